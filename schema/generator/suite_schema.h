@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Connection;
+}
+
+namespace schema {
+
+// Folder of the suite's DDL scripts (schema/sql of the source tree).
+QString scriptFolder();
+// The scripts in the order they run (file names sorted).
+QStringList scriptFiles();
+
+// Creates a new database file at `path` (no forced writes: a scratch or demo database),
+// runs every script on it and leaves `connection` attached to it.
+void createSuiteDatabase(db::Connection& connection, const QString& path);
+
+}  // namespace schema

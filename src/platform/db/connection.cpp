@@ -1,0 +1,229 @@
+#include "connection.h"
+
+#include "fb_api.h"
+#include "statement.h"
+#include "win1252.h"
+
+using namespace Firebird;
+
+namespace db {
+
+namespace fb {
+IMaster* master() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+IUtil* util() {
+    static IUtil* u = master()->getUtilInterface();
+    return u;
+}
+}  // namespace fb
+
+namespace {
+
+const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                              isc_tpb_wait};
+
+QByteArray fileName(const QString& database) { return database.toUtf8(); }
+
+// Builds the attach or create parameter block.
+IXpbBuilder* buildDpb(ThrowStatusWrapper* st, const ConnectionParams& p, const CreateOptions* create) {
+    IXpbBuilder* dpb = fb::util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertTag(st, isc_dpb_utf8_filename);
+    if (!p.user.isEmpty()) dpb->insertString(st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty()) dpb->insertString(st, isc_dpb_password, p.password.toUtf8().constData());
+    if (!p.role.isEmpty()) dpb->insertString(st, isc_dpb_sql_role_name, p.role.toUtf8().constData());
+    dpb->insertString(st, isc_dpb_lc_ctype, p.charset.toLatin1().constData());
+    dpb->insertInt(st, isc_dpb_sql_dialect, p.dialect);
+    if (create) {
+        dpb->insertInt(st, isc_dpb_page_size, create->pageSize);
+        dpb->insertString(st, isc_dpb_set_db_charset, p.charset.toLatin1().constData());
+        dpb->insertInt(st, isc_dpb_force_write, create->forcedWrites ? 1 : 0);
+    }
+    return dpb;
+}
+
+}  // namespace
+
+Connection::Connection() = default;
+Connection::Connection(ConnectionParams params) : params_(std::move(params)) {}
+
+Connection::~Connection() {
+    try {
+        disconnect();
+    } catch (...) {
+        // A destructor must not throw; the attachment is gone either way.
+    }
+}
+
+void Connection::connect() {
+    if (connected()) return;
+    if (beforeConnect) beforeConnect(*this);
+    if (params_.database.trimmed().isEmpty()) throw DbError(QStringLiteral("Nenhuma base de dados foi informada."));
+    try {
+        attachment_ = fb::call([&](ThrowStatusWrapper* st) {
+            IXpbBuilder* dpb = buildDpb(st, params_, nullptr);
+            IProvider* provider = fb::master()->getDispatcher();
+            IAttachment* a = nullptr;
+            try {
+                a = provider->attachDatabase(st, fileName(params_.database).constData(), dpb->getBufferLength(st),
+                                             dpb->getBuffer(st));
+            } catch (...) {
+                dpb->dispose();
+                provider->release();
+                throw;
+            }
+            dpb->dispose();
+            provider->release();
+            return a;
+        });
+    } catch (const DbError& e) {
+        throw e.withContext(QStringLiteral("Não foi possível conectar à base de dados \"%1\".").arg(params_.database));
+    }
+    ++generation_;
+}
+
+void Connection::createDatabase(const CreateOptions& options) {
+    if (connected()) throw DbError(QStringLiteral("A conexão já está aberta."));
+    try {
+        attachment_ = fb::call([&](ThrowStatusWrapper* st) {
+            IXpbBuilder* dpb = buildDpb(st, params_, &options);
+            IProvider* provider = fb::master()->getDispatcher();
+            IAttachment* a = nullptr;
+            try {
+                a = provider->createDatabase(st, fileName(params_.database).constData(), dpb->getBufferLength(st),
+                                             dpb->getBuffer(st));
+            } catch (...) {
+                dpb->dispose();
+                provider->release();
+                throw;
+            }
+            dpb->dispose();
+            provider->release();
+            return a;
+        });
+    } catch (const DbError& e) {
+        throw e.withContext(QStringLiteral("Não foi possível criar a base de dados \"%1\".").arg(params_.database));
+    }
+    ++generation_;
+}
+
+void Connection::disconnect() {
+    if (!connected()) return;
+    for (Statement* s : std::set<Statement*>(statements_)) s->connectionClosing();
+    if (transaction_) {
+        try {
+            fb::call([&](ThrowStatusWrapper* st) { transaction_->rollback(st); });
+        } catch (const DbError&) {
+            transaction_->release();
+        }
+        transaction_ = nullptr;
+    }
+    try {
+        fb::call([&](ThrowStatusWrapper* st) { attachment_->detach(st); });
+    } catch (const DbError&) {
+        // A lost connection cannot detach cleanly; the handle is dropped all the same.
+        attachment_->release();
+    }
+    attachment_ = nullptr;
+}
+
+void Connection::reconnect() {
+    disconnect();
+    connect();
+}
+
+void Connection::requireConnected() const {
+    if (!connected()) throw DbError(QStringLiteral("A conexão com a base de dados não está aberta."));
+}
+
+ITransaction* Connection::startOwnTransaction() {
+    requireConnected();
+    return fb::call([&](ThrowStatusWrapper* st) { return attachment_->startTransaction(st, sizeof kTpb, kTpb); });
+}
+
+void Connection::startTransaction() {
+    if (!connected()) connect();
+    if (transaction_) throw DbError(QStringLiteral("Já existe uma transação ativa nesta conexão."));
+    transaction_ = startOwnTransaction();
+}
+
+void Connection::endTransaction(bool doCommit) {
+    if (!transaction_) throw DbError(QStringLiteral("Nenhuma transação ativa nesta conexão."));
+    for (Statement* s : std::set<Statement*>(statements_)) s->transactionEnding(transaction_);
+    ITransaction* t = transaction_;
+    try {
+        fb::call([&](ThrowStatusWrapper* st) {
+            if (doCommit)
+                t->commit(st);
+            else
+                t->rollback(st);
+        });
+    } catch (const DbError&) {
+        if (doCommit) {
+            // A failed commit leaves the transaction open: undo it so the connection stays usable.
+            try {
+                fb::call([&](ThrowStatusWrapper* st) { t->rollback(st); });
+            } catch (const DbError&) {
+                t->release();
+            }
+        } else {
+            t->release();
+        }
+        transaction_ = nullptr;
+        throw;
+    }
+    transaction_ = nullptr;
+}
+
+void Connection::commit() { endTransaction(true); }
+void Connection::rollback() { endTransaction(false); }
+
+std::unique_ptr<Statement> Connection::prepare(const QString& sql, bool rawSql) {
+    if (!connected()) connect();
+    return std::make_unique<Statement>(*this, sql, rawSql);
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantList& params) {
+    auto s = prepare(sql);
+    s->bindAll(params);
+    s->execute();
+    const qint64 n = s->rowsAffected();
+    s->close();
+    return n;
+}
+
+qint64 Connection::execute(const QString& sql, const QVariantMap& params) {
+    auto s = prepare(sql);
+    s->bindAll(params);
+    s->execute();
+    const qint64 n = s->rowsAffected();
+    s->close();
+    return n;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    auto s = prepare(sql);
+    s->bindAll(params);
+    s->execute();
+    QVariant v;
+    if (s->next() && s->columnCount() > 0) v = s->value(0);
+    s->close();
+    return v;
+}
+
+std::vector<QVariantList> Connection::queryAll(const QString& sql, const QVariantList& params) {
+    auto s = prepare(sql);
+    s->bindAll(params);
+    s->execute();
+    std::vector<QVariantList> rows;
+    while (s->next()) {
+        QVariantList row;
+        row.reserve(s->columnCount());
+        for (int i = 0; i < s->columnCount(); ++i) row << s->value(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace db

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "db_error.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}  // namespace Firebird
+
+namespace db {
+
+class Statement;
+
+struct ConnectionParams {
+    // A plain file path opens through the embedded engine; "host:path" (or "host/port:path")
+    // goes to a server.
+    QString database;
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString role;
+    QString charset = QStringLiteral("WIN1252");
+    int dialect = 3;
+};
+
+struct CreateOptions {
+    int pageSize = 8192;
+    // Off for scratch databases (tests, demo generation): much faster DDL and loads.
+    bool forcedWrites = true;
+};
+
+// One attachment to a Firebird database. Transactions are read committed, record version,
+// waiting on locks. A statement executed while no transaction was started by the caller runs
+// in a transaction of its own that commits when the statement ends.
+class Connection {
+public:
+    Connection();
+    explicit Connection(ConnectionParams params);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const ConnectionParams& params() const { return params_; }
+    void setParams(ConnectionParams params) { params_ = std::move(params); }
+    ConnectionParams& params() { return params_; }
+
+    // Runs before every connect; it may change the parameters (the settings-file step).
+    // An exception it throws aborts the connect.
+    std::function<void(Connection&)> beforeConnect;
+
+    void connect();
+    void disconnect();
+    void reconnect();
+    bool connected() const { return attachment_ != nullptr; }
+
+    // Creates the database file (or server database) named by params().database and stays
+    // connected to it. Raises when it already exists.
+    void createDatabase(const CreateOptions& options = {});
+
+    bool inTransaction() const { return transaction_ != nullptr; }
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    // Prepares a statement. Named parameters (:NAME) are rewritten to positional ones unless
+    // `rawSql` is set (stored-procedure bodies and scripts use ':' themselves).
+    std::unique_ptr<Statement> prepare(const QString& sql, bool rawSql = false);
+
+    // Runs one statement with positional or named parameters (a QVariantList for '?',
+    // a QVariantMap for :NAME) and returns the number of rows it changed.
+    qint64 execute(const QString& sql, const QVariantList& params = {});
+    qint64 execute(const QString& sql, const QVariantMap& params);
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Every row of a query; for small results (lookups, tests).
+    std::vector<QVariantList> queryAll(const QString& sql, const QVariantList& params = {});
+
+    // Internal: used by Statement.
+    Firebird::IAttachment* attachment() const { return attachment_; }
+    Firebird::ITransaction* transaction() const { return transaction_; }
+    quint64 generation() const { return generation_; }
+    Firebird::ITransaction* startOwnTransaction();
+    void registerStatement(Statement* s) { statements_.insert(s); }
+    void unregisterStatement(Statement* s) { statements_.erase(s); }
+
+private:
+    void requireConnected() const;
+    void endTransaction(bool commit);
+    void releaseAttachment();
+
+    ConnectionParams params_;
+    Firebird::IAttachment* attachment_ = nullptr;
+    Firebird::ITransaction* transaction_ = nullptr;
+    quint64 generation_ = 0;
+    std::set<Statement*> statements_;
+};
+
+}  // namespace db

@@ -1,0 +1,66 @@
+#include "db_error.h"
+
+#include "fb_api.h"
+
+#include <QStringList>
+
+namespace db {
+
+DbError::DbError(const QString& message, std::intptr_t iscCode, int sqlCode, const QString& sqlState,
+                 std::vector<std::intptr_t> status)
+    : std::runtime_error(message.toStdString()),
+      message_(message),
+      iscCode_(iscCode),
+      sqlCode_(sqlCode),
+      sqlState_(sqlState),
+      status_(std::move(status)) {}
+
+DbError DbError::fromStatus(const std::intptr_t* vector) {
+    std::vector<std::intptr_t> copy;
+    std::intptr_t primary = 0;
+    if (vector) {
+        // Keep the clusters' tags and numbers; text arguments point into the original
+        // vector, which dies with its status, so only their tag stays (value 0).
+        const std::intptr_t* p = vector;
+        while (*p != isc_arg_end) {
+            const std::intptr_t tag = *p++;
+            const bool text = tag == isc_arg_string || tag == isc_arg_interpreted ||
+                              tag == isc_arg_sql_state || tag == isc_arg_cstring;
+            if (tag == isc_arg_cstring) ++p;  // length before the pointer
+            copy.push_back(tag);
+            copy.push_back(text ? 0 : *p);
+            ++p;
+        }
+        copy.push_back(isc_arg_end);
+        if (vector[0] == isc_arg_gds) primary = vector[1];
+    }
+
+    QStringList lines;
+    if (vector) {
+        char buffer[1024];
+        const ISC_STATUS* p = vector;
+        while (fb_interpret(buffer, sizeof buffer, &p) > 0) lines << QString::fromLocal8Bit(buffer);
+    }
+    const int sqlCode = vector ? isc_sqlcode(vector) : 0;
+    char state[FB_SQLSTATE_SIZE] = {};
+    if (vector) fb_sqlstate(state, vector);
+    QString message = lines.join(QLatin1Char('\n'));
+    if (message.isEmpty()) message = QStringLiteral("Erro do banco de dados sem descrição");
+    return DbError(message, primary, sqlCode, QString::fromLatin1(state), std::move(copy));
+}
+
+bool DbError::hasCode(std::intptr_t code) const {
+    for (std::size_t i = 0; i + 1 < status_.size();) {
+        const std::intptr_t tag = status_[i];
+        if (tag == isc_arg_end) break;
+        if (tag == isc_arg_gds && status_[i + 1] == code) return true;
+        i += 2;
+    }
+    return iscCode_ == code && code != 0;
+}
+
+DbError DbError::withContext(const QString& context) const {
+    return DbError(context + QLatin1Char('\n') + message_, iscCode_, sqlCode_, sqlState_, status_);
+}
+
+}  // namespace db

@@ -1,0 +1,293 @@
+#include "platform/db/connection.h"
+#include "platform/db/script_runner.h"
+#include "platform/db/sql_params.h"
+#include "platform/db/statement.h"
+#include "platform/db/win1252.h"
+#include "test_database.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using db::Decimal;
+using db::DbError;
+using testsupport::TempDatabase;
+
+namespace {
+
+db::ConnectionParams paramsFor(const QString& database) {
+    db::ConnectionParams p;
+    p.database = database;
+    return p;
+}
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_ = TempDatabase::empty();
+        db::runScript(conn(), QStringLiteral(R"(
+            CREATE TABLE PAI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20) NOT NULL UNIQUE);
+            CREATE TABLE FILHO (ID INTEGER NOT NULL PRIMARY KEY,
+                                PAI INTEGER CONSTRAINT FK_FILHO_PAI REFERENCES PAI(ID));
+            CREATE TABLE VALORES (
+                ID INTEGER, TEXTO VARCHAR(60), FIXO CHAR(5), VALOR NUMERIC(18,2), TAXA NUMERIC(9,4),
+                PEQ SMALLINT, GRANDE BIGINT, REAL_ DOUBLE PRECISION, DATA DATE, HORA TIME,
+                MOMENTO TIMESTAMP, ATIVO BOOLEAN, MEMO BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE BINARY);
+        )"),
+                      QStringLiteral("fixture"));
+    }
+    db::Connection& conn() { return db_->connection(); }
+    std::unique_ptr<TempDatabase> db_;
+};
+
+}  // namespace
+
+TEST_F(DbTest, ExactNumbersRoundTrip) {
+    for (const char* text : {"9223372036854775.07", "-0.01", "0.00", "-9223372036854775.08"}) {
+        conn().execute("DELETE FROM VALORES");
+        conn().execute("INSERT INTO VALORES (VALOR) VALUES (?)",
+                       {QVariant::fromValue(Decimal::fromText(QString::fromLatin1(text)))});
+        const QVariant v = conn().scalar("SELECT VALOR FROM VALORES");
+        ASSERT_EQ(v.userType(), qMetaTypeId<Decimal>()) << text;
+        EXPECT_EQ(v.value<Decimal>().toString(), text);
+        // A text parameter reaches the same column through Firebird's own conversion.
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM VALORES WHERE VALOR = ?", {QString::fromLatin1(text)}).toInt(),
+                  1);
+    }
+    // Arithmetic in SQL keeps its scale: the sum of two NUMERIC(18,2) is exact.
+    conn().execute("DELETE FROM VALORES");
+    conn().execute("INSERT INTO VALORES (VALOR) VALUES (0.1)");
+    conn().execute("INSERT INTO VALORES (VALOR) VALUES (0.2)");
+    EXPECT_EQ(conn().scalar("SELECT SUM(VALOR) FROM VALORES").value<Decimal>().toString(), "0.30");
+}
+
+TEST_F(DbTest, EveryTypeRoundTripsWithNulls) {
+    const QString accented = QStringLiteral("AÇÃO Município São João €");
+    const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
+    QByteArray bin;
+    for (int i = 0; i < 70000; ++i) bin.append(char(i % 251));
+    conn().execute(
+        "INSERT INTO VALORES (ID, TEXTO, FIXO, VALOR, TAXA, PEQ, GRANDE, REAL_, DATA, HORA, MOMENTO, ATIVO, MEMO, BIN) "
+        "VALUES (:ID, :TEXTO, :FIXO, :VALOR, :TAXA, :PEQ, :GRANDE, :REAL, :DATA, :HORA, :MOMENTO, :ATIVO, :MEMO, :BIN)",
+        QVariantMap{{"ID", 1},
+                    {"TEXTO", accented},
+                    {"FIXO", "AB"},
+                    {"VALOR", QVariant::fromValue(Decimal::fromText(u"1.234,56"))},
+                    {"TAXA", QVariant::fromValue(Decimal::fromText(u"-3.1416"))},
+                    {"PEQ", -7},
+                    {"GRANDE", qlonglong(1) << 60},
+                    {"REAL", 0.5},
+                    {"DATA", QDate(1858, 11, 17)},
+                    {"HORA", QTime(8, 30, 1, 500)},
+                    {"MOMENTO", moment},
+                    {"ATIVO", true},
+                    {"MEMO", accented.repeated(1000)},
+                    {"BIN", bin}});
+    conn().execute("INSERT INTO VALORES (ID) VALUES (2)");
+
+    auto s = conn().prepare("SELECT * FROM VALORES ORDER BY ID");
+    s->execute();
+    ASSERT_TRUE(s->next());
+    EXPECT_EQ(s->value("TEXTO").toString(), accented);
+    EXPECT_EQ(s->value("FIXO").toString(), "AB   ");  // CHAR keeps its padding
+    EXPECT_EQ(s->value("VALOR").value<Decimal>().toString(), "1234.56");
+    EXPECT_EQ(s->value("TAXA").value<Decimal>().toString(), "-3.1416");
+    EXPECT_EQ(s->value("PEQ").toInt(), -7);
+    EXPECT_EQ(s->value("GRANDE").toLongLong(), qlonglong(1) << 60);
+    EXPECT_EQ(s->value("REAL_").toDouble(), 0.5);
+    EXPECT_EQ(s->value("DATA").toDate(), QDate(1858, 11, 17));
+    EXPECT_EQ(s->value("HORA").toTime(), QTime(8, 30, 1, 500));
+    EXPECT_EQ(s->value("MOMENTO").toDateTime(), moment);
+    EXPECT_EQ(s->value("ATIVO").toBool(), true);
+    EXPECT_EQ(s->value("MEMO").toString(), accented.repeated(1000));
+    EXPECT_EQ(s->value("BIN").toByteArray(), bin);
+
+    const auto& cols = s->columns();
+    EXPECT_EQ(cols[s->columnIndex("VALOR")].kind, db::FieldKind::Decimal);
+    EXPECT_EQ(cols[s->columnIndex("VALOR")].scale, 2);
+    EXPECT_EQ(cols[s->columnIndex("FIXO")].kind, db::FieldKind::FixedText);
+    EXPECT_EQ(cols[s->columnIndex("TEXTO")].length, 60u);
+    EXPECT_EQ(cols[s->columnIndex("TEXTO")].relation, "VALORES");
+    EXPECT_EQ(cols[s->columnIndex("MEMO")].kind, db::FieldKind::TextBlob);
+
+    ASSERT_TRUE(s->next());
+    for (int i = 1; i < s->columnCount(); ++i) EXPECT_TRUE(s->value(i).isNull()) << i;
+    EXPECT_FALSE(s->next());
+}
+
+TEST_F(DbTest, ConstraintViolationsCarryTheirCodesAndTexts) {
+    conn().execute("INSERT INTO PAI VALUES (1, 'UM')");
+    try {
+        conn().execute("INSERT INTO FILHO VALUES (1, 99)");
+        FAIL() << "foreign key accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.iscCode(), db::isc::foreign_key);
+        EXPECT_EQ(e.sqlCode(), -530);
+        EXPECT_EQ(e.sqlState(), "23000");
+        EXPECT_TRUE(e.message().contains("violation of FOREIGN KEY constraint \"FK_FILHO_PAI\"")) << e.what();
+        EXPECT_TRUE(e.message().contains('\n'));
+    }
+    try {
+        conn().execute("INSERT INTO PAI VALUES (2, 'UM')");
+        FAIL() << "duplicate accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.iscCode(), db::isc::unique_key_violation);
+        EXPECT_TRUE(e.message().contains("violation of PRIMARY or UNIQUE KEY constraint")) << e.what();
+    }
+    // Exceptions raised by PSQL reach the caller with their own text.
+    db::runScript(conn(),
+                  "CREATE EXCEPTION E_TESTE 'Saldo insuficiente';\n"
+                  "SET TERM ^ ;\n"
+                  "CREATE TRIGGER T_PAI FOR PAI BEFORE DELETE AS BEGIN EXCEPTION E_TESTE; END^\n"
+                  "SET TERM ; ^\n",
+                  "trigger");
+    try {
+        conn().execute("DELETE FROM PAI");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.hasCode(db::isc::except));
+        EXPECT_TRUE(e.message().contains("Saldo insuficiente")) << e.what();
+        EXPECT_TRUE(e.message().contains("At trigger 'T_PAI'")) << e.what();
+    }
+}
+
+TEST_F(DbTest, TransactionsCommitRollbackAndAutocommit) {
+    conn().startTransaction();
+    conn().execute("INSERT INTO PAI VALUES (1, 'UM')");
+    conn().rollback();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PAI").toInt(), 0);
+
+    conn().startTransaction();
+    EXPECT_TRUE(conn().inTransaction());
+    conn().execute("INSERT INTO PAI VALUES (1, 'UM')");
+    conn().commit();
+    EXPECT_FALSE(conn().inTransaction());
+
+    // Without a caller's transaction each statement commits by itself: a second attachment sees it.
+    conn().execute("INSERT INTO PAI VALUES (2, 'DOIS')");
+    conn().disconnect();
+    conn().connect();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PAI").toInt(), 2);
+
+    // A failed statement inside a caller's transaction leaves that transaction usable.
+    conn().startTransaction();
+    EXPECT_THROW(conn().execute("INSERT INTO PAI VALUES (3, 'UM')"), DbError);
+    conn().execute("INSERT INTO PAI VALUES (3, 'TRES')");
+    conn().commit();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PAI").toInt(), 3);
+}
+
+TEST_F(DbTest, PreparedOnceExecutedManyTimes) {
+    auto ins = conn().prepare("INSERT INTO VALORES (ID, TEXTO) VALUES (:ID, :TEXTO)");
+    EXPECT_EQ(ins->paramNames(), QStringList({"ID", "TEXTO"}));
+    conn().startTransaction();
+    for (int i = 1; i <= 50; ++i) {
+        ins->bind("ID", i);
+        ins->bind("texto", QString(i, QChar('x')));  // growing texts reshape the message
+        ins->execute();
+    }
+    conn().commit();
+    EXPECT_EQ(conn().scalar("SELECT SUM(CHAR_LENGTH(TEXTO)) FROM VALORES").toInt(), 50 * 51 / 2);
+
+    // The same name twice binds both places; literals and comments keep their colons.
+    auto q = conn().prepare(
+        "SELECT COUNT(*) FROM VALORES WHERE ID >= :N AND ID <= :N + 1 AND TEXTO <> ':X' -- :Y\n/* :Z */");
+    EXPECT_EQ(q->paramCount(), 2);
+    q->bind("N", 10);
+    q->execute();
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toInt(), 2);
+}
+
+TEST_F(DbTest, BadInputGivesAClearError) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* fragment;
+    };
+    const std::vector<Case> cases = {
+        {"unterminated quote", [&] { conn().prepare("SELECT * FROM PAI WHERE NOME = 'abc"); },
+         "aspas simples não fechadas"},
+        {"too few values", [&] { conn().execute("INSERT INTO PAI VALUES (?, ?)", {1}); },
+         "O comando tem 2 parâmetro(s), mas foram informados 1"},
+        {"unbound named", [&] { conn().execute("INSERT INTO PAI VALUES (:A, :B)", QVariantMap{{"A", 1}}); },
+         "Parâmetro \"B\" sem valor"},
+        {"unknown name", [&] { conn().execute("SELECT * FROM PAI WHERE ID = :A", QVariantMap{{"X", 1}}); },
+         "Parâmetro \"X\" não existe"},
+        {"mixed styles", [&] { conn().prepare("SELECT * FROM PAI WHERE ID = :A OR ID = ?"); }, "misturados"},
+        {"value too long", [&] { conn().execute("INSERT INTO PAI VALUES (9, ?)", {QString(21, 'x')}); },
+         "string right truncation"},
+        {"unknown table", [&] { conn().prepare("SELECT * FROM NAO_EXISTE"); }, "Table unknown"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.fragment))) << c.what << ": " << e.what();
+        }
+    }
+    // Nothing half-done: the connection is still fine afterwards.
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PAI").toInt(), 0);
+}
+
+TEST(DbConnection, MissingFileAndUnreachableServerRaise) {
+    db::Connection missing(paramsFor(QDir::temp().filePath("ordax_nao_existe/VENK1999.FDB")));
+    try {
+        missing.connect();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("ordax_nao_existe/VENK1999.FDB")) << e.what();
+        EXPECT_TRUE(e.message().startsWith("Não foi possível conectar à base de dados")) << e.what();
+        EXPECT_NE(e.iscCode(), 0);
+    }
+    // Nothing listens on port 1 of the loopback address.
+    db::Connection unreachable(paramsFor(QStringLiteral("127.0.0.1/1:/tmp/VENK1999.FDB")));
+    try {
+        unreachable.connect();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.iscCode(), db::isc::network_error) << e.what();
+    }
+}
+
+TEST(DbConnection, BeforeConnectSetsTheDatabase) {
+    auto tmp = TempDatabase::empty();
+    tmp->connection().disconnect();
+    db::Connection c;
+    int calls = 0;
+    c.beforeConnect = [&](db::Connection& self) {
+        ++calls;
+        self.params().database = tmp->path();
+    };
+    c.connect();
+    EXPECT_TRUE(c.connected());
+    c.reconnect();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(c.scalar("SELECT 1 FROM RDB$DATABASE").toInt(), 1);
+}
+
+TEST(DbScript, SplitsOnTerminatorsAndKeepsLiterals) {
+    const auto st = db::splitScript(
+        "SET SQL DIALECT 3;\n-- a ; comment\nCREATE TABLE A (X VARCHAR(5) DEFAULT ';');\n"
+        "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN EXIT; END^\nSET TERM ; ^\n/* ; */ COMMIT;");
+    ASSERT_EQ(st.size(), 3u);
+    EXPECT_EQ(st[0].sql, "CREATE TABLE A (X VARCHAR(5) DEFAULT ';')");
+    EXPECT_EQ(st[0].line, 3);
+    EXPECT_EQ(st[1].sql, "CREATE PROCEDURE P AS BEGIN EXIT; END");
+    EXPECT_EQ(st[2].sql, "COMMIT");
+    EXPECT_THROW(db::splitScript("SELECT 'x FROM A;"), DbError);
+}
+
+TEST(Win1252, MapsTheWholeCodePage) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) all.append(char(b));
+    const QString text = db::fromWin1252(all);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));
+    EXPECT_EQ(text[0xC7], QChar(u'Ç'));
+    bool lossless = false;
+    EXPECT_EQ(db::toWin1252(text, &lossless), all);
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(db::toWin1252(QStringLiteral("a\u4e2db"), &lossless), "a?b");
+    EXPECT_FALSE(lossless);
+}
