@@ -1,1 +1,79 @@
-int main() { return 0; }
+// Creates the demo municipality's databases: VENK<year>.FDB and the previous year's file.
+// Usage: ordax_demo_db --out FOLDER [--year 2025] [--scale 1] [--force]
+#include "demo_generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "suite_schema.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+int generate(const QString& path, const demo::Options& options) {
+    QElapsedTimer timer;
+    timer.start();
+    db::Connection connection;
+    schema::createSuiteDatabase(connection, path);
+    demo::DemoGenerator generator(connection, options);
+    generator.run();
+    connection.disconnect();
+    std::printf("%s\n", qPrintable(path));
+    qint64 total = 0;
+    for (const auto& [table, count] : generator.rowCounts()) {
+        std::printf("  %-28s %10lld\n", qPrintable(table), count);
+        total += count;
+    }
+    std::printf("  %-28s %10lld  (%.1f s)\n", "total", total, timer.elapsed() / 1000.0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Cria as bases de demonstração do município fictício."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Pasta das bases."), QStringLiteral("pasta")});
+    parser.addOption({QStringLiteral("year"), QStringLiteral("Exercício."), QStringLiteral("ano"), QStringLiteral("2025")});
+    parser.addOption({QStringLiteral("scale"), QStringLiteral("Tamanho do município (1 = pequeno)."),
+                      QStringLiteral("n"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("force"), QStringLiteral("Substitui bases existentes.")});
+    parser.process(app);
+
+    bool okYear = false, okScale = false;
+    demo::Options options;
+    options.year = parser.value(QStringLiteral("year")).toInt(&okYear);
+    options.scale = parser.value(QStringLiteral("scale")).toInt(&okScale);
+    const QString out = parser.value(QStringLiteral("out"));
+    if (out.isEmpty() || !okYear || !okScale || options.scale < 1 || options.year < 2000) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
+        return 2;
+    }
+    QDir().mkpath(out);
+    try {
+        for (int year : {options.year - 1, options.year}) {
+            const QString path = QDir(out).absoluteFilePath(QStringLiteral("VENK%1.FDB").arg(year));
+            if (QFile::exists(path)) {
+                if (!parser.isSet(QStringLiteral("force"))) {
+                    std::fprintf(stderr, "%s já existe (use --force para substituir).\n", qPrintable(path));
+                    return 1;
+                }
+                QFile::remove(path);
+            }
+            demo::Options o = options;
+            o.year = year;
+            generate(path, o);
+        }
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "Erro: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
