@@ -2,21 +2,35 @@
 
 #include "suite_schema.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 namespace testsupport {
 namespace {
 
+// The schema template is shared by every test process: it is named after a hash of the scripts,
+// built under a unique name and renamed into place, so concurrent builders never see half a file.
 const QString& schemaTemplate() {
-    static QTemporaryDir dir;
     static QString path;
-    if (path.isEmpty()) {
-        const QString p = dir.filePath(QStringLiteral("TEMPLATE.FDB"));
-        db::Connection c;
-        schema::createSuiteDatabase(c, p);
-        c.disconnect();
-        path = p;
+    if (!path.isEmpty() && QFile::exists(path)) return path;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& file : schema::scriptFiles()) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());
+        hash.addData(file.toUtf8());
     }
+    const QString target = QDir::temp().filePath(QStringLiteral("ordax-schema-%1.fdb").arg(QString::fromLatin1(hash.result().toHex().left(16))));
+    if (!QFile::exists(target)) {
+        QTemporaryDir dir;
+        const QString built = dir.filePath(QStringLiteral("TEMPLATE.FDB"));
+        db::Connection c;
+        schema::createSuiteDatabase(c, built);
+        c.disconnect();
+        if (!QFile::rename(built, target) && !QFile::exists(target))
+            throw std::runtime_error("cannot place the schema template at " + target.toStdString());
+    }
+    path = target;
     return path;
 }
 

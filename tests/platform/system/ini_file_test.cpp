@@ -38,7 +38,8 @@ TEST(IniFile, ReadsLikeTheWindowsProfileFunctions) {
 
 TEST(IniFile, WritesKeepingTheRestAndTheEncoding) {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "[KAVRO]\r\n; nota\r\nPASTA=C:\\Saída\r\n\r\n[OUTRA]\r\nX=1\r\n");
+    // Windows-1252 bytes ("Saída"): the file is written back in the same encoding.
+    const QString path = writeFile(dir, "[KAVRO]\r\n; nota\r\nPASTA=C:\\Sa\xED" "da\r\n\r\n[OUTRA]\r\nX=1\r\n");
     sys::IniFile ini(path);
     EXPECT_EQ(ini.readString("KAVRO", "PASTA"), QStringLiteral("C:\\Saída"));
     ini.writeString("KAVRO", "PASTA", QStringLiteral("/dados/Saída"));
@@ -49,7 +50,7 @@ TEST(IniFile, WritesKeepingTheRestAndTheEncoding) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(),
-              "[KAVRO]\r\n; nota\r\nPASTA=/dados/Sa\xEDda\r\nMES=3\r\n\r\n[OUTRA]\r\nX=1\r\n[NOVA]\r\nA=b\r\n");
+              "[KAVRO]\r\n; nota\r\nPASTA=/dados/Sa\xED" "da\r\nMES=3\r\n\r\n[OUTRA]\r\nX=1\r\n[NOVA]\r\nA=b\r\n");
     sys::IniFile again(path);
     EXPECT_EQ(again.readString("kavro", "pasta"), QStringLiteral("/dados/Saída"));
 }
