@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/report/page_model.h"
+#include "platform/report/report_def.h"
+#include "platform/report/report_generator.h"
+#include "platform/report/report_handlers.h"
+#include "platform/report/text_measurer.h"
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace report {
+
+class Pipeline;
+
+// A report ready to run: its definition, its pipelines and its handlers.
+class Report {
+  public:
+    explicit Report(ReportDef def = {});
+    ~Report();
+
+    ReportDef& definition() { return def_; }
+    const ReportDef& definition() const { return def_; }
+    void setDefinition(ReportDef def) { def_ = std::move(def); }
+
+    void setPipeline(const QString& name, Pipeline* pipeline) { pipelines_.insert(name, pipeline); }
+    const PipelineSet& pipelines() const { return pipelines_; }
+    HandlerRegistry& handlers() { return handlers_; }
+    // Default: real font metrics (FontTextMeasurer).
+    void setMeasurer(std::unique_ptr<TextMeasurer> measurer) { measurer_ = std::move(measurer); }
+
+    PageModel generate(const GenerateOptions& options = {});
+    // Generates (firing the preview-created event first) and shows the modal, maximised preview.
+    int preview(QWidget* parent = nullptr);
+    void print(QPrinter& printer);
+    void exportPdf(const QString& path);
+    void exportXlsx(const QString& path);
+
+  private:
+    ReportDef def_;
+    PipelineSet pipelines_;
+    HandlerRegistry handlers_;
+    std::unique_ptr<TextMeasurer> measurer_;
+};
+
+}  // namespace report

@@ -1,0 +1,201 @@
+#include "platform/report/page_painter.h"
+#include "platform/report/pdf_exporter.h"
+#include "platform/report/report.h"
+#include "platform/report/report_preview.h"
+#include "platform/report/xlsx_exporter.h"
+
+#include "report_test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace report;
+using namespace reporttest;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A grouped listing of three pages with accents and amounts, drawn with real fonts.
+class OutputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        data.setFields({"SECRETARIA", "CREDOR", "VALOR"});
+        const char* credores[] = {"João da Conceição", "Gráfica São José", "Ótica Ângelo"};
+        for (int i = 0; i < 90; ++i)
+            data.appendRow({i < 45 ? "Educação" : "Saúde", credores[i % 3],
+                            QVariant::fromValue(db::Decimal(123456 + i, 2))});
+        ReportDef& def = rpt.definition();
+        def = a4(6.35);
+        def.title = "RELAÇÃO DOS EMPENHOS PAGOS";
+        def.author = "Fornecedor do Sistema";
+        def.pipeline = "dados";
+        def.groups.push_back({"sec", "SECRETARIA", {}, false, false});
+        def.variables.push_back({"somaSec", VariableKind::Sum, {}, "VALOR", "sec", false, {}});
+        def.variables.push_back({"geral", VariableKind::Sum, {}, "VALOR", {}, false, {}});
+        BandDef& ph = def.addBand(BandKind::PageHeader, 12);
+        ElementDef title = label("titulo", "TCE MS - ANEXO VI - RELAÇÃO DOS EMPENHOS PAGOS", 0, 0, 190, 6);
+        title.font.bold = true;
+        title.font.size = 11;
+        ph.elements.push_back(title);
+        ph.elements.push_back(label("periodo", "MÊS/ANO: MARÇO DE 2019", 0, 6, 100, 5));
+        def.addBand(BandKind::GroupHeader, 6, "sec").elements.push_back(field("sec", "SECRETARIA", 0, 0, 80));
+        BandDef& d = def.addBand(BandKind::Detail, 5);
+        d.elements.push_back(field("credor", "CREDOR", 10, 0, 80));
+        d.elements.push_back(field("valor", "VALOR", 150, 0, 40, "#,0.00;-#,0.00"));
+        d.elements.back().align = HAlign::Right;
+        BandDef& gf = def.addBand(BandKind::GroupFooter, 6, "sec");
+        gf.elements.push_back(label("rotulo", "Total ", 10, 0, 30));
+        gf.elements.push_back(variable("totSec", "somaSec", 150, 0));
+        gf.elements.back().width = 40;
+        BandDef& sm = def.addBand(BandKind::Summary, 8);
+        sm.elements.push_back(label("geralRot", "Total Geral", 10, 0, 40));
+        sm.elements.push_back(variable("geral", "geral", 150, 0));
+        sm.elements.back().width = 40;
+        ElementDef line;
+        line.kind = ElementKind::Line;
+        line.width = 190;
+        sm.elements.push_back(line);
+        def.addBand(BandKind::PageFooter, 5)
+            .elements.push_back(systemVar("pag", SystemVarKind::PageNofM, 150, 0));
+        rpt.setPipeline("dados", &data);
+    }
+
+    QTemporaryDir dir;
+    MemoryPipeline data;
+    Report rpt;
+};
+
+}  // namespace
+
+TEST_F(OutputTest, PdfReadsBackWithAccentsAmountsPagesAndPdfA) {
+    const PageModel model = rpt.generate();
+    ASSERT_GE(model.pageCount(), 2);
+    const QString path = dir.filePath("anexo.pdf");
+    writePdf(model, path);
+
+    const QString text = run("pdftotext", {"-layout", path, "-"});
+    const QStringList expected = {"TCE MS - ANEXO VI - RELAÇÃO DOS EMPENHOS PAGOS",
+                                  "MÊS/ANO: MARÇO DE 2019",
+                                  "Educação",
+                                  "João da Conceição",
+                                  "1.234,56",
+                                  "Gráfica São José",
+                                  "1.234,57",
+                                  "Total",
+                                  "Saúde",
+                                  "Ótica Ângelo",
+                                  "Total Geral",
+                                  "Página 1 de"};
+    qsizetype at = 0;
+    for (const QString& s : expected) {
+        const qsizetype found = s == "Página 1 de" ? text.indexOf(s) : text.indexOf(s, at);
+        EXPECT_GE(found, 0) << s.toStdString();
+        if (found >= 0 && s != "Página 1 de") at = found;
+    }
+    // Exact sums: 45 rows from 1.234,56 and 45 from 1.235,01, one cent apart.
+    EXPECT_TRUE(text.contains("55.565,10")) << text.toStdString();
+    EXPECT_TRUE(text.contains("55.585,35"));
+    EXPECT_TRUE(text.contains("111.150,45"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de %1").arg(model.pageCount())));
+
+    const QString info = run("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(model.pageCount()))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+RELAÇÃO DOS EMPENHOS PAGOS")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Author:\\s+Fornecedor do Sistema"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("PDF subtype:\\s+PDF/A-1b"))) << info.toStdString();
+    const QString meta = run("pdfinfo", {"-meta", path});
+    EXPECT_TRUE(meta.contains("<pdfaid:part>1</pdfaid:part>"));
+    EXPECT_TRUE(meta.contains("<pdfaid:conformance>B</pdfaid:conformance>"));
+}
+
+TEST_F(OutputTest, SpreadsheetHoldsTextsAndAmountsAsNumbers) {
+    const QString path = dir.filePath("anexo.xlsx");
+    writeXlsx(rpt.generate(), path);
+    ASSERT_TRUE(QFile::exists(path));
+    const QString sheet = run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
+    const QString strings = run("unzip", {"-p", path, "xl/sharedStrings.xml"});
+    const QString core = run("unzip", {"-p", path, "docProps/core.xml"});
+    const QString styles = run("unzip", {"-p", path, "xl/styles.xml"});
+    EXPECT_TRUE(strings.contains("João da Conceição"));
+    EXPECT_TRUE(strings.contains("TCE MS - ANEXO VI - RELAÇÃO DOS EMPENHOS PAGOS"));
+    EXPECT_FALSE(strings.contains("1.234,56"));  // amounts are not text cells
+    // Numeric cells: no t="s", the value in <v>.
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"[A-Z]+\\d+\"( s=\"\\d+\")?><v>1234.56</v></c>")))
+        << sheet.left(2000).toStdString();
+    EXPECT_TRUE(sheet.contains("<v>111150.45</v>"));
+    EXPECT_TRUE(styles.contains("#,##0.00;-#,##0.00"));
+    EXPECT_TRUE(core.contains("<dc:creator>Fornecedor do Sistema</dc:creator>"));
+}
+
+TEST_F(OutputTest, PrinterOutputDrawsEveryPage) {
+    const PageModel model = rpt.generate();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = dir.filePath("impresso.pdf");
+    printer.setOutputFileName(path);
+    printModel(model, printer);
+    const QString info = run("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(model.pageCount()))));
+    EXPECT_TRUE(run("pdftotext", {"-layout", path, "-"}).contains("Ótica Ângelo"));
+}
+
+TEST_F(OutputTest, PreviewNavigatesZoomsAndExports) {
+    ReportPreview preview(rpt.generate());
+    preview.resize(900, 700);
+    preview.show();
+    QApplication::processEvents();
+    EXPECT_EQ(preview.currentPage(), 0);
+    preview.nextPage();
+    EXPECT_EQ(preview.currentPage(), 1);
+    preview.lastPage();
+    EXPECT_EQ(preview.currentPage(), preview.model().pageCount() - 1);
+    preview.nextPage();
+    EXPECT_EQ(preview.currentPage(), preview.model().pageCount() - 1);
+    preview.firstPage();
+    const double z = preview.zoom();
+    preview.zoomIn();
+    EXPECT_GT(preview.zoom(), z);
+    preview.zoomOut();
+    preview.zoomOut();
+    EXPECT_LT(preview.zoom(), z);
+    preview.fitPage();
+    const double fitted = preview.zoom();
+    preview.fitWidth();
+    EXPECT_GE(preview.zoom(), fitted);
+    QApplication::processEvents();
+
+    QStringList asked;
+    preview.setFileNameProvider([&](const QString& caption, const QString&) {
+        asked << caption;
+        return dir.filePath(asked.size() == 1 ? "previa.pdf" : "previa.xlsx");
+    });
+    EXPECT_TRUE(preview.exportPdf());
+    EXPECT_TRUE(preview.exportXlsx());
+    EXPECT_TRUE(QFile::exists(dir.filePath("previa.pdf")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("previa.xlsx")));
+    preview.setFileNameProvider([](const QString&, const QString&) { return QString(); });
+    EXPECT_FALSE(preview.exportPdf());  // cancelled
+    preview.close();
+}
+
+TEST(Output, UnwritablePathsRaiseErrors) {
+    PageModel model;
+    model.pages().emplace_back();
+    EXPECT_THROW(writePdf(model, "/nonexistent/dir/x.pdf"), ReportError);
+    EXPECT_THROW(writeXlsx(model, "/nonexistent/dir/x.xlsx"), ReportError);
+}
