@@ -1,6 +1,9 @@
 #include "db_error.h"
 
 #include "fb_api.h"
+#include "win1252.h"
+
+#include <cstring>
 
 #include <QStringList>
 
@@ -39,7 +42,7 @@ DbError DbError::fromStatus(const std::intptr_t* vector) {
     if (vector) {
         char buffer[1024];
         const ISC_STATUS* p = vector;
-        while (fb_interpret(buffer, sizeof buffer, &p) > 0) lines << QString::fromLocal8Bit(buffer);
+        while (fb_interpret(buffer, sizeof buffer, &p) > 0) lines << fromWin1252(buffer, qsizetype(std::strlen(buffer)));  // texts come in the connection charset
     }
     const int sqlCode = vector ? isc_sqlcode(vector) : 0;
     char state[FB_SQLSTATE_SIZE] = {};

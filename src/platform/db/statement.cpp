@@ -95,7 +95,14 @@ Statement::Statement(Connection& connection, const QString& sql, bool rawSql)
         params_.resize(parsed.paramSlots.size());
     }
     connection_.registerStatement(this);
-    prepare();
+    try {
+        prepare();
+    } catch (...) {
+        // The destructor does not run for a failed constructor: leave the connection clean.
+        releaseHandles();
+        connection_.unregisterStatement(this);
+        throw;
+    }
 }
 
 Statement::~Statement() {

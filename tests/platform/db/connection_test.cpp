@@ -136,7 +136,7 @@ TEST_F(DbTest, ConstraintViolationsCarryTheirCodesAndTexts) {
     }
     // Exceptions raised by PSQL reach the caller with their own text.
     db::runScript(conn(),
-                  "CREATE EXCEPTION E_TESTE 'Saldo insuficiente';\n"
+                  "CREATE EXCEPTION E_TESTE 'Saldo insuficiente na dotação';\n"
                   "SET TERM ^ ;\n"
                   "CREATE TRIGGER T_PAI FOR PAI BEFORE DELETE AS BEGIN EXCEPTION E_TESTE; END^\n"
                   "SET TERM ; ^\n",
@@ -146,7 +146,7 @@ TEST_F(DbTest, ConstraintViolationsCarryTheirCodesAndTexts) {
         FAIL();
     } catch (const DbError& e) {
         EXPECT_TRUE(e.hasCode(db::isc::except));
-        EXPECT_TRUE(e.message().contains("Saldo insuficiente")) << e.what();
+        EXPECT_TRUE(e.message().contains("Saldo insuficiente na dotação")) << e.what();
         EXPECT_TRUE(e.message().contains("At trigger 'T_PAI'")) << e.what();
     }
 }
