@@ -1,0 +1,1196 @@
+#include "client_dataset.h"
+
+#include "data_packet.h"
+#include "filter_expression.h"
+#include "sql_provider.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace ds {
+
+namespace {
+
+QString rtrimmed(const QString& s) {
+    int n = int(s.size());
+    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
+    return s.left(n);
+}
+
+// Points the field accessors at one row for the duration of a callback.
+struct OverrideGuard {
+    std::vector<QVariant>*& slot;
+    std::vector<QVariant>* saved;
+    ClientDataset::Row*& rowSlot;
+    ClientDataset::Row* savedRow;
+    OverrideGuard(std::vector<QVariant>*& s, std::vector<QVariant>* v, ClientDataset::Row*& rs,
+                  ClientDataset::Row* r)
+        : slot(s), saved(s), rowSlot(rs), savedRow(rs) {
+        slot = v;
+        rowSlot = r;
+    }
+    ~OverrideGuard() {
+        slot = saved;
+        rowSlot = savedRow;
+    }
+};
+
+}  // namespace
+
+ClientDataset::ClientDataset(const QString& name) : name_(name) {}
+
+ClientDataset::~ClientDataset() = default;
+
+// ---------------------------------------------------------------------------------------------
+// structure
+
+void ClientDataset::raise(DatasetError::Kind kind, const QString& msg, bool prefix) const {
+    throw DatasetError(kind, (prefix && !name_.isEmpty() ? name_ + QStringLiteral(": ") : QString()) + msg,
+                       name_);
+}
+
+void ClientDataset::requireActive() const {
+    if (state_ == DatasetState::Inactive)
+        raise(DatasetError::Kind::ClosedDataset,
+              QStringLiteral("Cannot perform this operation on a closed dataset"), false);
+}
+
+void ClientDataset::addField(const FieldDef& def) {
+    if (active())
+        raise(DatasetError::Kind::Other, QStringLiteral("Cannot perform this operation on an open dataset"));
+    if (fieldIndex(def.name) >= 0)
+        raise(DatasetError::Kind::Other,
+              QStringLiteral("Duplicate field name '") + def.name + QLatin1Char('\''));
+    defs_.push_back(def);
+    resetStructure();
+}
+
+void ClientDataset::clearFields() {
+    if (active())
+        raise(DatasetError::Kind::Other, QStringLiteral("Cannot perform this operation on an open dataset"));
+    defs_.clear();
+    resetStructure();
+}
+
+void ClientDataset::resetStructure() {
+    fields_.clear();
+    fieldIndexByName_.clear();
+    hasCalc_ = false;
+    for (int i = 0; i < int(defs_.size()); ++i) {
+        fields_.push_back(std::make_unique<Field>(*this, i));
+        fieldIndexByName_.insert(defs_[i].name.toUpper(), i);
+        if (defs_[i].kind == FieldKind::Calculated || defs_[i].kind == FieldKind::InternalCalc)
+            hasCalc_ = true;
+    }
+    filterExpr_.reset();
+}
+
+int ClientDataset::fieldIndex(const QString& name) const {
+    return fieldIndexByName_.value(name.toUpper(), -1);
+}
+
+Field* ClientDataset::findField(const QString& name) {
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : fields_[i].get();
+}
+
+Field& ClientDataset::field(int index) {
+    if (index < 0 || index >= int(fields_.size()))
+        raise(DatasetError::Kind::FieldNotFound, QStringLiteral("Field index out of range"));
+    return *fields_[index];
+}
+
+Field& ClientDataset::fieldByName(const QString& name) {
+    const int i = fieldIndex(name);
+    if (i < 0)
+        raise(DatasetError::Kind::FieldNotFound,
+              QStringLiteral("Field '") + name + QStringLiteral("' not found"));
+    return *fields_[i];
+}
+
+std::vector<int> ClientDataset::fieldList(const QString& names) const {
+    std::vector<int> out;
+    for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString n = part.trimmed();
+        if (n.isEmpty()) continue;
+        const int i = fieldIndex(n);
+        if (i < 0)
+            raise(DatasetError::Kind::FieldNotFound,
+                  QStringLiteral("Field '") + n + QStringLiteral("' not found"));
+        out.push_back(i);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// life
+
+void ClientDataset::createDataSet() {
+    if (active()) close();
+    if (defs_.empty()) raise(DatasetError::Kind::Other, QStringLiteral("Field definitions empty"));
+    resetStructure();
+    rows_.clear();
+    deleted_.clear();
+    view_.clear();
+    state_ = DatasetState::Browse;
+    rebuildView(false);
+    first();
+}
+
+void ClientDataset::open() {
+    if (active()) return;
+    if (provider_) {
+        provider_->fetch(*this);
+        return;
+    }
+    if (!fileName_.isEmpty()) {
+        loadFromFile(fileName_);
+        return;
+    }
+    raise(DatasetError::Kind::NoProvider, QStringLiteral("Missing data provider or data packet"));
+}
+
+void ClientDataset::close() {
+    if (!active()) return;
+    editRow_.reset();
+    editBuffer_.clear();
+    rows_.clear();
+    deleted_.clear();
+    view_.clear();
+    pos_ = -1;
+    bof_ = eof_ = true;
+    state_ = DatasetState::Inactive;
+    for (auto* o : observers_) o->stateChanged(state_);
+    notifyReset();
+}
+
+void ClientDataset::emptyDataSet() {
+    requireActive();
+    if (state_ != DatasetState::Browse) cancel();
+    rows_.clear();
+    deleted_.clear();
+    view_.clear();
+    pos_ = -1;
+    bof_ = eof_ = true;
+    notifyReset();
+}
+
+qint64 ClientDataset::execute() {
+    if (!provider_)
+        raise(DatasetError::Kind::NoProvider, QStringLiteral("Missing data provider or data packet"));
+    return provider_->execute(*this);
+}
+
+void ClientDataset::beginBulkLoad() {
+    editRow_.reset();
+    editBuffer_.clear();
+    rows_.clear();
+    deleted_.clear();
+    view_.clear();
+    pos_ = -1;
+    state_ = DatasetState::Inactive;
+    resetStructure();
+}
+
+ClientDataset::Row& ClientDataset::addLoadedRowRef(std::vector<QVariant>&& values) {
+    auto row = std::make_unique<Row>();
+    row->values = std::move(values);
+    row->values.resize(defs_.size());
+    row->id = nextRowId_++;
+    rows_.push_back(std::move(row));
+    return *rows_.back();
+}
+
+void ClientDataset::addLoadedRow(std::vector<QVariant>&& values) {
+    addLoadedRowRef(std::move(values));
+}
+
+void ClientDataset::endBulkLoad() {
+    state_ = DatasetState::Browse;
+    if (hasCalc_ && onCalcFields)
+        for (auto& r : rows_) calcRow(*r);
+    for (auto* o : observers_) o->stateChanged(state_);
+    rebuildView(false);
+    first();
+}
+
+ClientDataset& ClientDataset::nestedOf(Row& row, int fieldIndex) {
+    if (int(row.nested.size()) <= fieldIndex) row.nested.resize(defs_.size());
+    auto& slot = row.nested[fieldIndex];
+    if (!slot) {
+        slot = std::make_unique<ClientDataset>(name_ + QLatin1Char('.') + defs_[fieldIndex].name);
+        slot->fieldDefs() = defs_[fieldIndex].children;
+        slot->createDataSet();
+    }
+    return *slot;
+}
+
+ClientDataset* ClientDataset::nestedForCurrent(int fieldIndex) {
+    requireActive();
+    if (defs_[fieldIndex].type != FieldType::DataSet) return nullptr;
+    Row* row = calcTarget_;
+    if (!row) {
+        if (state_ == DatasetState::Insert)
+            row = editRow_.get();
+        else if (pos_ >= 0 && pos_ < int(view_.size()))
+            row = view_[pos_];
+    }
+    if (!row) return nullptr;
+    return &nestedOf(*row, fieldIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
+// values
+
+QVariant ClientDataset::rowValue(Row& row, int i) {
+    const FieldDef& d = defs_[i];
+    if (d.kind == FieldKind::Lookup) {
+        if (!d.lookupDataset || !d.lookupDataset->active()) return {};
+        const std::vector<int> keys = fieldList(d.keyFields);
+        QVariantList vals;
+        for (int k : keys) {
+            QVariant v = row.values[k];
+            if (!v.isValid()) return {};
+            vals << v;
+        }
+        return d.lookupDataset->lookup(d.lookupKeyFields, vals.size() == 1 ? vals[0] : QVariant(vals),
+                                       d.lookupResultField);
+    }
+    return row.values[i];
+}
+
+QVariant ClientDataset::currentValue(int i) {
+    requireActive();
+    if (calcValues_) {
+        Row tmp;
+        if (defs_[i].kind == FieldKind::Lookup) {
+            tmp.values = *calcValues_;
+            return rowValue(tmp, i);
+        }
+        return (*calcValues_)[i];
+    }
+    if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) {
+        if (defs_[i].kind == FieldKind::Lookup) {
+            Row tmp;
+            tmp.values = editBuffer_;
+            return rowValue(tmp, i);
+        }
+        return editBuffer_[i];
+    }
+    if (pos_ < 0 || pos_ >= int(view_.size())) return {};
+    return rowValue(*view_[pos_], i);
+}
+
+void ClientDataset::setCurrentValue(int i, const QVariant& v) {
+    requireActive();
+    const FieldDef& d = defs_[i];
+    if (calcValues_) {
+        if (d.kind != FieldKind::Calculated && d.kind != FieldKind::InternalCalc)
+            raise(DatasetError::Kind::NotEditing, QStringLiteral("Dataset not in edit or insert mode"));
+        (*calcValues_)[i] = convert::toFieldValue(d, v, name_);
+        return;
+    }
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
+        raise(DatasetError::Kind::NotEditing, QStringLiteral("Dataset not in edit or insert mode"));
+    if (d.readOnly || d.kind == FieldKind::Lookup || d.type == FieldType::DataSet)
+        raise(DatasetError::Kind::ReadOnlyField,
+              QStringLiteral("Field '") + d.name + QStringLiteral("' cannot be modified"));
+    QVariant nv = convert::toFieldValue(d, v, name_);
+    // An empty text is stored as null, as the packets keep it.
+    if (isTextType(d.type) && nv.isValid() && nv.toString().isEmpty()) nv = QVariant();
+    editBuffer_[i] = nv;
+    if (hasCalc_ && onCalcFields) {
+        OverrideGuard g(calcValues_, &editBuffer_, calcTarget_, editRow_.get());
+        for (size_t k = 0; k < defs_.size(); ++k)
+            if (defs_[k].kind == FieldKind::Calculated) editBuffer_[k] = QVariant();
+        onCalcFields(*this);
+    }
+    notifyRow(recNo());
+}
+
+void ClientDataset::calcRow(Row& row) {
+    if (!hasCalc_ || !onCalcFields) return;
+    OverrideGuard g(calcValues_, &row.values, calcTarget_, &row);
+    for (size_t k = 0; k < defs_.size(); ++k)
+        if (defs_[k].kind == FieldKind::Calculated) row.values[k] = QVariant();
+    onCalcFields(*this);
+}
+
+QVariant ClientDataset::valueAt(int recNo, int fieldIndex) {
+    if (!active() || recNo < 1 || recNo > int(view_.size())) return {};
+    if ((state_ == DatasetState::Edit) && recNo - 1 == pos_) return currentValue(fieldIndex);
+    return rowValue(*view_[recNo - 1], fieldIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
+// cursor
+
+void ClientDataset::setPos(int p) {
+    pos_ = p;
+    for (auto* o : observers_) o->cursorMoved(recNo());
+}
+
+void ClientDataset::first() {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    setPos(view_.empty() ? -1 : 0);
+    bof_ = true;
+    eof_ = view_.empty();
+}
+
+void ClientDataset::last() {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    setPos(int(view_.size()) - 1);
+    eof_ = true;
+    bof_ = view_.empty();
+}
+
+void ClientDataset::next() {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    if (view_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    if (pos_ < int(view_.size()) - 1) {
+        setPos(pos_ + 1);
+        bof_ = eof_ = false;
+    } else {
+        eof_ = true;
+        bof_ = false;
+    }
+}
+
+void ClientDataset::prior() {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    if (view_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    if (pos_ > 0) {
+        setPos(pos_ - 1);
+        bof_ = eof_ = false;
+    } else {
+        bof_ = true;
+        eof_ = false;
+    }
+}
+
+int ClientDataset::moveBy(int distance) {
+    int moved = 0;
+    while (distance > 0 && !eof()) {
+        next();
+        if (!eof()) ++moved;
+        --distance;
+    }
+    while (distance < 0 && !bof()) {
+        prior();
+        if (!bof()) --moved;
+        ++distance;
+    }
+    return moved;
+}
+
+int ClientDataset::recNo() const {
+    if (state_ == DatasetState::Inactive || pos_ < 0) return 0;
+    return pos_ + 1;
+}
+
+void ClientDataset::setRecNo(int n) {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    if (view_.empty()) return;
+    n = std::clamp(n, 1, int(view_.size()));
+    setPos(n - 1);
+    bof_ = eof_ = false;
+}
+
+int ClientDataset::recordCount() const {
+    requireActive();
+    return int(view_.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// editing
+
+void ClientDataset::edit() {
+    requireActive();
+    if (state_ == DatasetState::Edit || state_ == DatasetState::Insert) return;
+    if (view_.empty()) {
+        insert();
+        return;
+    }
+    editBuffer_ = view_[pos_]->values;
+    state_ = DatasetState::Edit;
+    for (auto* o : observers_) o->stateChanged(state_);
+}
+
+void ClientDataset::insert() {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    editRow_ = std::make_unique<Row>();
+    editRow_->values.resize(defs_.size());
+    editRow_->id = nextRowId_++;
+    editBuffer_ = editRow_->values;
+    insertAppend_ = false;
+    insertPos_ = pos_ < 0 ? 0 : pos_;
+    state_ = DatasetState::Insert;
+    for (auto* o : observers_) o->stateChanged(state_);
+    if (onNewRecord) onNewRecord(*this);
+    if (hasCalc_ && onCalcFields) {
+        OverrideGuard g(calcValues_, &editBuffer_, calcTarget_, editRow_.get());
+        onCalcFields(*this);
+    }
+}
+
+void ClientDataset::append() {
+    insert();
+    insertAppend_ = true;
+    insertPos_ = int(view_.size());
+}
+
+void ClientDataset::checkRequired(const std::vector<QVariant>& values) {
+    for (size_t i = 0; i < defs_.size(); ++i) {
+        const FieldDef& d = defs_[i];
+        if (d.kind != FieldKind::Data || d.type == FieldType::DataSet) continue;
+        if (values[i].isValid()) continue;
+        if (d.required)
+            raise(DatasetError::Kind::FieldRequired,
+                  QStringLiteral("Field '") + d.name + QStringLiteral("' must have a value"), false);
+        if (d.requiredByPacket)
+            raise(DatasetError::Kind::FieldValueRequired,
+                  QStringLiteral("Field value required. Field: ") + d.name, false);
+    }
+}
+
+void ClientDataset::checkUnique(Row& candidate, Row* self) {
+    for (const IndexDef& ix : indexDefs_) {
+        if (!ix.unique) continue;
+        const std::vector<int> f = fieldList(ix.fields);
+        for (auto& r : rows_) {
+            if (r.get() == self) continue;
+            bool same = true;
+            for (int k : f)
+                if (compareValues(r->values[k], candidate.values[k], ix.caseInsensitive) != 0) {
+                    same = false;
+                    break;
+                }
+            if (same) raise(DatasetError::Kind::KeyViolation, QStringLiteral("Key violation"), false);
+        }
+    }
+}
+
+int ClientDataset::positionInView(const Row* row) const {
+    for (size_t i = 0; i < view_.size(); ++i)
+        if (view_[i] == row) return int(i);
+    return -1;
+}
+
+void ClientDataset::placeInView(Row* row, int hint) {
+    const auto keys = sortKeys();
+    if (!keys.empty()) {
+        auto it = std::upper_bound(view_.begin(), view_.end(), row,
+                                   [this](Row* a, Row* b) { return compareRows(*a, *b) < 0; });
+        view_.insert(it, row);
+        return;
+    }
+    hint = std::clamp(hint, 0, int(view_.size()));
+    view_.insert(view_.begin() + hint, row);
+}
+
+void ClientDataset::post() {
+    requireActive();
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
+        raise(DatasetError::Kind::NotEditing, QStringLiteral("Dataset not in edit or insert mode"));
+    try {
+        if (beforePost) beforePost(*this);
+        checkRequired(editBuffer_);
+        Row probe;
+        probe.values = editBuffer_;
+        checkUnique(probe, state_ == DatasetState::Edit ? view_[pos_] : nullptr);
+    } catch (const DatasetError& e) {
+        if (onPostError) onPostError(*this, e);
+        throw;
+    }
+
+    Row* row = nullptr;
+    if (state_ == DatasetState::Edit) {
+        row = view_[pos_];
+        if (row->values != editBuffer_) {
+            if (logChanges_ && row->status == Row::Unmodified) {
+                row->original = std::make_unique<std::vector<QVariant>>(row->values);
+                row->status = Row::Modified;
+                row->seq = nextSeq_++;
+            }
+            row->values = std::move(editBuffer_);
+        }
+        view_.erase(view_.begin() + pos_);
+        state_ = DatasetState::Browse;
+        calcRow(*row);
+        if (!filtered_ || passesFilter(*row)) placeInView(row, pos_);
+    } else {
+        editRow_->values = std::move(editBuffer_);
+        std::unique_ptr<Row> owned = std::move(editRow_);
+        row = owned.get();
+        if (logChanges_) {
+            row->status = Row::Inserted;
+            row->seq = nextSeq_++;
+        }
+        // Natural position: before the row the insert was started on, or at the end.
+        int natural = int(rows_.size());
+        if (!insertAppend_ && insertPos_ >= 0 && insertPos_ < int(view_.size())) {
+            const Row* at = view_[insertPos_];
+            for (size_t i = 0; i < rows_.size(); ++i)
+                if (rows_[i].get() == at) {
+                    natural = int(i);
+                    break;
+                }
+        }
+        rows_.insert(rows_.begin() + natural, std::move(owned));
+        state_ = DatasetState::Browse;
+        calcRow(*row);
+        if (!filtered_ || passesFilter(*row)) placeInView(row, insertPos_);
+    }
+    editBuffer_.clear();
+    const int p = positionInView(row);
+    if (p >= 0)
+        pos_ = p;
+    else
+        pos_ = std::min(pos_, int(view_.size()) - 1);
+    bof_ = eof_ = false;
+    if (view_.empty()) bof_ = eof_ = true;
+    for (auto* o : observers_) o->stateChanged(state_);
+    notifyReset();
+    for (auto* o : observers_) o->cursorMoved(recNo());
+    if (afterPost) afterPost(*this);
+}
+
+void ClientDataset::cancel() {
+    if (state_ != DatasetState::Edit && state_ != DatasetState::Insert) return;
+    editRow_.reset();
+    editBuffer_.clear();
+    state_ = DatasetState::Browse;
+    pos_ = std::min(pos_, int(view_.size()) - 1);
+    for (auto* o : observers_) o->stateChanged(state_);
+    notifyReset();
+}
+
+void ClientDataset::deleteRecord() {
+    requireActive();
+    if (state_ == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == DatasetState::Edit) cancel();
+    if (view_.empty())
+        raise(DatasetError::Kind::EmptyDataset,
+              QStringLiteral("Cannot perform this operation on an empty dataset"));
+    Row* row = view_[pos_];
+    view_.erase(view_.begin() + pos_);
+    int natural = 0;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].get() == row) {
+            natural = int(i);
+            break;
+        }
+    std::unique_ptr<Row> owned = std::move(rows_[natural]);
+    rows_.erase(rows_.begin() + natural);
+    if (logChanges_ && owned->status != Row::Inserted) {
+        const quint64 seq = owned->status == Row::Modified ? owned->seq : nextSeq_++;
+        deleted_.push_back({std::move(owned), seq, natural});
+    }
+    pos_ = std::min(pos_, int(view_.size()) - 1);
+    bof_ = eof_ = view_.empty();
+    notifyReset();
+    for (auto* o : observers_) o->cursorMoved(recNo());
+}
+
+void ClientDataset::appendRecord(const QVariantList& values) {
+    append();
+    try {
+        for (int i = 0; i < values.size() && i < int(defs_.size()); ++i)
+            if (defs_[i].kind == FieldKind::Data) setCurrentValue(i, values[i]);
+        post();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// change log
+
+int ClientDataset::changeCount() const {
+    int n = int(deleted_.size());
+    for (const auto& r : rows_)
+        if (r->status != Row::Unmodified) ++n;
+    return n;
+}
+
+void ClientDataset::mergeChangeLog() {
+    for (auto& r : rows_) {
+        r->status = Row::Unmodified;
+        r->original.reset();
+    }
+    deleted_.clear();
+}
+
+void ClientDataset::cancelUpdates() {
+    requireActive();
+    cancel();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [](const std::unique_ptr<Row>& r) { return r->status == Row::Inserted; }),
+                rows_.end());
+    for (auto& r : rows_) {
+        if (r->status == Row::Modified && r->original) r->values = *r->original;
+        r->status = Row::Unmodified;
+        r->original.reset();
+    }
+    std::sort(deleted_.begin(), deleted_.end(),
+              [](const Deleted& a, const Deleted& b) { return a.hint < b.hint; });
+    for (auto& d : deleted_) {
+        if (d.row->original) d.row->values = *d.row->original;
+        d.row->status = Row::Unmodified;
+        d.row->original.reset();
+        const int at = std::clamp(d.hint, 0, int(rows_.size()));
+        rows_.insert(rows_.begin() + at, std::move(d.row));
+    }
+    deleted_.clear();
+    if (hasCalc_ && onCalcFields)
+        for (auto& r : rows_) calcRow(*r);
+    rebuildView(false);
+    first();
+}
+
+std::optional<UpdateKind> ClientDataset::updateStatus() const {
+    if (!active() || pos_ < 0 || pos_ >= int(view_.size())) return std::nullopt;
+    switch (view_[pos_]->status) {
+        case Row::Inserted:
+            return UpdateKind::Insert;
+        case Row::Modified:
+            return UpdateKind::Modify;
+        default:
+            return std::nullopt;
+    }
+}
+
+QVariant ClientDataset::oldValue(int i) const {
+    if (!active() || pos_ < 0 || pos_ >= int(view_.size())) return {};
+    const Row* r = view_[pos_];
+    if (r->status == Row::Inserted) return {};
+    return r->original ? (*r->original)[i] : r->values[i];
+}
+
+std::vector<ClientDataset::Change> ClientDataset::pendingChanges() {
+    std::vector<Change> out;
+    for (auto& r : rows_) {
+        if (r->status == Row::Inserted)
+            out.push_back({UpdateKind::Insert, r.get(), {}, r->values, r->seq});
+        else if (r->status == Row::Modified)
+            out.push_back({UpdateKind::Modify, r.get(), *r->original, r->values, r->seq});
+    }
+    for (auto& d : deleted_)
+        out.push_back(
+            {UpdateKind::Delete, d.row.get(), d.row->original ? *d.row->original : d.row->values, {}, d.seq});
+    std::sort(out.begin(), out.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
+    return out;
+}
+
+void ClientDataset::undoRow(Row* row) {
+    for (auto it = deleted_.begin(); it != deleted_.end(); ++it) {
+        if (it->row.get() == row) {
+            if (row->original) row->values = *row->original;
+            row->status = Row::Unmodified;
+            row->original.reset();
+            const int at = std::clamp(it->hint, 0, int(rows_.size()));
+            rows_.insert(rows_.begin() + at, std::move(it->row));
+            deleted_.erase(it);
+            return;
+        }
+    }
+    for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+        if (it->get() != row) continue;
+        if (row->status == Row::Inserted) {
+            rows_.erase(it);
+        } else {
+            if (row->original) row->values = *row->original;
+            row->status = Row::Unmodified;
+            row->original.reset();
+        }
+        return;
+    }
+}
+
+void ClientDataset::finishApply(const std::vector<Change>& changes, const std::vector<bool>& applied,
+                                const std::vector<std::optional<ReconcileInfo>>& failures,
+                                bool mergeApplied) {
+    auto merge = [this](const Change& c) {
+        if (c.kind == UpdateKind::Delete) {
+            deleted_.erase(std::remove_if(deleted_.begin(), deleted_.end(),
+                                          [&](const Deleted& d) { return d.row.get() == c.row; }),
+                           deleted_.end());
+        } else {
+            c.row->status = Row::Unmodified;
+            c.row->original.reset();
+        }
+    };
+    if (mergeApplied)
+        for (size_t i = 0; i < changes.size(); ++i)
+            if (applied[i]) merge(changes[i]);
+
+    bool aborted = false;
+    for (size_t i = 0; i < changes.size() && !aborted; ++i) {
+        if (!failures[i]) continue;
+        ReconcileAction action = ReconcileAction::Skip;
+        if (onReconcileError) {
+            const Change& c = changes[i];
+            if (c.kind != UpdateKind::Delete) {
+                const int p = positionInView(c.row);
+                if (p >= 0) pos_ = p;
+            }
+            // The callback sees the row's values (old values for a deleted row) and may edit it.
+            if (c.kind == UpdateKind::Delete) {
+                OverrideGuard g(calcValues_, &c.row->values, calcTarget_, c.row);
+                action = onReconcileError(*this, *failures[i]);
+            } else {
+                action = onReconcileError(*this, *failures[i]);
+                if (state_ == DatasetState::Edit) post();
+            }
+        }
+        switch (action) {
+            case ReconcileAction::Merge:
+                merge(changes[i]);
+                break;
+            case ReconcileAction::Cancel:
+                undoRow(changes[i].row);
+                break;
+            case ReconcileAction::Abort:
+                aborted = true;
+                break;
+            case ReconcileAction::Skip:
+            case ReconcileAction::Correct:
+                break;
+        }
+    }
+    rebuildView(true);
+}
+
+int ClientDataset::applyUpdates(int maxErrors) {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    if (!provider_)
+        raise(DatasetError::Kind::NoProvider, QStringLiteral("Missing data provider or data packet"));
+    return provider_->applyUpdates(*this, maxErrors);
+}
+
+// ---------------------------------------------------------------------------------------------
+// filters, order, view
+
+void ClientDataset::setFilter(const QString& expression) {
+    if (filtered_ && active()) {
+        auto compiled = FilterExpression::parse(expression, defs_, name_);
+        filterText_ = expression;
+        filterExpr_ = std::move(compiled);
+        rebuildView(false);
+        first();
+        return;
+    }
+    filterText_ = expression;
+    filterExpr_.reset();
+}
+
+void ClientDataset::setFiltered(bool on) {
+    if (on && active() && !filterExpr_) filterExpr_ = FilterExpression::parse(filterText_, defs_, name_);
+    if (on == filtered_ && (!on || !active())) return;
+    filtered_ = on;
+    if (active()) {
+        if (state_ != DatasetState::Browse) post();
+        rebuildView(false);
+        first();
+    }
+}
+
+void ClientDataset::setFilterCaseInsensitive(bool on) {
+    filterCaseInsensitive_ = on;
+    if (filtered_ && active()) {
+        rebuildView(false);
+        first();
+    }
+}
+
+bool ClientDataset::passesFilter(Row& row) {
+    if (!filtered_) return true;
+    if (!filterExpr_) filterExpr_ = FilterExpression::parse(filterText_, defs_, name_);
+    if (!filterExpr_->empty() &&
+        !filterExpr_->matches([&](int i) { return rowValue(row, i); }, filterCaseInsensitive_))
+        return false;
+    if (onFilterRecord) {
+        OverrideGuard g(calcValues_, &row.values, calcTarget_, &row);
+        if (!onFilterRecord(*this)) return false;
+    }
+    return true;
+}
+
+std::vector<ClientDataset::SortKey> ClientDataset::sortKeys() const {
+    std::vector<SortKey> keys;
+    if (!indexName_.isEmpty()) {
+        for (const IndexDef& ix : indexDefs_) {
+            if (ix.name.compare(indexName_, Qt::CaseInsensitive) != 0) continue;
+            const std::vector<int> desc = fieldList(ix.descFields);
+            for (int f : fieldList(ix.fields))
+                keys.push_back({f, ix.descending || std::find(desc.begin(), desc.end(), f) != desc.end(),
+                                ix.caseInsensitive});
+            break;
+        }
+    } else if (!indexFieldNames_.isEmpty()) {
+        for (int f : fieldList(indexFieldNames_)) keys.push_back({f, false, false});
+    }
+    return keys;
+}
+
+int ClientDataset::compareRows(Row& a, Row& b) {
+    for (const SortKey& k : sortKeys()) {
+        int c = compareValues(rowValue(a, k.field), rowValue(b, k.field), k.ci);
+        if (k.desc) c = -c;
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+void ClientDataset::sortView() {
+    const auto keys = sortKeys();
+    if (keys.empty()) return;
+    const bool plain = std::all_of(keys.begin(), keys.end(), [this](const SortKey& k) {
+        return defs_[k.field].kind != FieldKind::Lookup;
+    });
+    if (plain) {
+        std::stable_sort(view_.begin(), view_.end(), [&](Row* a, Row* b) {
+            for (const SortKey& k : keys) {
+                int c = compareValues(a->values[k.field], b->values[k.field], k.ci);
+                if (k.desc) c = -c;
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
+    } else {
+        std::stable_sort(view_.begin(), view_.end(), [&](Row* a, Row* b) { return compareRows(*a, *b) < 0; });
+    }
+}
+
+void ClientDataset::rebuildView(bool keepCurrent) {
+    Row* cur = keepCurrent && pos_ >= 0 && pos_ < int(view_.size()) ? view_[pos_] : nullptr;
+    view_.clear();
+    view_.reserve(rows_.size());
+    for (auto& r : rows_)
+        if (passesFilter(*r)) view_.push_back(r.get());
+    sortView();
+    int p = cur ? positionInView(cur) : -1;
+    if (p < 0) p = view_.empty() ? -1 : std::clamp(pos_, 0, int(view_.size()) - 1);
+    pos_ = p;
+    bof_ = eof_ = view_.empty();
+    notifyReset();
+}
+
+void ClientDataset::setIndexFieldNames(const QString& fields) {
+    fieldList(fields);  // raises for an unknown field
+    indexFieldNames_ = fields;
+    indexName_.clear();
+    if (active()) {
+        if (state_ != DatasetState::Browse) post();
+        rebuildView(true);
+    }
+}
+
+void ClientDataset::addIndex(const IndexDef& def) {
+    for (auto& ix : indexDefs_)
+        if (ix.name.compare(def.name, Qt::CaseInsensitive) == 0) {
+            ix = def;
+            return;
+        }
+    indexDefs_.push_back(def);
+}
+
+void ClientDataset::clearIndexDefs() {
+    indexDefs_.clear();
+    if (!indexName_.isEmpty()) {
+        indexName_.clear();
+        if (active()) rebuildView(true);
+    }
+}
+
+void ClientDataset::setIndexName(const QString& name) {
+    if (!name.isEmpty()) {
+        const IndexDef* found = nullptr;
+        for (const auto& ix : indexDefs_)
+            if (ix.name.compare(name, Qt::CaseInsensitive) == 0) found = &ix;
+        if (!found)
+            raise(DatasetError::Kind::Other,
+                  QStringLiteral("Index '") + name + QStringLiteral("' not found"));
+        fieldList(found->fields);
+        fieldList(found->descFields);
+    }
+    indexName_ = name;
+    indexFieldNames_.clear();
+    if (active()) {
+        if (state_ != DatasetState::Browse) post();
+        rebuildView(true);
+    }
+}
+
+const IndexDef* ClientDataset::currentIndex() const {
+    for (const auto& ix : indexDefs_)
+        if (!indexName_.isEmpty() && ix.name.compare(indexName_, Qt::CaseInsensitive) == 0) return &ix;
+    return nullptr;
+}
+
+namespace {
+
+QVariant keyFor(const FieldDef& def, const QVariant& v, const QString& ds) {
+    if (!v.isValid()) return {};
+    FieldDef loose = def;
+    loose.minValue.reset();
+    loose.maxValue.reset();
+    loose.size = isTextType(def.type) ? 0 : def.size;
+    if (loose.type == FieldType::FixedChar) loose.type = FieldType::String;
+    try {
+        return convert::toFieldValue(loose, v, ds);
+    } catch (const DatasetError&) {
+        return v;
+    }
+}
+
+}  // namespace
+
+bool ClientDataset::findKey(const QVariantList& values) {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    const auto keys = sortKeys();
+    if (keys.empty()) raise(DatasetError::Kind::Other, QStringLiteral("No index currently active"));
+    const int n = std::min(int(keys.size()), int(values.size()));
+    QVariantList key;
+    for (int i = 0; i < n; ++i) key << keyFor(defs_[keys[i].field], values[i], name_);
+    auto cmp = [&](Row* r) {
+        for (int i = 0; i < n; ++i) {
+            int c = compareValues(rowValue(*r, keys[i].field), key[i], keys[i].ci);
+            if (keys[i].desc) c = -c;
+            if (c != 0) return c;
+        }
+        return 0;
+    };
+    auto it = std::lower_bound(view_.begin(), view_.end(), 0, [&](Row* r, int) { return cmp(r) < 0; });
+    if (it == view_.end() || cmp(*it) != 0) return false;
+    setPos(int(it - view_.begin()));
+    bof_ = eof_ = false;
+    return true;
+}
+
+void ClientDataset::findNearest(const QVariantList& values) {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    const auto keys = sortKeys();
+    if (keys.empty()) raise(DatasetError::Kind::Other, QStringLiteral("No index currently active"));
+    const int n = std::min(int(keys.size()), int(values.size()));
+    QVariantList key;
+    for (int i = 0; i < n; ++i) key << keyFor(defs_[keys[i].field], values[i], name_);
+    auto it = std::lower_bound(view_.begin(), view_.end(), 0, [&](Row* r, int) {
+        for (int i = 0; i < n; ++i) {
+            int c = compareValues(rowValue(*r, keys[i].field), key[i], keys[i].ci);
+            if (keys[i].desc) c = -c;
+            if (c != 0) return c < 0;
+        }
+        return false;
+    });
+    if (view_.empty()) return;
+    setPos(it == view_.end() ? int(view_.size()) - 1 : int(it - view_.begin()));
+    bof_ = eof_ = false;
+}
+
+bool ClientDataset::rowMatches(Row& row, const std::vector<int>& fields, const QVariantList& values,
+                               const LocateOptions& o) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QVariant v = rowValue(row, fields[i]);
+        const QVariant& k = values[int(i)];
+        if (!k.isValid()) {
+            if (v.isValid()) return false;
+            continue;
+        }
+        if (!v.isValid()) return false;
+        const FieldDef& d = defs_[fields[i]];
+        if (isTextType(d.type)) {
+            const QString s = rtrimmed(v.toString());
+            const QString t = o.partialKey ? k.toString() : rtrimmed(k.toString());
+            const auto cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            if (o.partialKey ? !s.startsWith(t, cs) : s.compare(t, cs) != 0) return false;
+        } else if (compareValues(v, keyFor(d, k, name_), o.caseInsensitive) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ClientDataset::locate(const QString& keyFields, const QVariant& values, LocateOptions options) {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    const std::vector<int> fields = fieldList(keyFields);
+    QVariantList vals = fields.size() > 1 && values.typeId() == QMetaType::QVariantList
+                            ? values.toList()
+                            : QVariantList{values};
+    if (vals.size() != int(fields.size()))
+        raise(DatasetError::Kind::Other,
+              QStringLiteral("Locate: the number of values does not match the fields"));
+    for (size_t i = 0; i < view_.size(); ++i) {
+        if (rowMatches(*view_[i], fields, vals, options)) {
+            setPos(int(i));
+            bof_ = eof_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant ClientDataset::lookup(const QString& keyFields, const QVariant& values,
+                               const QString& resultFields) {
+    requireActive();
+    const std::vector<int> fields = fieldList(keyFields);
+    const std::vector<int> result = fieldList(resultFields);
+    QVariantList vals = fields.size() > 1 && values.typeId() == QMetaType::QVariantList
+                            ? values.toList()
+                            : QVariantList{values};
+    if (vals.size() != int(fields.size())) return {};
+    for (Row* r : view_) {
+        if (!rowMatches(*r, fields, vals, {})) continue;
+        if (result.size() == 1) return rowValue(*r, result[0]);
+        QVariantList out;
+        for (int f : result) out << rowValue(*r, f);
+        return out;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// aggregates
+
+QVariant ClientDataset::sum(const QString& fieldName) {
+    requireActive();
+    const int f = fieldByName(fieldName).index();
+    const FieldType t = defs_[f].type;
+    if (!isNumericType(t))
+        raise(DatasetError::Kind::Other,
+              QStringLiteral("Field '") + defs_[f].name + QStringLiteral("' is not numeric"));
+    bool any = false;
+    db::Decimal dec;
+    qlonglong n = 0;
+    double d = 0;
+    for (Row* r : view_) {
+        const QVariant v = rowValue(*r, f);
+        if (!v.isValid()) continue;
+        any = true;
+        if (isDecimalType(t))
+            dec += v.value<db::Decimal>();
+        else if (t == FieldType::Float)
+            d += v.toDouble();
+        else
+            n += v.toLongLong();
+    }
+    if (!any) return {};
+    if (isDecimalType(t)) return QVariant::fromValue(dec);
+    if (t == FieldType::Float) return d;
+    return n;
+}
+
+void ClientDataset::addAggregate(const QString& name, const QString& expression) {
+    aggregates_.insert(name.toUpper(), expression);
+}
+
+QVariant ClientDataset::aggregateValue(const QString& name) {
+    requireActive();
+    const QString expr = aggregates_.value(name.toUpper());
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(SUM|COUNT|MIN|MAX|AVG)\\s*\\(\\s*([^)]*?)\\s*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(expr);
+    if (!m.hasMatch())
+        raise(DatasetError::Kind::Other, QStringLiteral("Invalid aggregate expression: ") + expr);
+    const QString fn = m.captured(1).toUpper(), arg = m.captured(2);
+    if (fn == QLatin1String("SUM")) return sum(arg);
+    if (fn == QLatin1String("COUNT") && arg == QLatin1String("*")) return qlonglong(view_.size());
+    const int f = fieldByName(arg).index();
+    qlonglong count = 0;
+    QVariant best;
+    for (Row* r : view_) {
+        const QVariant v = rowValue(*r, f);
+        if (!v.isValid()) continue;
+        ++count;
+        if (fn == QLatin1String("MIN") && (!best.isValid() || compareValues(v, best, false) < 0)) best = v;
+        if (fn == QLatin1String("MAX") && (!best.isValid() || compareValues(v, best, false) > 0)) best = v;
+    }
+    if (fn == QLatin1String("COUNT")) return count;
+    if (fn == QLatin1String("AVG")) {
+        if (count == 0) return {};
+        const QVariant s = sum(arg);
+        if (isDecimalType(defs_[f].type))
+            return QVariant::fromValue(s.value<db::Decimal>().divided(db::Decimal::fromInt(count), 8));
+        return s.toDouble() / double(count);
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------------------------
+// files
+
+QByteArray ClientDataset::saveToBytes(PacketFormat format) {
+    requireActive();
+    if (state_ != DatasetState::Browse) post();
+    return format == PacketFormat::Xml ? packet::writeXml(*this) : packet::writeBinary(*this);
+}
+
+void ClientDataset::saveToFile(const QString& file, PacketFormat format) {
+    const QString target = file.isEmpty() ? fileName_ : file;
+    if (target.isEmpty()) raise(DatasetError::Kind::Other, QStringLiteral("Missing file name"));
+    const QByteArray bytes = saveToBytes(format);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        raise(DatasetError::Kind::Other,
+              QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". ") + out.errorString());
+}
+
+void ClientDataset::loadFromFile(const QString& file) {
+    const QString source = file.isEmpty() ? fileName_ : file;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        raise(DatasetError::Kind::Other,
+              QStringLiteral("Cannot open file \"") + source + QStringLiteral("\". ") + in.errorString());
+    loadFromBytes(in.readAll(), source);
+}
+
+void ClientDataset::loadFromBytes(const QByteArray& bytes, const QString& sourceName) {
+    packet::Table t = packet::read(bytes, sourceName);
+    if (active()) close();
+    packet::assign(*this, std::move(t));
+}
+
+// ---------------------------------------------------------------------------------------------
+// observers
+
+void ClientDataset::addObserver(DatasetObserver* o) {
+    if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+}
+
+void ClientDataset::removeObserver(DatasetObserver* o) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+void ClientDataset::notifyReset() {
+    for (auto* o : observers_) o->datasetReset();
+}
+
+void ClientDataset::notifyRow(int recNo) {
+    for (auto* o : observers_) o->rowChanged(recNo);
+}
+
+}  // namespace ds

@@ -1,0 +1,8 @@
+#include "dataset_error.h"
+
+namespace ds {
+
+DatasetError::DatasetError(Kind kind, const QString& message, const QString& datasetName)
+    : std::runtime_error(message.toStdString()), kind_(kind), message_(message), datasetName_(datasetName) {}
+
+}  // namespace ds

@@ -1,0 +1,148 @@
+#include "dataset_table_model.h"
+
+namespace ds {
+
+DatasetTableModel::DatasetTableModel(ClientDataset& dataset, QObject* parent)
+    : QAbstractTableModel(parent), ds_(&dataset) {
+    ds_->addObserver(this);
+    mapColumns();
+}
+
+DatasetTableModel::~DatasetTableModel() {
+    ds_->removeObserver(this);
+}
+
+void DatasetTableModel::setColumns(std::vector<Column> columns) {
+    beginResetModel();
+    columns_ = std::move(columns);
+    mapColumns();
+    endResetModel();
+}
+
+void DatasetTableModel::mapColumns() {
+    fieldOfColumn_.clear();
+    if (columns_.empty()) {
+        for (int i = 0; i < ds_->fieldCount(); ++i)
+            if (ds_->fieldDefs()[i].type != FieldType::DataSet) fieldOfColumn_.push_back(i);
+        return;
+    }
+    for (const Column& c : columns_) fieldOfColumn_.push_back(ds_->fieldIndex(c.field));
+}
+
+int DatasetTableModel::fieldIndexOfColumn(int column) const {
+    if (columns_.empty() && int(fieldOfColumn_.size()) != ds_->fieldCount())
+        const_cast<DatasetTableModel*>(this)->mapColumns();
+    return column >= 0 && column < int(fieldOfColumn_.size()) ? fieldOfColumn_[column] : -1;
+}
+
+int DatasetTableModel::currentRow() const {
+    return ds_->active() ? ds_->recNo() - 1 : -1;
+}
+
+void DatasetTableModel::setCurrentRow(int row) {
+    if (!ds_->active() || row < 0 || row >= rowCount()) return;
+    if (row == currentRow()) return;
+    ds_->setRecNo(row + 1);
+}
+
+int DatasetTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !ds_->active()) return 0;
+    return ds_->recordCount();
+}
+
+int DatasetTableModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    if (columns_.empty()) {
+        int n = 0;
+        for (const auto& d : ds_->fieldDefs())
+            if (d.type != FieldType::DataSet) ++n;
+        return n;
+    }
+    return int(columns_.size());
+}
+
+QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !ds_->active()) return {};
+    const int f = fieldIndexOfColumn(index.column());
+    if (f < 0) return {};
+    const int recNo = index.row() + 1;
+    switch (role) {
+        case Qt::DisplayRole: {
+            FieldDef def = ds_->fieldDefs()[f];
+            if (!columns_.empty() && !columns_[index.column()].displayFormat.isEmpty())
+                def.displayFormat = columns_[index.column()].displayFormat;
+            return convert::displayText(def, ds_->valueAt(recNo, f));
+        }
+        case Qt::EditRole:
+            return convert::toText(ds_->fieldDefs()[f].type, ds_->valueAt(recNo, f));
+        case Qt::BackgroundRole:
+            if (rowColor) {
+                const QColor c = rowColor(recNo);
+                if (c.isValid()) return c;
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            if (isNumericType(ds_->fieldDefs()[f].type)) return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    const int f = fieldIndexOfColumn(section);
+    if (!columns_.empty() && section < int(columns_.size()) && !columns_[section].title.isEmpty())
+        return columns_[section].title;
+    if (f < 0) return {};
+    const FieldDef& d = ds_->fieldDefs()[f];
+    return d.displayLabel.isEmpty() ? d.name : d.displayLabel;
+}
+
+bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !ds_->active()) return false;
+    const int f = fieldIndexOfColumn(index.column());
+    if (f < 0) return false;
+    try {
+        ds_->setRecNo(index.row() + 1);
+        ds_->edit();
+        ds_->field(f).setValue(value);
+        ds_->post();
+        return true;
+    } catch (const DatasetError& e) {
+        ds_->cancel();
+        emit editFailed(e.message());
+        return false;
+    }
+}
+
+Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags fl = QAbstractTableModel::flags(index);
+    const int f = fieldIndexOfColumn(index.column());
+    if (f >= 0) {
+        const FieldDef& d = ds_->fieldDefs()[f];
+        if (!d.readOnly && d.kind == FieldKind::Data) fl |= Qt::ItemIsEditable;
+    }
+    return fl;
+}
+
+void DatasetTableModel::datasetReset() {
+    if (resetting_) return;
+    resetting_ = true;
+    beginResetModel();
+    mapColumns();
+    endResetModel();
+    resetting_ = false;
+}
+
+void DatasetTableModel::rowChanged(int recNo) {
+    if (recNo < 1) return;
+    emit dataChanged(index(recNo - 1, 0), index(recNo - 1, columnCount() - 1));
+}
+
+void DatasetTableModel::cursorMoved(int recNo) {
+    emit currentRowChanged(recNo - 1);
+}
+
+}  // namespace ds

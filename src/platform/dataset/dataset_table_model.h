@@ -1,0 +1,65 @@
+#pragma once
+
+#include "client_dataset.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include <functional>
+#include <vector>
+
+namespace ds {
+
+// Grid model over a ClientDataset: one column per listed field, rows in the dataset's
+// filtered and ordered view. Edits go through edit/set/post; the model's current row follows
+// the dataset cursor and moving it moves the cursor.
+class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
+    Q_OBJECT
+  public:
+    struct Column {
+        QString field;
+        QString title;          // empty: the field's display label
+        QString displayFormat;  // empty: the field's own
+    };
+
+    explicit DatasetTableModel(ClientDataset& dataset, QObject* parent = nullptr);
+    ~DatasetTableModel() override;
+
+    ClientDataset& dataset() const { return *ds_; }
+    // No columns set: every field but nested ones, in field order.
+    void setColumns(std::vector<Column> columns);
+    const std::vector<Column>& columns() const { return columns_; }
+    int fieldIndexOfColumn(int column) const;
+
+    // Background of a row by its record number (1-based); an invalid colour keeps the default.
+    std::function<QColor(int recNo)> rowColor;
+
+    int currentRow() const;  // -1 with no current row
+    void setCurrentRow(int row);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // DatasetObserver
+    void datasetReset() override;
+    void rowChanged(int recNo) override;
+    void cursorMoved(int recNo) override;
+
+  signals:
+    void currentRowChanged(int row);
+    // An edit was refused; the message is the dataset's error text.
+    void editFailed(const QString& message);
+
+  private:
+    ClientDataset* ds_;
+    std::vector<Column> columns_;
+    std::vector<int> fieldOfColumn_;
+    bool resetting_ = false;
+    void mapColumns();
+};
+
+}  // namespace ds

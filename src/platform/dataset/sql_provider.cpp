@@ -1,0 +1,374 @@
+#include "sql_provider.h"
+
+#include "filter_expression.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
+
+#include <QHash>
+
+namespace ds {
+
+namespace {
+
+FieldType typeOfColumn(const db::ColumnInfo& c, int& size) {
+    size = 0;
+    switch (c.kind) {
+        case db::FieldKind::Text:
+            size = int(c.length);
+            return FieldType::String;
+        case db::FieldKind::FixedText:
+            size = int(c.length);
+            return FieldType::FixedChar;
+        case db::FieldKind::Int16:
+            return FieldType::SmallInt;
+        case db::FieldKind::Int32:
+            return FieldType::Integer;
+        case db::FieldKind::Int64:
+            return FieldType::LargeInt;
+        case db::FieldKind::Float:
+        case db::FieldKind::Double:
+            return FieldType::Float;
+        case db::FieldKind::Decimal:
+            size = c.scale;
+            return FieldType::Bcd;
+        case db::FieldKind::Date:
+            return FieldType::Date;
+        case db::FieldKind::Time:
+            return FieldType::Time;
+        case db::FieldKind::Timestamp:
+            return FieldType::DateTime;
+        case db::FieldKind::Boolean:
+            return FieldType::Boolean;
+        case db::FieldKind::TextBlob:
+            return FieldType::Memo;
+        case db::FieldKind::BinaryBlob:
+        case db::FieldKind::Binary:
+            return FieldType::Blob;
+    }
+    return FieldType::String;
+}
+
+enum class Family { Text, Number, Temporal, Bool, Bytes, Nested };
+
+Family familyOf(FieldType t) {
+    if (isTextType(t)) return Family::Text;
+    if (isNumericType(t)) return Family::Number;
+    if (t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime) return Family::Temporal;
+    if (t == FieldType::Boolean) return Family::Bool;
+    if (t == FieldType::Blob) return Family::Bytes;
+    return Family::Nested;
+}
+
+void bindParams(db::Statement& st, ClientDataset& ds) {
+    const QStringList names = st.paramNames();
+    if (!names.isEmpty()) {
+        for (const QString& n : names) {
+            auto it = ds.params().constFind(n.toUpper());
+            if (it == ds.params().constEnd())
+                throw DatasetError(DatasetError::Kind::Other,
+                                   (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
+                                       QStringLiteral("No value for parameter '") + n + QLatin1Char('\''),
+                                   ds.name());
+            st.bind(n, *it);
+        }
+        return;
+    }
+    for (int i = 0; i < st.paramCount(); ++i) st.bind(i, ds.params().value(QString::number(i + 1)));
+}
+
+}  // namespace
+
+SqlProvider::SqlProvider(db::Connection& connection, const QString& sql) : conn_(connection), sql_(sql) {}
+
+QString SqlProvider::commandFor(const ClientDataset& ds) const {
+    return ds.commandText().trimmed().isEmpty() ? sql_ : ds.commandText();
+}
+
+void SqlProvider::fetch(ClientDataset& ds) {
+    const QString sql = commandFor(ds);
+    if (sql.trimmed().isEmpty())
+        throw DatasetError(DatasetError::Kind::NoProvider,
+                           (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
+                               QStringLiteral("No SQL statement available"),
+                           ds.name());
+    auto st = conn_.prepare(sql);
+    bindParams(*st, ds);
+    st->execute();
+    const auto& cols = st->columns();
+
+    // Column -> field, with the conversion each column needs.
+    struct Map {
+        int column;
+        int field;
+        bool convert;
+    };
+    std::vector<Map> map;
+    std::vector<FieldDef> defs;
+    const bool predefined = std::any_of(ds.fieldDefs().begin(), ds.fieldDefs().end(),
+                                        [](const FieldDef& d) { return d.kind == FieldKind::Data; });
+    auto originOf = [](const db::ColumnInfo& c) {
+        return c.relation.isEmpty() ? QString() : c.relation.trimmed() + QLatin1Char('.') + c.field.trimmed();
+    };
+    if (predefined) {
+        defs = ds.fieldDefs();
+        for (size_t f = 0; f < defs.size(); ++f) {
+            FieldDef& d = defs[f];
+            if (d.kind != FieldKind::Data) continue;
+            const int c = st->columnIndex(d.name);
+            if (c < 0)
+                throw DatasetError(DatasetError::Kind::FieldNotFound,
+                                   (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
+                                       QStringLiteral("Field '") + d.name + QStringLiteral("' not found"),
+                                   ds.name());
+            int size = 0;
+            const FieldType ct = typeOfColumn(cols[c], size);
+            if (familyOf(ct) != familyOf(d.type) &&
+                !(familyOf(d.type) == Family::Text && ct == FieldType::Blob))
+                throw DatasetError(DatasetError::Kind::FieldTypeMismatch,
+                                   (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
+                                       QStringLiteral("Field '") + d.name +
+                                       QStringLiteral("' is not of the expected type"),
+                                   ds.name());
+            d.origin = originOf(cols[c]);
+            const bool same = ct == d.type && (ct != FieldType::Bcd || size == d.size) &&
+                              (!isTextType(ct) || ct == FieldType::Memo || d.size >= size);
+            map.push_back({c, int(f), !same});
+        }
+    } else {
+        QHash<QString, int> used;
+        for (int c = 0; c < int(cols.size()); ++c) {
+            FieldDef d;
+            d.name = cols[c].alias;
+            int n = used.value(d.name.toUpper(), 0);
+            used.insert(d.name.toUpper(), n + 1);
+            if (n > 0) d.name += QLatin1Char('_') + QString::number(n);
+            d.type = typeOfColumn(cols[c], d.size);
+            if (d.type == FieldType::Bcd) d.precision = 18;
+            d.origin = originOf(cols[c]);
+            d.requiredByPacket = !cols[c].nullable && !cols[c].relation.isEmpty();
+            map.push_back({c, int(defs.size()), false});
+            defs.push_back(std::move(d));
+        }
+        for (const FieldDef& own : ds.fieldDefs())
+            if (own.kind != FieldKind::Data) defs.push_back(own);
+    }
+    for (const QString& k : keyFields_)
+        for (FieldDef& d : defs)
+            if (d.name.compare(k, Qt::CaseInsensitive) == 0) d.inKey = true;
+
+    if (ds.active()) ds.close();
+    ds.fieldDefs() = std::move(defs);
+    ds.beginBulkLoad();
+    const auto& fdefs = ds.fieldDefs();
+    const size_t nf = fdefs.size();
+    try {
+        while (st->next()) {
+            std::vector<QVariant> vals(nf);
+            for (const Map& m : map) {
+                QVariant v = st->value(m.column);
+                if (m.convert && v.isValid()) v = convert::toFieldValue(fdefs[m.field], v, ds.name());
+                vals[m.field] = std::move(v);
+            }
+            ds.addLoadedRow(std::move(vals));
+        }
+    } catch (...) {
+        ds.endBulkLoad();
+        ds.close();
+        throw;
+    }
+    ds.endBulkLoad();
+}
+
+qint64 SqlProvider::execute(ClientDataset& ds) {
+    auto st = conn_.prepare(commandFor(ds));
+    bindParams(*st, ds);
+    st->execute();
+    const qint64 n = st->rowsAffected();
+    st->close();
+    return n;
+}
+
+QStringList SqlProvider::primaryKey(const QString& table) {
+    QStringList out;
+    const auto rows = conn_.queryAll(
+        QStringLiteral("SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
+                       "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                       "WHERE c.RDB$RELATION_NAME = ? AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                       "ORDER BY s.RDB$FIELD_POSITION"),
+        {table.toUpper()});
+    for (const auto& r : rows) out << r.value(0).toString().trimmed();
+    return out;
+}
+
+int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
+    std::vector<ClientDataset::Change> changes = ds.pendingChanges();
+    if (changes.empty()) return 0;
+    const auto& defs = ds.fieldDefs();
+
+    // Target table and the columns that belong to it.
+    QString table = table_;
+    if (table.isEmpty())
+        for (const FieldDef& d : defs)
+            if (d.kind == FieldKind::Data && !d.origin.isEmpty()) {
+                table = d.origin.section(QLatin1Char('.'), 0, 0);
+                break;
+            }
+    if (table.isEmpty())
+        throw DatasetError(DatasetError::Kind::ApplyFailed,
+                           (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
+                               QStringLiteral("Unable to find table name for the updates"),
+                           ds.name());
+    struct Col {
+        int field;
+        QString column;
+        bool key;
+        bool comparable;
+    };
+    std::vector<Col> cols;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const FieldDef& d = defs[i];
+        if (d.kind != FieldKind::Data || d.type == FieldType::DataSet) continue;
+        QString column;
+        if (!d.origin.isEmpty()) {
+            if (d.origin.section(QLatin1Char('.'), 0, 0).compare(table, Qt::CaseInsensitive) != 0) continue;
+            column = d.origin.section(QLatin1Char('.'), 1);
+        } else if (!table_.isEmpty()) {
+            column = d.name;
+        } else {
+            continue;
+        }
+        const bool comparable = d.type != FieldType::Memo && d.type != FieldType::Blob;
+        cols.push_back({int(i), column, d.inKey, comparable});
+    }
+    bool anyKey = std::any_of(cols.begin(), cols.end(), [](const Col& c) { return c.key; });
+    if (!anyKey && mode_ == UpdateMode::WhereKeyOnly) {
+        const QStringList pk = primaryKey(table);
+        for (Col& c : cols)
+            if (pk.contains(c.column.toUpper())) c.key = true;
+        anyKey = std::any_of(cols.begin(), cols.end(), [](const Col& c) { return c.key; });
+    }
+    const bool byKey = mode_ == UpdateMode::WhereKeyOnly && anyKey;
+    const QString quotedTable = table;
+
+    const bool own = !conn_.inTransaction();
+    if (own) conn_.startTransaction();
+
+    std::vector<bool> applied(changes.size(), false);
+    std::vector<std::optional<ReconcileInfo>> failures(changes.size());
+    QHash<QString, std::shared_ptr<db::Statement>> cache;
+    int errors = 0;
+    bool stopped = false;
+
+    for (size_t i = 0; i < changes.size() && !stopped; ++i) {
+        const auto& ch = changes[i];
+        QString sql;
+        QVariantList params;
+        auto where = [&](const std::vector<QVariant>& old) {
+            QStringList parts;
+            for (const Col& c : cols) {
+                if (byKey ? !c.key : !c.comparable) continue;
+                const QVariant& v = old[c.field];
+                if (!v.isValid()) {
+                    parts << c.column + QStringLiteral(" IS NULL");
+                } else {
+                    parts << c.column + QStringLiteral(" = ?");
+                    params << v;
+                }
+            }
+            return parts.join(QStringLiteral(" AND "));
+        };
+        if (ch.kind == UpdateKind::Insert) {
+            QStringList names, marks;
+            for (const Col& c : cols) {
+                if (!ch.now[c.field].isValid()) continue;
+                names << c.column;
+                marks << QStringLiteral("?");
+                params << ch.now[c.field];
+            }
+            if (names.isEmpty()) {
+                sql = QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" DEFAULT VALUES");
+            } else {
+                sql = QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") +
+                      names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                      marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            }
+        } else if (ch.kind == UpdateKind::Modify) {
+            QStringList sets;
+            for (const Col& c : cols) {
+                if (compareValues(ch.now[c.field], ch.old[c.field], false) == 0 &&
+                    ch.now[c.field].isValid() == ch.old[c.field].isValid())
+                    continue;
+                sets << c.column + QStringLiteral(" = ?");
+                params << ch.now[c.field];
+            }
+            if (sets.isEmpty()) {
+                applied[i] = true;
+                continue;
+            }
+            const QString w = where(ch.old);
+            sql = QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") +
+                  sets.join(QStringLiteral(", ")) + (w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w);
+        } else {
+            const QString w = where(ch.old);
+            sql = QStringLiteral("DELETE FROM ") + quotedTable +
+                  (w.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w);
+        }
+
+        const bool guarded = ch.kind != UpdateKind::Insert;
+        try {
+            if (guarded) conn_.execute(QStringLiteral("SAVEPOINT ORDAX_APPLY_ROW"));
+            auto& st = cache[sql];
+            if (!st) st = std::shared_ptr<db::Statement>(conn_.prepare(sql).release());
+            st->clearBindings();
+            st->bindAll(params);
+            st->execute();
+            const qint64 n = st->rowsAffected();
+            if (n != 1) {
+                if (guarded) conn_.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ORDAX_APPLY_ROW"));
+                failures[i] =
+                    ReconcileInfo{ch.kind,
+                                  n == 0 ? QStringLiteral("Record not found or changed by another user")
+                                         : QStringLiteral("Too many records changed: ") + QString::number(n),
+                                  0};
+            } else {
+                if (guarded) conn_.execute(QStringLiteral("RELEASE SAVEPOINT ORDAX_APPLY_ROW"));
+                applied[i] = true;
+            }
+        } catch (const db::DbError& e) {
+            if (guarded) {
+                try {
+                    conn_.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ORDAX_APPLY_ROW"));
+                } catch (const db::DbError&) {
+                }
+            }
+            failures[i] = ReconcileInfo{ch.kind, e.message(), qint64(e.iscCode())};
+        }
+        if (failures[i]) {
+            ++errors;
+            if (maxErrors >= 0 && errors > maxErrors) stopped = true;
+        }
+    }
+    cache.clear();
+
+    bool merge;
+    if (own) {
+        if (stopped) {
+            conn_.rollback();
+            merge = false;
+        } else {
+            try {
+                conn_.commit();
+            } catch (...) {
+                if (conn_.inTransaction()) conn_.rollback();
+                throw;
+            }
+            merge = true;
+        }
+    } else {
+        merge = errors == 0;
+    }
+    ds.finishApply(changes, applied, failures, merge);
+    return errors;
+}
+
+}  // namespace ds

@@ -1,0 +1,287 @@
+#include "dataset_fixtures.h"
+
+#include "platform/dataset/client_dataset.h"
+
+#include <gtest/gtest.h>
+
+using namespace ds;
+using dstest::dec;
+
+namespace {
+
+QString messageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DatasetError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+}  // namespace
+
+// The texts that the error translator matches on, produced by the situations that cause them.
+TEST(ClientDataset, MessagesTheTranslatorMatchesOn) {
+    auto d = dstest::amounts(QStringLiteral("CdsAux"));
+    FieldDef req = FieldDef::make("NOME", FieldType::String, 20, true);
+    ClientDataset r(QStringLiteral("CdsResponsavel"));
+    r.addField(req);
+    FieldDef perc = FieldDef::make("PercPerda", FieldType::Integer);
+    perc.minValue = db::Decimal::fromInt(0);
+    perc.maxValue = db::Decimal::fromInt(100);
+    r.addField(perc);
+    r.addField(FieldDef::make("CODIGO", FieldType::Integer));
+    r.fieldDefs()[2].requiredByPacket = true;
+    r.createDataSet();
+
+    ClientDataset closed(QStringLiteral("CdsFechado"));
+    closed.addField(FieldDef::make("A", FieldType::Integer));
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString expected;
+    } cases[] = {
+        {"missing field", [&] { d->fieldByName("NOME"); }, "CdsAux: Field 'NOME' not found"},
+        {"closed dataset", [&] { closed.first(); }, "Cannot perform this operation on a closed dataset"},
+        {"closed dataset read", [&] { closed.fieldByName("A").asInteger(); },
+         "Cannot perform this operation on a closed dataset"},
+        {"write in browse", [&] { d->fieldByName("CONTA").setAsString("1"); },
+         "CdsAux: Dataset not in edit or insert mode"},
+        {"post in browse", [&] { d->post(); }, "CdsAux: Dataset not in edit or insert mode"},
+        {"bad number",
+         [&] {
+             d->append();
+             d->fieldByName("VALOR").setAsString("12x");
+         },
+         "'12x' is not a valid floating point value for field 'VALOR'"},
+        {"bad date", [&] { d->fieldByName("DATAE").setAsString("31/02/2014"); },
+         "'31/02/2014' is not a valid date"},
+        {"required",
+         [&] {
+             r.append();
+             r.fieldByName("CODIGO").setAsInteger(1);
+             r.post();
+         },
+         "Field 'NOME' must have a value"},
+        {"required by the table",
+         [&] {
+             r.fieldByName("NOME").setAsString("X");
+             r.fieldByName("CODIGO").clear();
+             r.post();
+         },
+         "Field value required. Field: CODIGO"},
+        {"range", [&] { r.fieldByName("PercPerda").setAsInteger(150); },
+         "150 is not a valid value for field 'PercPerda'. The allowed range is 0 to 100"},
+        {"delete on empty",
+         [&] {
+             d->cancel();
+             d->emptyDataSet();
+             d->deleteRecord();
+         },
+         "CdsAux: Cannot perform this operation on an empty dataset"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(messageOf(c.act), c.expected) << c.what;
+
+    // The range message parses the way the translator reads it: the field sits 32 characters
+    // after the start of the phrase and ends 3 characters before "The allowed range is".
+    const QString m = messageOf([&] { r.fieldByName("PercPerda").setAsInteger(-1); });
+    const int p = int(m.indexOf(QStringLiteral("is not a valid value for field")));
+    const int q = int(m.indexOf(QStringLiteral("The allowed range is")));
+    EXPECT_EQ(m.mid(p + 32, q - 3 - (p + 32)), QStringLiteral("PercPerda"));
+}
+
+TEST(ClientDataset, CursorWalksAndReportsItsEnds) {
+    auto d = dstest::amounts();
+    EXPECT_TRUE(d->bof());
+    EXPECT_TRUE(d->eof());
+    EXPECT_EQ(d->recNo(), 0);
+    for (int i = 1; i <= 3; ++i) dstest::add(*d, {QString::number(i), "ENT", i});
+    d->first();
+    QStringList seen;
+    while (!d->eof()) {
+        seen << d->fieldByName("CONTA").asString();
+        d->next();
+    }
+    EXPECT_EQ(seen, QStringList({"1", "2", "3"}));
+    EXPECT_EQ(d->recNo(), 3);  // eof stays on the last row
+    d->prior();
+    EXPECT_EQ(d->recNo(), 2);
+    d->first();
+    d->prior();
+    EXPECT_TRUE(d->bof());
+    EXPECT_EQ(d->recNo(), 1);
+    d->last();
+    EXPECT_TRUE(d->eof());
+    EXPECT_EQ(d->recordCount(), 3);
+    d->setRecNo(2);
+    EXPECT_EQ(d->fieldByName("CONTA").asString(), "2");
+}
+
+TEST(ClientDataset, InsertGoesBeforeTheCurrentRowAppendAtTheEnd) {
+    auto d = dstest::amounts();
+    dstest::add(*d, {"A"});
+    dstest::add(*d, {"C"});
+    d->first();
+    d->next();  // on C
+    d->insert();
+    d->fieldByName("CONTA").setAsString("B");
+    d->post();
+    EXPECT_EQ(d->recNo(), 2);
+    QStringList order;
+    for (d->first(); !d->eof(); d->next()) order << d->fieldByName("CONTA").asString();
+    EXPECT_EQ(order, QStringList({"A", "B", "C"}));
+}
+
+TEST(ClientDataset, TextsAreCutAndFixedTextsPaddedOnAssignment) {
+    auto d = dstest::everyType();
+    d->createDataSet();
+    d->append();
+    d->fieldByName("TEXTO").setAsString("0123456789ABC");
+    d->fieldByName("FIXO").setAsString("ERRO");
+    d->fieldByName("MEMO").setAsString(QString(5000, 'x'));
+    d->post();
+    EXPECT_EQ(d->fieldByName("TEXTO").asString(), "0123456789");
+    EXPECT_EQ(d->fieldByName("FIXO").asString(), "ERRO  ");
+    EXPECT_EQ(d->fieldByName("MEMO").asString().size(), 5000);
+}
+
+TEST(ClientDataset, TypedReadsAndTextForms) {
+    auto d = dstest::everyType();
+    d->createDataSet();
+    d->append();
+    auto& f = *d;
+    f.fieldByName("VALOR").setAsString("1.234,50");
+    f.fieldByName("EXATO").setAsString("10,5");
+    f.fieldByName("REAL").setAsString("2,25");
+    f.fieldByName("INTEIRO").setAsString("42");
+    f.fieldByName("FLAG").setAsBoolean(true);
+    f.fieldByName("DATA").setAsString("05/03/2014");
+    f.fieldByName("HORA").setAsString("10:20:30");
+    f.fieldByName("MOMENTO").setAsString("05/03/2014 10:20:30");
+    f.post();
+    EXPECT_EQ(f.fieldByName("VALOR").asDecimal(), dec("1234.5"));
+    EXPECT_EQ(f.fieldByName("VALOR").asString(), "1234,5");
+    EXPECT_EQ(f.fieldByName("VALOR").displayText(), "R$ 1.234,50");
+    EXPECT_EQ(f.fieldByName("EXATO").asDecimal().scale(), 2);
+    EXPECT_EQ(f.fieldByName("EXATO").asString(), "10,5");
+    EXPECT_EQ(f.fieldByName("REAL").asString(), "2,25");
+    EXPECT_EQ(f.fieldByName("INTEIRO").asInteger(), 42);
+    EXPECT_EQ(f.fieldByName("FLAG").asString(), "True");
+    EXPECT_EQ(f.fieldByName("DATA").asString(), "05/03/2014");
+    EXPECT_EQ(f.fieldByName("HORA").asString(), "10:20:30");
+    EXPECT_EQ(f.fieldByName("MOMENTO").asString(), "05/03/2014 10:20:30");
+    EXPECT_TRUE(f.fieldByName("TEXTO").isNull());
+    EXPECT_EQ(f.fieldByName("TEXTO").asString(), "");
+
+    FieldDef fmt = FieldDef::make("X", FieldType::Currency);
+    fmt.displayFormat = "###,###,##0.00";
+    EXPECT_EQ(convert::displayText(fmt, QVariant::fromValue(dec("-1234567.5"))), "-1.234.567,50");
+    fmt.type = FieldType::Date;
+    fmt.displayFormat = "dd/mm/yyyy";
+    EXPECT_EQ(convert::displayText(fmt, QDate(2014, 1, 31)), "31/01/2014");
+}
+
+TEST(ClientDataset, CallbacksRunInOrderAndPostErrorsReachTheirHandler) {
+    ClientDataset d(QStringLiteral("CdsAnalitico"));
+    d.addField(FieldDef::make("ID", FieldType::Integer, 0, true));
+    d.addField(FieldDef::make("Dotac", FieldType::Currency));
+    d.addField(FieldDef::make("Altdo", FieldType::Currency));
+    FieldDef calc = FieldDef::make("Orcamentario", FieldType::Currency);
+    calc.kind = FieldKind::Calculated;
+    d.addField(calc);
+    QStringList log;
+    d.onNewRecord = [&](ClientDataset& ds) {
+        log << "new";
+        ds.fieldByName("ID").setAsInteger(0);
+    };
+    d.beforePost = [&](ClientDataset&) { log << "before"; };
+    d.onCalcFields = [&](ClientDataset& ds) {
+        ds.fieldByName("Orcamentario")
+            .setAsDecimal(ds.fieldByName("Dotac").asDecimal() + ds.fieldByName("Altdo").asDecimal());
+    };
+    QString postError;
+    d.onPostError = [&](ClientDataset&, const DatasetError& e) { postError = e.message(); };
+    d.createDataSet();
+    d.append();
+    d.fieldByName("Dotac").setAsString("100,10");
+    d.fieldByName("Altdo").setAsString("0,20");
+    EXPECT_EQ(d.fieldByName("Orcamentario").asDecimal(), dec("100.30"));
+    d.post();
+    EXPECT_EQ(log, QStringList({"new", "before"}));
+    EXPECT_EQ(d.fieldByName("ID").asInteger(), 0);
+    EXPECT_EQ(d.fieldByName("Orcamentario").asDecimal(), dec("100.30"));
+    EXPECT_THROW(d.fieldByName("Orcamentario").setAsInteger(1), DatasetError);
+
+    d.edit();
+    d.fieldByName("ID").clear();
+    EXPECT_THROW(d.post(), DatasetError);
+    EXPECT_EQ(postError, "Field 'ID' must have a value");
+    EXPECT_EQ(d.state(), DatasetState::Edit);  // the post failed, the edit goes on
+    d.cancel();
+    EXPECT_EQ(d.fieldByName("ID").asInteger(), 0);
+}
+
+TEST(ClientDataset, ChangeLogCountsMergesAndCancels) {
+    auto d = dstest::amounts();
+    dstest::add(*d, {"1", "ENT", 1});
+    dstest::add(*d, {"2", "ENT", 2});
+    d->mergeChangeLog();
+    EXPECT_EQ(d->changeCount(), 0);
+
+    d->first();
+    d->edit();
+    d->fieldByName("TIPO").setAsString("SAI");
+    d->post();
+    EXPECT_EQ(d->oldValue(1).toString(), "ENT");
+    d->last();
+    d->deleteRecord();
+    dstest::add(*d, {"3", "ENT", 3});
+    EXPECT_EQ(d->changeCount(), 3);
+
+    d->cancelUpdates();
+    EXPECT_EQ(d->changeCount(), 0);
+    ASSERT_EQ(d->recordCount(), 2);
+    d->first();
+    EXPECT_EQ(d->fieldByName("TIPO").asString(), "ENT");
+    d->next();
+    EXPECT_EQ(d->fieldByName("CONTA").asString(), "2");
+
+    // Editing a row without changing it logs nothing; deleting an inserted row leaves no trace.
+    d->edit();
+    d->post();
+    dstest::add(*d, {"9"});
+    d->deleteRecord();
+    EXPECT_EQ(d->changeCount(), 0);
+}
+
+TEST(ClientDataset, EditOnAnEmptyDatasetInsertsAndEmptyDataSetClears) {
+    auto d = dstest::amounts();
+    d->edit();
+    EXPECT_EQ(d->state(), DatasetState::Insert);
+    d->fieldByName("CONTA").setAsString("X");
+    d->post();
+    EXPECT_EQ(d->recordCount(), 1);
+    d->emptyDataSet();
+    EXPECT_EQ(d->recordCount(), 0);
+    EXPECT_EQ(d->changeCount(), 0);
+    d->close();
+    EXPECT_FALSE(d->active());
+    EXPECT_THROW(d->open(), DatasetError);  // neither provider nor file
+}
+
+TEST(ClientDataset, NestedRowsBelongToTheirMasterRow) {
+    auto d = dstest::everyType();
+    d->createDataSet();
+    d->append();
+    d->fieldByName("TEXTO").setAsString("A");
+    ClientDataset* items = d->fieldByName("ITENS").nestedDataset();
+    ASSERT_NE(items, nullptr);
+    items->appendRecord({"X1", 1});
+    items->appendRecord({"X2", 2});
+    d->post();
+    dstest::add(*d, {"B"});
+    EXPECT_EQ(d->fieldByName("ITENS").nestedDataset()->recordCount(), 0);
+    d->first();
+    EXPECT_EQ(d->fieldByName("ITENS").nestedDataset()->recordCount(), 2);
+}

@@ -1,0 +1,49 @@
+#include "dataset_fixtures.h"
+
+#include "platform/dataset/dataset_table_model.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace ds;
+using dstest::dec;
+
+TEST(DatasetTableModel, ColumnsEditsColoursAndTheCurrentRow) {
+    auto d = dstest::amounts(QStringLiteral("CdsFR"));
+    dstest::add(*d, {"001", "ENT", 1, QVariant::fromValue(dec("1234.5"))});
+    dstest::add(*d, {"002", "SAI", 2});
+    DatasetTableModel m(*d);
+    m.setColumns({{"CONTA", "Conta", {}}, {"VALOR", {}, "#,##0.00"}, {"NIVEL", "Nrº", {}}});
+    m.rowColor = [](int recNo) { return recNo % 2 ? QColor(0xEF, 0xEF, 0xE6) : QColor(0xF7, 0xF7, 0xEF); };
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "Conta");
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "VALOR");
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), "1.234,50");
+    EXPECT_EQ(m.data(m.index(1, 1)).toString(), "");
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(0xEF, 0xEF, 0xE6));
+
+    QSignalSpy moved(&m, &DatasetTableModel::currentRowChanged);
+    m.setCurrentRow(0);
+    EXPECT_EQ(d->recNo(), 1);
+    d->last();
+    ASSERT_GE(moved.count(), 2);
+    EXPECT_EQ(moved.first().at(0).toInt(), 0);
+    EXPECT_EQ(moved.last().at(0).toInt(), 1);
+
+    // An edit posts into the dataset; a refused one reports the dataset's message.
+    EXPECT_TRUE(m.setData(m.index(1, 1), "7,5"));
+    EXPECT_EQ(d->fieldByName("VALOR").asDecimal(), dec("7.5"));
+    EXPECT_EQ(d->changeCount(), 2);  // still two inserted rows
+    QSignalSpy failed(&m, &DatasetTableModel::editFailed);
+    EXPECT_FALSE(m.setData(m.index(0, 2), "abc"));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "'abc' is not a valid integer value for field 'NIVEL'");
+    EXPECT_EQ(d->state(), DatasetState::Browse);
+
+    // The grid follows filters.
+    d->setFilter("TIPO = 'SAI'");
+    d->setFiltered(true);
+    EXPECT_EQ(m.rowCount(), 1);
+}

@@ -1,0 +1,221 @@
+#include "dataset_fixtures.h"
+
+#include "platform/dataset/client_dataset.h"
+#include "platform/dataset/filter_expression.h"
+
+#include <gtest/gtest.h>
+
+using namespace ds;
+using dstest::dec;
+
+namespace {
+
+class Filled : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        d = dstest::amounts();
+        dstest::add(*d, {"001", "ENT", 1, QVariant::fromValue(dec("10.50")), QDate(2014, 1, 10)});
+        dstest::add(*d, {"002", "SAI", 2, QVariant::fromValue(dec("20.25")), QDate(2014, 2, 1)});
+        dstest::add(*d, {"O'BRIEN", "sai", 3, QVariant(), QDate(2014, 3, 15)});
+        dstest::add(*d, {"3211001", "ENT", 2, QVariant::fromValue(dec("0.25")), QVariant()});
+    }
+    QStringList contas() {
+        QStringList out;
+        for (d->first(); !d->eof(); d->next()) out << d->fieldByName("CONTA").asString();
+        return out;
+    }
+    QStringList filtered(const QString& expr, bool ci = false) {
+        d->setFilterCaseInsensitive(ci);
+        d->setFilter(expr);
+        d->setFiltered(true);
+        QStringList r = contas();
+        d->setFiltered(false);
+        return r;
+    }
+    std::unique_ptr<ClientDataset> d;
+};
+
+}  // namespace
+
+TEST_F(Filled, FilterExpressionsOfTheScreensAndWriters) {
+    struct Case {
+        const char* expr;
+        QStringList expected;
+        bool ci = false;
+    } cases[] = {
+        {" TIPO = 'ENT'", {"001", "3211001"}},
+        {"TIPO = 'SAI'", {"002"}},
+        {"TIPO = 'SAI'", {"002", "O'BRIEN"}, true},
+        {"UPPER(TIPO) = 'SAI' AND NIVEL >= 2", {"002", "O'BRIEN"}},
+        {"CONTA = 'O''BRIEN'", {"O'BRIEN"}},
+        {"NIVEL = '2'", {"002", "3211001"}},  // integer field against a quoted literal
+        {"Nivel = 2 AND CONTA = '002'", {"002"}},
+        {"(conta like '3211%')", {"3211001"}},
+        {"CONTA LIKE '00_'", {"002", "001"}},
+        {"NOT (TIPO = 'ENT') OR NIVEL IN (1, 3)", {"001", "002", "O'BRIEN"}},
+        {"NIVEL IN ('2')", {"002", "3211001"}},
+        {"VALOR = null", {"O'BRIEN"}},
+        {"VALOR <> NULL AND VALOR > 10.5", {"002"}},
+        {"VALOR IS NULL OR DATAE IS NULL", {"O'BRIEN", "3211001"}},
+        {"datae>='01/02/2014' and datae<='15/03/2014'", {"002", "O'BRIEN"}},
+        {"CONTA = '00*'", {"001", "002"}},
+        {"", {"001", "002", "O'BRIEN", "3211001"}},
+    };
+    for (const auto& c : cases) {
+        QStringList got = filtered(QString::fromUtf8(c.expr), c.ci);
+        QStringList want = c.expected;
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want) << c.expr;
+    }
+}
+
+TEST_F(Filled, FilteredCountAndTheFilterStaysUntilSwitchedOff) {
+    d->setFilter(" COD_EMPRESA_X = '1'");  // not parsed until filtering is switched on
+    EXPECT_THROW(d->setFiltered(true), DatasetError);
+    d->setFilter("TIPO = 'ENT'");
+    d->setFiltered(true);
+    EXPECT_EQ(d->recordCount(), 2);
+    // A row edited out of the filter leaves the view.
+    d->first();
+    d->edit();
+    d->fieldByName("TIPO").setAsString("SAI");
+    d->post();
+    EXPECT_EQ(d->recordCount(), 1);
+    d->setFiltered(false);
+    EXPECT_EQ(d->recordCount(), 4);
+}
+
+TEST(FilterExpression, BadExpressionsRaiseWithTheExpression) {
+    auto d = dstest::amounts(QStringLiteral("CdsLog"));
+    for (const char* bad : {"TIPO = ", "TIPO = 'ENT", "(TIPO = 'A'", "TIPO == 'A'", "TIPO = 'A' AND",
+                            "NIVEL = 'x'", "FOO(TIPO) = 1", "TIPO IN ('A'", "VALOR > null", "TIPO ='A' )"}) {
+        d->setFilter(QString::fromLatin1(bad));
+        try {
+            d->setFiltered(true);
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const DatasetError& e) {
+            EXPECT_EQ(e.kind(), DatasetError::Kind::InvalidFilter) << bad;
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(bad))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("CdsLog: ")) << bad;
+        }
+        d->setFiltered(false);
+    }
+    d->setFilter("NADA = 1");
+    try {
+        d->setFiltered(true);
+        ADD_FAILURE();
+    } catch (const DatasetError& e) {
+        EXPECT_EQ(e.message(), "CdsLog: Field 'NADA' not found");
+    }
+}
+
+TEST_F(Filled, IndexesOrderTheViewAndKeepTheCurrentRow) {
+    d->setRecNo(2);  // 002
+    d->setIndexFieldNames("NIVEL;CONTA");
+    EXPECT_EQ(contas(), QStringList({"001", "002", "3211001", "O'BRIEN"}));
+    d->setRecNo(1);
+
+    d->addIndex({"idxCONTADec", "CONTA", "", true});
+    d->setIndexName("idxCONTADec");
+    EXPECT_EQ(contas(), QStringList({"O'BRIEN", "3211001", "002", "001"}));
+    EXPECT_EQ(d->currentIndex()->name, "idxCONTADec");
+    EXPECT_TRUE(d->indexFieldNames().isEmpty());
+
+    d->addIndex({"idxMisto", "TIPO;NIVEL", "NIVEL", false, true});
+    d->setIndexName("idxMisto");  // TIPO ascending ignoring case, NIVEL descending
+    EXPECT_EQ(contas(), QStringList({"3211001", "001", "O'BRIEN", "002"}));
+
+    // Null amounts sort first; a posted row moves to its place.
+    d->setIndexFieldNames("VALOR");
+    EXPECT_EQ(contas().first(), "O'BRIEN");
+    dstest::add(*d, {"NOVO", "ENT", 9, QVariant::fromValue(dec("15"))});
+    EXPECT_EQ(d->recNo(), 4);
+    EXPECT_THROW(d->setIndexName("idxNada"), DatasetError);
+    EXPECT_THROW(d->setIndexFieldNames("NADA"), DatasetError);
+}
+
+TEST_F(Filled, FindKeyLocateAndLookup) {
+    d->setIndexFieldNames("NIVEL;CONTA");
+    EXPECT_TRUE(d->findKey({2, "3211001"}));
+    EXPECT_EQ(d->fieldByName("CONTA").asString(), "3211001");
+    EXPECT_TRUE(d->findKey({"2"}));
+    EXPECT_EQ(d->fieldByName("CONTA").asString(), "002");
+    EXPECT_FALSE(d->findKey({7}));
+    EXPECT_EQ(d->fieldByName("CONTA").asString(), "002");  // a failed search does not move
+
+    EXPECT_TRUE(d->locate("TIPO;NIVEL", QVariantList{"sai", 3}));
+    EXPECT_EQ(d->fieldByName("CONTA").asString(), "O'BRIEN");
+    EXPECT_FALSE(d->locate("TIPO", "Sai"));
+    EXPECT_TRUE(d->locate("TIPO", "Sai", {true, false}));
+    EXPECT_TRUE(d->locate("CONTA", "321", {false, true}));
+    EXPECT_EQ(d->fieldByName("NIVEL").asInteger(), 2);
+    EXPECT_TRUE(d->locate("VALOR", QVariant()));  // a null key finds the null value
+    EXPECT_EQ(d->fieldByName("CONTA").asString(), "O'BRIEN");
+    EXPECT_TRUE(d->locate("DATAE", "01/02/2014"));
+    EXPECT_EQ(d->fieldByName("CONTA").asString(), "002");
+
+    const int before = d->recNo();
+    EXPECT_EQ(d->lookup("CONTA", "002", "VALOR").value<db::Decimal>(), dec("20.25"));
+    EXPECT_EQ(d->lookup("CONTA;TIPO", QVariantList{"001", "ENT"}, "NIVEL;TIPO"),
+              QVariant(QVariantList{1, "ENT"}));
+    EXPECT_FALSE(d->lookup("CONTA", "999", "VALOR").isValid());
+    EXPECT_EQ(d->recNo(), before);
+}
+
+TEST_F(Filled, SumsOverTheFilteredRowsAndNullWhenNone) {
+    EXPECT_EQ(d->sum("VALOR").value<db::Decimal>(), dec("31.00"));
+    EXPECT_EQ(d->sum("NIVEL").toLongLong(), 8);
+    d->setFilter("TIPO = 'ENT'");
+    d->setFiltered(true);
+    EXPECT_EQ(d->sum("VALOR").value<db::Decimal>(), dec("10.75"));
+    d->addAggregate("Deb", "SUM(VALOR)");
+    d->addAggregate("Qtd", "COUNT(*)");
+    d->addAggregate("Maior", "MAX(NIVEL)");
+    EXPECT_EQ(d->aggregateValue("Deb").value<db::Decimal>(), dec("10.75"));
+    EXPECT_EQ(d->aggregateValue("Qtd").toLongLong(), 2);
+    EXPECT_EQ(d->aggregateValue("Maior").toInt(), 2);
+    d->setFilter("TIPO = 'XXX'");
+    EXPECT_FALSE(d->sum("VALOR").isValid());
+    EXPECT_FALSE(d->aggregateValue("Deb").isValid());
+    EXPECT_THROW(d->sum("CONTA"), DatasetError);
+}
+
+TEST(ClientDataset, LookupAndInternalCalcFields) {
+    ClientDataset grupos(QStringLiteral("cdsVinGru"));
+    grupos.addField(FieldDef::make("VINGRUPO", FieldType::String, 3));
+    grupos.addField(FieldDef::make("NOME", FieldType::String, 50));
+    grupos.createDataSet();
+    grupos.appendRecord({"001", "Saúde"});
+    grupos.appendRecord({"002", "Educação"});
+
+    ClientDataset cod(QStringLiteral("cdsVinCod"));
+    cod.addField(FieldDef::make("VINGRUPO", FieldType::String, 3));
+    FieldDef lk = FieldDef::make("VINGRUPONOME", FieldType::String, 50);
+    lk.kind = FieldKind::Lookup;
+    lk.lookupDataset = &grupos;
+    lk.keyFields = "VINGRUPO";
+    lk.lookupKeyFields = "VINGRUPO";
+    lk.lookupResultField = "NOME";
+    cod.addField(lk);
+    FieldDef ic = FieldDef::make("ORDEM", FieldType::Integer);
+    ic.kind = FieldKind::InternalCalc;
+    cod.addField(ic);
+    cod.onCalcFields = [](ClientDataset& c) {
+        c.fieldByName("ORDEM").setAsInteger(-c.fieldByName("VINGRUPO").asInteger());
+    };
+    cod.createDataSet();
+    cod.appendRecord({"001"});
+    cod.appendRecord({"002"});
+    cod.appendRecord({"009"});
+    cod.first();
+    EXPECT_EQ(cod.fieldByName("VINGRUPONOME").asString(), "Saúde");
+    cod.setIndexFieldNames("ORDEM");
+    EXPECT_EQ(cod.fieldByName("VINGRUPO").asString(), "001");
+    cod.first();
+    EXPECT_EQ(cod.fieldByName("VINGRUPO").asString(), "009");
+    EXPECT_TRUE(cod.fieldByName("VINGRUPONOME").isNull());
+    cod.setFilter("VINGRUPONOME = 'Educação'");
+    cod.setFiltered(true);
+    EXPECT_EQ(cod.recordCount(), 1);
+}

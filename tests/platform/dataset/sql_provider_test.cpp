@@ -1,0 +1,258 @@
+#include "dataset_fixtures.h"
+
+#include "platform/dataset/client_dataset.h"
+#include "platform/dataset/sql_provider.h"
+#include "platform/db/statement.h"
+#include "test_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace ds;
+using dstest::dec;
+
+namespace {
+
+class ProviderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db_ = testsupport::TempDatabase::empty();
+        conn().execute(
+            "CREATE TABLE RESPONSAVEIS (CODIGO INTEGER NOT NULL PRIMARY KEY, EMPRESA INTEGER, "
+            "NOME VARCHAR(40) NOT NULL, CARGO CHAR(10), VALOR NUMERIC(15,2), DTINICIO DATE, OBS BLOB "
+            "SUB_TYPE TEXT)");
+        conn().execute(
+            "INSERT INTO RESPONSAVEIS VALUES (1, 10, 'ANA', 'PREFEITO', 100.50, '2014-01-01', 'obs')");
+        conn().execute("INSERT INTO RESPONSAVEIS VALUES (2, 10, 'BRUNO', NULL, NULL, NULL, NULL)");
+        conn().execute(
+            "INSERT INTO RESPONSAVEIS VALUES (3, 20, 'CARLA', 'CONTADOR', 0.10, '2014-02-01', NULL)");
+    }
+    db::Connection& conn() { return db_->connection(); }
+    QStringList names() {
+        QStringList out;
+        for (const auto& r : conn().queryAll("SELECT NOME FROM RESPONSAVEIS ORDER BY CODIGO"))
+            out << r[0].toString();
+        return out;
+    }
+    void openAll(ClientDataset& d, SqlProvider& p) {
+        d.setProvider(&p);
+        d.setCommandText("SELECT * FROM RESPONSAVEIS ORDER BY CODIGO");
+        d.open();
+    }
+    std::unique_ptr<testsupport::TempDatabase> db_;
+};
+
+}  // namespace
+
+TEST_F(ProviderTest, FetchBuildsFieldsFromTheColumnsWithParameters) {
+    SqlProvider p(conn());
+    ClientDataset d(QStringLiteral("CdsResponsavel"));
+    d.setProvider(&p);
+    d.setCommandText(
+        "SELECT CODIGO, NOME, CARGO, VALOR, DTINICIO, OBS FROM RESPONSAVEIS WHERE EMPRESA = :EMPRESA ORDER "
+        "BY CODIGO");
+    d.setParam("EMPRESA", 10);
+    d.open();
+    ASSERT_EQ(d.recordCount(), 2);
+    EXPECT_EQ(d.fieldByName("NOME").dataType(), FieldType::String);
+    EXPECT_EQ(d.fieldByName("NOME").size(), 40);
+    EXPECT_EQ(d.fieldByName("CARGO").dataType(), FieldType::FixedChar);
+    EXPECT_EQ(d.fieldByName("CARGO").asString(), "PREFEITO  ");
+    EXPECT_EQ(d.fieldByName("VALOR").dataType(), FieldType::Bcd);
+    EXPECT_EQ(d.fieldByName("VALOR").asDecimal(), dec("100.50"));
+    EXPECT_EQ(d.fieldByName("DTINICIO").asDate(), QDate(2014, 1, 1));
+    EXPECT_EQ(d.fieldByName("OBS").asString(), "obs");
+    EXPECT_TRUE(d.fieldByName("NOME").required());
+    d.next();
+    EXPECT_TRUE(d.fieldByName("VALOR").isNull());
+
+    // Fields defined beforehand keep their types; a missing column is reported by name.
+    ClientDataset typed(QStringLiteral("CdsTyped"));
+    typed.addField(FieldDef::make("CODIGO", FieldType::Integer));
+    typed.addField(FieldDef::make("VALOR", FieldType::Currency));
+    typed.setProvider(&p);
+    typed.setCommandText("SELECT CODIGO, VALOR FROM RESPONSAVEIS ORDER BY CODIGO");
+    typed.open();
+    EXPECT_EQ(typed.fieldByName("VALOR").dataType(), FieldType::Currency);
+    EXPECT_EQ(typed.sum("VALOR").value<db::Decimal>(), dec("100.60"));
+    typed.close();
+    typed.setCommandText("SELECT CODIGO FROM RESPONSAVEIS");
+    try {
+        typed.open();
+        ADD_FAILURE();
+    } catch (const DatasetError& e) {
+        EXPECT_EQ(e.message(), "CdsTyped: Field 'VALOR' not found");
+    }
+    typed.setCommandText("SELECT CODIGO, NOME AS VALOR FROM RESPONSAVEIS");
+    try {
+        typed.open();
+        ADD_FAILURE();
+    } catch (const DatasetError& e) {
+        EXPECT_EQ(e.message(), "CdsTyped: Field 'VALOR' is not of the expected type");
+    }
+}
+
+TEST_F(ProviderTest, InsertChangeAndDeleteByKeyAndByAllValues) {
+    for (auto mode : {SqlProvider::UpdateMode::WhereKeyOnly, SqlProvider::UpdateMode::WhereAll}) {
+        SetUp();
+        SqlProvider p(conn());
+        p.setUpdateMode(mode);
+        ClientDataset d(QStringLiteral("CdsResponsavel"));
+        openAll(d, p);
+        d.first();
+        d.edit();
+        d.fieldByName("NOME").setAsString("ANA MARIA");
+        d.post();
+        d.next();  // BRUNO, with NULLs that the all-values WHERE must match with IS NULL
+        d.edit();
+        d.fieldByName("VALOR").setAsString("5,25");
+        d.post();
+        d.last();
+        d.deleteRecord();
+        d.append();
+        d.fieldByName("CODIGO").setAsInteger(4);
+        d.fieldByName("NOME").setAsString("DIEGO");
+        d.fieldByName("DTINICIO").setAsString("31/12/2014");
+        d.post();
+        EXPECT_EQ(d.changeCount(), 4);
+        EXPECT_EQ(d.applyUpdates(0), 0);
+        EXPECT_EQ(d.changeCount(), 0);
+        EXPECT_EQ(names(), QStringList({"ANA MARIA", "BRUNO", "DIEGO"}));
+        EXPECT_EQ(conn().scalar("SELECT VALOR FROM RESPONSAVEIS WHERE CODIGO = 2").value<db::Decimal>(),
+                  dec("5.25"));
+        EXPECT_EQ(conn().scalar("SELECT DTINICIO FROM RESPONSAVEIS WHERE CODIGO = 4").toDate(),
+                  QDate(2014, 12, 31));
+    }
+}
+
+TEST_F(ProviderTest, ARowChangedUnderneathFailsAndTheOthersApply) {
+    SqlProvider p(conn());  // all values
+    ClientDataset d(QStringLiteral("CdsResponsavel"));
+    openAll(d, p);
+    conn().execute("UPDATE RESPONSAVEIS SET NOME = 'OUTRO' WHERE CODIGO = 2");
+    for (d.first(); !d.eof(); d.next()) {
+        d.edit();
+        d.fieldByName("EMPRESA").setAsInteger(99);
+        d.post();
+    }
+    std::vector<ReconcileInfo> seen;
+    d.onReconcileError = [&](ClientDataset& ds, const ReconcileInfo& info) {
+        seen.push_back(info);
+        EXPECT_EQ(ds.fieldByName("CODIGO").asInteger(), 2);  // positioned on the failed row
+        return ReconcileAction::Skip;
+    };
+    EXPECT_EQ(d.applyUpdates(-1), 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, UpdateKind::Modify);
+    EXPECT_EQ(seen[0].message, "Record not found or changed by another user");
+    EXPECT_EQ(d.changeCount(), 1);  // only the failed row stays in the log
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM RESPONSAVEIS WHERE EMPRESA = 99").toInt(), 2);
+    EXPECT_EQ(conn().scalar("SELECT EMPRESA FROM RESPONSAVEIS WHERE CODIGO = 2").toInt(), 10);
+
+    // The same change by key only goes through.
+    p.setUpdateMode(SqlProvider::UpdateMode::WhereKeyOnly);
+    EXPECT_EQ(d.applyUpdates(0), 0);
+    EXPECT_EQ(conn().scalar("SELECT EMPRESA FROM RESPONSAVEIS WHERE CODIGO = 2").toInt(), 99);
+}
+
+TEST_F(ProviderTest, ErrorLimitsZeroOneAndNoLimit) {
+    // Two rows that fail (duplicate keys) among rows that apply.
+    auto prepare = [&](ClientDataset& d, SqlProvider& p) {
+        openAll(d, p);
+        d.appendRecord({5, 10, "E1"});
+        d.appendRecord({1, 10, "DUP1"});
+        d.appendRecord({6, 10, "E2"});
+        d.appendRecord({2, 10, "DUP2"});
+        d.appendRecord({7, 10, "E3"});
+    };
+    auto count = [&] { return conn().scalar("SELECT COUNT(*) FROM RESPONSAVEIS").toInt(); };
+    struct Case {
+        int maxErrors;
+        int errors;
+        int rowsInTable;
+        int changesLeft;
+    } cases[] = {
+        {0, 1, 3, 5},   // first failure stops; everything rolled back and kept in the log
+        {1, 2, 3, 5},   // the second failure passes the limit: rolled back
+        {-1, 2, 6, 2},  // no limit: the good rows are committed, the failed ones stay
+        {2, 2, 6, 2},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        SqlProvider p(conn());
+        ClientDataset d(QStringLiteral("CdsAux"));
+        prepare(d, p);
+        int reconciled = 0;
+        d.onReconcileError = [&](ClientDataset&, const ReconcileInfo& info) {
+            ++reconciled;
+            EXPECT_EQ(info.iscCode, 335544665) << info.message.toStdString();  // unique key violation
+            return ReconcileAction::Skip;
+        };
+        EXPECT_EQ(d.applyUpdates(c.maxErrors), c.errors) << c.maxErrors;
+        EXPECT_EQ(reconciled, c.errors) << c.maxErrors;
+        EXPECT_EQ(count(), c.rowsInTable) << c.maxErrors;
+        EXPECT_EQ(d.changeCount(), c.changesLeft) << c.maxErrors;
+        EXPECT_FALSE(conn().inTransaction());
+    }
+}
+
+TEST_F(ProviderTest, InsideTheCallersTransactionNothingIsCommittedByTheLayer) {
+    SqlProvider p(conn());
+    ClientDataset d(QStringLiteral("CdsTceEnvio"));
+    openAll(d, p);
+    d.appendRecord({8, 10, "NOVO"});
+    d.appendRecord({1, 10, "DUP"});
+    conn().startTransaction();
+    EXPECT_EQ(d.applyUpdates(-1), 1);
+    EXPECT_TRUE(conn().inTransaction());
+    EXPECT_EQ(d.changeCount(), 2);  // the caller may still roll back: nothing leaves the log
+    conn().rollback();
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM RESPONSAVEIS").toInt(), 3);
+
+    // The screen's pattern: cancel a failed deletion, correct the other failures.
+    d.onReconcileError = [](ClientDataset& ds, const ReconcileInfo& info) {
+        if (info.kind == UpdateKind::Delete) return ReconcileAction::Cancel;
+        ds.edit();
+        ds.fieldByName("CODIGO").setAsInteger(9);
+        ds.post();
+        return ReconcileAction::Correct;
+    };
+    conn().startTransaction();
+    EXPECT_EQ(d.applyUpdates(-1), 1);
+    conn().rollback();
+    conn().startTransaction();
+    EXPECT_EQ(d.applyUpdates(-1), 0);
+    conn().commit();
+    EXPECT_EQ(d.changeCount(), 0);
+    EXPECT_EQ(names(), QStringList({"ANA", "BRUNO", "CARLA", "NOVO", "DUP"}));
+}
+
+TEST_F(ProviderTest, ReconcileCancelUndoesAFailedDeletion) {
+    conn().execute("CREATE TABLE FILHO (ID INTEGER, PAI INTEGER REFERENCES RESPONSAVEIS(CODIGO))");
+    conn().execute("INSERT INTO FILHO VALUES (1, 1)");
+    SqlProvider p(conn());
+    p.setUpdateMode(SqlProvider::UpdateMode::WhereKeyOnly);
+    ClientDataset d(QStringLiteral("CdsResponsavel"));
+    openAll(d, p);
+    d.first();
+    d.deleteRecord();
+    d.onReconcileError = [](ClientDataset&, const ReconcileInfo& info) {
+        EXPECT_EQ(info.iscCode, 335544466);
+        EXPECT_TRUE(info.message.contains("FOREIGN KEY")) << info.message.toStdString();
+        return ReconcileAction::Cancel;
+    };
+    EXPECT_EQ(d.applyUpdates(1), 1);
+    EXPECT_EQ(d.changeCount(), 0);
+    EXPECT_EQ(d.recordCount(), 3);
+    d.first();
+    EXPECT_EQ(d.fieldByName("NOME").asString(), "ANA");
+}
+
+TEST_F(ProviderTest, ExecuteRunsTheCommandText) {
+    SqlProvider p(conn());
+    ClientDataset aux(QStringLiteral("CdsAux"));
+    aux.setProvider(&p);
+    aux.setCommandText("UPDATE RESPONSAVEIS SET EMPRESA = :E WHERE EMPRESA = 10");
+    aux.setParam("E", 11);
+    EXPECT_EQ(aux.execute(), 2);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM RESPONSAVEIS WHERE EMPRESA = 11").toInt(), 2);
+}
