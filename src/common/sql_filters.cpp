@@ -1,0 +1,41 @@
+#include "sql_filters.h"
+
+#include <QListWidget>
+
+QString TextoSql(const QString& texto) {
+    QString t = texto;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString Monta_Filtro_Like(const QString& Campo, const QString& Texto) {
+    const QStringList pieces = Texto.split(QLatin1Char(';'));
+    QStringList terms;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QString piece = i + 1 < pieces.size() ? pieces[i].trimmed() : pieces[i];
+        piece = piece.toUpper();
+        const QString pattern =
+            i == 0 ? piece + QLatin1Char('%') : QLatin1Char('%') + piece + QLatin1Char('%');
+        terms << QStringLiteral(" (Upper(%1) like %2)").arg(Campo, TextoSql(pattern));
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QString Monta_Filtro_Checados(const QStringList& Checados, const QString& Campo) {
+    if (Checados.isEmpty()) return {};
+    QStringList terms;
+    for (const QString& item : Checados) {
+        const QString term = item.isEmpty() ? QStringLiteral(" %1 IS NULL").arg(Campo)
+                                            : QStringLiteral(" %1 = %2").arg(Campo, TextoSql(item));
+        terms << QLatin1Char(' ') + term;
+    }
+    return QLatin1Char('(') + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+QString Monta_Filtro_Checados(const QListWidget* Lista, const QString& Campo) {
+    QStringList checked;
+    if (Lista)
+        for (int i = 0; i < Lista->count(); ++i)
+            if (Lista->item(i)->checkState() == Qt::Checked) checked << Lista->item(i)->text();
+    return Monta_Filtro_Checados(checked, Campo);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QListWidget;
+
+// SQL condition on Campo from the words of Texto separated by ";": the first word as an
+// upper-cased prefix, each further word as an upper-cased contained word, each term
+// " (Upper(" + Campo + ") like '<pattern>')", joined with " AND ". A leading ";" makes every
+// word a contained word. Quotes in the words are doubled.
+QString Monta_Filtro_Like(const QString& Campo, const QString& Texto);
+
+// "(" + the terms " " + Campo + " = '<item>'" (or " IS NULL" for an empty item) of the checked
+// items, each with a blank in front, separated by " or " + ")"; empty with no checked item.
+QString Monta_Filtro_Checados(const QStringList& Checados, const QString& Campo);
+// The same over the checked items of a check list.
+QString Monta_Filtro_Checados(const QListWidget* Lista, const QString& Campo);
+
+// The text as an SQL string literal: in single quotes, quotes doubled.
+QString TextoSql(const QString& texto);

@@ -1,0 +1,89 @@
+#include "common/message_dialog.h"
+#include "common/sql_filters.h"
+#include "platform/widgets/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ui;
+
+TEST(MsgDlgPersonalizado, TitleCaptionsDefaultAndResult) {
+    ScriptedDialogs dialogs;
+    ScopedDialogs scope(dialogs);
+
+    dialogs.answer(mrNo);
+    EXPECT_EQ(
+        MsgDlgPersonalizado("Gerar agora?", DlgType::Confirmation, mbYesNo, "", {"Gerar", "Voltar"}, 0, mrNo),
+        mrNo);
+    const MessageRequest& q = dialogs.last();
+    EXPECT_EQ(q.caption, "Confirmação");
+    EXPECT_EQ(q.text, "Gerar agora?");
+    EXPECT_EQ(q.type, DlgType::Confirmation);
+    EXPECT_EQ(q.buttonCaptions(), QStringList({"Gerar", "Voltar"}));
+    EXPECT_EQ(q.defaultResult, mrNo);
+
+    // Unanswered: the default button. Legends longer than 20 characters are cut; buttons past
+    // the legends keep their captions; a given title wins.
+    EXPECT_EQ(MsgDlgPersonalizado("x", DlgType::Warning, mbYes | mbNo | mbCancel, "Meu título",
+                                  {"Uma legenda bem comprida demais"}, 0, mrCancel),
+              mrCancel);
+    EXPECT_EQ(dialogs.last().caption, "Meu título");
+    EXPECT_EQ(dialogs.last().buttonCaptions(), QStringList({"Uma legenda bem comp", "&Não", "Cancelar"}));
+    EXPECT_EQ(dialogs.last().type, DlgType::Warning);
+
+    struct TitleCase {
+        DlgType type;
+        QString title;
+    } titles[] = {{DlgType::Warning, "Atenção"},
+                  {DlgType::Error, "Erro"},
+                  {DlgType::Information, "Informação"},
+                  {DlgType::Confirmation, "Confirmação"},
+                  {DlgType::Custom, QApplication::applicationDisplayName()}};
+    for (const TitleCase& t : titles) {
+        MsgDlgPersonalizado("x", t.type, mbOK, "", {}, 0, mrOk);
+        EXPECT_EQ(dialogs.last().caption, t.title);
+    }
+    // Yes of a Yes/No pair is 6, whatever its caption.
+    dialogs.answer(mrYes);
+    EXPECT_EQ(
+        MsgDlgPersonalizado("x", DlgType::Confirmation, mbYesNo, "", {"Confirmar", "Desistir"}, 0, mrNo), 6);
+}
+
+TEST(SqlFilters, MontaFiltroLike) {
+    struct Case {
+        QString field, text, out;
+    } cases[] = {
+        {"NOME", "jo", " (Upper(NOME) like 'JO%')"},
+        {"NOME", "", " (Upper(NOME) like '%')"},
+        {"NOME", "ana ; maria",
+         " (Upper(NOME) like 'ANA%') AND  (Upper(NOME) like '% MARIA%')"},  // last not trimmed
+        {"D.NOME", ";silva", " (Upper(D.NOME) like '%') AND  (Upper(D.NOME) like '%SILVA%')"},
+        {"NOME", QStringLiteral("joão"), QStringLiteral(" (Upper(NOME) like 'JOÃO%')")},
+        {"NOME", "d'avila", " (Upper(NOME) like 'D''AVILA%')"},  // the quote cannot end the literal
+    };
+    for (const Case& c : cases) EXPECT_EQ(Monta_Filtro_Like(c.field, c.text), c.out) << c.text.toStdString();
+}
+
+TEST(SqlFilters, MontaFiltroChecados) {
+    EXPECT_EQ(Monta_Filtro_Checados(QStringList(), "TPEM"), "");
+    EXPECT_EQ(Monta_Filtro_Checados(QStringList({"A"}), "TPEM"), "(  TPEM = 'A')");
+    EXPECT_EQ(Monta_Filtro_Checados(QStringList({"A", "", "O'B"}), "TPEM"),
+              "(  TPEM = 'A' or   TPEM IS NULL or   TPEM = 'O''B')");
+
+    QListWidget list;
+    for (const char* text : {"O", "R", "E"}) {
+        auto* item = new QListWidgetItem(text, &list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    EXPECT_EQ(Monta_Filtro_Checados(&list, "TIPO"), "");
+    list.item(0)->setCheckState(Qt::Checked);
+    list.item(2)->setCheckState(Qt::Checked);
+    EXPECT_EQ(Monta_Filtro_Checados(&list, "TIPO"), "(  TIPO = 'O' or   TIPO = 'E')");
+}
+
+}  // namespace
