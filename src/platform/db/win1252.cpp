@@ -38,19 +38,22 @@ QString fromWin1252(const char* data, qsizetype size) {
 }
 
 QByteArray toWin1252(QStringView text, bool* lossless) {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* dst = out.data();
+    qsizetype n = 0;
     bool ok = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        int b = encodeChar(text[i].unicode());
+        const char16_t c = text[i].unicode();
+        int b = c < 0x80 ? int(c) : encodeChar(c);
         if (b < 0) {
             ok = false;
             b = '?';
             // A surrogate pair is one character: one '?' for both halves.
             if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
         }
-        out.append(char(b));
+        dst[n++] = char(b);
     }
+    out.truncate(n);
     if (lossless) *lossless = ok;
     return out;
 }

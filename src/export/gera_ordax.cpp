@@ -1,0 +1,254 @@
+#include "gera_ordax.h"
+
+#include "common/routines.h"
+#include "export/field_format.h"
+#include "platform/db/win1252.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+QString aspasSql(const QString& t) {
+    QString q = t;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+[[noreturn]] void falhaArquivo(const QFile& f, const QString& acao) {
+    throw std::runtime_error(QStringLiteral("Erro de entrada/saída ao %1 o arquivo %2: %3")
+                                 .arg(acao, f.fileName(), f.errorString())
+                                 .toStdString());
+}
+
+}  // namespace
+
+GeraOrdax::GeraOrdax(ExportView& view, ds::ClientDataset& cdsAux) : view_(view), cdsAux_(cdsAux) {}
+
+GeraOrdax::~GeraOrdax() {
+    if (arquivo_) arquivo_->close();
+}
+
+QString GeraOrdax::caminhoArquivoAtual() const { return PastaArquivos + NomeArquivo + QStringLiteral(".TXT"); }
+
+bool GeraOrdax::Arquivo_Selecionado() {
+    const QString codigo = SoLetras(NomeArquivo);
+    const QStringList itens = view_.itensArquivos();
+    for (int i = 0; i < itens.size(); ++i)
+        if (itens[i].left(3) == codigo.left(3)) return view_.itemMarcado(i);
+    view_.mensagem(QStringLiteral("Arquivo não Listado. Nome: ") + NomeArquivo + QStringLiteral(" (") + codigo +
+                   QStringLiteral(")"));
+    return false;
+}
+
+bool GeraOrdax::Criar_Arquivo() {
+    if (GeracaoCancelada || !Arquivo_Selecionado()) return false;
+    LinhasArquivo = 0;
+    LogAdvertencia = false;
+    StatusArquivo.clear();
+    ErrosArquivo = 0;
+    SequenciaLinha = 1;
+    ArquivoTXT = NomeArquivo + QStringLiteral(".TXT");
+    view_.avancaProgressoTotal();
+    linhaLista_ = view_.adicionaLinhaArquivo(ArquivoTXT, TipoArquivo);
+    view_.imagemLinhaArquivo(linhaLista_, ExportView::SendoPreenchido);
+    view_.arquivoAtual(QStringLiteral("Gerando o Arquivo \"") + ArquivoTXT + QStringLiteral("\" "));
+    view_.registroAtual(QStringLiteral("Iniciando Registro... "));
+    view_.processaEventos();
+
+    auto f = std::make_unique<QFile>(caminhoArquivoAtual());
+    if (f->exists() && !f->remove()) falhaArquivo(*f, QStringLiteral("substituir"));
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) falhaArquivo(*f, QStringLiteral("criar"));
+    arquivo_ = std::move(f);
+    return true;
+}
+
+void GeraOrdax::escreve(const QByteArray& bytes) {
+    if (!arquivo_) throw std::logic_error("nenhum arquivo de exportação aberto");
+    if (arquivo_->write(bytes) != bytes.size()) falhaArquivo(*arquivo_, QStringLiteral("gravar"));
+}
+
+void GeraOrdax::Grava_Linha(const QString& Linha) {
+    // Unbuffered: each line reaches the operating system as it is written, so the file on disk
+    // is complete up to the last record whatever happens to the run.
+    linhaBytes_ = db::toWin1252(Linha);
+    linhaBytes_.append("\r\n", 2);
+    escreve(linhaBytes_);
+    UltimaLinha = Linha;
+    ++SequenciaLinha;
+    ++LinhasArquivo;
+}
+
+QString GeraOrdax::ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu, const QString& texto,
+                          int tamanho) {
+    if (excedeu) {
+        Log(ArquivoTXT, RegistroAtual,
+            QStringLiteral("O valor \"%1\" não cabe no campo de %2 posições (tipo %3) e foi gravado como \"%4\", "
+                           "o que quebra o leiaute do registro.")
+                .arg(valorMostrado)
+                .arg(tamanho)
+                .arg(tipo, texto),
+            QStringLiteral("Verifique o valor no cadastro de origem do registro."), SequenciaLinha);
+    }
+    return texto;
+}
+
+QString GeraOrdax::Ret(const QString& Tipo, const QString& Valor, int Tamanho) {
+    const CampoFormatado c = FormataCampo(Tipo, Valor, Tamanho);
+    return ajusta(Tipo, Valor, c.excedeu, c.texto, Tamanho);
+}
+
+QString GeraOrdax::Ret(const QString& Tipo, const db::Decimal& Valor, int Tamanho) {
+    if (Tipo == QLatin1String("V")) {
+        const CampoFormatado c = FormataValor(Valor, Tamanho);
+        return ajusta(Tipo, Valor.toPtBr(false), c.excedeu, c.texto, Tamanho);
+    }
+    return Ret(Tipo, Valor.toPtBr(false), Tamanho);
+}
+
+QString GeraOrdax::Ret(const QString& Tipo, const QDate& Valor, int Tamanho) {
+    if (Valor.isValid() && Tipo == QLatin1String("D")) return FormataData(Valor, false);
+    if (Valor.isValid() && Tipo == QLatin1String("DSBarra")) return FormataData(Valor, true);
+    return Ret(Tipo, Valor.isValid() ? FormataData(Valor, false) : QString(), Tamanho);
+}
+
+QString GeraOrdax::Ret(const QString& Tipo, qint64 Valor, int Tamanho) { return Ret(Tipo, QString::number(Valor), Tamanho); }
+
+int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
+    QFile f(NomeDoArquivo);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    int linhas = 0;
+    bool primeira = true;
+    while (!f.atEnd()) {
+        f.readLine();
+        if (primeira)
+            primeira = false;
+        else
+            ++linhas;
+    }
+    return linhas;
+}
+
+void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
+    if (Tambranco99 != 0)
+        Grava_Linha(QStringLiteral("99") + Ret(QStringLiteral("S"), QString(), Tambranco99) +
+                    Ret(QStringLiteral("N"), QString::number(SequenciaLinha), 6));
+    view_.processaEventos();
+    const QString caminho = arquivo_ ? arquivo_->fileName() : caminhoArquivoAtual();
+    if (arquivo_) {
+        arquivo_->close();
+        arquivo_.reset();
+    }
+    if (ZiparArquivos) NomesArquivos << caminho;
+
+    const QFileInfo info(caminho);
+    const db::Decimal kb = info.exists() ? db::Decimal(info.size(), 0).divided(db::Decimal(1024, 0), 3) : db::Decimal(1000, 3);
+    QString status;
+    ExportView::Imagem imagem = ExportView::ComSucesso;
+    if (ErrosArquivo > 0) {
+        status = QString::number(ErrosArquivo) + QStringLiteral(" REGISTROS COM ERROS!");
+        imagem = ExportView::DadosIncorretos;
+    } else if (StatusArquivo == QLatin1String("ADVERTENCIA")) {
+        status = QStringLiteral("COM ADVERTÊNCIA!");
+        imagem = ExportView::ComAdvertencia;
+    }
+    if (Tambranco99 != 0 && LinhasArquivo == 1) imagem = ExportView::NenhumaInformacao;
+    view_.completaLinhaArquivo(linhaLista_, QuantasLin(caminho) + 1, QDate::currentDate(),
+                               kb.toPtBr(false) + QStringLiteral(" Kb"), status);
+    view_.imagemLinhaArquivo(linhaLista_, imagem);
+}
+
+void GeraOrdax::AbandonaArquivo() {
+    if (!arquivo_) return;
+    const QString caminho = arquivo_->fileName();
+    arquivo_->close();
+    arquivo_.reset();
+    view_.completaLinhaArquivo(linhaLista_, QuantasLin(caminho) + 1, QDate::currentDate(), QString(),
+                               QStringLiteral("GERAÇÃO INTERROMPIDA!"));
+    view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
+}
+
+void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {
+    view_.registroAtual(QStringLiteral("Gerando Registro ") + RegistroAtual);
+    view_.adicionaSql({QStringLiteral(" "),
+                       QStringLiteral("-- ############ ") + NomeArquivo.toUpper() + QStringLiteral(" - (") + RegistroAtual +
+                           QStringLiteral(") ############"),
+                       QStringLiteral(" "), SQL});
+    DataSet.close();
+    DataSet.setFiltered(false);
+    DataSet.setIndexFieldNames(QString());
+    DataSet.setFilter(QString());
+    DataSet.setCommandText(SQL);
+    DataSet.open();
+    DataSet.first();
+    view_.processaEventos();
+}
+
+void GeraOrdax::Proximo_Registro() {
+    cdsAux_.next();
+    view_.avancaProgressoParcial();
+    view_.processaEventos();
+}
+
+void GeraOrdax::ZeraContadores() {
+    TotalErros = 0;
+    ErrosDuplicados = 0;
+    ErrosArquivo = 0;
+    StatusArquivo.clear();
+    LogAdvertencia = false;
+}
+
+void GeraOrdax::CriaLog() {
+    CdsLog.close();
+    CdsLog.clearFields();
+    using ds::FieldDef;
+    using ds::FieldType;
+    CdsLog.addField(FieldDef::make(QStringLiteral("STATUS"), FieldType::FixedChar, 11));
+    CdsLog.addField(FieldDef::make(QStringLiteral("TIPOARQUIVO"), FieldType::FixedChar, 50));
+    CdsLog.addField(FieldDef::make(QStringLiteral("ARQUIVO"), FieldType::FixedChar, 50));
+    CdsLog.addField(FieldDef::make(QStringLiteral("REGISTRO"), FieldType::Integer));
+    CdsLog.addField(FieldDef::make(QStringLiteral("DESCRICAO"), FieldType::FixedChar, 5000));
+    CdsLog.addField(FieldDef::make(QStringLiteral("RESOLVER"), FieldType::FixedChar, 5000));
+    CdsLog.addField(FieldDef::make(QStringLiteral("DATA"), FieldType::Date));
+    CdsLog.addField(FieldDef::make(QStringLiteral("HORA"), FieldType::Time));
+    CdsLog.createDataSet();
+}
+
+void GeraOrdax::Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QString& DESCRICAO,
+                    const QString& RESOLVER, int REGISTRO) {
+    if (!CdsLog.active()) CriaLog();
+    StatusArquivo = LogAdvertencia ? QStringLiteral("ADVERTENCIA") : QStringLiteral("ERRO");
+    CdsLog.setFilter(QStringLiteral("STATUS = %1 AND TIPOARQUIVO = %2 AND ARQUIVO = %3 AND DESCRICAO = %4")
+                         .arg(aspasSql(StatusArquivo), aspasSql(TIPOARQUIVO), aspasSql(ARQUIVO), aspasSql(DESCRICAO)));
+    CdsLog.setFiltered(true);
+    const bool existe = CdsLog.recordCount() > 0;
+    CdsLog.setFiltered(false);
+    if (existe) {
+        ++ErrosDuplicados;
+        view_.contadorDuplicados(QString::number(ErrosDuplicados) + (ErrosDuplicados > 1
+                                                                         ? QStringLiteral(" Erros Ignorados Duplicados.")
+                                                                         : QStringLiteral(" Erro Ignorados Duplicados.")));
+    } else {
+        if (!LogAdvertencia) {
+            ++TotalErros;
+            ++ErrosArquivo;
+            view_.contadorErros(QString::number(TotalErros) + (TotalErros > 1 ? QStringLiteral(" Erros Encontrados.")
+                                                                              : QStringLiteral(" Erro Encontrado.")));
+        }
+        CdsLog.append();
+        CdsLog.fieldByName(QStringLiteral("STATUS")).setAsString(StatusArquivo);
+        CdsLog.fieldByName(QStringLiteral("TIPOARQUIVO")).setAsString(TIPOARQUIVO);
+        CdsLog.fieldByName(QStringLiteral("ARQUIVO")).setAsString(ARQUIVO);
+        CdsLog.fieldByName(QStringLiteral("REGISTRO")).setAsInteger(REGISTRO);
+        CdsLog.fieldByName(QStringLiteral("DESCRICAO")).setAsString(DESCRICAO);
+        CdsLog.fieldByName(QStringLiteral("RESOLVER")).setAsString(RESOLVER);
+        const QDateTime agora = QDateTime::currentDateTime();
+        CdsLog.fieldByName(QStringLiteral("DATA")).setAsDate(agora.date());
+        CdsLog.fieldByName(QStringLiteral("HORA")).setAsTime(QTime(agora.time().hour(), agora.time().minute(),
+                                                                   agora.time().second()));
+        CdsLog.post();
+    }
+    view_.processaEventos();
+    LogAdvertencia = false;
+}

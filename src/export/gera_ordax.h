@@ -1,0 +1,97 @@
+#pragma once
+
+#include "export/export_view.h"
+#include "platform/db/decimal.h"
+#include "platform/dataset/client_dataset.h"
+
+#include <QDate>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The export engine: the generation state shared by the run and every file writer, and the
+// record kit through which writers create, fill and close their files and log faults.
+// Widget-free; what the window shows goes through ExportView.
+class GeraOrdax {
+public:
+    // `cdsAux` is the scratch dataset that writers walk (the data module's CdsAux).
+    GeraOrdax(ExportView& view, ds::ClientDataset& cdsAux);
+    ~GeraOrdax();
+    GeraOrdax(const GeraOrdax&) = delete;
+    GeraOrdax& operator=(const GeraOrdax&) = delete;
+
+    // ---- generation state
+    QString NomeArquivo;
+    QString ArquivoTXT;
+    QString RegistroAtual;
+    int SequenciaLinha = 1;
+    int LinhasArquivo = 0;
+    QString UltimaLinha;
+    bool LogAdvertencia = false;
+    QString StatusArquivo;
+    int ErrosArquivo = 0;
+    int TotalErros = 0;
+    int ErrosDuplicados = 0;
+    bool GeracaoCancelada = false;
+    QString PastaArquivos;  // ends with "/"
+    QString TipoArquivo;
+    QString MesReferencia;
+    QString AnoExercicio;
+    QString MesAno;
+    QString EmpresaGeracao;
+    QString DataInicial, DataFinal;
+    QString DataInicialSQL, DataFinalSQL;
+    QString CodigoMunicipio;
+    QString ContaTceAtual;
+    QString TipoContaTce, BancoConta, AgenciaConta, NumeroConta, DigitoConta;
+    QString SqlRegistro;
+    QString TipoBalancete, ObsArquivosGerados;
+    bool AmpDspCarregado = false;
+
+    // "Zipar Arquivos Gerados?": closed files are listed for deletion after zipping.
+    bool ZiparArquivos = false;
+    QStringList NomesArquivos;  // the data module's CdsNomesArquivos (field Endereco)
+
+    // ---- record kit
+    bool Criar_Arquivo();
+    bool Arquivo_Selecionado();
+    // One formatted field. A value that does not fit its width is written as it comes out and
+    // logged as an error of the current file.
+    QString Ret(const QString& Tipo, const QString& Valor, int Tamanho);
+    QString Ret(const QString& Tipo, const db::Decimal& Valor, int Tamanho);
+    QString Ret(const QString& Tipo, const QDate& Valor, int Tamanho);
+    QString Ret(const QString& Tipo, qint64 Valor, int Tamanho);
+    void Grava_Linha(const QString& Linha);
+    void Fechar_Arquivo(int Tambranco99);
+    static int QuantasLin(const QString& NomeDoArquivo);
+    void Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet);
+    void Proximo_Registro();
+    // After a writer failed: closes the open file as far as it was written and completes its row.
+    void AbandonaArquivo();
+    bool arquivoAberto() const { return arquivo_ != nullptr; }
+    QString caminhoArquivoAtual() const;
+
+    // ---- error log
+    ds::ClientDataset CdsLog{QStringLiteral("CdsLog")};
+    // Defines the log's fields and creates it empty.
+    void CriaLog();
+    void Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QString& DESCRICAO, const QString& RESOLVER,
+             int REGISTRO);
+    // Resets the counters of a run.
+    void ZeraContadores();
+
+    ExportView& view() { return view_; }
+    ds::ClientDataset& cdsAux() { return cdsAux_; }
+
+private:
+    void escreve(const QByteArray& bytes);
+    QString ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu, const QString& texto, int tamanho);
+
+    ExportView& view_;
+    ds::ClientDataset& cdsAux_;
+    std::unique_ptr<QFile> arquivo_;
+    int linhaLista_ = -1;
+    QByteArray linhaBytes_;
+};

@@ -1,0 +1,228 @@
+#include "export/gera_ordax.h"
+#include "platform/dataset/sql_provider.h"
+#include "platform/db/script_runner.h"
+#include "qt_printers.h"
+#include "recording_view.h"
+#include "test_database.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class RecordKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db_ = testsupport::TempDatabase::empty();
+        db::runScript(db_->connection(), QStringLiteral(R"(
+            CREATE TABLE CREDOR (ID INTEGER, NOME VARCHAR(40), VALOR NUMERIC(14,2), DATA DATE, DOC CHAR(18));
+            INSERT INTO CREDOR VALUES (1, 'JOSÉ DA CONCEIÇÃO', 1234.5, '2014-03-05', '123.456.789-09');
+            INSERT INTO CREDOR VALUES (2, 'MERCADO SÃO JOÃO LTDA ME EPP COMÉRCIO', -0.5, NULL, '12.345.678/0001-95');
+        )"), "fixture");
+        provider_ = std::make_unique<ds::SqlProvider>(db_->connection());
+        cdsAux_.setProvider(provider_.get());
+        view_.itens = {"IDE   - ARQUIVO DE IDENTIFICAÇÃO", "ORGAO - ARQUIVO DO ÓRGÃO", "TST   - ARQUIVO DE TESTE"};
+        view_.marcados = {true, true, true};
+        kit_ = std::make_unique<GeraOrdax>(view_, cdsAux_);
+        kit_->PastaArquivos = db_->folder() + "/";
+        kit_->TipoArquivo = "BALANCETE_03";
+        kit_->CriaLog();
+    }
+
+    // A writer of two fields per row, as every real writer is built.
+    void writeTst(const QString& where, int width = 40 + 13 + 10 + 14) {
+        kit_->NomeArquivo = "TST0314";
+        if (!kit_->Criar_Arquivo()) return;
+        kit_->RegistroAtual = "10 – Credores";
+        kit_->Abre_Registro("SELECT NOME, VALOR, DATA, DOC FROM CREDOR " + where + " ORDER BY ID", cdsAux_);
+        while (!cdsAux_.eof()) {
+            kit_->Grava_Linha("10" + kit_->Ret("S", cdsAux_.fieldByName("NOME").asString(), 40) +
+                              kit_->Ret("V", cdsAux_.fieldByName("VALOR").asDecimal(), 13) +
+                              kit_->Ret("D", cdsAux_.fieldByName("DATA").asDate(), 10) +
+                              kit_->Ret("CPFSemPontos", cdsAux_.fieldByName("DOC").asString(), 14) +
+                              kit_->Ret("N", QString::number(kit_->SequenciaLinha), 6));
+            kit_->Proximo_Registro();
+        }
+        kit_->Fechar_Arquivo(width);
+    }
+
+    std::unique_ptr<testsupport::TempDatabase> db_;
+    std::unique_ptr<ds::SqlProvider> provider_;
+    ds::ClientDataset cdsAux_{"CdsAux"};
+    RecordingView view_;
+    std::unique_ptr<GeraOrdax> kit_;
+};
+
+}  // namespace
+
+TEST_F(RecordKitTest, WritesExactBytesWithTrailer) {
+    writeTst("");
+    // The second row has no date: its "D" field is empty and the line is ten characters short,
+    // exactly as the record kit writes such a value.
+    const QByteArray expected =
+        QByteArray("10JOS\xC9 DA CONCEI\xC7\xC3O                       0000001234,5005/03/2014000123456789090000"
+                   "01\r\n") +
+        QByteArray("10MERCADO S\xC3O JO\xC3O LTDA ME EPP COM\xC9RCIO   -000000000,5012345678000195000002\r\n") +
+        QByteArray("99") + QByteArray(77, ' ') + QByteArray("000003\r\n");
+    EXPECT_EQ(readAll(kit_->PastaArquivos + "TST0314.TXT"), expected);
+
+    ASSERT_EQ(view_.rows.size(), 1u);
+    const auto& row = view_.rows[0];
+    EXPECT_EQ(row.arquivo, "TST0314.TXT");
+    EXPECT_EQ(row.tipo, "BALANCETE_03");
+    EXPECT_EQ(row.linhas, 3);
+    EXPECT_EQ(row.imagem, ExportView::ComSucesso);
+    EXPECT_EQ(row.status, "");
+    EXPECT_EQ(row.tamanho, "0,245 Kb");  // 251 bytes / 1024
+    EXPECT_EQ(view_.arquivo, "Gerando o Arquivo \"TST0314.TXT\" ");
+    EXPECT_EQ(view_.registro, "Gerando Registro 10 – Credores");
+    EXPECT_EQ(view_.sql.at(1), "-- ############ TST0314 - (10 – Credores) ############");
+    EXPECT_EQ(kit_->UltimaLinha, QString("99") + QString(77, ' ') + "000003");
+    EXPECT_EQ(kit_->TotalErros, 0);
+}
+
+TEST_F(RecordKitTest, EmptyQueryGivesTheTrailerOnlyAndWidthZeroNoTrailer) {
+    writeTst("WHERE ID < 0", 5);
+    EXPECT_EQ(readAll(kit_->PastaArquivos + "TST0314.TXT"), QByteArray("99     000001\r\n"));
+    EXPECT_EQ(view_.rows[0].linhas, 1);
+    EXPECT_EQ(view_.rows[0].imagem, ExportView::NenhumaInformacao);
+
+    kit_->NomeArquivo = "IDE";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->Grava_Linha("10ABC" + kit_->Ret("N", "1", 6));
+    kit_->Fechar_Arquivo(0);
+    EXPECT_EQ(readAll(kit_->PastaArquivos + "IDE.TXT"), QByteArray("10ABC000001\r\n"));
+    EXPECT_EQ(view_.rows[1].imagem, ExportView::ComSucesso);
+    EXPECT_EQ(view_.rows[1].linhas, 1);
+}
+
+TEST_F(RecordKitTest, UntickedUnlistedAndCancelledFilesAreNotCreated) {
+    view_.marcados = {true, true, false};
+    writeTst("");
+    EXPECT_FALSE(QFile::exists(kit_->PastaArquivos + "TST0314.TXT"));
+    EXPECT_TRUE(view_.rows.empty());
+
+    kit_->NomeArquivo = "XYZ0314";
+    EXPECT_FALSE(kit_->Criar_Arquivo());
+    EXPECT_EQ(view_.mensagens, QStringList{"Arquivo não Listado. Nome: XYZ0314 (XYZ)"});
+
+    view_.marcados = {true, true, true};
+    kit_->GeracaoCancelada = true;
+    writeTst("");
+    EXPECT_TRUE(view_.rows.empty());
+}
+
+TEST_F(RecordKitTest, ASecondRunReplacesOnlyItsFiles) {
+    writeTst("");
+    kit_->NomeArquivo = "ORGAO";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->Fechar_Arquivo(5);
+    const QByteArray orgao = readAll(kit_->PastaArquivos + "ORGAO.TXT");
+
+    view_.marcados = {true, false, true};
+    writeTst("WHERE ID = 1");
+    kit_->NomeArquivo = "ORGAO";
+    EXPECT_FALSE(kit_->Criar_Arquivo());
+    EXPECT_EQ(readAll(kit_->PastaArquivos + "ORGAO.TXT"), orgao);
+    EXPECT_EQ(readAll(kit_->PastaArquivos + "TST0314.TXT").count("\r\n"), 2);
+}
+
+TEST_F(RecordKitTest, ValuesThatDoNotFitAreWrittenAndLogged) {
+    kit_->NomeArquivo = "TST0314";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->RegistroAtual = "10 – Credores";
+    EXPECT_EQ(kit_->Ret("V", db::Decimal(-12345, 2), 6), "-23,45");
+    EXPECT_EQ(kit_->Ret("N", "1234567", 4), "1234567");
+    kit_->Fechar_Arquivo(5);
+    EXPECT_EQ(kit_->TotalErros, 2);
+    EXPECT_EQ(view_.rows[0].status, "2 REGISTROS COM ERROS!");
+    EXPECT_EQ(view_.rows[0].imagem, ExportView::NenhumaInformacao);  // trailer only
+    kit_->CdsLog.first();
+    EXPECT_EQ(kit_->CdsLog.fieldByName("STATUS").asString().trimmed(), "ERRO");
+    EXPECT_EQ(kit_->CdsLog.fieldByName("TIPOARQUIVO").asString().trimmed(), "TST0314.TXT");
+    EXPECT_TRUE(kit_->CdsLog.fieldByName("DESCRICAO").asString().contains("\"-123,45\"")) << kit_->CdsLog.fieldByName("DESCRICAO").asString().toStdString();
+}
+
+TEST_F(RecordKitTest, AFailingWriterLeavesNoOpenFile) {
+    kit_->NomeArquivo = "TST0314";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->Grava_Linha("10ABC");
+    try {
+        kit_->Ret("V", "não é número", 13);
+        FAIL();
+    } catch (const std::exception&) {
+        kit_->AbandonaArquivo();
+    }
+    EXPECT_FALSE(kit_->arquivoAberto());
+    EXPECT_EQ(view_.rows[0].status, "GERAÇÃO INTERROMPIDA!");
+    EXPECT_EQ(readAll(kit_->PastaArquivos + "TST0314.TXT"), QByteArray("10ABC\r\n"));
+    EXPECT_TRUE(QFile::remove(kit_->PastaArquivos + "TST0314.TXT"));
+}
+
+TEST_F(RecordKitTest, ErrorLogCountsDuplicatesOnceAndSavesAndLoads) {
+    kit_->NomeArquivo = "TST0314";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->Log("TST0314.TXT", "Campo 'X'", "Valor inválido", "Menu > Cadastro", 1);
+    kit_->Log("TST0314.TXT", "Campo 'X'", "Valor inválido", "outro lugar", 7);  // another line: duplicate
+    EXPECT_EQ(view_.duplicados, "1 Erro Ignorados Duplicados.");
+    kit_->LogAdvertencia = true;
+    kit_->Log("TST0314.TXT", "Campo 'X'", "Valor inválido", "Menu > Cadastro", 2);  // advertence: a new row
+    EXPECT_FALSE(kit_->LogAdvertencia);
+    EXPECT_EQ(kit_->StatusArquivo, "ADVERTENCIA");
+    kit_->Log("CTB", "Conta", "Saldo divergente", "Menu", 0);
+    EXPECT_EQ(view_.erros, "2 Erros Encontrados.");
+    kit_->Log("CTB", "Conta", "Saldo divergente", "Menu", 0);
+    EXPECT_EQ(view_.duplicados, "2 Erros Ignorados Duplicados.");
+    EXPECT_EQ(kit_->CdsLog.recordCount(), 3);
+    EXPECT_EQ(kit_->TotalErros, 2);
+    EXPECT_EQ(kit_->ErrosArquivo, 2);
+    EXPECT_EQ(kit_->ErrosDuplicados, 2);
+
+    const QString file = db_->folder() + "/LOG_ERROS.XML";
+    kit_->CdsLog.saveToFile(file, ds::PacketFormat::Xml);
+    EXPECT_TRUE(readAll(file).startsWith("<?xml"));
+    ds::ClientDataset back;
+    back.loadFromFile(file);
+    ASSERT_EQ(back.recordCount(), 3);
+    back.first();
+    EXPECT_EQ(back.fieldByName("DESCRICAO").asString().trimmed(), "Valor inválido");
+    EXPECT_EQ(back.fieldByName("REGISTRO").asInteger(), 1);
+    back.next();
+    EXPECT_EQ(back.fieldByName("STATUS").asString().trimmed(), "ADVERTENCIA");
+    EXPECT_EQ(back.fieldByName("STATUS").asString().size(), 11);  // fixed width kept
+}
+
+TEST_F(RecordKitTest, AdvertenceOnlyFileEndsWithAdvertenceStatus) {
+    kit_->NomeArquivo = "TST0314";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->Grava_Linha("10X");
+    kit_->LogAdvertencia = true;
+    kit_->Log("TST0314.TXT", "Lei", "Documento da lei não encontrado", "Pasta", 1);
+    kit_->Fechar_Arquivo(0);
+    EXPECT_EQ(view_.rows[0].status, "COM ADVERTÊNCIA!");
+    EXPECT_EQ(view_.rows[0].imagem, ExportView::ComAdvertencia);
+    EXPECT_EQ(kit_->TotalErros, 0);
+}
+
+TEST(RecordKit, QuantasLinCountsLinesMinusOne) {
+    QTemporaryDir dir;
+    const struct {
+        QByteArray content;
+        int expected;
+    } cases[] = {{"", 0}, {"a\r\n", 0}, {"a\r\nb\r\n", 1}, {"a\r\nb\r\nc", 2}};
+    for (const auto& c : cases) {
+        QFile f(dir.filePath("x.txt"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(c.content);
+        f.close();
+        EXPECT_EQ(GeraOrdax::QuantasLin(f.fileName()), c.expected) << c.content.toStdString();
+    }
+    EXPECT_EQ(GeraOrdax::QuantasLin(dir.filePath("nao_existe.txt")), 0);
+}
