@@ -1,0 +1,111 @@
+#include "zip_folder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <algorithm>
+
+namespace zipper {
+namespace {
+
+QString zipMessage(zip_t* z) { return QString::fromLocal8Bit(zip_strerror(z)); }
+
+}  // namespace
+
+QStringList zipFolder(const QString& folder, const QString& archive) {
+    const QDir base(folder);
+    if (!base.exists()) throw ZipError(QStringLiteral("Pasta a compactar não existe: %1").arg(folder));
+
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) continue;
+        if (QFileInfo(path).fileName().startsWith(QLatin1String(".ordax-zip-"))) continue;
+        files << base.relativeFilePath(path);
+    }
+    std::sort(files.begin(), files.end());
+
+    const QString temp = QFileInfo(archive).absolutePath() + QStringLiteral("/.ordax-zip-") +
+                         QFileInfo(archive).fileName();
+    QFile::remove(temp);
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        const QString msg = QString::fromLocal8Bit(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(archive, msg));
+    }
+    for (const QString& name : files) {
+        const QByteArray path = QFile::encodeName(base.filePath(name));
+        zip_source_t* src = zip_source_file(z, path.constData(), 0, -1);
+        if (!src) {
+            const QString msg = zipMessage(z);
+            zip_discard(z);
+            throw ZipError(QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(base.filePath(name), msg));
+        }
+        const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(src);
+            const QString msg = zipMessage(z);
+            zip_discard(z);
+            throw ZipError(QStringLiteral("Não foi possível compactar %1: %2").arg(name, msg));
+        }
+        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    }
+    if (files.isEmpty()) {
+        // libzip writes nothing for an archive without entries: an empty folder gives no archive.
+        zip_discard(z);
+        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(folder));
+    }
+    if (zip_close(z) != 0) {
+        const QString msg = zipMessage(z);
+        zip_discard(z);
+        QFile::remove(temp);
+        throw ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(archive, msg));
+    }
+    if (QFile::exists(archive) && !QFile::remove(archive)) {
+        QFile::remove(temp);
+        throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1").arg(archive));
+    }
+    if (!QFile::rename(temp, archive)) {
+        QFile::remove(temp);
+        throw ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1").arg(archive));
+    }
+    return files;
+}
+
+std::vector<Entry> readArchive(const QString& archive) {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!z) throw ZipError(QStringLiteral("Não foi possível abrir o arquivo compactado %1").arg(archive));
+    std::vector<Entry> out;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, zip_uint64_t(i), 0, &st);
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (!f) {
+            zip_close(z);
+            throw ZipError(QStringLiteral("Entrada ilegível em %1").arg(archive));
+        }
+        QByteArray data(qsizetype(st.size), '\0');
+        const zip_int64_t got = zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        if (got != zip_int64_t(st.size)) {
+            zip_close(z);
+            throw ZipError(QStringLiteral("Entrada truncada em %1").arg(archive));
+        }
+        out.push_back({QString::fromUtf8(st.name), data});
+    }
+    zip_close(z);
+    return out;
+}
+
+}  // namespace zipper
