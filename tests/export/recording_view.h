@@ -1,18 +1,21 @@
 #pragma once
 
 #include "export/export_view.h"
+#include "export/janela_geracao.h"
 
 #include <QStringList>
 
 #include <vector>
 
 // What a user would see of a run: the file list, labels, counters and messages.
-class RecordingView : public ExportView {
+template <class Base = ExportView>
+class RecordingViewT : public Base {
 public:
+    using Imagem = ExportView::Imagem;
     struct Row {
         QString arquivo, tipo, tamanho, status;
         int linhas = -1;
-        Imagem imagem = SendoPreenchido;
+        Imagem imagem = ExportView::SendoPreenchido;
     };
 
     QStringList itens;
@@ -44,3 +47,5 @@ public:
     void mensagem(const QString& t) override { mensagens << t; }
     void processaEventos() override {}
 };
+
+using RecordingView = RecordingViewT<ExportView>;

@@ -66,6 +66,9 @@ struct FieldDef {
     QString origin;  // "RELATION.FIELD"
     bool inKey = false;
     bool requiredByPacket = false;  // NOT NULL column: its check reads "Field value required"
+    // Made by the provider from the query's columns (no persistent field): the next fetch
+    // replaces it with the columns of that query, as the scratch chains need.
+    bool automatic = false;
 
     static FieldDef make(const QString& name, FieldType type, int size = 0, bool required = false) {
         FieldDef d;

@@ -105,7 +105,7 @@ void SqlProvider::fetch(ClientDataset& ds) {
     std::vector<Map> map;
     std::vector<FieldDef> defs;
     const bool predefined = std::any_of(ds.fieldDefs().begin(), ds.fieldDefs().end(),
-                                        [](const FieldDef& d) { return d.kind == FieldKind::Data; });
+                                        [](const FieldDef& d) { return d.kind == FieldKind::Data && !d.automatic; });
     auto originOf = [](const db::ColumnInfo& c) {
         return c.relation.isEmpty() ? QString() : c.relation.trimmed() + QLatin1Char('.') + c.field.trimmed();
     };
@@ -146,6 +146,7 @@ void SqlProvider::fetch(ClientDataset& ds) {
             if (d.type == FieldType::Bcd) d.precision = 18;
             d.origin = originOf(cols[c]);
             d.requiredByPacket = !cols[c].nullable && !cols[c].relation.isEmpty();
+            d.automatic = true;
             map.push_back({c, int(defs.size()), false});
             defs.push_back(std::move(d));
         }

@@ -256,3 +256,25 @@ TEST_F(ProviderTest, ExecuteRunsTheCommandText) {
     EXPECT_EQ(aux.execute(), 2);
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM RESPONSAVEIS WHERE EMPRESA = 11").toInt(), 2);
 }
+
+TEST_F(ProviderTest, AScratchChainTakesTheColumnsOfEachNewCommand) {
+    SqlProvider p(conn());
+    ClientDataset aux(QStringLiteral("CdsAux"));
+    aux.setProvider(&p);
+    aux.setCommandText("SELECT NOME FROM RESPONSAVEIS ORDER BY CODIGO");
+    aux.open();
+    EXPECT_EQ(aux.fieldByName("NOME").asString(), "ANA");
+    aux.close();
+    aux.setCommandText("SELECT COUNT(*) AS TOTAL, MAX(EMPRESA) AS MAIOR FROM RESPONSAVEIS");
+    aux.open();
+    EXPECT_EQ(aux.fieldCount(), 2);
+    EXPECT_EQ(aux.fieldByName("TOTAL").asInteger(), 3);
+    EXPECT_EQ(aux.findField("NOME"), nullptr);
+
+    // Fields the caller defined stay, and the command must supply them.
+    ClientDataset own(QStringLiteral("CdsOwn"));
+    own.setProvider(&p);
+    own.addField(FieldDef::make("NOME", FieldType::String, 40));
+    own.setCommandText("SELECT CODIGO FROM RESPONSAVEIS");
+    EXPECT_THROW(own.open(), DatasetError);
+}

@@ -1,0 +1,468 @@
+#include "execucao_geracao.h"
+
+#include "common/message_dialog.h"
+#include "common/routines.h"
+#include "data/data_module.h"
+#include "data/suite_settings.h"
+#include "export/parametros_kavro.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/zip/zip_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+const QString DQ = QStringLiteral("\"");
+
+QString titulo() { return QString::fromUtf8(kTituloAplicacao); }
+
+void aviso(const QString& texto) { ui::Dialogs::current().warning(QStringLiteral("Atenção"), texto); }
+void mensagem(const QString& texto) { ui::Dialogs::current().information(titulo(), texto); }
+void erro(const QString& texto) { ui::Dialogs::current().error(QStringLiteral("ERRO"), texto); }
+
+QString aspas(const QString& t) {
+    QString q = t;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+// The entity code of the entity combo's text ("0001 - ...") as an integer text, or empty.
+QString codigoEntidade(const QString& texto) {
+    bool ok = false;
+    const int codigo = texto.left(4).trimmed().toInt(&ok);
+    return ok ? QString::number(codigo) : QString();
+}
+
+// The apportionment dialog of the payment checks: "&Vou efetuar!" (Yes) / "&Já efetuei!" (No).
+int dialogoRateio(const QString& texto) {
+    return MsgDlgPersonalizado(texto, ui::DlgType::Information, ui::mbYes | ui::mbNo, QStringLiteral("DIARIO TCE"),
+                               {QStringLiteral("&Vou efetuar!"), QStringLiteral("&Já efetuei!")}, 0, ui::mrYes);
+}
+
+const QString kMenuRateio = QStringLiteral("Entre no módulo contas, no menu \"Conta Corrente\" - \"6-Ordem de pagamento\" - "
+                                           "\"6-Efetuar Rateio dos cheques p/ empenhos\"!");
+
+}  // namespace
+
+ExecucaoGeracao::ExecucaoGeracao(GeraOrdax& kit, TDM& dm, JanelaGeracao& janela, EtapasGeracao etapas)
+    : kit_(kit), dm_(dm), janela_(janela), etapas_(std::move(etapas)) {
+    pastaPrograma = [] { return LocalProgramaAtual().pasta; };
+    pastaDados = [] { return Retorna_Caminho(QStringLiteral("D")); };
+}
+
+QString ExecucaoGeracao::arquivoPrograma(const QString& nome) const { return QDir(pastaPrograma()).filePath(nome); }
+
+bool ExecucaoGeracao::existeLinha(const QString& sql) {
+    dm_.CdsAux.close();
+    dm_.CdsAux.setCommandText(sql);
+    dm_.CdsAux.open();
+    const bool existe = !dm_.CdsAux.isEmpty();
+    dm_.CdsAux.close();
+    return existe;
+}
+
+void ExecucaoGeracao::salvaLog() { kit_.CdsLog.saveToFile(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")), ds::PacketFormat::Xml); }
+
+ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao& opcoes) {
+    try {
+        return executa(opcoes);
+    } catch (...) {
+        kit_.AbandonaArquivo();
+        janela_.habilitaConfirmar(true);
+        janela_.habilitaZipar(true);
+        throw;
+    }
+}
+
+bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
+    if (o.textoMes == QString::fromUtf8(kSemFinalizacaoDiario)) {
+        mensagem(QStringLiteral("Sem a finalização do diário! Geração não permitida!"));
+        return false;
+    }
+    kit_.ZeraContadores();
+    kit_.AmpDspCarregado = false;
+    if (o.textoTipo.trimmed().isEmpty()) {
+        aviso(QStringLiteral("Informe o Tipo de Geração!"));
+        janela_.focaTipo();
+        return false;
+    }
+    if (RetiraEspacos(o.pasta).isEmpty()) {
+        aviso(QStringLiteral("Informe o caminho onde os arquivos seräo gerados!"));
+        janela_.abreDialogoPasta();
+        return false;
+    }
+    if (!QFileInfo(o.pasta).isDir()) {
+        aviso(QStringLiteral("Local onde o Arquivo será gerado Inexistente!"));
+        janela_.abreDialogoPasta();
+        return false;
+    }
+
+    ParametrosKavro p;
+    p.CAMINHO = o.pasta;
+    p.EDTORGAO = o.orgao;
+    p.EDTUNIDADE = o.unidade;
+    p.COMBOTIPO = o.tipo;
+    p.COMBOMES = o.indiceMes;
+    p.COMBOTIPOENT = o.indiceEntidade;
+    p.CHECKZIPAR = o.zipar;
+    p.CHECKDOTACAO = o.dotacao2012;
+    p.COMBODESCREXTRA = o.descricaoExtra;
+    p.CHECKFAZREG93 = o.fazReg93;
+    p.Grava(QDir(pastaDados()).filePath(QString::fromLatin1(kArquivoParametros)));
+
+    janela_.contadorErros(QStringLiteral("..."));
+    janela_.contadorDuplicados(QStringLiteral("..."));
+    janela_.ativaPrimeiraPagina();
+    janela_.limpaSql();
+
+    if (existeLinha(QStringLiteral("select a.codaudesp from TabEmpresa a where a.codaudesp is null"))) {
+        mensagem(QStringLiteral("Existe entidade sem código configurado em Configurações. ") + CR +
+                 QStringLiteral("Por favor, configure o código de órgão para cada entidade antes de gerar o arquivo.") + CR +
+                 CR + QStringLiteral("Processo Cancelado!"));
+        return false;
+    }
+    if (existeLinha(QStringLiteral(
+            "select A.ficha from recdis a where (A.cod_ms is null or A.COD_MS = '') and a.extra = 'N' "))) {
+        mensagem(QStringLiteral("Existe Conta de Receita sem referência para as Contas de Receita do TCE ") + CR +
+                 QStringLiteral("nas Fichas de Receitas.") + CR +
+                 QStringLiteral("Por favor, acesse o formulário CONFIG. RECEITAS e configure o código de cada ") + CR +
+                 QStringLiteral("Conta de Receita que ainda esteja em branco.") + CR + CR +
+                 QStringLiteral("Processo Cancelado!"));
+        return false;
+    }
+    // A month after January needs the send-control record of the month before. Without an
+    // entity there is nothing to look up: the monthly checks below stop such a run.
+    const QString mes = o.textoMes.left(2);
+    const QString entidade = codigoEntidade(o.textoEntidade);
+    if (!mes.isEmpty() && mes > QLatin1String("01") && !entidade.isEmpty()) {
+        bool ok = false;
+        const int m = mes.toInt(&ok);
+        if (ok && !existeLinha(QStringLiteral("select * from tce_envio where uf  = ( select est   from cadcli )    and "
+                                              "ano = ( select mexer from cadcli )   and empresa = ") +
+                               entidade + QStringLiteral("   and mes = ") + QString::number(m - 1))) {
+            mensagem(QStringLiteral("Não existe registro de controle do envio do mês anterior.") + CR +
+                     QStringLiteral("Acesse no ORDAX > Cadastros > Controle de Envios e registre o mês anterior enviado.") +
+                     CR + CR + QStringLiteral("Processo Cancelado!"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void ExecucaoGeracao::defineEstado(const OpcoesGeracao& o) {
+    if (o.tipo == 1) {
+        kit_.EmpresaGeracao = codigoEntidade(o.textoEntidade);
+    } else {
+        dm_.CdsAux.close();
+        dm_.CdsAux.setCommandText(QStringLiteral("SELECT Empresa   FROM TABEMPRESA  WHERE Tipo_Tce = '1' "));
+        dm_.CdsAux.open();
+        kit_.EmpresaGeracao = dm_.CdsAux.isEmpty() ? QString() : dm_.CdsAux.fieldByName(QStringLiteral("EMPRESA")).asString();
+        dm_.CdsAux.close();
+    }
+    if (!dm_.CdsCliente.active()) dm_.CdsCliente.open();
+    dm_.CdsCliente.first();
+    kit_.AnoExercicio = dm_.CdsCliente.fieldByName(QStringLiteral("MEXER")).asString().trimmed();
+    const QString mm = o.textoMes.left(2);
+    kit_.MesReferencia = mm;
+    kit_.MesAno = mm + kit_.AnoExercicio.mid(2, 2);
+    bool ok = false;
+    const int mes = mm.toInt(&ok);
+    if (ok && mes >= 1 && mes <= 12) {
+        kit_.DataInicial = QStringLiteral("01/") + mm + u'/' + kit_.AnoExercicio;
+        const QString ultimo = QString::number(DiasDoMes(kit_.DataInicial)).rightJustified(2, u'0');
+        kit_.DataFinal = ultimo + u'/' + mm + u'/' + kit_.AnoExercicio;
+        kit_.DataInicialSQL = QStringLiteral("01.") + mm + u'.' + kit_.AnoExercicio;
+        kit_.DataFinalSQL = ultimo + u'.' + mm + u'.' + kit_.AnoExercicio;
+    } else {
+        // An annual run has no month: the period dates stay empty.
+        kit_.DataInicial.clear();
+        kit_.DataFinal.clear();
+        kit_.DataInicialSQL.clear();
+        kit_.DataFinalSQL.clear();
+    }
+}
+
+bool ExecucaoGeracao::verificacoesMensais(const OpcoesGeracao& o) {
+    if (o.textoMes.trimmed().isEmpty() || o.textoMes == QString::fromUtf8(kSemFinalizacaoDiario)) {
+        mensagem(QStringLiteral("Necessário Executar a Rotina de Lançamento Mensal no Módulo ") + DQ +
+                 QStringLiteral("DIÁRIO") + DQ + u'.' + CR + CR + QStringLiteral("Processo Cancelado!"));
+        janela_.habilitaMes(true);
+        janela_.focaMes();
+        janela_.habilitaConfirmar(true);
+        return false;
+    }
+    if (o.textoEntidade.trimmed().isEmpty()) {
+        aviso(QStringLiteral("Informe o Tipo de Balancete para a geração dos Arquivos!"));
+        janela_.limpaRotulosProgresso();
+        janela_.limpaOrgaoUnidade();
+        janela_.habilitaConfirmar(true);
+        janela_.focaEntidade();
+        return false;
+    }
+    if (o.orgao.trimmed().isEmpty()) {
+        mensagem(QStringLiteral("Código do Orgão Necessário para realizar a Geração do Balancete.") + CR + CR +
+                 QStringLiteral("Processo Cancelado!"));
+        janela_.focaOrgao();
+        return false;
+    }
+    if (o.unidade.trimmed().isEmpty()) {
+        mensagem(QStringLiteral("Código de Unidade Necessária para realizar a Geração do Balancete.") + CR + CR +
+                 QStringLiteral("Processo Cancelado!"));
+        janela_.focaUnidade();
+        return false;
+    }
+    return true;
+}
+
+bool ExecucaoGeracao::verificaRateios() {
+    const QString inicio = kit_.DataInicialSQL;
+    const QString fim = kit_.DataFinalSQL;
+    dm_.CdsAux.close();
+    dm_.CdsAux.setCommandText(
+        QStringLiteral("SELECT   ORDPAG.ORDPG FROM   ORDPAG   LEFT JOIN RATEIO_PAGAMENTO RP ON RP.ORDPG = ORDPAG.ORDPG "
+                       "WHERE   ID IS NULL   AND ORDPAG.COMP = 'S'   AND ORDPAG.DTPAG >= '") +
+        inicio + QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.DTPAG <= '") + fim + QStringLiteral("' ") +
+        QStringLiteral("  AND ORDPAG.EMPRESA = ") + aspas(kit_.EmpresaGeracao));
+    dm_.CdsAux.open();
+    if (!dm_.CdsAux.isEmpty()) {
+        const QString ordem = dm_.CdsAux.fieldByName(QStringLiteral("ORDPG")).asString();
+        dm_.CdsAux.close();
+        const int r = dialogoRateio(QStringLiteral("Foram encontrados alguns pagamentos sem especificação do empenho!") +
+                                    CR + kMenuRateio);
+        if (r == ui::mrYes) return false;
+        if (r == ui::mrNo) {
+            aviso(QStringLiteral("Se o Rateio já foi efetuado. Então verifique um possível problema com a ORDEM DE "
+                                 "PAGAMENTO N.") +
+                  ordem + u'!');
+            return false;
+        }
+    }
+    dm_.CdsAux.close();
+
+    const QString P = QStringLiteral("  (SELECT     SUM(A.VAPAG)    FROM      DESSUB A    WHERE      A.PKEMP = B.PKEMP      "
+                                     "AND A.NUMSUB = B.NUMSUB      AND A.DTPAG >= '") +
+                      inicio + QStringLiteral("' ") + QStringLiteral("     AND A.DTPAG <= '") + fim +
+                      QStringLiteral("' ) ");
+    dm_.CdsAux.setCommandText(
+        QStringLiteral("SELECT   B.PKEMP,  B.nempg,   B.EMPRESA,   B.NUMSUB,   B.ordpgseq,   SUM(B.VALOR) as RATEIO,") +
+        P + QStringLiteral(" as DESSUB, ") + QStringLiteral("  SUM(B.VALOR) -  ") + P + QStringLiteral(" as DIF ") +
+        QStringLiteral("FROM ") + QStringLiteral("  RATEIO_PAGAMENTO B ") + QStringLiteral("WHERE ") +
+        QStringLiteral("  B.DTLAN >= '") + inicio + QStringLiteral("' ") + QStringLiteral("  AND B.DTLAN <= '") + fim +
+        QStringLiteral("' ") + QStringLiteral("  AND ITEM <> '99999' ") + QStringLiteral("  AND B.EMPRESA = ") +
+        aspas(kit_.EmpresaGeracao) + QStringLiteral("  GROUP BY 1, 2, 3, 4, 5 ") +
+        QStringLiteral("  HAVING CAST(SUM(B.VALOR) AS NUMERIC(14,2)) <> CAST(") + P + QStringLiteral(" as NUMERIC(14,2)) "));
+    dm_.CdsAux.open();
+    if (!dm_.CdsAux.isEmpty()) {
+        auto campo = [&](const char* nome) { return dm_.CdsAux.fieldByName(QString::fromLatin1(nome)).asString(); };
+        const QString texto =
+            QStringLiteral("Foram encontrados alguns Empenhos com problemas no rateio de pagamento!") + CR + kMenuRateio +
+            CR + CR + QStringLiteral("Entidade: ") + campo("EMPRESA") + CR + QStringLiteral("Empenho: ") + campo("NEMPG") +
+            CR + QStringLiteral("Nº. Parcela: ") + campo("NUMSUB") + CR + QStringLiteral("Nº. Ordem Pagto.: ") +
+            campo("ORDPGSEQ") + CR + CR + QStringLiteral("Obs.: Caso não dê certo, utilize tambem no Contas o Menu ") +
+            QStringLiteral("\"Relatorios > 1.Boletim Caixa > 1.Analisar Inconsistências\"") +
+            QStringLiteral(" para verificar possiveis diferenças nos pagamentos.");
+        dm_.CdsAux.close();
+        const int r = dialogoRateio(texto);
+        if (r == ui::mrYes) return false;
+        if (r == ui::mrNo) {
+            aviso(QStringLiteral("Se o Rateio já foi efetuado, então verifique um possível problema com o Pagamento do "
+                                 "Empenho citado."));
+            return false;
+        }
+    }
+    dm_.CdsAux.close();
+    return true;
+}
+
+void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto) {
+    for (const Escritor& e : escritores)
+        if (e.gera) e.gera(contexto);
+}
+
+bool ExecucaoGeracao::Zipar(const QString& Nome) {
+    const QString arquivo = kit_.PastaArquivos + Nome + QStringLiteral(".ZIP");
+    try {
+        zipper::zipFolder(kit_.PastaArquivos, arquivo);
+        return true;
+    } catch (const zipper::ZipError&) {
+        return false;
+    }
+}
+
+ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
+    if (!verificacoesIniciais(o)) return Resultado::Parado;
+
+    kit_.CriaLog();
+    salvaLog();
+    defineEstado(o);
+
+    ContextoGeracao contexto{kit_, dm_, o};
+    if (etapas_.Ajusta_Dados_Geracao) etapas_.Ajusta_Dados_Geracao(contexto);
+    janela_.arquivoAtual(QStringLiteral("Iniciando Processo..."));
+    janela_.registroAtual(QStringLiteral("Iniciando Processo..."));
+    dm_.CdsCliConfMunic.close();
+    dm_.CdsCliConfMunic.open();
+    kit_.CodigoMunicipio = dm_.CdsCliConfMunic.fieldByName(QStringLiteral("COD_MUNIC")).asString();
+    kit_.ContaTceAtual = dm_.CdsCliConfMunic.fieldByName(QStringLiteral("CONTATCE")).asString();
+    if (etapas_.ChecagensConfiguracao) etapas_.ChecagensConfiguracao(contexto);
+
+    if (kit_.TotalErros >= 1) {
+        erro(QStringLiteral("Existem Configurações Inválidas!"));
+        janela_.mostraAba(JanelaGeracao::Aba::Log, true);
+        salvaLog();
+        janela_.mostraLog();
+        return Resultado::Parado;
+    }
+    kit_.TotalErros = 0;
+    if (o.tipo == 1 && !verificacoesMensais(o)) return Resultado::Parado;
+
+    // File phase.
+    kit_.GeracaoCancelada = false;
+    janela_.habilitaConfirmar(false);
+    for (ds::ClientDataset* d : {&dm_.CdsAux, &dm_.CdsAux2, &dm_.CdsAux3, &dm_.CdsAux4, &dm_.CdsAux5, &dm_.CdsAux6}) {
+        d->close();
+        d->setCommandText(QString());
+    }
+    kit_.TipoBalancete = o.textoEntidade;
+    kit_.ObsArquivosGerados = QStringLiteral(" Arquivos Gerados: ") + o.textoTipo + u';';
+    kit_.ZiparArquivos = o.zipar;
+    if (o.zipar) kit_.NomesArquivos.clear();
+    QFile::remove(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")));
+    QFile::remove(arquivoPrograma(QStringLiteral("CHAVE_LNC.XML")));
+    if (etapas_.RecriaChaveLnc) etapas_.RecriaChaveLnc(contexto);
+    if (!dm_.CdsCliente.active()) dm_.CdsCliente.open();
+    janela_.limpaListaArquivos();
+    janela_.iniciaProgresso(1 + o.itensMarcados);
+
+    bool zipado = false;
+    if (o.tipo == 0) {
+        kit_.PastaArquivos = o.pasta + QStringLiteral("PPA_LDO_LOA/");
+        kit_.TipoArquivo = QStringLiteral("PPA_LDO_LOA");
+        QDir().mkpath(kit_.PastaArquivos);
+        executaEscritores(escritoresAnuais, contexto);
+        if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
+    } else {
+        kit_.PastaArquivos = o.pasta + QStringLiteral("BALANCETE/");
+        kit_.TipoArquivo = QStringLiteral("BALANCETE_") + kit_.MesReferencia;
+        if (etapas_.Analisa_Inconsistencias && etapas_.Analisa_Inconsistencias(contexto)) {
+            janela_.habilitaConfirmar(true);
+            return Resultado::Parado;
+        }
+        QDir().mkpath(kit_.PastaArquivos);
+        if (!verificaRateios()) {
+            janela_.habilitaConfirmar(true);
+            return Resultado::Parado;
+        }
+        if (o.gerarPlanoConta) {
+            dm_.CdsGerarLnc.close();
+            dm_.CdsGerarLnc.setFiltered(false);
+            dm_.CdsGerarLnc.setCommandText(
+                QStringLiteral("SELECT Receit, DesAld, PKEmp, Evento, Chave, OrdPgSeq, Banco, Sequencia, Extra, Conta "
+                               "FROM ConDia_TCE where UG = ") +
+                aspas(kit_.EmpresaGeracao) + QStringLiteral("  and EXTRACT(MONTH FROM DATAE) = ") +
+                aspas(kit_.MesReferencia) +
+                QStringLiteral("  AND EXTRACT(YEAR FROM DATAE) = (SELECT CADCLI.MEXER FROM CADCLI) "));
+            dm_.CdsGerarLnc.open();
+        }
+        if (etapas_.Cria_Fontes_Recursos) etapas_.Cria_Fontes_Recursos(contexto);
+        executaEscritores(escritoresMensais, contexto);
+        if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
+        dm_.CdsGerarLnc.close();
+    }
+    finaliza(o, zipado);
+    return Resultado::Concluido;
+}
+
+void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
+    janela_.avancaProgressoTotal();
+    auto sucesso = [&] {
+        if (kit_.CdsLog.recordCount() == 0) {
+            ui::Dialogs::current().information(QStringLiteral("OK"), QStringLiteral("Arquivos Gerados com Sucesso!"));
+        } else {
+            ui::Dialogs::current().warning(
+                QStringLiteral("Advertências"),
+                QStringLiteral("Concluido com Sucesso, porem, existem Arquivos Gerados com Advertências!"));
+            janela_.mostraAba(JanelaGeracao::Aba::Log, true);
+            salvaLog();
+            janela_.mostraLog();
+        }
+    };
+
+    if (kit_.TotalErros > 0) {
+        erro(QStringLiteral("Existem Arquivos Gerados com Erro!"));
+        janela_.mostraAba(JanelaGeracao::Aba::Log, true);
+        salvaLog();
+        janela_.mostraLog();
+    }
+    if (o.tipo == 1) {
+        // The bank-balance register of the chosen folder; without one there is nothing to report.
+        const QString arquivo = QDir(o.pasta).filePath(QStringLiteral("FONTES_RECURSOS.XML"));
+        int divergencias = 0;
+        if (QFile::exists(arquivo)) {
+            ds::ClientDataset saldos(QStringLiteral("CdsFR"));
+            saldos.loadFromFile(arquivo);
+            if (saldos.findField(QStringLiteral("ERRO"))) {
+                saldos.setFilter(QStringLiteral("ERRO = 'ERRO' "));
+                saldos.setFiltered(true);
+                divergencias = saldos.recordCount();
+            }
+        }
+        if (divergencias > 0) {
+            erro(QStringLiteral("Saldo dos Arquivos Gerados com divergencias!"));
+            janela_.mostraAba(JanelaGeracao::Aba::Saldos, true);
+            if (kit_.CdsLog.recordCount() > 0) {
+                janela_.mostraAba(JanelaGeracao::Aba::Log, false);
+                salvaLog();
+            }
+        } else if (kit_.TotalErros == 0) {
+            sucesso();
+        }
+    } else if (kit_.TotalErros == 0) {
+        sucesso();
+    }
+
+    if (o.zipar) {
+        // The text files go only when this run's archive was written.
+        if (zipado) {
+            for (const QString& f : kit_.NomesArquivos) QFile::remove(f);
+            if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
+                QDir pasta(kit_.PastaArquivos);
+                for (const QString& doc : pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
+                    pasta.remove(doc);
+            }
+        } else {
+            mensagem(QStringLiteral("Não foi possível zipar os arquivos!!") + CR +
+                     QStringLiteral("Os mesmos deverão ser zipados manualmente"));
+        }
+    }
+    kit_.CdsLog.first();
+    LOG_GERACAO_ORDAX(kit_.AnoExercicio, kit_.MesReferencia, kit_.EmpresaGeracao);
+    janela_.habilitaConfirmar(true);
+    janela_.habilitaZipar(true);
+    janela_.limpaRotulosProgresso();
+    janela_.processaEventos();
+}
+
+void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA) {
+    ds::ClientDataset& log = dm_.CDSLOGORDAX;
+    log.close();
+    log.open();
+    log.append();
+    log.fieldByName(QStringLiteral("ID")).setAsInteger(0);
+    log.fieldByName(QStringLiteral("MODULO")).setAsString(QStringLiteral("ORDAX"));
+    log.fieldByName(QStringLiteral("EMPRESA")).setAsString(EMPRESA);
+    log.fieldByName(QStringLiteral("LOGIN")).setAsString(QString());
+    const QDateTime agora = QDateTime::currentDateTime();
+    log.fieldByName(QStringLiteral("DATA")).setAsDate(agora.date());
+    log.fieldByName(QStringLiteral("HORA")).setAsTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    log.fieldByName(QStringLiteral("EXERCICIO")).setAsString(Exercicio);
+    if (!Mes.trimmed().isEmpty()) log.fieldByName(QStringLiteral("MES_REF")).setAsString(Mes);
+    log.fieldByName(QStringLiteral("ESTADO")).setAsString(QStringLiteral("MS"));
+    log.fieldByName(QStringLiteral("OBS")).setAsString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' +
+                                                       kit_.ObsArquivosGerados);
+    log.post();
+    log.applyUpdates(0);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "export/escritores.h"
+#include "export/gera_ordax.h"
+#include "export/janela_geracao.h"
+#include "export/opcoes_geracao.h"
+
+#include <QString>
+
+#include <functional>
+
+class TDM;
+
+// The steps of a run that other parts of the export provide. An empty step does nothing.
+struct EtapasGeracao {
+    std::function<void(ContextoGeracao&)> Ajusta_Dados_Geracao;      // pre-generation fix-ups
+    std::function<void(ContextoGeracao&)> ChecagensConfiguracao;     // log faults, count TotalErros
+    std::function<bool(ContextoGeracao&)> Analisa_Inconsistencias;   // true: findings shown, stop
+    std::function<void(ContextoGeracao&)> RecriaChaveLnc;            // entry-key register emptied
+    std::function<void(ContextoGeracao&)> Cria_Fontes_Recursos;      // bank-balance register
+};
+
+// A generation run ("Confirmar" of the export window), without widgets: the window gives its
+// choices and shows what the run tells it.
+class ExecucaoGeracao {
+public:
+    enum class Resultado {
+        Parado,        // a check stopped the run before any file
+        Concluido,     // files written (with or without errors)
+    };
+
+    ExecucaoGeracao(GeraOrdax& kit, TDM& dm, JanelaGeracao& janela, EtapasGeracao etapas = {});
+
+    // Where the run finds its folders: the program's folder (LOG_ERROS.XML, CHAVE_LNC.XML, the
+    // developer marker) and the data folder of the fiscal year (KAVROPARAM.INI).
+    std::function<QString()> pastaPrograma;
+    std::function<QString()> pastaDados;
+    // The writers of each set (the run's fixed order); replaceable in tests.
+    std::vector<Escritor> escritoresAnuais = EscritoresAnuais();
+    std::vector<Escritor> escritoresMensais = EscritoresMensais();
+
+    // The whole run. An exception from a writer, a query or the disk closes the open file,
+    // enables "Confirmar" again and is raised to the caller (the global error handler).
+    Resultado BtnConfirmaClick(const OpcoesGeracao& opcoes);
+
+    // Packs PastaArquivos into PastaArquivos + Nome + ".ZIP"; true when the archive was written.
+    bool Zipar(const QString& Nome);
+    void LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA);
+
+private:
+    Resultado executa(const OpcoesGeracao& opcoes);
+    bool verificacoesIniciais(const OpcoesGeracao& opcoes);
+    void defineEstado(const OpcoesGeracao& opcoes);
+    bool verificacoesMensais(const OpcoesGeracao& opcoes);
+    bool verificaRateios();
+    void executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto);
+    void finaliza(const OpcoesGeracao& opcoes, bool zipado);
+    void salvaLog();
+    bool existeLinha(const QString& sql);
+    QString arquivoPrograma(const QString& nome) const;
+
+    GeraOrdax& kit_;
+    TDM& dm_;
+    JanelaGeracao& janela_;
+    EtapasGeracao etapas_;
+};
+
+inline constexpr const char* kTituloAplicacao = "TCE/MS - ORDAX";
+inline constexpr const char* kSemFinalizacaoDiario = "< SEM FINALIZAÇÃO DO DIARIO >";

@@ -1,0 +1,56 @@
+#include "parametros_kavro.h"
+
+#include "platform/system/ini_file.h"
+
+namespace {
+
+const QString kSecao = QStringLiteral("KAVRO");
+
+int inteiro(const sys::IniFile& ini, const char* chave, int padrao) {
+    bool ok = false;
+    const int v = ini.readString(kSecao, QString::fromLatin1(chave)).trimmed().toInt(&ok);
+    return ok ? v : padrao;
+}
+
+bool booleano(const sys::IniFile& ini, const char* chave, bool padrao) {
+    const QString v = ini.readString(kSecao, QString::fromLatin1(chave)).trimmed().toUpper();
+    if (v == QLatin1String("1") || v == QLatin1String("TRUE")) return true;
+    if (v == QLatin1String("0") || v == QLatin1String("FALSE")) return false;
+    return padrao;
+}
+
+}  // namespace
+
+ParametrosKavro ParametrosKavro::Le(const QString& arquivo) {
+    const sys::IniFile ini(arquivo);
+    ParametrosKavro p;
+    p.CAMINHO = ini.readString(kSecao, QStringLiteral("CAMINHO"));
+    p.EDTORGAO = ini.readString(kSecao, QStringLiteral("EDTORGAO"));
+    p.EDTUNIDADE = ini.readString(kSecao, QStringLiteral("EDTUNIDADE"));
+    p.COMBOTIPO = inteiro(ini, "COMBOTIPO", 1);
+    p.COMBOMES = inteiro(ini, "COMBOMES", -1);
+    p.COMBOTIPOENT = inteiro(ini, "COMBOTIPOENT", 0);
+    p.TIPOARQUIVO = inteiro(ini, "TIPOARQUIVO", 0);
+    p.CHECKZIPAR = booleano(ini, "CHECKZIPAR", true);
+    p.CHECKDOTACAO = booleano(ini, "CHECKDOTACAO", false);
+    p.COMBODESCREXTRA = inteiro(ini, "COMBODESCREXTRA", 2);
+    p.CHECKFAZREG93 = booleano(ini, "CHECKFAZREG93", false);
+    return p;
+}
+
+void ParametrosKavro::Grava(const QString& arquivo) const {
+    sys::IniFile ini(arquivo);
+    auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
+    ini.writeString(kSecao, QStringLiteral("CAMINHO"), CAMINHO);
+    ini.writeString(kSecao, QStringLiteral("EDTORGAO"), EDTORGAO);
+    ini.writeString(kSecao, QStringLiteral("EDTUNIDADE"), EDTUNIDADE);
+    ini.writeString(kSecao, QStringLiteral("COMBOTIPO"), QString::number(COMBOTIPO));
+    ini.writeString(kSecao, QStringLiteral("COMBOMES"), QString::number(COMBOMES));
+    ini.writeString(kSecao, QStringLiteral("COMBOTIPOENT"), QString::number(COMBOTIPOENT));
+    ini.writeString(kSecao, QStringLiteral("TIPOARQUIVO"), QString::number(0));
+    ini.writeString(kSecao, QStringLiteral("CHECKZIPAR"), b(CHECKZIPAR));
+    ini.writeString(kSecao, QStringLiteral("CHECKDOTACAO"), b(CHECKDOTACAO));
+    ini.writeString(kSecao, QStringLiteral("COMBODESCREXTRA"), QString::number(COMBODESCREXTRA));
+    ini.writeString(kSecao, QStringLiteral("CHECKFAZREG93"), b(CHECKFAZREG93));
+    ini.save();
+}
