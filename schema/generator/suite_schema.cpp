@@ -23,6 +23,9 @@ QStringList scriptFiles() {
 void createSuiteDatabase(db::Connection& connection, const QString& path) {
     db::ConnectionParams p = connection.params();
     p.database = path;
+    // The suite's fixed login owns every object, so the program (which connects with it) may
+    // read and write them all.
+    p.user = QString::fromLatin1(kDonoDoBanco);
     connection.setParams(p);
     db::CreateOptions options;
     options.forcedWrites = false;

@@ -5,6 +5,7 @@
 #include "platform/zip/zip_folder.h"
 #include "qt_printers.h"
 #include "recording_view.h"
+#include "run_fixture.h"
 #include "test_database.h"
 
 #include <QDir>
@@ -59,13 +60,7 @@ class RunTest : public testsupport::SchemaTest {
 protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        conn().execute("INSERT INTO CADCLI (CLNT1, EST, COD_MUNIC, MEXER, EMPRESA, CONTATCE) "
-                       "VALUES ('MUNICÍPIO DE TESTE', 'MS', 9047, '2025', 1, 'S')");
-        conn().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID, TIPO_TCE, TRAVA) "
-                       "VALUES (1, 'PREFEITURA MUNICIPAL', 2, 1, 1, '2025-03-31')");
-        conn().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID, TIPO_TCE) "
-                       "VALUES (2, 'CÂMARA MUNICIPAL', 1, 1, 2)");
-        conn().execute("INSERT INTO TCE_ENVIO (UF, EMPRESA, ANO, MES, DTENVIO) VALUES ('MS', 1, 2025, 2, '2025-03-10')");
+        preparaBaseGeracao(conn());
         conn().disconnect();
 
         dm_ = std::make_unique<TDM>();

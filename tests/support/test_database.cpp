@@ -15,6 +15,7 @@ const QString& schemaTemplate() {
     static QString path;
     if (!path.isEmpty() && QFile::exists(path)) return path;
     QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray("owner:") + schema::kDonoDoBanco);
     for (const QString& file : schema::scriptFiles()) {
         QFile f(file);
         if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());

@@ -1,0 +1,751 @@
+#include "frm_gera_ordax.h"
+
+#include "common/ordena_coluna.h"
+#include "common/routines.h"
+#include "data/data_module.h"
+#include "data/error_handler.h"
+#include "data/suite_settings.h"
+#include "data/version_routines.h"
+#include "export/parametros_kavro.h"
+#include "common/message_dialog.h"
+#include "platform/dataset/dataset_table_model.h"
+#include "platform/widgets/dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMeses[] = {QStringLiteral("01 - JANEIRO"),  QStringLiteral("02 - FEVEREIRO"), QStringLiteral("03 - MARÇO"),
+                          QStringLiteral("04 - ABRIL"),    QStringLiteral("05 - MAIO"),      QStringLiteral("06 - JUNHO"),
+                          QStringLiteral("07 - JULHO"),    QStringLiteral("08 - AGOSTO"),    QStringLiteral("09 - SETEMBRO"),
+                          QStringLiteral("10 - OUTUBRO"),  QStringLiteral("11 - NOVEMBRO"),  QStringLiteral("12 - DEZEMBRO")};
+
+const char* kSolucoes =
+    "SOLUÇÃO DE INCONSISTÊNCIAS DO ORDAX\n"
+    "\n"
+    "1) Falta o saldo financeiro por fonte de recurso da última prestação de contas (CTB).\n"
+    "   Informe os saldos iniciais das contas bancárias por fonte em Cadastros > \"Implantação de Bancos por "
+    "Fonte de Recurso\" e gere novamente o arquivo CTB.\n"
+    "\n"
+    "2) Uma nova fonte de recurso foi incluída numa dotação sem alteração orçamentária do tipo 16 (AOC).\n"
+    "   Registre a alteração da dotação com o tipo 16 (inclusão de fonte) antes de gerar o arquivo AOC.\n"
+    "\n"
+    "3) A receita arrecadada difere da soma da receita por fonte de recurso (REC).\n"
+    "   Confira o detalhamento por fonte de cada ficha de receita no módulo Contas e corrija as arrecadações.\n"
+    "\n"
+    "4) Pagamento incompatível com o saldo liquidado.\n"
+    "   Verifique as liquidações e os pagamentos do empenho (Verificar Liquidações) e o rateio dos cheques.\n"
+    "\n"
+    "5) Entradas do CTB incompatíveis com a receita por conta bancária e fonte de recurso.\n"
+    "   Confira a conta bancária e o detalhamento informados em cada arrecadação.\n"
+    "\n"
+    "Última atualização em: 03/04/2014";
+
+// Image of a file row's state: a small coloured disc with a mark.
+QIcon iconeEstado(ExportView::Imagem imagem) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor cor;
+    switch (imagem) {
+        case ExportView::DadosIncorretos: cor = QColor(0xC6, 0x28, 0x28); break;
+        case ExportView::ComSucesso: cor = QColor(0x2E, 0x7D, 0x32); break;
+        case ExportView::SendoPreenchido: cor = QColor(0x15, 0x65, 0xC0); break;
+        case ExportView::NenhumaInformacao: cor = QColor(0x75, 0x75, 0x75); break;
+        case ExportView::ComAdvertencia: cor = QColor(0xF9, 0xA8, 0x25); break;
+    }
+    p.setBrush(cor);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(1, 1, 14, 14);
+    return QIcon(pm);
+}
+
+}  // namespace
+
+EtapasGeracao& TFrmGeraOrdax::EtapasPadrao() {
+    static EtapasGeracao etapas;
+    return etapas;
+}
+
+const QStringList& TFrmGeraOrdax::ListaAnual() {
+    static const QStringList l = {
+        QStringLiteral("AMP   - ARQUIVO DAS AÇÕES E METAS DO PPA"),
+        QStringLiteral("DSP   - ARQUIVO DAS DESPESAS DO ORÇAMENTO"),
+        QStringLiteral("IDE   - ARQUIVO DE IDENTIFICAÇÃO"),
+        QStringLiteral("ISI   - ARQUIVO DE INFORMAÇÕES DO SISTEMA DE INFORMÁTICA"),
+        QStringLiteral("LDO   - ARQUIVO DAS LEIS DE DIRETRIZES ORÇAMENTÁRIAS E METAS FISCAIS"),
+        QStringLiteral("LOC   - ARQUIVO DAS LEIS DO ORÇAMENTO E PERCENTUAIS"),
+        QStringLiteral("LPP   - ARQUIVO DAS LEIS DO PPA – PLANO PLURIANUAL"),
+        QStringLiteral("ORGAO - ARQUIVO DOS ÓRGÃOS"),
+        QStringLiteral("PRO   - ARQUIVO DOS PROGRAMAS DO PPA"),
+        QStringLiteral("REC   - ARQUIVO DAS RECEITAS DO ORÇAMENTO"),
+        QStringLiteral("UOC   - ARQUIVO DAS UNIDADES ORÇAMENTÁRIAS"),
+    };
+    return l;
+}
+
+const QStringList& TFrmGeraOrdax::ListaMensal() {
+    static const QStringList l = {
+        QStringLiteral("AAL   – ARQUIVO DE ALTERAÇÃO DE ÓRGÃO / UNIDADE"),
+        QStringLiteral("ABL   - ABERTURA DA LICITAÇÃO (Novo 2014)"),
+        QStringLiteral("AEX   - ARQUIVO DE ANULAÇÃO DAS EXTRAORÇAMENTÁRIAS"),
+        QStringLiteral("ALQ   - ARQUIVO DE ANULAÇÃO DA LIQUIDAÇÃO DE DESPESA"),
+        QStringLiteral("ANL   - ARQUIVO DE ANULAÇÃO DE EMPENHOS"),
+        QStringLiteral("AOC   - ARQUIVO DAS ALTERAÇÕES ORÇAMENTÁRIAS"),
+        QStringLiteral("AOP   - ARQUIVO DAS ANULAÇÕES DAS ORDENS DE PAGAMENTO"),
+        QStringLiteral("ARE   - ARQUIVO DE ANULAÇÃO DE RECEITAS"),
+        QStringLiteral("ARP   - ADESÃO A REGISTRO DE PREÇOS (Novo 2014)"),
+        QStringLiteral("BLC   - ARQUIVO DO BALANCETE CONTÁBIL (vetado)"),
+        QStringLiteral("COB   - ARQUIVO DO CADASTRO DE OBRAS EM ANDAMENTO"),
+        QStringLiteral("CON   - ARQUIVO DOS CONTRATOS"),
+        QStringLiteral("CTB   - ARQUIVO DAS CONTAS BANCÁRIAS E CAIXA"),
+        QStringLiteral("CVC   - ARQUIVO DO CADASTRO DE VEÍCULOS EM SITUAÇÃO DE CONSUMO / COMBUSTÍVEL"),
+        QStringLiteral("DCL   - ARQUIVO DE DADOS COMPLEMENTARES À LRF"),
+        QStringLiteral("DFR   - ARQUIVO DE DETALHAMENTO DA FONTE DE RECURSO"),
+        QStringLiteral("DIC   - ARQUIVO DA DÍVIDA CONSOLIDADA"),
+        QStringLiteral("DMR   – DECRETO MUNICIPAL REGULAMENTADOR DO PREGÃO / REGISTRO DE PREÇOS (Novo 2014)"),
+        QStringLiteral("DSI   - DISPENSA OU INEXIGIBILIDADE (Novo 2014)"),
+        QStringLiteral("ECL   - ARQUIVO DE ESTOQUE DE COMBUSTÍVEL / LUBRIFICANTE"),
+        QStringLiteral("EMP   - ARQUIVO DOS EMPENHOS DO MÊS"),
+        QStringLiteral("EOC   - VÍNCULO DE EMPENHO EXISTENTE COM OBRA E/OU CONTRATO"),
+        QStringLiteral("EXT   - ARQUIVO DAS EXTRAORÇAMENTÁRIAS"),
+        QStringLiteral("HBL   - HABILITAÇÃO DA LICITAÇÃO (Novo 2014)"),
+        QStringLiteral("HML   - HOMOLOGAÇÃO DA LICITAÇÃO (Novo 2014)"),
+        QStringLiteral("IDE   - IDENTIFICAÇÃO DO MUNICÍPIO"),
+        QStringLiteral("ISI   - ARQUIVO DE INFORMAÇÕES DO SISTEMA DE INFORMÁTICA"),
+        QStringLiteral("JGL   - JULGAMENTO DA LICITAÇÃO (Novo 2014)"),
+        QStringLiteral("LNC   – ARQUIVO DE LANÇAMENTOS CONTÁBEIS"),
+        QStringLiteral("LQD   - ARQUIVO DA LIQUIDAÇÃO DE DESPESA"),
+        QStringLiteral("OPS   - ARQUIVO DAS ORDENS DE PAGAMENTO"),
+        QStringLiteral("ORGAO - ARQUIVO DO ÓRGÃO"),
+        QStringLiteral("PAR   - ARQUIVO DE PROJEÇÃO ATUARIAL DO RPPS"),
+        QStringLiteral("PCT   – ARQUIVO DO PLANO DE CONTAS"),
+        QStringLiteral("PRL   - PARECER DA LICITAÇÃO (Novo 2014)"),
+        QStringLiteral("REC   - ARQUIVO DAS RECEITAS"),
+        QStringLiteral("RPL   – RESPONSÁVEIS PELA LICITAÇÃO (Novo 2014)"),
+        QStringLiteral("RSP   - ARQUIVO DOS MOVIMENTOS DE RESTOS A PAGAR"),
+        QStringLiteral("TFR   - TRANSFERÊNCIA DE FONTES DE RECURSOS NAS CONTAS BANCÁRIAS"),
+        QStringLiteral("TRB   - ARQUIVO DAS TRANSFERÊNCIAS BANCÁRIAS"),
+        QStringLiteral("UOC   - ARQUIVO DAS UNIDADES ORÇAMENTÁRIAS"),
+    };
+    return l;
+}
+
+TFrmGeraOrdax::TFrmGeraOrdax(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm), kit_(*this, dm.CdsAux) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("FrmGeraOrdax"));
+    setWindowTitle(QStringLiteral("Gerador de Arquivos Texto (ORDAX)"));
+    execucao_ = std::make_unique<ExecucaoGeracao>(kit_, dm_, *this, EtapasPadrao());
+    escolhePasta = [this](const QString& atual) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Local onde o arquivo será gerado"), atual);
+    };
+    montaTela();
+}
+
+TFrmGeraOrdax::~TFrmGeraOrdax() = default;
+
+void TFrmGeraOrdax::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    PageControl = new QTabWidget(this);
+    raiz->addWidget(PageControl);
+
+    // "Geração de Arquivos"
+    auto* geracao = new QWidget;
+    auto* lg = new QVBoxLayout(geracao);
+    auto* titulo = new QLabel(QStringLiteral("Gerador de Arquivos Texto (ORDAX) 2014 - Finalização do Diário por Entidade "));
+    QFont tf = titulo->font();
+    tf.setBold(true);
+    tf.setPointSize(tf.pointSize() + 3);
+    titulo->setFont(tf);
+    lg->addWidget(titulo);
+
+    auto* escolhas = new QGroupBox;
+    auto* form = new QFormLayout(escolhas);
+    ComboTipo = new QComboBox;
+    ComboTipo->addItems({QStringLiteral("SUBANEXO I - PPA - LDO - LOA"), QStringLiteral("SUBANEXO II - BALANCETES")});
+    form->addRow(QStringLiteral("Tipo de Geração"), ComboTipo);
+    ComboTipoENT = new QComboBox;
+    form->addRow(QStringLiteral("Tipo de Entidade"), ComboTipoENT);
+    ComboMes = new QComboBox;
+    ComboMes->setToolTip(QStringLiteral("Somente Aparecerá os periodos em que foi finalizado o diario.\n\n"
+                                        "< Sem finalização do Diario > = Necessário entrar no modulo DIARIO e executar a "
+                                        "rotina Mensal."));
+    ComboMes->installEventFilter(this);
+    LabDiario = new QLabel;
+    LabDiario->setStyleSheet(QStringLiteral("color: blue; font-style: italic;"));
+    auto* linhaMes = new QHBoxLayout;
+    linhaMes->addWidget(ComboMes, 1);
+    linhaMes->addWidget(LabDiario, 1);
+    form->addRow(QStringLiteral("Mês de Referência"), linhaMes);
+    edtLocal = new QLineEdit;
+    edtLocal->setReadOnly(true);
+    sb = new QToolButton;
+    sb->setText(QStringLiteral("..."));
+    auto* linhaLocal = new QHBoxLayout;
+    linhaLocal->addWidget(edtLocal, 1);
+    linhaLocal->addWidget(sb);
+    form->addRow(QStringLiteral("Local onde o arquivo será gerado"), linhaLocal);
+    ComboDescrExtra = new QComboBox;
+    ComboDescrExtra->addItems({QStringLiteral("PELO DESDOBRAMENTO DO SUBTIPO"), QStringLiteral("PELO HISTORICO (FORMA ANTIGA)"),
+                               QStringLiteral("PELA DESCRIÇÃO")});
+    form->addRow(QStringLiteral("Descrição das Fichas Extras"), ComboDescrExtra);
+    PanelOrgao = new QWidget;
+    auto* lo = new QHBoxLayout(PanelOrgao);
+    lo->setContentsMargins(0, 0, 0, 0);
+    EdtOrgao = new QLineEdit;
+    EdtUnidade = new QLineEdit;
+    EdtOrgao->setMaxLength(2);
+    EdtUnidade->setMaxLength(2);
+    lo->addWidget(new QLabel(QStringLiteral("Cód. Orgão")));
+    lo->addWidget(EdtOrgao);
+    lo->addWidget(new QLabel(QStringLiteral("Cód. Unidade")));
+    lo->addWidget(EdtUnidade);
+    lo->addStretch();
+    PanelOrgao->hide();
+    form->addRow(PanelOrgao);
+    Edit1 = new QLineEdit;
+    Edit1->hide();
+    form->addRow(Edit1);
+    lg->addWidget(escolhas);
+
+    auto* opcoes = new QGroupBox;
+    auto* lop = new QGridLayout(opcoes);
+    auto caixa = [&](const QString& texto, int linha, int coluna) {
+        auto* c = new QCheckBox(texto);
+        lop->addWidget(c, linha, coluna);
+        return c;
+    };
+    CheckZipar = caixa(QStringLiteral("Zipar Arquivos Gerados?"), 0, 0);
+    CheckDotacao2012 = caixa(QStringLiteral("Preservar Dotação Antiga"), 0, 1);
+    CheckDotacao2012->setToolTip(QStringLiteral("Preservar Dotação Antiga dos Periodos de 2012 e anteriores"));
+    CheckFazReg93 = caixa(QStringLiteral("Faz Registro 93 da AOC (Marcar somente p/ Prefeitura)"), 1, 0);
+    CheckGerarLicitacao = caixa(QStringLiteral("Gerar Arquivos da Licitação ( Novo 2014 )"), 1, 1);
+    CheckGerarPlanoConta = caixa(QStringLiteral("Gerar Arquivos do Plano de Contas ( Obrigatório a partir de JUL/2014 )"), 2, 0);
+    CheckFornecedorContrato = caixa(QStringLiteral("Validar Códigos dos Fornecedores no Contrato"), 2, 1);
+    CheckFornecedorContrato->setChecked(true);
+    CheckCnpjCpf = caixa(QStringLiteral("Validar CNPJ/CPF dos Fornecedores"), 3, 0);
+    CheckCnpjCpf->setChecked(true);
+    CheckGerarUoc = caixa(QStringLiteral("Gerar UOC sem constar no Planejamento"), 3, 1);
+    CheckDetalhamento = caixa(QStringLiteral("Adaptar movimentação bancária para Detalhamento por Fonte de Recurso"), 4, 0);
+    CheckOrgao = caixa(QStringLiteral("Informar Orgão/Unid. Manual"), 4, 1);
+    CheckOrgao->hide();
+    lg->addWidget(opcoes);
+
+    lstArqs = new QTreeWidget;
+    lstArqs->setColumnCount(7);
+    lstArqs->setHeaderLabels({QStringLiteral("Arquivo"), QStringLiteral("Tipo de Arquivo"), QStringLiteral("Linhas"),
+                              QStringLiteral("Data"), QStringLiteral("Tamanho"), QStringLiteral("Status"), QString()});
+    lstArqs->setRootIsDecorated(false);
+    lstArqs->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lg->addWidget(lstArqs, 1);
+
+    auto* legenda = new QHBoxLayout;
+    const std::pair<ExportView::Imagem, const char*> itensLegenda[] = {
+        {DadosIncorretos, "Dados incorretos"}, {ComSucesso, "Com Sucesso"}, {ComAdvertencia, "Com Advertência"},
+        {SendoPreenchido, "Sendo Preenchido"}, {NenhumaInformacao, "Nenhuma Informação"}};
+    for (const auto& [imagem, texto] : itensLegenda) {
+        auto* icone = new QLabel;
+        icone->setPixmap(iconeEstado(imagem).pixmap(16, 16));
+        legenda->addWidget(icone);
+        legenda->addWidget(new QLabel(QString::fromUtf8(texto)));
+    }
+    legenda->addStretch();
+    lg->addLayout(legenda);
+
+    LabArqATU = new QLabel(QStringLiteral("Arquivo Atual"));
+    ProgTotal = new QProgressBar;
+    LabRegAtu = new QLabel(QStringLiteral("Registro Atual"));
+    ProgParcial = new QProgressBar;
+    lg->addWidget(LabArqATU);
+    lg->addWidget(ProgTotal);
+    lg->addWidget(LabRegAtu);
+    lg->addWidget(ProgParcial);
+    Label18 = new QLabel;
+    Label19 = new QLabel;
+    lg->addWidget(Label18);
+    lg->addWidget(Label19);
+    PageControl->addTab(geracao, QStringLiteral("Geração de Arquivos"));
+
+    // "Escolha os Arquivos"
+    auto* escolha = new QWidget;
+    auto* le = new QVBoxLayout(escolha);
+    le->addWidget(new QLabel(QStringLiteral("Escolha os Arquivos a serem gerados. (Opcional)")));
+    le->addWidget(new QLabel(QStringLiteral("  Mesmo marcando todos os Arquivos o sistema só irá gerar os que forem "
+                                            "referentes ao Tipo escolhido.")));
+    CheckBoxTXT = new QCheckBox(QStringLiteral("Marcar/Desmarcar Todos."));
+    CheckBoxTXT->setChecked(true);
+    le->addWidget(CheckBoxTXT);
+    CheckTXT = new QListWidget;
+    CheckTXT->setFlow(QListView::TopToBottom);
+    CheckTXT->setWrapping(true);
+    CheckTXT->setResizeMode(QListView::Adjust);
+    le->addWidget(CheckTXT, 1);
+    PageControl->addTab(escolha, QStringLiteral("Escolha os Arquivos"));
+
+    // "Log de Erros"
+    auto* paginaLog = new QWidget;
+    auto* ll = new QVBoxLayout(paginaLog);
+    DBGrid1 = new QTableView;
+    ll->addWidget(DBGrid1, 1);
+    MemoLog = new QPlainTextEdit;
+    MemoLog->setReadOnly(true);
+    MemoLog->setMaximumHeight(90);
+    ll->addWidget(MemoLog);
+    PageControl->addTab(paginaLog, QStringLiteral("Log de Erros"));
+
+    // "Erros dos Saldos"
+    auto* saldos = new QWidget;
+    auto* ls = new QVBoxLayout(saldos);
+    DBGrid2 = new QTableView;
+    ls->addWidget(DBGrid2);
+    PageControl->addTab(saldos, QStringLiteral("Erros dos Saldos"));
+
+    // "SQL do Arquivo"
+    Memo1 = new QPlainTextEdit;
+    Memo1->setReadOnly(true);
+    Memo1->installEventFilter(this);
+    PageControl->addTab(Memo1, QStringLiteral("SQL do Arquivo"));
+
+    // "Soluções"
+    MemoSolucoes = new QPlainTextEdit(QString::fromUtf8(kSolucoes));
+    MemoSolucoes->setReadOnly(true);
+    MemoSolucoes->installEventFilter(this);
+    PageControl->addTab(MemoSolucoes, QStringLiteral("Soluções"));
+
+    auto* botoes = new QHBoxLayout;
+    LabContaErros = new QLabel(QStringLiteral("..."));
+    LabErroIgnorado = new QLabel(QStringLiteral("..."));
+    RzBitBtn1 = new QPushButton(QStringLiteral("Reload no MS_Receitas.XML"));
+    RzBitBtn2 = new QPushButton(QStringLiteral("Reload no MS_PCASP.XML"));
+    RzBitBtn1->hide();
+    RzBitBtn2->hide();
+    BtnConfirma = new QPushButton(QStringLiteral("Confirmar"));
+    BtnFechar = new QPushButton(QStringLiteral("Fechar"));
+    botoes->addWidget(LabContaErros);
+    botoes->addWidget(LabErroIgnorado);
+    botoes->addStretch();
+    botoes->addWidget(RzBitBtn1);
+    botoes->addWidget(RzBitBtn2);
+    botoes->addWidget(BtnConfirma);
+    botoes->addWidget(BtnFechar);
+    raiz->addLayout(botoes);
+
+    modeloLog_ = std::make_unique<ds::DatasetTableModel>(kit_.CdsLog);
+    DBGrid1->setModel(modeloLog_.get());
+
+    connect(BtnConfirma, &QPushButton::clicked, this, [this] { BtnConfirmaClick(); });
+    connect(BtnFechar, &QPushButton::clicked, this, [this] { BtnFecharClick(); });
+    connect(ComboTipo, &QComboBox::activated, this, [this] { ComboTipoChange(); });
+    connect(ComboTipoENT, &QComboBox::activated, this, [this] { ComboTipoENTChange(); });
+    connect(CheckBoxTXT, &QCheckBox::clicked, this, [this] { CheckBoxTXTClick(); });
+    for (QCheckBox* c : {CheckOrgao, CheckFazReg93, CheckGerarLicitacao, CheckGerarPlanoConta, CheckFornecedorContrato,
+                         CheckCnpjCpf, CheckGerarUoc})
+        connect(c, &QCheckBox::clicked, this, [this] { CheckOrgaoClick(); });
+    connect(CheckDetalhamento, &QCheckBox::clicked, this, [this] { CheckDetalhamentoClick(); });
+    connect(sb, &QToolButton::clicked, this, [this] { SbClick(); });
+    connect(lstArqs, &QTreeWidget::itemDoubleClicked, this, [this] { lstArqsDblClick(); });
+    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& i) { MemoLog->setPlainText(i.data().toString()); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenaColuna(DBGrid1, c); });
+    resize(1000, 700);
+}
+
+QString TFrmGeraOrdax::pastaPrograma() const { return execucao_->pastaPrograma(); }
+
+bool TFrmGeraOrdax::marcador() const { return QFile::exists(QDir(pastaPrograma()).filePath(QStringLiteral("velbraundebug.crc"))); }
+
+void TFrmGeraOrdax::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (mostrado_) return;
+    mostrado_ = true;
+    EntregaComTratamento([this] {
+        FormShow();
+        return true;
+    });
+}
+
+void TFrmGeraOrdax::FormShow() {
+    Label18->clear();
+    Label19->clear();
+    ComboMes->clear();
+    const QString dados = execucao_->pastaDados();
+    if (!QFile::exists(QDir(dados).filePath(QStringLiteral("TIPO_ORGAO.XML")))) {
+        ui::Dialogs::current().warning(
+            QStringLiteral("Atenção"),
+            QStringLiteral("Cadastro de TIPO DE ORGAO ainda não definido.\r\rEntre em Configurações > \"Municipio/Tipo de "
+                           "Orgao\" para criar a nova tabela de inserção de Códigos e volte a abrir esta janela."),
+            this);
+        BtnFecharClick();
+        return;
+    }
+    PageControl->setTabVisible(int(Aba::Saldos), false);
+    PageControl->setTabVisible(int(Aba::Log), false);
+    PageControl->setTabVisible(int(Aba::Sql), false);
+    PageControl->setCurrentIndex(0);
+    ComboTipo->setCurrentIndex(1);
+
+    ComboTipoENT->clear();
+    dm_.CdsAux.close();
+    dm_.CdsAux.setCommandText(QStringLiteral("SELECT * FROM TABEMPRESA ORDER BY EMPRESA "));
+    dm_.CdsAux.open();
+    for (dm_.CdsAux.first(); !dm_.CdsAux.eof(); dm_.CdsAux.next())
+        ComboTipoENT->addItem(QString::number(dm_.CdsAux.fieldByName(QStringLiteral("EMPRESA")).asInteger())
+                                  .rightJustified(4, u'0') +
+                              QStringLiteral(" - ") + dm_.CdsAux.fieldByName(QStringLiteral("NOME")).asString());
+    dm_.CdsAux.close();
+
+    const ParametrosKavro p = ParametrosKavro::Le(QDir(dados).filePath(QString::fromLatin1(kArquivoParametros)));
+    edtLocal->setText(p.CAMINHO);
+    EdtOrgao->setText(p.EDTORGAO);
+    EdtUnidade->setText(p.EDTUNIDADE);
+    ComboTipo->setCurrentIndex(p.COMBOTIPO >= 0 && p.COMBOTIPO < ComboTipo->count() ? p.COMBOTIPO : 1);
+    ComboTipoChange();
+    if (ComboTipoENT->isEnabled() && p.COMBOTIPOENT >= 0 && p.COMBOTIPOENT < ComboTipoENT->count())
+        ComboTipoENT->setCurrentIndex(p.COMBOTIPOENT);
+    CheckZipar->setChecked(p.CHECKZIPAR);
+    CheckDotacao2012->setChecked(p.CHECKDOTACAO);
+    ComboDescrExtra->setCurrentIndex(p.COMBODESCREXTRA >= 0 && p.COMBODESCREXTRA < 3 ? p.COMBODESCREXTRA : 2);
+    CheckFazReg93->setChecked(p.CHECKFAZREG93);
+    ComboTipoENTChange();
+    CheckBoxTXTClick();
+    if (marcador()) {
+        RzBitBtn1->show();
+        RzBitBtn2->show();
+        PageControl->setTabVisible(int(Aba::Sql), true);
+    }
+}
+
+void TFrmGeraOrdax::ComboTipoChange() {
+    if (ComboTipo->currentIndex() == 1) {
+        ComboTipoENT->setEnabled(true);
+        if (ComboTipoENT->count() > 0) ComboTipoENT->setCurrentIndex(0);
+        ComboMes->setEnabled(true);
+        Habilita_MesReferencia();
+        EdtOrgao->setEnabled(true);
+        EdtUnidade->setEnabled(true);
+        Carrega_Lista_Arquivos();
+        ComboTipoENTChange();
+    } else {
+        LabDiario->clear();
+        ComboTipoENT->setEnabled(false);
+        ComboTipoENT->setCurrentIndex(-1);
+        ComboMes->setEnabled(false);
+        ComboMes->setCurrentIndex(-1);
+        EdtOrgao->setEnabled(false);
+        EdtOrgao->clear();
+        EdtUnidade->setEnabled(false);
+        EdtUnidade->clear();
+        Carrega_Lista_Arquivos();
+    }
+}
+
+void TFrmGeraOrdax::Carrega_Lista_Arquivos() {
+    CheckTXT->clear();
+    const QStringList& itens = ComboTipo->currentIndex() == 1 ? ListaMensal() : ListaAnual();
+    for (const QString& texto : itens) {
+        auto* item = new QListWidgetItem(texto, CheckTXT);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    CheckBoxTXTClick();
+}
+
+void TFrmGeraOrdax::CheckBoxTXTClick() {
+    const bool marcar = CheckBoxTXT->isChecked();
+    for (int i = 0; i < CheckTXT->count(); ++i) {
+        QListWidgetItem* item = CheckTXT->item(i);
+        if (item->text().right(8).toUpper() == QLatin1String("(VETADO)")) {
+            item->setCheckState(Qt::Unchecked);
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+        } else {
+            item->setCheckState(marcar ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    CheckZipar->setChecked(marcar);
+}
+
+void TFrmGeraOrdax::ComboTipoENTChange() {
+    if (ComboTipoENT->currentText().trimmed().isEmpty()) return;
+    kit_.EmpresaGeracao = QString::number(ComboTipoENT->currentText().left(4).toInt());
+    dm_.CdsAux.close();
+    dm_.CdsAux.setCommandText(QStringLiteral("select distinct   B.EMPRESA,   b.codaudesp as codorgao,   b.COD_UNID as "
+                                             "codunid from   TABEMPRESA B where   b.empresa = '") +
+                              kit_.EmpresaGeracao + u'\'');
+    dm_.CdsAux.open();
+    if (!dm_.CdsAux.isEmpty()) {
+        EdtOrgao->setText(CompletaZeros(RetiraEspacos(dm_.CdsAux.fieldByName(QStringLiteral("CODORGAO")).asString()), 2));
+        EdtUnidade->setText(CompletaZeros(RetiraEspacos(dm_.CdsAux.fieldByName(QStringLiteral("CODUNID")).asString()), 2));
+    }
+    dm_.CdsAux.close();
+    Habilita_MesReferencia();
+}
+
+void TFrmGeraOrdax::Habilita_MesReferencia() {
+    if (ComboTipoENT->currentText().isEmpty()) {
+        ui::Dialogs::current().information(QString::fromUtf8(kTituloAplicacao), QStringLiteral("Entidade Não Identificada!"),
+                                           this);
+        return;
+    }
+    kit_.EmpresaGeracao = QString::number(ComboTipoENT->currentText().left(4).toInt());
+    dm_.CdsAux.close();
+    dm_.CdsAux.setCommandText(QStringLiteral("SELECT COALESCE( extract(month from TRAVA), '0') as MES, Trava FROM "
+                                             "TabEmpresa  WHERE EMPRESA = ") +
+                              kit_.EmpresaGeracao);
+    dm_.CdsAux.open();
+    ComboMes->clear();
+    const int mes = dm_.CdsAux.isEmpty() ? 0 : dm_.CdsAux.fieldByName(QStringLiteral("MES")).asString().toInt();
+    if (mes <= 0) {
+        LabDiario->clear();
+        ComboMes->addItem(QString::fromUtf8(kSemFinalizacaoDiario));
+    } else {
+        LabDiario->setText(QStringLiteral("Diario finalizado em \"") +
+                           dm_.CdsAux.fieldByName(QStringLiteral("TRAVA")).asString() + u'"');
+        for (int m = 0; m < mes && m < 12; ++m) ComboMes->addItem(kMeses[m]);
+    }
+    ComboMes->setCurrentIndex(0);
+    dm_.CdsAux.close();
+}
+
+void TFrmGeraOrdax::ComboMesExit() {
+    if (ComboTipo->currentIndex() == 1 && ComboMes->currentIndex() > 5) CheckGerarPlanoConta->setChecked(true);
+}
+
+void TFrmGeraOrdax::CheckOrgaoClick() { PanelOrgao->setVisible(CheckOrgao->isChecked()); }
+
+void TFrmGeraOrdax::CheckDetalhamentoClick() {
+    const int r = MsgDlgPersonalizado(QStringLiteral("Confirma adaptação da movimentação financeira, para detalhamento por fonte ?"),
+                                      ui::DlgType::Information, ui::mbYes | ui::mbNo, QStringLiteral("DIARIO TCE"),
+                                      {QStringLiteral("&Sim"), QStringLiteral("&Não")}, 0, ui::mrYes);
+    if (r == ui::mrYes) BtnConfirma->setEnabled(true);
+}
+
+void TFrmGeraOrdax::SbClick() {
+    const QString pasta = escolhePasta(edtLocal->text());
+    if (pasta.isEmpty()) return;
+    edtLocal->setText(pasta.endsWith(u'/') ? pasta : pasta + u'/');
+}
+
+void TFrmGeraOrdax::lstArqsDblClick() {
+    Label18->setText(QStringLiteral("CaminhoDb: ") + Retorna_Caminho(QStringLiteral("B")) + QStringLiteral("VENK") +
+                     kit_.AnoExercicio + QStringLiteral(".FDB"));
+    Label19->setText(QStringLiteral("ConexaoDb: ") + dm_.Conexao.params().database);
+}
+
+OpcoesGeracao TFrmGeraOrdax::opcoes() const {
+    OpcoesGeracao o;
+    o.tipo = ComboTipo->currentIndex();
+    o.textoTipo = ComboTipo->currentText();
+    o.textoMes = ComboMes->currentText();
+    o.indiceMes = ComboMes->currentIndex();
+    o.textoEntidade = ComboTipoENT->currentText();
+    o.indiceEntidade = ComboTipoENT->currentIndex();
+    o.pasta = edtLocal->text();
+    o.orgao = EdtOrgao->text();
+    o.unidade = EdtUnidade->text();
+    o.descricaoExtra = ComboDescrExtra->currentIndex();
+    o.zipar = CheckZipar->isChecked();
+    o.dotacao2012 = CheckDotacao2012->isChecked();
+    o.fazReg93 = CheckFazReg93->isChecked();
+    o.gerarLicitacao = CheckGerarLicitacao->isChecked();
+    o.gerarPlanoConta = CheckGerarPlanoConta->isChecked();
+    o.fornecedorContrato = CheckFornecedorContrato->isChecked();
+    o.cnpjCpf = CheckCnpjCpf->isChecked();
+    o.gerarUoc = CheckGerarUoc->isChecked();
+    o.detalhamento = CheckDetalhamento->isChecked();
+    o.edit1 = Edit1->text();
+    for (int i = 0; i < CheckTXT->count(); ++i)
+        if (CheckTXT->item(i)->checkState() == Qt::Checked) ++o.itensMarcados;
+    return o;
+}
+
+void TFrmGeraOrdax::BtnConfirmaClick() {
+    if (executando_) return;
+    // The hidden filter list goes into SQL: only digits, commas and blanks are accepted.
+    for (QChar c : Edit1->text())
+        if (!c.isDigit() && c != u',' && c != u' ') {
+            ui::Dialogs::current().warning(QStringLiteral("Atenção"),
+                                           QStringLiteral("A lista de filtro só pode conter números separados por vírgula."),
+                                           this);
+            return;
+        }
+    executando_ = true;
+    EntregaComTratamento([this] {
+        execucao_->BtnConfirmaClick(opcoes());
+        return true;
+    });
+    executando_ = false;
+    if (fecharAoTerminar_) close();
+}
+
+void TFrmGeraOrdax::BtnFecharClick() {
+    kit_.GeracaoCancelada = true;
+    close();
+}
+
+void TFrmGeraOrdax::closeEvent(QCloseEvent* event) {
+    if (executando_) {
+        // The run is still inside this window: it stops before its next file and the window
+        // closes when it returns.
+        kit_.GeracaoCancelada = true;
+        fecharAoTerminar_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TFrmGeraOrdax::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (event->key() == Qt::Key_F11) {
+            Edit1->setVisible(!Edit1->isVisible());
+            return;
+        }
+        if (event->key() == Qt::Key_F10) {
+            const bool visivel = PageControl->isTabVisible(int(Aba::Sql));
+            PageControl->setTabVisible(int(Aba::Sql), !visivel);
+            PageControl->setCurrentIndex(visivel ? 0 : 3);
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TFrmGeraOrdax::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ComboMes && event->type() == QEvent::FocusOut) ComboMesExit();
+    if ((watched == Memo1 || watched == MemoSolucoes) && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->modifiers() & Qt::ControlModifier) && k->key() == Qt::Key_A) {
+            Memo1->selectAll();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- what the run shows
+
+QStringList TFrmGeraOrdax::itensArquivos() const {
+    QStringList l;
+    for (int i = 0; i < CheckTXT->count(); ++i) l << CheckTXT->item(i)->text();
+    return l;
+}
+
+bool TFrmGeraOrdax::itemMarcado(int indice) const {
+    return indice >= 0 && indice < CheckTXT->count() && CheckTXT->item(indice)->checkState() == Qt::Checked;
+}
+
+int TFrmGeraOrdax::adicionaLinhaArquivo(const QString& arquivo, const QString& tipoArquivo) {
+    auto* item = new QTreeWidgetItem(lstArqs, {arquivo, tipoArquivo});
+    lstArqs->scrollToItem(item);
+    ProgParcial->setValue(0);
+    return lstArqs->indexOfTopLevelItem(item);
+}
+
+void TFrmGeraOrdax::completaLinhaArquivo(int linha, int linhas, const QDate& data, const QString& tamanho,
+                                         const QString& status) {
+    QTreeWidgetItem* item = lstArqs->topLevelItem(linha);
+    if (!item) return;
+    item->setText(2, QString::number(linhas));
+    item->setText(3, QLocale().toString(data, QLocale::ShortFormat));
+    item->setText(4, tamanho);
+    item->setText(5, status);
+    QBrush fundo;
+    if (status.endsWith(QLatin1String("COM ERROS!")))
+        fundo = QColor(0xFF, 0xE6, 0xE6);  // $E6E6FF is BGR
+    else if (status.endsWith(QLatin1String("COM ADVERTÊNCIA!")))
+        fundo = palette().button();
+    for (int c = 0; c < lstArqs->columnCount(); ++c) item->setBackground(c, fundo);
+}
+
+void TFrmGeraOrdax::imagemLinhaArquivo(int linha, Imagem imagem) {
+    if (QTreeWidgetItem* item = lstArqs->topLevelItem(linha)) item->setIcon(0, iconeEstado(imagem));
+}
+
+void TFrmGeraOrdax::arquivoAtual(const QString& texto) { LabArqATU->setText(texto); }
+void TFrmGeraOrdax::registroAtual(const QString& texto) { LabRegAtu->setText(texto); }
+
+void TFrmGeraOrdax::avancaProgressoTotal() { ProgTotal->setValue(std::min(ProgTotal->value() + 1, ProgTotal->maximum())); }
+
+void TFrmGeraOrdax::avancaProgressoParcial() {
+    if (!dm_.CdsAux.active()) return;
+    ProgParcial->setMaximum(std::max(1, dm_.CdsAux.recordCount()));
+    ProgParcial->setValue(std::min(ProgParcial->value() + 1, ProgParcial->maximum()));
+}
+
+void TFrmGeraOrdax::adicionaSql(const QStringList& linhas) {
+    for (const QString& l : linhas) Memo1->appendPlainText(l);
+}
+
+void TFrmGeraOrdax::contadorErros(const QString& texto) { LabContaErros->setText(texto); }
+void TFrmGeraOrdax::contadorDuplicados(const QString& texto) { LabErroIgnorado->setText(texto); }
+
+void TFrmGeraOrdax::mensagem(const QString& texto) {
+    ui::Dialogs::current().information(QString::fromUtf8(kTituloAplicacao), texto, this);
+}
+
+void TFrmGeraOrdax::processaEventos() { QApplication::processEvents(); }
+
+void TFrmGeraOrdax::focaTipo() { ComboTipo->setFocus(); }
+void TFrmGeraOrdax::focaMes() { ComboMes->setFocus(); }
+void TFrmGeraOrdax::focaEntidade() { ComboTipoENT->setFocus(); }
+void TFrmGeraOrdax::focaOrgao() { EdtOrgao->setFocus(); }
+void TFrmGeraOrdax::focaUnidade() { EdtUnidade->setFocus(); }
+void TFrmGeraOrdax::abreDialogoPasta() { SbClick(); }
+void TFrmGeraOrdax::habilitaConfirmar(bool sim) { BtnConfirma->setEnabled(sim); }
+void TFrmGeraOrdax::habilitaMes(bool sim) { ComboMes->setEnabled(sim); }
+void TFrmGeraOrdax::habilitaZipar(bool sim) { CheckZipar->setEnabled(sim); }
+
+void TFrmGeraOrdax::limpaOrgaoUnidade() {
+    EdtOrgao->clear();
+    EdtUnidade->clear();
+}
+
+void TFrmGeraOrdax::mostraAba(Aba aba, bool ativa) {
+    PageControl->setTabVisible(int(aba), true);
+    if (ativa) PageControl->setCurrentIndex(int(aba));
+}
+
+void TFrmGeraOrdax::ativaPrimeiraPagina() { PageControl->setCurrentIndex(0); }
+void TFrmGeraOrdax::limpaSql() { Memo1->clear(); }
+void TFrmGeraOrdax::limpaListaArquivos() { lstArqs->clear(); }
+
+void TFrmGeraOrdax::iniciaProgresso(int partesTotal) {
+    ProgTotal->setRange(0, std::max(1, partesTotal));
+    ProgTotal->setValue(0);
+    ProgParcial->setRange(0, 1);
+    ProgParcial->setValue(0);
+}
+
+void TFrmGeraOrdax::limpaRotulosProgresso() {
+    LabArqATU->clear();
+    LabRegAtu->clear();
+}
+
+void TFrmGeraOrdax::mostraLog() {
+    kit_.CdsLog.first();
+    DBGrid1->resizeColumnsToContents();
+    PageControl->setCurrentIndex(int(Aba::Log));
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "export/execucao_geracao.h"
+#include "export/gera_ordax.h"
+#include "export/janela_geracao.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+class TDM;
+
+namespace ds {
+class DatasetTableModel;
+}
+
+// The export window: the user chooses the set, entity, month, folder, options and files, and
+// "Confirmar" runs the generation. The run itself is ExecucaoGeracao; this window shows it.
+class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
+    Q_OBJECT
+public:
+    explicit TFrmGeraOrdax(TDM& dm, QWidget* parent = nullptr);
+    ~TFrmGeraOrdax() override;
+
+    // Steps that other parts of the export give the run (fix-ups, checks, analysis, registers).
+    static EtapasGeracao& EtapasPadrao();
+    // Folder chooser; replaceable in tests. Returns the chosen folder or an empty text.
+    std::function<QString(const QString& atual)> escolhePasta;
+
+    GeraOrdax& kit() { return kit_; }
+    ExecucaoGeracao& execucao() { return *execucao_; }
+
+    // Controls, named as the window's own.
+    QComboBox* ComboTipo;
+    QComboBox* ComboMes;
+    QLabel* LabDiario;
+    QComboBox* ComboTipoENT;
+    QLineEdit* edtLocal;
+    QToolButton* sb;
+    QComboBox* ComboDescrExtra;
+    QCheckBox* CheckZipar;
+    QCheckBox* CheckDotacao2012;
+    QCheckBox* CheckFazReg93;
+    QCheckBox* CheckGerarLicitacao;
+    QCheckBox* CheckGerarPlanoConta;
+    QCheckBox* CheckFornecedorContrato;
+    QCheckBox* CheckCnpjCpf;
+    QCheckBox* CheckGerarUoc;
+    QCheckBox* CheckDetalhamento;
+    QCheckBox* CheckOrgao;
+    QWidget* PanelOrgao;
+    QLineEdit* EdtOrgao;
+    QLineEdit* EdtUnidade;
+    QLineEdit* Edit1;
+    QListWidget* CheckTXT;
+    QCheckBox* CheckBoxTXT;
+    QTreeWidget* lstArqs;
+    QProgressBar* ProgTotal;
+    QProgressBar* ProgParcial;
+    QLabel* LabArqATU;
+    QLabel* LabRegAtu;
+    QLabel* LabContaErros;
+    QLabel* LabErroIgnorado;
+    QLabel* Label18;
+    QLabel* Label19;
+    QPushButton* BtnConfirma;
+    QPushButton* BtnFechar;
+    QPushButton* RzBitBtn1;
+    QPushButton* RzBitBtn2;
+    QTabWidget* PageControl;
+    QTableView* DBGrid1;   // error log
+    QPlainTextEdit* MemoLog;
+    QTableView* DBGrid2;   // bank-balance divergences
+    QPlainTextEdit* Memo1; // SQL of the files
+    QPlainTextEdit* MemoSolucoes;
+
+    // Handlers.
+    void FormShow();
+    void BtnConfirmaClick();
+    void BtnFecharClick();
+    void ComboTipoChange();
+    void ComboTipoENTChange();
+    void ComboMesExit();
+    void CheckBoxTXTClick();
+    void CheckOrgaoClick();
+    void CheckDetalhamentoClick();
+    void SbClick();
+    void lstArqsDblClick();
+    void Habilita_MesReferencia();
+    void Carrega_Lista_Arquivos();
+
+    // The file lists of each set (captions as the check list shows them).
+    static const QStringList& ListaAnual();
+    static const QStringList& ListaMensal();
+
+    OpcoesGeracao opcoes() const;
+
+    // JanelaGeracao / ExportView
+    QStringList itensArquivos() const override;
+    bool itemMarcado(int indice) const override;
+    int adicionaLinhaArquivo(const QString& arquivo, const QString& tipoArquivo) override;
+    void completaLinhaArquivo(int linha, int linhas, const QDate& data, const QString& tamanho,
+                              const QString& status) override;
+    void imagemLinhaArquivo(int linha, Imagem imagem) override;
+    void arquivoAtual(const QString& texto) override;
+    void registroAtual(const QString& texto) override;
+    void avancaProgressoTotal() override;
+    void avancaProgressoParcial() override;
+    void adicionaSql(const QStringList& linhas) override;
+    void contadorErros(const QString& texto) override;
+    void contadorDuplicados(const QString& texto) override;
+    void mensagem(const QString& texto) override;
+    void processaEventos() override;
+    void focaTipo() override;
+    void focaMes() override;
+    void focaEntidade() override;
+    void focaOrgao() override;
+    void focaUnidade() override;
+    void abreDialogoPasta() override;
+    void habilitaConfirmar(bool sim) override;
+    void habilitaMes(bool sim) override;
+    void habilitaZipar(bool sim) override;
+    void limpaOrgaoUnidade() override;
+    void mostraAba(Aba aba, bool ativa) override;
+    void ativaPrimeiraPagina() override;
+    void limpaSql() override;
+    void limpaListaArquivos() override;
+    void iniciaProgresso(int partesTotal) override;
+    void limpaRotulosProgresso() override;
+    void mostraLog() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void montaTela();
+    QString pastaPrograma() const;
+    bool marcador() const;
+
+    TDM& dm_;
+    GeraOrdax kit_;
+    std::unique_ptr<ExecucaoGeracao> execucao_;
+    std::unique_ptr<ds::DatasetTableModel> modeloLog_;
+    bool mostrado_ = false;
+    bool executando_ = false;
+    bool fecharAoTerminar_ = false;
+};

@@ -1,0 +1,361 @@
+#include "export/registros_cruzados.h"
+
+#include "common/conversion_error.h"
+#include "common/routines.h"
+#include "export/codigos_tce.h"
+#include "export/gera_ordax.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <array>
+#include <stdexcept>
+
+using codigos_tce::MesmoCodigo;
+using codigos_tce::SoDigitos;
+using ds::FieldDef;
+using ds::FieldType;
+
+namespace {
+
+const std::array<const char*, 9> kChaveFR = {"ORGAO",    "UNIDADE",   "BANCO",        "AGENCIA", "CONTA",
+                                             "DIGVERIF", "TIPOCONTA", "FONTERECURSO", "TIPO"};
+
+QString sqlTexto(const QString& t) {
+    QString q = t;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+// A code of digits in its one form: zeros in front up to the width ("1" and "001" are one bank).
+QString codigoComZeros(const QString& codigo, int tamanho) {
+    const QString t = codigo.trimmed();
+    if (SoDigitos(t) && t.size() < tamanho) return QString(tamanho - t.size(), u'0') + t;
+    return t;
+}
+
+// The account type as the number it is ("01" is 1).
+QString codigoSemZeros(const QString& codigo) {
+    const QString t = codigo.trimmed();
+    if (!SoDigitos(t)) return t;
+    qsizetype i = 0;
+    while (i < t.size() - 1 && t[i] == u'0') ++i;
+    return t.mid(i);
+}
+
+db::Decimal valorDe(ds::Field& f) {
+    return f.isNull() ? db::Decimal() : f.asDecimal();
+}
+
+QString formataValor(const db::Decimal& v) {
+    return RetiraEspacos(FormataMascara(QStringLiteral("###.###.###.###.##0,00"), v));
+}
+
+}  // namespace
+
+RegistrosCruzados::RegistrosCruzados(GeraOrdax& geracao, ds::ClientDataset& cdsGerarLnc,
+                                     ds::ClientDataset& cdsAux5, ds::ClientDataset& cdsAux6)
+    : g_(geracao), cdsGerarLnc_(cdsGerarLnc), cdsAux5_(cdsAux5), cdsAux6_(cdsAux6) {}
+
+const QStringList& RegistrosCruzados::ColunasValor() {
+    static const QStringList colunas = {QStringLiteral("CTB"), QStringLiteral("AEX"), QStringLiteral("AOP"),
+                                        QStringLiteral("ARE"), QStringLiteral("EXT"), QStringLiteral("REC"),
+                                        QStringLiteral("TFR"), QStringLiteral("TRB"), QStringLiteral("OPS")};
+    return colunas;
+}
+
+// ---------------------------------------------------------------------------------------------
+// bank-balance register
+
+QString RegistrosCruzados::ArquivoFontesRecursos() const {
+    return QDir(PastaSaida).filePath(kFontesRecursosXml);
+}
+
+void RegistrosCruzados::defineFontesRecursos() {
+    CdsFR.close();
+    CdsFR.clearFields();
+    CdsFR.addField(FieldDef::make(QStringLiteral("ORGAO"), FieldType::String, 2));
+    CdsFR.addField(FieldDef::make(QStringLiteral("UNIDADE"), FieldType::String, 2));
+    CdsFR.addField(FieldDef::make(QStringLiteral("BANCO"), FieldType::String, 3));
+    CdsFR.addField(FieldDef::make(QStringLiteral("AGENCIA"), FieldType::String, 4));
+    CdsFR.addField(FieldDef::make(QStringLiteral("CONTA"), FieldType::String, 12));
+    CdsFR.addField(FieldDef::make(QStringLiteral("DIGVERIF"), FieldType::String, 1));
+    CdsFR.addField(FieldDef::make(QStringLiteral("TIPOCONTA"), FieldType::String, 2));
+    CdsFR.addField(FieldDef::make(QStringLiteral("TIPO"), FieldType::String, 3));
+    CdsFR.addField(FieldDef::make(QStringLiteral("FONTERECURSO"), FieldType::String, 6));
+    for (const QString& c : ColunasValor()) CdsFR.addField(FieldDef::make(c, FieldType::Currency));
+    CdsFR.addField(FieldDef::make(QStringLiteral("ERRO"), FieldType::String, 4));
+    CdsFR.createDataSet();
+}
+
+void RegistrosCruzados::Cria_Fontes_Recursos() {
+    if (!MarcarTodos) return;
+    const QString arquivo = ArquivoFontesRecursos();
+    if (QFile::exists(arquivo)) QFile::remove(arquivo);
+    defineFontesRecursos();
+    CdsFR.saveToFile(arquivo, ds::PacketFormat::Xml);
+}
+
+void RegistrosCruzados::Soma_Fonte_Recurso(const QString& Orgao, const QString& Unidade, const QString& Banco,
+                                           const QString& Agencia, const QString& Conta,
+                                           const QString& DigVerif, const QString& TipoConta,
+                                           const QString& FonteRecurso, const QString& Tipo,
+                                           const QString& Coluna, const db::Decimal& Valor) {
+    if (!MarcarTodos) return;
+    if (!ColunasValor().contains(Coluna))
+        throw std::invalid_argument(
+            QStringLiteral("Coluna \"%1\" inexistente no registro de saldos por fonte de recurso.")
+                .arg(Coluna)
+                .toStdString());
+    if (!CdsFR.active()) defineFontesRecursos();
+    CdsFR.setFiltered(false);
+
+    const bool semOrgao = Orgao.isEmpty() && Unidade.isEmpty();
+    const std::array<QString, 9> chave = {codigoComZeros(semOrgao ? EdtOrgao : Orgao, 2),
+                                          codigoComZeros(semOrgao ? EdtUnidade : Unidade, 2),
+                                          codigoComZeros(Banco, 3),
+                                          codigoComZeros(Agencia, 4),
+                                          codigoComZeros(Conta, 12),
+                                          DigVerif.trimmed(),
+                                          codigoSemZeros(TipoConta),
+                                          codigoComZeros(FonteRecurso, 6),
+                                          Tipo.trimmed()};
+
+    bool achou = false;
+    for (CdsFR.first(); !CdsFR.eof() && !achou;) {
+        achou = true;
+        for (size_t i = 0; i < chave.size() && achou; ++i)
+            achou = CdsFR.fieldByName(QLatin1String(kChaveFR[i])).asString().trimmed() == chave[i];
+        if (!achou) CdsFR.next();
+    }
+    if (achou) {
+        CdsFR.edit();
+    } else {
+        CdsFR.append();
+        for (size_t i = 0; i < chave.size(); ++i)
+            CdsFR.fieldByName(QLatin1String(kChaveFR[i])).setAsString(chave[i]);
+    }
+    ds::Field& coluna = CdsFR.fieldByName(Coluna);
+    coluna.setAsCurrency(valorDe(coluna) + Valor);
+
+    // Balance rule, to the cent: outflows count the payment orders, inflows their annulments.
+    auto v = [this](const char* nome) { return valorDe(CdsFR.fieldByName(QLatin1String(nome))); };
+    db::Decimal soma = v("REC") + v("ARE") + v("EXT") + v("AEX") + v("TRB") + v("TFR");
+    soma += chave[8] == QLatin1String("SAI") ? v("OPS") : v("AOP");
+    const bool confere = v("CTB").rounded(2) == soma.rounded(2);
+    CdsFR.fieldByName(QStringLiteral("ERRO")).setAsString(confere ? QString() : QStringLiteral("ERRO"));
+    CdsFR.post();
+    CdsFR.mergeChangeLog();
+    CdsFR.saveToFile(ArquivoFontesRecursos(), ds::PacketFormat::Xml);
+}
+
+int RegistrosCruzados::Carrega_Erros_Saldos() {
+    const QString arquivo = ArquivoFontesRecursos();
+    if (!QFile::exists(arquivo)) {
+        defineFontesRecursos();
+        return 0;
+    }
+    CdsFR.loadFromFile(arquivo);
+    CdsFR.setFilter(QStringLiteral("ERRO = 'ERRO' "));
+    CdsFR.setFiltered(true);
+    CdsFR.first();
+    return CdsFR.recordCount();
+}
+
+// ---------------------------------------------------------------------------------------------
+// accounting-entry keys
+
+void RegistrosCruzados::Cria_Chave_Lnc() {
+    if (!PastaPrograma.isEmpty()) {
+        const QString arquivo = QDir(PastaPrograma).filePath(kChaveLncXml);
+        if (QFile::exists(arquivo)) QFile::remove(arquivo);
+    }
+    CdsChaveLnc.close();
+    CdsChaveLnc.clearFields();
+    CdsChaveLnc.addField(FieldDef::make(QStringLiteral("ChaveArquivo"), FieldType::FixedChar, 152));
+    CdsChaveLnc.addField(FieldDef::make(QStringLiteral("Sequencia"), FieldType::Integer));
+    CdsChaveLnc.createDataSet();
+}
+
+void RegistrosCruzados::GravaLNC(const QString& VsCriterio, const QString& VsArquivo,
+                                 const QString& VsTamanho) {
+    // Without the month's entries (the chart-of-accounts box unticked) there is nothing to key.
+    if (!cdsGerarLnc_.active()) return;
+    const int tamanho = StrToInt(VsTamanho);
+    if (!CdsChaveLnc.active()) {
+        const QString pasta = PastaPrograma;
+        PastaPrograma.clear();  // an empty register created here deletes no file
+        Cria_Chave_Lnc();
+        PastaPrograma = pasta;
+    }
+    const QString filtroAnterior = cdsGerarLnc_.filter();
+    const bool filtradoAntes = cdsGerarLnc_.filtered();
+    cdsGerarLnc_.setFiltered(false);
+    cdsGerarLnc_.setFilter(VsCriterio);
+    cdsGerarLnc_.setFiltered(true);
+    const QString chave = VsArquivo + g_.UltimaLinha.left(tamanho);
+    for (cdsGerarLnc_.first(); !cdsGerarLnc_.eof(); cdsGerarLnc_.next())
+        CdsChaveLnc.appendRecord({chave, cdsGerarLnc_.fieldByName(QStringLiteral("Sequencia")).asInteger()});
+    cdsGerarLnc_.setFiltered(false);
+    cdsGerarLnc_.setFilter(filtroAnterior);
+    cdsGerarLnc_.setFiltered(filtradoAntes);
+}
+
+QString RegistrosCruzados::Obter_Chave_Arquivo(const QString& VsSequencia) {
+    if (!CdsChaveLnc.active()) return QStringLiteral("00");
+    CdsChaveLnc.setFiltered(false);
+    ds::Field& sequencia = CdsChaveLnc.fieldByName(QStringLiteral("Sequencia"));
+    for (CdsChaveLnc.first(); !CdsChaveLnc.eof(); CdsChaveLnc.next())
+        if (MesmoCodigo(sequencia.asString(), VsSequencia)) {
+            const QString chave = CdsChaveLnc.fieldByName(QStringLiteral("ChaveArquivo")).asString();
+            return EstaVazio(chave) ? QStringLiteral("00") : chave;
+        }
+    return QStringLiteral("00");
+}
+
+void RegistrosCruzados::Salva_Chave_Lnc() {
+    if (!CdsChaveLnc.active()) {
+        const QString pasta = PastaPrograma;
+        PastaPrograma.clear();
+        Cria_Chave_Lnc();
+        PastaPrograma = pasta;
+    }
+    CdsChaveLnc.mergeChangeLog();
+    CdsChaveLnc.saveToFile(QDir(PastaPrograma).filePath(kChaveLncXml), ds::PacketFormat::Xml);
+}
+
+// ---------------------------------------------------------------------------------------------
+// plan actions
+
+void RegistrosCruzados::defineAmpDsp() {
+    CdsAMP_DSP.close();
+    CdsAMP_DSP.clearFields();
+    CdsAMP_DSP.addField(FieldDef::make(QStringLiteral("CODPROGRAMA"), FieldType::String, 4));
+    CdsAMP_DSP.addField(FieldDef::make(QStringLiteral("CODORGAO"), FieldType::String, 2));
+    CdsAMP_DSP.addField(FieldDef::make(QStringLiteral("CODUNIDADE"), FieldType::String, 2));
+    CdsAMP_DSP.addField(FieldDef::make(QStringLiteral("CODFUNCAO"), FieldType::String, 2));
+    CdsAMP_DSP.addField(FieldDef::make(QStringLiteral("CODSUBFUNCAO"), FieldType::String, 3));
+    CdsAMP_DSP.addField(FieldDef::make(QStringLiteral("NATUREZAACAO"), FieldType::String, 1));
+    CdsAMP_DSP.addField(FieldDef::make(QStringLiteral("NROPROJATIV"), FieldType::String, 3));
+    // Amounts are exact: money columns, not floats.
+    for (const char* r : {"RECURSO1", "RECURSO2", "RECURSO3", "RECURSO4"})
+        CdsAMP_DSP.addField(FieldDef::make(QLatin1String(r), FieldType::Currency));
+    CdsAMP_DSP.createDataSet();
+}
+
+void RegistrosCruzados::Cria_AMP_DSP() {
+    const QString arquivo = QDir(PastaDados).filePath(kAmpDspXml);
+    if (QFile::exists(arquivo)) QFile::remove(arquivo);
+    defineAmpDsp();
+}
+
+void RegistrosCruzados::Adiciona_Acao_AMP(const QString& Programa, const QString& Orgao,
+                                          const QString& Unidade, const QString& Funcao,
+                                          const QString& Subfuncao, const QString& NaturezaAcao,
+                                          const QString& ProjAtiv, const db::Decimal& Recurso1,
+                                          const db::Decimal& Recurso2, const db::Decimal& Recurso3,
+                                          const db::Decimal& Recurso4) {
+    if (!CdsAMP_DSP.active()) defineAmpDsp();
+    CdsAMP_DSP.appendRecord({Programa, Orgao, Unidade, Funcao, Subfuncao, NaturezaAcao, ProjAtiv,
+                             QVariant::fromValue(Recurso1), QVariant::fromValue(Recurso2),
+                             QVariant::fromValue(Recurso3), QVariant::fromValue(Recurso4)});
+}
+
+void RegistrosCruzados::Salva_AMP_DSP() {
+    if (!CdsAMP_DSP.active()) defineAmpDsp();
+    CdsAMP_DSP.mergeChangeLog();
+    CdsAMP_DSP.saveToFile(QDir(PastaDados).filePath(kAmpDspXml), ds::PacketFormat::Xml);
+}
+
+void RegistrosCruzados::Carrega_AMP_DSP() {
+    CdsAMP_DSP.loadFromFile(QDir(PastaDados).filePath(kAmpDspXml));
+}
+
+bool RegistrosCruzados::localizaAcao(const QString& Programa, const QString& Orgao, const QString& Unidade,
+                                     const QString& Funcao, const QString& Subfuncao,
+                                     const QString& NaturezaAcao, const QString& ProjAtiv) {
+    if (!CdsAMP_DSP.active()) Carrega_AMP_DSP();
+    CdsAMP_DSP.setFiltered(false);
+    const std::array<std::pair<const char*, const QString*>, 7> chave = {{{"CODPROGRAMA", &Programa},
+                                                                          {"CODORGAO", &Orgao},
+                                                                          {"CODUNIDADE", &Unidade},
+                                                                          {"CODFUNCAO", &Funcao},
+                                                                          {"CODSUBFUNCAO", &Subfuncao},
+                                                                          {"NATUREZAACAO", &NaturezaAcao},
+                                                                          {"NROPROJATIV", &ProjAtiv}}};
+    // Codes are compared as numbers where both are numbers: programme "0001" is programme 1.
+    for (CdsAMP_DSP.first(); !CdsAMP_DSP.eof(); CdsAMP_DSP.next()) {
+        bool igual = true;
+        for (const auto& [campo, valor] : chave)
+            if (!MesmoCodigo(CdsAMP_DSP.fieldByName(QLatin1String(campo)).asString(), *valor)) {
+                igual = false;
+                break;
+            }
+        if (igual) return true;
+    }
+    return false;
+}
+
+bool RegistrosCruzados::Existe_Acao_AMP(const QString& Programa, const QString& Orgao, const QString& Unidade,
+                                        const QString& Funcao, const QString& Subfuncao,
+                                        const QString& NaturezaAcao, const QString& ProjAtiv) {
+    if (!g_.AmpDspCarregado) return true;
+    return localizaAcao(Programa, Orgao, Unidade, Funcao, Subfuncao, NaturezaAcao, ProjAtiv);
+}
+
+void RegistrosCruzados::Confere_Recursos_AMP_DSP(const QString& Programa, const QString& Orgao,
+                                                 const QString& Unidade, const QString& Funcao,
+                                                 const QString& Subfuncao, const QString& NaturezaAcao,
+                                                 const QString& ProjAtiv) {
+    if (!g_.AmpDspCarregado) return;
+    if (!localizaAcao(Programa, Orgao, Unidade, Funcao, Subfuncao, NaturezaAcao, ProjAtiv)) return;
+
+    cdsAux5_.close();
+    cdsAux5_.setCommandText(
+        QStringLiteral(
+            "SELECT   SUM(A.DOTAC) AS RECURSO FROM   DESORC A   INNER JOIN TABEMPRESA B ON B.empresa = "
+            "A.EMPRESA WHERE   A.PROGRAMA = ") +
+        sqlTexto(Programa) + QStringLiteral(" ") + QStringLiteral("  AND B.CODAUDESP = ") + sqlTexto(Orgao) +
+        QStringLiteral(" ") + QStringLiteral("  AND A.FUNCAO = ") + sqlTexto(Funcao) + QStringLiteral(" ") +
+        QStringLiteral("  AND A.SUBFUNCAO = ") + sqlTexto(Subfuncao) + QStringLiteral(" ") +
+        QStringLiteral("  AND CAST(SUBSTRING(A.PROJATIV FROM 1 FOR 1) AS VARCHAR(1)) = ") +
+        sqlTexto(NaturezaAcao) + QStringLiteral(" ") +
+        QStringLiteral("  AND CAST(SUBSTRING(A.PROJATIV FROM 2 FOR 4) AS VARCHAR(3)) = ") +
+        sqlTexto(ProjAtiv) + QStringLiteral(" "));
+    cdsAux5_.open();
+    cdsAux5_.first();
+    const db::Decimal orcamento =
+        cdsAux5_.eof() ? db::Decimal() : valorDe(cdsAux5_.fieldByName(QStringLiteral("RECURSO")));
+
+    cdsAux6_.close();
+    cdsAux6_.setCommandText(QStringLiteral("select first 1 a.* from Ppa_Cadastro a where a.modulo = 'PPA'"));
+    cdsAux6_.open();
+    cdsAux6_.first();
+    const int anoIni = cdsAux6_.eof() ? 0 : cdsAux6_.fieldByName(QStringLiteral("AnoIni")).asInteger();
+    cdsAux6_.close();
+
+    int n = g_.AnoExercicio.trimmed().toInt() - anoIni + 1;
+    db::Decimal amp;
+    if (n >= 1 && n <= 4)
+        amp = valorDe(CdsAMP_DSP.fieldByName(QStringLiteral("RECURSO") + QString::number(n)));
+    else
+        n = 0;
+
+    if (amp.rounded(2) != orcamento.rounded(2)) {
+        QString entidade = g_.EmpresaGeracao;
+        ds::ClientDataset& atual = g_.cdsAux();
+        if (atual.active() && !atual.eof())
+            if (ds::Field* f = atual.findField(QStringLiteral("EMPRESA"))) entidade = f->asString();
+        g_.LogAdvertencia = false;
+        g_.Log(g_.ArquivoTXT, QStringLiteral("Integridade entre os arquivos AMP e DSP"),
+               QStringLiteral("O somatório dos Recursos do DSP é diferente dos Recursos do ") +
+                   QString::number(n) + QStringLiteral("º ano no AMP. ") + QStringLiteral("ENT: ") +
+                   entidade + QStringLiteral(", PROGR: ") + Programa + QStringLiteral(", ORG/UNID: ") +
+                   Orgao + QStringLiteral(", FUNÇÃO: ") + Funcao + QStringLiteral(", SUBFUNÇÃO: ") +
+                   Subfuncao + QStringLiteral(", NAT.AÇÃO: ") + NaturezaAcao +
+                   QStringLiteral(", PROJ.ATIV: ") + ProjAtiv + QStringLiteral(". Valor AMP: ") +
+                   formataValor(amp) + QStringLiteral(" - Valor DSP: ") + formataValor(orcamento),
+               QStringLiteral("Efetuar conferência no sistema entre Orçamento e PPA."), g_.SequenciaLinha);
+    }
+    cdsAux5_.close();
+}
