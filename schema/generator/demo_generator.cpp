@@ -19,36 +19,134 @@ std::int64_t Rng::range(std::int64_t lo, std::int64_t hi) {
     return lo + std::int64_t(next() % span);
 }
 
+namespace {
+
+QString digitsOf(std::int64_t base, int width) {
+    return QStringLiteral("%1").arg(base, width, 10, QLatin1Char('0')).right(width);
+}
+
+int checkDigit(const QString& digits, int firstWeight, bool cnpj) {
+    int sum = 0, weight = firstWeight;
+    for (QChar c : digits) {
+        sum += c.digitValue() * weight;
+        --weight;
+        if (cnpj && weight < 2) weight = 9;
+    }
+    const int r = sum % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+}  // namespace
+
+QString makeCpf(std::int64_t base) {
+    QString d = digitsOf(base % 1000000000, 9);
+    if (d == QString(9, d.at(0))) d[8] = QLatin1Char(d.at(8) == QLatin1Char('9') ? '1' : '9');
+    d += QString::number(checkDigit(d, 10, false));
+    d += QString::number(checkDigit(d, 11, false));
+    return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.right(2);
+}
+
+QString makeCnpj(std::int64_t base) {
+    QString d = digitsOf(base % 100000000, 8) + QStringLiteral("0001");
+    d += QString::number(checkDigit(d, 5, true));
+    d += QString::number(checkDigit(d, 6, true));
+    return d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.right(2);
+}
+
+std::int64_t DemoGenerator::Item::available(const QDate& d) const {
+    std::int64_t v = dotac - reductions - committed;
+    for (const auto& [date, value] : supplementDates)
+        if (date <= d) v += value;
+    return v;
+}
+
 DemoGenerator::DemoGenerator(db::Connection& connection, Options options)
-    : conn_(connection), options_(options), rng_(0x4F524441580000ull + std::uint64_t(options.year)) {}
+    : conn_(connection), options_(options), rng_(0x4F524441580000ull + std::uint64_t(options.year)) {
+    start_ = QDate(options_.year, 1, 1);
+    end_ = QDate(options_.year, 12, 31);
+}
 
 DemoGenerator::~DemoGenerator() = default;
 
 void DemoGenerator::insert(const QString& table, const QVariantMap& values) {
+    ++counts_[table];
+    if (dryRun_) return;
     const QStringList columns = values.keys();  // sorted: one statement per column set
     const QString key = table + u'|' + columns.join(u',');
     auto it = inserts_.find(key);
     if (it == inserts_.end()) {
         QStringList marks;
         for (const QString& c : columns) marks << u':' + c;
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         it = inserts_.emplace(key, conn_.prepare(sql)).first;
     }
     it->second->bindAll(values);
     it->second->execute();
-    ++counts_[table];
 }
 
 void DemoGenerator::run() {
-    conn_.startTransaction();
-    try {
-        clientAndEntities();
-        conn_.commit();
-    } catch (...) {
-        if (conn_.inTransaction()) conn_.rollback();
-        throw;
+    CarryOver previous;
+    if (options_.chained) {
+        DemoGenerator before(conn_, {options_.year - 1, options_.scale, false});
+        before.dryRun_ = true;
+        previous = before.simulate(CarryOver{});
     }
+    simulate(previous);
+}
+
+// The whole year, one transaction per family of tables.
+CarryOver DemoGenerator::simulate(const CarryOver& previous) {
+    auto family = [this](auto&& fill) {
+        if (dryRun_) {
+            fill();
+            return;
+        }
+        conn_.startTransaction();
+        try {
+            fill();
+            conn_.commit();
+        } catch (...) {
+            if (conn_.inTransaction()) conn_.rollback();
+            throw;
+        }
+    };
+    family([&] {
+        clientAndEntities();
+        responsiblePersons();
+        classifications();
+        sourcesOfFunds();
+        chartsOfAccounts();
+    });
+    family([&] {
+        suppliers();
+        bidsContractsWorks();
+    });
+    family([&] {
+        banksAndAccounts(previous);
+        writeOpeningJournal();
+    });
+    family([&] {
+        revenueItems();
+        extraItems();
+        budgetItems();
+        restosItems(previous);
+        budgetChanges();
+        planningLaws();
+    });
+    family([&] {
+        commitments();
+        scheduleCollections();
+        dayByDay();
+        closeCommitments();
+        writeLiquidations();
+    });
+    family([&] {
+        annexTables();
+        sendsAndLocks();
+    });
+    return carryOver();
 }
 
 void DemoGenerator::clientAndEntities() {
@@ -64,32 +162,178 @@ void DemoGenerator::clientAndEntities() {
                                       {"CONTATCE", QStringLiteral("S")},
                                       {"DATAHORAREL", QStringLiteral("S")},
                                       {"BLOQBANCO", QStringLiteral("N")}});
+    insert(QStringLiteral("CONFIG_VENK"), {{"MODULO", QStringLiteral("ORDAX")},
+                                           {"PARAMETRO", QStringLiteral("CONTATCE")},
+                                           {"VALOR", QStringLiteral("S")}});
+    insert(QStringLiteral("PARAMCOPRAS"), {{"ID", 1}, {"AGRUPACAO", QStringLiteral("ITEM")}});
 
     struct Entity {
         int code;
         const char16_t* name;
         const char16_t* cnpj;
         int organ, unit, courtType;
+        const char16_t* authority;
+        const char16_t* authorityRole;
     };
     const Entity entities[] = {
-        {1, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"12.345.678/0001-95", 2, 1, 2},
-        {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-03", 1, 1, 1},
-        {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 2, 5, 3},
-        {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 2, 9, 4},
+        {1, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"12.345.678/0001-95", 2, 1, 2,
+         u"ANTÔNIO CARLOS DA SILVA", u"PREFEITO MUNICIPAL"},
+        {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-03", 1, 1, 1,
+         u"MARIA APARECIDA SOUZA", u"PRESIDENTE DA CÂMARA"},
+        {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 2, 5, 3,
+         u"JOSÉ ROBERTO LIMA", u"SECRETÁRIO MUNICIPAL DE SAÚDE"},
+        {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 2, 9, 4,
+         u"LUCIANA PEREIRA GOMES", u"DIRETORA-PRESIDENTE"},
     };
+    const QDate mandateStart(options_.year - ((options_.year - 1) % 4), 1, 1);
+    const QDate mandateEnd = mandateStart.addYears(4).addDays(-1);
     for (const Entity& e : entities) {
-        insert(QStringLiteral("TABEMPRESA"), {{"EMPRESA", e.code},
-                                              {"NOME", QString::fromUtf16(e.name)},
-                                              {"ENDERECO", QStringLiteral("RUA DAS ACÁCIAS, 100")},
-                                              {"BAIRRO", QStringLiteral("CENTRO")},
-                                              {"CEP", QStringLiteral("79000-000")},
-                                              {"CGC", QString::fromUtf16(e.cnpj)},
-                                              {"MNOME", QStringLiteral("T")},
-                                              {"CODAUDESP", e.organ},
-                                              {"COD_UNID", e.unit},
-                                              {"TIPO_TCE", e.courtType},
-                                              {"COD_TCE", QString::number(100 + e.code)}});
+        const std::int64_t b = 100000000LL * e.code;
+        QVariantMap row{{"EMPRESA", e.code},
+                        {"NOME", QString::fromUtf16(e.name)},
+                        {"ENDERECO", QStringLiteral("RUA DAS ACÁCIAS, 100")},
+                        {"BAIRRO", QStringLiteral("CENTRO")},
+                        {"CEP", QStringLiteral("79990-000")},
+                        {"FONE", QStringLiteral("(67) 3455-1000")},
+                        {"CGC", QString::fromUtf16(e.cnpj)},
+                        {"MNOME", QStringLiteral("T")},
+                        {"CODAUDESP", e.organ},
+                        {"COD_UNID", e.unit},
+                        {"TIPO_TCE", e.courtType},
+                        {"COD_TCE", QString::number(100 + e.code)},
+                        {"NOME_AUTORID", QString::fromUtf16(e.authority)},
+                        {"CARGO_AUTORID", QString::fromUtf16(e.authorityRole)},
+                        {"CPF_AUTORID", makeCpf(b + 11)},
+                        {"CIDADE_AUTORID", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
+                        {"UF_AUTORID", QStringLiteral("MS")},
+                        {"INIMANDATO_AUTORIDADE", mandateStart},
+                        {"FIMMANDATO_AUTORIDADE", mandateEnd},
+                        {"NOME_CONT", QStringLiteral("PAULO HENRIQUE MENDES")},
+                        {"CARGO_CONTADOR", QStringLiteral("CONTADOR")},
+                        {"CPF_CONT", makeCpf(b + 12)},
+                        {"CRC_CONT", QStringLiteral("MS-0%1/O-5").arg(9100 + e.code)},
+                        {"UF_CRC_CONT", QStringLiteral("MS")},
+                        {"INIMANDATO_CONTADOR", mandateStart},
+                        {"NOME_TESOU", QStringLiteral("RENATA ALVES DE OLIVEIRA")},
+                        {"CARGO_TESOU", QStringLiteral("TESOUREIRA")},
+                        {"CPF_TESOU", makeCpf(b + 13)},
+                        {"INIMANDATO_TESOUREIRO", mandateStart},
+                        {"NOME_ORDENA", QString::fromUtf16(e.authority)},
+                        {"CARGO_ORDENA", QStringLiteral("ORDENADOR DE DESPESAS")},
+                        {"CPF_ORDENA", makeCpf(b + 11)},
+                        {"NOME_GESTOR", QString::fromUtf16(e.authority)},
+                        {"CPF_GESTOR", makeCpf(b + 11)},
+                        {"NOME_FINAN", QStringLiteral("CARLOS EDUARDO NUNES")},
+                        {"CPF_FINAN", makeCpf(b + 14)}};
+        if (e.code == faultyEntity) {
+            // Deliberate faults of the pension institute: no court unit code and a treasurer
+            // whose CPF fails its check digits.
+            row.remove(QStringLiteral("COD_UNID"));
+            row[QStringLiteral("CPF_TESOU")] = QStringLiteral("123.456.789-00");
+        }
+        insert(QStringLiteral("TABEMPRESA"), row);
     }
+    insert(QStringLiteral("TABEMPGRUPO"),
+           {{"GRUPO", 1}, {"DESCRICAO", QStringLiteral("CONSOLIDADO DO MUNICÍPIO")}});
+    for (int e = 1; e <= 4; ++e) insert(QStringLiteral("TABEMPREL"), {{"GRUPO", 1}, {"EMPRESA", e}});
+}
+
+void DemoGenerator::responsiblePersons() {
+    struct Role {
+        const char16_t* cargo;
+        const char16_t* tipo;
+    };
+    const Role roles[] = {{u"ORDENADOR DE DESPESAS", u"ORDENADOR DE DESPESA"},
+                          {u"CONTADOR", u"CONTADOR"},
+                          {u"TESOUREIRO", u"TESOUREIRO"},
+                          {u"CONTROLADOR INTERNO", u"CONTROLE INTERNO"}};
+    const char16_t* names[] = {u"ANA",     u"BRUNO",    u"CÉLIA",    u"DANIEL",
+                               u"EDUARDO", u"FERNANDA", u"GILBERTO", u"HELENA"};
+    const char16_t* surnames[] = {u"SILVA", u"SOUZA",   u"OLIVEIRA", u"LIMA",
+                                  u"GOMES", u"RIBEIRO", u"CARDOSO",  u"ROCHA"};
+    int codigo = 0;
+    for (int e = 1; e <= 4; ++e) {
+        for (int r = 0; r < 4; ++r) {
+            ++codigo;
+            const QString nome = QString::fromUtf16(names[(e * 3 + r) % 8]) + u' ' +
+                                 QString::fromUtf16(surnames[(e + r * 5) % 8]) + u' ' +
+                                 QString::fromUtf16(surnames[(e * 7 + r) % 8]);
+            QVariantMap row{{"CODIGO", codigo},
+                            {"EMPRESA", e},
+                            {"NOME", nome},
+                            {"CARGO", QString::fromUtf16(roles[r].cargo)},
+                            {"CPF", makeCpf(700000000LL + codigo * 7919)},
+                            {"RG", QString::number(1200000 + codigo)},
+                            {"ORGAO_EXP", QStringLiteral("SSP/MS")},
+                            {"MATRICULA", QString::number(1000 + codigo)},
+                            {"ENDERECO", QStringLiteral("RUA DOS IPÊS")},
+                            {"NUMERO", QString::number(10 + codigo)},
+                            {"BAIRRO", QStringLiteral("CENTRO")},
+                            {"CEP", QStringLiteral("79990000")},
+                            {"MUNICIPIO", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
+                            {"ESTADO", QStringLiteral("MS")},
+                            {"DDDFONE", QStringLiteral("67")},
+                            {"FONE", QStringLiteral("34551%1").arg(codigo, 3, 10, QLatin1Char('0'))},
+                            {"EMAIL", QStringLiteral("resp%1@piquiri.ms.gov.br").arg(codigo)},
+                            {"DATA_INICIO", QDate(options_.year - 1, 1, 1)},
+                            {"PROVIMENTO", QStringLiteral("EFETIVO")},
+                            {"TIPO_RELAT", QStringLiteral("PRESTAÇÃO DE CONTAS")},
+                            {"TIPO_RESP", QString::fromUtf16(roles[r].tipo)},
+                            {"ATIVO", QStringLiteral("S")}};
+            if (r == 1) {
+                row[QStringLiteral("CRC")] = QStringLiteral("MS-0%1/O-5").arg(9100 + e);
+                row[QStringLiteral("UF_CRC")] = QStringLiteral("MS");
+            }
+            // Deliberate fault of the pension institute: its controller's CPF fails the check.
+            if (e == faultyEntity && r == 3) row[QStringLiteral("CPF")] = QStringLiteral("111.222.333-44");
+            insert(QStringLiteral("RESPONSAVEIS"), row);
+        }
+    }
+    // A former accountant of the prefeitura, inactive since the end of the previous year.
+    insert(QStringLiteral("RESPONSAVEIS"), {{"CODIGO", ++codigo},
+                                            {"EMPRESA", 1},
+                                            {"NOME", QStringLiteral("OSVALDO PRADO FILHO")},
+                                            {"CARGO", QStringLiteral("CONTADOR")},
+                                            {"CPF", makeCpf(700000000LL + codigo * 7919)},
+                                            {"DATA_INICIO", QDate(options_.year - 4, 1, 1)},
+                                            {"DATA_FIM", QDate(options_.year - 1, 12, 31)},
+                                            {"TIPO_RESP", QStringLiteral("CONTADOR")},
+                                            {"ATIVO", QStringLiteral("N")}});
+}
+
+// Sends to the court and the journal locks. The journal of the main year is closed through
+// November, so October is the last month sent; the previous year is closed and sent in full.
+void DemoGenerator::sendsAndLocks() {
+    const int closedMonth = options_.chained ? 11 : 12;
+    const QDate lock = QDate(options_.year, closedMonth, 1).addMonths(1).addDays(-1);
+    for (int e = 1; e <= 4; ++e) {
+        for (int m = 1; m < closedMonth || (closedMonth == 12 && m == 12); ++m) {
+            const QDate sent = QDate(options_.year, m, 1).addMonths(1).addDays(24);
+            insert(QStringLiteral("TCE_ENVIO"),
+                   {{"UF", QStringLiteral("MS")},
+                    {"EMPRESA", e},
+                    {"ANO", options_.year},
+                    {"MES", m},
+                    {"DTENVIO", sent},
+                    {"VERSAO", QStringLiteral("%1.%2").arg(options_.year).arg(m)}});
+        }
+    }
+    if (options_.chained) {
+        for (int e = 1; e <= 4; ++e)
+            for (int m = 1; m <= 12; ++m)
+                insert(QStringLiteral("TCE_ENVIO"),
+                       {{"UF", QStringLiteral("MS")},
+                        {"EMPRESA", e},
+                        {"ANO", options_.year - 1},
+                        {"MES", m},
+                        {"DTENVIO", QDate(options_.year - 1, m, 1).addMonths(1).addDays(24)},
+                        {"VERSAO", QStringLiteral("%1.%2").arg(options_.year - 1).arg(m)}});
+    }
+    if (dryRun_) return;
+    // Locks go last: the revenue trigger refuses collections dated on or before them.
+    conn_.execute(QStringLiteral("UPDATE TABEMPRESA SET TRAVA = ?"), {lock});
+    conn_.execute(QStringLiteral("UPDATE CADCLI SET TRAVA = ?"), {lock});
+    conn_.execute(QStringLiteral("UPDATE DESCON SET TRAVA_CONC_USUARIO = ?"), {lock});
 }
 
 }  // namespace demo

@@ -2,12 +2,14 @@
 
 #include "platform/db/decimal.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariantMap>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -19,28 +21,65 @@ namespace demo {
 // Deterministic pseudo-random numbers (splitmix64): the same seed gives the same sequence on
 // every machine and compiler, unlike the standard distributions.
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next();
     // Uniform integer in [lo, hi].
     std::int64_t range(std::int64_t lo, std::int64_t hi);
     // Amount in cents between the two bounds (inclusive), as a 2-decimal value.
-    db::Decimal money(std::int64_t minCents, std::int64_t maxCents) { return db::Decimal(range(minCents, maxCents), 2); }
+    db::Decimal money(std::int64_t minCents, std::int64_t maxCents) {
+        return db::Decimal(range(minCents, maxCents), 2);
+    }
     bool chance(int percent) { return range(1, 100) <= percent; }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
 struct Options {
     int year = 2025;
     int scale = 1;
+    // Opens the year with what the previous year (simulated first) leaves. The previous year's
+    // own file is written with chained off, from fixed opening balances, so that it is exactly
+    // the year the chained run simulated.
+    bool chained = true;
 };
 
-// Fills a database built from the suite's schema with a fictional municipality: a prefeitura,
-// a câmara, a municipal health fund and a pension institute.
+// Valid CPF / CNPJ (punctuated) built from a base number: the check digits are computed.
+QString makeCpf(std::int64_t base);
+QString makeCnpj(std::int64_t base);
+
+// What one fiscal year leaves to the next: the closing balance of every bank account detail
+// (key "CONTA|FONTE") and the commitments still unpaid at 31 December.
+struct CarryOver {
+    struct Unpaid {
+        int empresa = 0;
+        int pkemp = 0;
+        int nempg = 0;
+        QString tpem;
+        QString cfpro;  // FUNCAO.SUBFUNCAO.PROGRAMA.PROJATIV of the item
+        QString catec;
+        QString fonte;
+        int codif = 0;
+        QDate datae;
+        std::int64_t committed = 0;  // cents
+        std::int64_t liquidated = 0;
+        std::int64_t paid = 0;
+    };
+    std::map<QString, std::int64_t> balances;
+    std::vector<Unpaid> unpaid;
+};
+
+// Fills a database built from the suite's schema with a fictional municipality, São João do
+// Piquiri (MS): a prefeitura (1), a câmara (2), a municipal health fund (3) and a pension
+// institute (4). Entities 1 to 3 are clean; the pension institute carries a few deliberate
+// faults (see faultyEntity in demo_generator.cpp) for the checks and the error log.
+//
+// The year opens with the balances and unpaid commitments that the previous year leaves: the
+// generator simulates that year first (without writing it), so the file of year Y-1 written by
+// another run ends exactly where the file of year Y begins.
 class DemoGenerator {
-public:
+  public:
     DemoGenerator(db::Connection& connection, Options options);
     ~DemoGenerator();
 
@@ -48,17 +87,171 @@ public:
     // Rows written per table, for the report printed at the end.
     const std::map<QString, qint64>& rowCounts() const { return counts_; }
 
-private:
-    void clientAndEntities();
+    // Entity that holds the deliberate faults.
+    static constexpr int faultyEntity = 4;
 
-    // INSERT of the given columns; statements are prepared once per table and column set.
+  private:
+    // An expense or extra-budget item (DESDIS).
+    struct Item {
+        int ficha = 0, empresa = 0;
+        bool extra = false;
+        int fichaExtra = 0;
+        QString orgao, unidade, funcao, subfuncao, programa, projativ, catec, fonte, balco;
+        int fundo = 0;
+        std::int64_t dotac = 0, supplements = 0, reductions = 0, committed = 0;
+        int weight = 1;
+        // Available for commitments on a date: reductions count from the start of the year,
+        // supplements from their date.
+        std::vector<std::pair<QDate, std::int64_t>> supplementDates;
+        std::int64_t available(const QDate& d) const;
+        QString elemento() const { return catec.mid(7, 2); }
+    };
+    // A revenue or extra-budget deposit item (RECDIS).
+    struct Revenue {
+        int ficha = 0, empresa = 0;
+        bool extra = false;
+        int fichaExtra = 0;
+        QString codre, fonte, balco, name;
+        std::int64_t forecast = 0, current = 0;
+        int perMonth = 1;  // collection entries per month
+        int contad = 0;    // detail that receives the collections (budget items)
+    };
+    // A bank account detail (DESCON_DETALHE).
+    struct Detail {
+        int contad = 0, empresa = 0;
+        QString conta, fonte, classpi, banco;
+        std::int64_t opening = 0, balance = 0;
+    };
+    struct Liquidation {
+        int pkemp = 0, numsub = 0, numsuba = 0;
+        QDate datae;
+        std::int64_t value = 0, paid = 0;
+        QDate lastPayment;
+        QString produ;
+    };
+    struct Commitment {
+        int pkemp = 0, nempg = 0, ficha = 0, empresa = 0, codif = 0;
+        QString tpem;
+        QDate datae;
+        std::int64_t committed = 0, liquidated = 0, paid = 0;
+        int nextLiq = 1, nextSub = 1;
+        int contrato = 0, codobra = 0, numlic = 0;
+        QString proclic, licit;
+        bool restos = false;
+    };
+    // A liquidation waiting for money, paid on or after `due`.
+    struct Payable {
+        QDate due;
+        int commitment = 0;   // index in commitments_
+        int liquidation = 0;  // index in liquidations_
+        std::int64_t amount = 0;
+        std::vector<std::pair<int, std::int64_t>> retentions;  // (index in revenues_, cents)
+        bool annulAfter = false;                               // the payment is annulled and paid again later
+        int forcedContad = 0;                                  // pay from this detail only
+    };
+    // A payment made, kept until its annulment date.
+    struct Paid {
+        QDate annulOn;
+        int payable = 0;
+        int numsub = 0;
+        std::vector<std::pair<int, std::int64_t>> parts;    // (index in details_, cents)
+        std::vector<std::pair<int, int>> retentionEntries;  // (index in revenues_, RECEIT.NLANC)
+    };
+    struct Collection {
+        QDate date;
+        int revenue = 0;  // index in revenues_
+        std::int64_t amount = 0;
+        int id = 0;        // order of creation
+        int original = 0;  // for a reversal: id of the collection it reverses
+    };
+    struct ContractInfo {
+        int codigo = 0, empresa = 0, codif = 0, nlicitacao = 0, codobra = 0;
+        QString proclic, licit;
+        bool works = false;
+    };
+
+    // demo_generator.cpp
+    CarryOver simulate(const CarryOver& previous);
+    void clientAndEntities();
+    void responsiblePersons();
+    void sendsAndLocks();
     void insert(const QString& table, const QVariantMap& values);
+    int nextKey(const QString& name) { return ++keys_[name]; }
+
+    // demo_catalog.cpp
+    void classifications();
+    void sourcesOfFunds();
+    void chartsOfAccounts();
+    void banksAndAccounts(const CarryOver& previous);
+    void suppliers();
+
+    // demo_budget.cpp
+    void budgetItems();
+    void revenueItems();
+    void extraItems();
+    void budgetChanges();
+    void planningLaws();
+
+    // demo_treasury.cpp
+    void restosItems(const CarryOver& previous);
+    void commitments();
+    void scheduleCollections();
+    void dayByDay();
+    void writeLiquidations();
+    void writeOpeningJournal();
+    void journal(int ug, const QDate& date, const QString& evento, const QString& chave,
+                 const QString& debitAccount, const QString& creditAccount, std::int64_t cents,
+                 const QString& discri, const QVariantMap& link);
+    void journalRow(int ug, const QDate& date, const QString& evento, const QString& chave,
+                    const QString& balco, std::int64_t debit, std::int64_t credit, const QString& discri,
+                    const QVariantMap& link);
+    int receipt(int revenue, Detail& d, const QDate& date, std::int64_t cents, const QString& histo,
+                int anula, int transfEntidade, const QString& cheqn);
+    void collect(const Collection& c);
+    bool pay(int payable, const QDate& date);
+    void annulPayment(const Paid& paid, const QDate& date);
+    int addCommitment(int ficha, const QString& tpem, const QDate& date, std::int64_t cents, int codif);
+    int addLiquidation(int commitment, const QDate& date, std::int64_t cents, int numsuba);
+    void transfer(Detail& from, Detail& to, const QDate& date, std::int64_t cents, const QString& histo);
+    void transferBetweenEntities(Detail& from, int toRevenue, const QDate& date, std::int64_t cents);
+    void payExtras(const QDate& date);
+    void ledger(Detail& d, const QDate& date, std::int64_t credit, std::int64_t debit, const QString& nome,
+                const QString& cheqn, int ntransf);
+    Detail* detailFor(int empresa, const QString& fonte, const QString& classpi = QStringLiteral("1"));
+    void closeCommitments();
+    CarryOver carryOver() const;
+
+    // demo_purchasing.cpp
+    void bidsContractsWorks();
+    void annexTables();
 
     db::Connection& conn_;
     Options options_;
+    bool dryRun_ = false;
     Rng rng_;
+    QDate start_, end_;
     std::map<QString, qint64> counts_;
     std::map<QString, std::unique_ptr<db::Statement>> inserts_;
+    std::map<QString, int> keys_;
+
+    std::vector<Item> items_;
+    std::vector<Revenue> revenues_;
+    std::vector<Detail> details_;
+    std::vector<Commitment> commitments_;
+    std::vector<Liquidation> liquidations_;
+    std::vector<Payable> payables_;
+    std::vector<Collection> collections_;
+    std::vector<Paid> paid_;
+    std::map<int, int> itemIndex_;                                  // FICHA -> index in items_
+    std::map<int, int> nempg_;                                      // per entity
+    std::map<int, int> ordpgseq_;                                   // per entity
+    std::map<std::pair<int, int>, std::int64_t> retainedByDetail_;  // (revenue index, contad) -> cents
+    std::vector<int> suppliers_;                                    // CODIF of companies
+    std::vector<int> persons_;                                      // CODIF of individuals
+    int payrollCodif_ = 0, inssCodif_ = 0, rppsCodif_ = 0;
+    std::vector<ContractInfo> contracts_;
+    std::map<int, int> collected_;               // collection id -> RECEIT.NLANC
+    std::vector<std::pair<int, QString>> bids_;  // (NLICITACAO, PROCLIC)
 };
 
 }  // namespace demo

@@ -1,5 +1,6 @@
 // Creates the demo municipality's databases: VENK<year>.FDB and the previous year's file.
 // Usage: ordax_demo_db --out FOLDER [--year 2025] [--scale 1] [--force]
+// --scale 80 is the benchmark town: about 500,000 money and budget movements in the year.
 #include "demo_generator.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -41,8 +42,9 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral("Cria as bases de demonstração do município fictício."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("out"), QStringLiteral("Pasta das bases."), QStringLiteral("pasta")});
-    parser.addOption({QStringLiteral("year"), QStringLiteral("Exercício."), QStringLiteral("ano"), QStringLiteral("2025")});
-    parser.addOption({QStringLiteral("scale"), QStringLiteral("Tamanho do município (1 = pequeno)."),
+    parser.addOption({QStringLiteral("year"), QStringLiteral("Exercício."), QStringLiteral("ano"),
+                      QStringLiteral("2025")});
+    parser.addOption({QStringLiteral("scale"), QStringLiteral("Tamanho do município (1 = pequeno, 80 = referência de desempenho)."),
                       QStringLiteral("n"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Substitui bases existentes.")});
     parser.process(app);
@@ -69,6 +71,9 @@ int main(int argc, char* argv[]) {
             }
             demo::Options o = options;
             o.year = year;
+            // The previous year is written from fixed opening balances; the main year opens with
+            // what that same year leaves.
+            o.chained = year == options.year;
             generate(path, o);
         }
     } catch (const db::DbError& e) {

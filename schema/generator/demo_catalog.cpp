@@ -1,0 +1,555 @@
+// Classification tables, sources of funds, charts of accounts, bank accounts and suppliers.
+#include "demo_generator.h"
+#include "demo_internal.h"
+
+#include <QStringList>
+
+namespace demo {
+
+void DemoGenerator::classifications() {
+    insert(QStringLiteral("TABPODER"),
+           {{"PODER", QStringLiteral("01")}, {"NOME", QStringLiteral("PODER LEGISLATIVO")}});
+    insert(QStringLiteral("TABPODER"),
+           {{"PODER", QStringLiteral("02")}, {"NOME", QStringLiteral("PODER EXECUTIVO")}});
+    struct Unit {
+        const char* poder;
+        const char* orgao;
+        const char* unidade;
+        const char16_t* orgaoNome;
+        const char16_t* nome;
+    };
+    const Unit units[] = {
+        {"01", "01", "01", u"CÂMARA MUNICIPAL", u"CÂMARA MUNICIPAL"},
+        {"02", "02", "01", u"PREFEITURA MUNICIPAL", u"GABINETE DO PREFEITO"},
+        {"02", "02", "02", u"PREFEITURA MUNICIPAL", u"SECRETARIA DE ADMINISTRAÇÃO E FINANÇAS"},
+        {"02", "02", "03", u"PREFEITURA MUNICIPAL", u"SECRETARIA DE EDUCAÇÃO"},
+        {"02", "02", "04", u"PREFEITURA MUNICIPAL", u"SECRETARIA DE OBRAS E SERVIÇOS URBANOS"},
+        {"02", "05", "01", u"FUNDO MUNICIPAL DE SAÚDE", u"FUNDO MUNICIPAL DE SAÚDE"},
+        {"02", "09", "01", u"INSTITUTO DE PREVIDÊNCIA", u"INSTITUTO DE PREVIDÊNCIA"},
+    };
+    QString lastOrgan;
+    int n = 0;
+    for (const Unit& u : units) {
+        const QString poder = QLatin1String(u.poder), orgao = QLatin1String(u.orgao),
+                      unidade = QLatin1String(u.unidade);
+        if (poder + orgao != lastOrgan)
+            insert(QStringLiteral("TABORGAO"),
+                   {{"PODER", poder}, {"ORGAO", orgao}, {"NOME", QString::fromUtf16(u.orgaoNome)}});
+        lastOrgan = poder + orgao;
+        insert(QStringLiteral("TABUNIDADE"), {{"PODER", poder},
+                                              {"ORGAO", orgao},
+                                              {"UNIDADE", unidade},
+                                              {"CODLO", poder + orgao + unidade},
+                                              {"NOME", QString::fromUtf16(u.nome)}});
+        ++n;
+        // Deliberate fault: the pension institute's unit has no expense authoriser.
+        if (orgao == QLatin1String("09")) continue;
+        insert(QStringLiteral("TABAUTORIZADOR"),
+               {{"PODER", poder},
+                {"ORGAO", orgao},
+                {"UNIDADE", unidade},
+                {"NOME", QStringLiteral("ORDENADOR DA UNIDADE %1%2").arg(orgao, unidade)},
+                {"CPF", makeCpf(610000000LL + n * 104729)}});
+    }
+
+    const std::pair<const char*, const char16_t*> funcoes[] = {
+        {"01", u"LEGISLATIVA"}, {"04", u"ADMINISTRAÇÃO"},     {"09", u"PREVIDÊNCIA SOCIAL"},
+        {"10", u"SAÚDE"},       {"12", u"EDUCAÇÃO"},          {"15", u"URBANISMO"},
+        {"26", u"TRANSPORTE"},  {"28", u"ENCARGOS ESPECIAIS"}};
+    for (const auto& [c, nome] : funcoes)
+        insert(QStringLiteral("TABFUNCAO"),
+               {{"FUNCAO", QLatin1String(c)}, {"NOME", QString::fromUtf16(nome)}});
+    const std::pair<const char*, const char16_t*> subfuncoes[] = {
+        {"031", u"AÇÃO LEGISLATIVA"},
+        {"122", u"ADMINISTRAÇÃO GERAL"},
+        {"272", u"PREVIDÊNCIA DO REGIME ESTATUTÁRIO"},
+        {"301", u"ATENÇÃO BÁSICA"},
+        {"302", u"ASSISTÊNCIA HOSPITALAR E AMBULATORIAL"},
+        {"361", u"ENSINO FUNDAMENTAL"},
+        {"365", u"EDUCAÇÃO INFANTIL"},
+        {"451", u"INFRAESTRUTURA URBANA"},
+        {"782", u"TRANSPORTE RODOVIÁRIO"},
+        {"843", u"SERVIÇO DA DÍVIDA INTERNA"}};
+    for (const auto& [c, nome] : subfuncoes)
+        insert(QStringLiteral("TABSUBFUNCAO"),
+               {{"SUBFUNCAO", QLatin1String(c)}, {"NOME", QString::fromUtf16(nome)}});
+    const std::pair<const char*, const char16_t*> programas[] = {
+        {"0001", u"PROCESSO LEGISLATIVO"},    {"0002", u"GESTÃO ADMINISTRATIVA"},
+        {"0003", u"PREVIDÊNCIA DO SERVIDOR"}, {"0004", u"SAÚDE PARA TODOS"},
+        {"0005", u"EDUCAÇÃO DE QUALIDADE"},   {"0006", u"CIDADE MELHOR"},
+        {"0007", u"ESTRADAS VICINAIS"},       {"0099", u"OPERAÇÕES ESPECIAIS"}};
+    for (const auto& [c, nome] : programas)
+        insert(QStringLiteral("TABPROGRAMA"),
+               {{"PROGRAMA", QLatin1String(c)},
+                {"NOME", QString::fromUtf16(nome)},
+                {"OBJETIVO", QStringLiteral("PROMOVER ") + QString::fromUtf16(nome)}});
+    const std::pair<const char*, const char16_t*> acoes[] = {
+        {"2001", u"MANUTENÇÃO DAS ATIVIDADES DA CÂMARA"},
+        {"2002", u"MANUTENÇÃO DO GABINETE"},
+        {"2003", u"MANUTENÇÃO DA ADMINISTRAÇÃO GERAL"},
+        {"2004", u"MANUTENÇÃO DO INSTITUTO DE PREVIDÊNCIA"},
+        {"2005", u"PAGAMENTO DE APOSENTADORIAS E PENSÕES"},
+        {"2006", u"ATENÇÃO BÁSICA À SAÚDE"},
+        {"2007", u"MANUTENÇÃO DO HOSPITAL MUNICIPAL"},
+        {"2008", u"MANUTENÇÃO DO ENSINO FUNDAMENTAL"},
+        {"2009", u"REMUNERAÇÃO DO MAGISTÉRIO - FUNDEB"},
+        {"2010", u"MANUTENÇÃO DO FUNDEB - OUTRAS"},
+        {"2011", u"MANUTENÇÃO DA EDUCAÇÃO INFANTIL"},
+        {"2012", u"CONSERVAÇÃO DE ESTRADAS VICINAIS"},
+        {"1001", u"PAVIMENTAÇÃO DE VIAS URBANAS"},
+        {"1002", u"CONSTRUÇÃO DE UNIDADE BÁSICA DE SAÚDE"},
+        {"1003", u"AMPLIAÇÃO DE ESCOLA MUNICIPAL"},
+        {"0001", u"AMORTIZAÇÃO DA DÍVIDA CONTRATADA"}};
+    for (const auto& [c, nome] : acoes) {
+        insert(QStringLiteral("TABPROJATIV"), {{"PROJATIV", QLatin1String(c)},
+                                               {"NOME", QString::fromUtf16(nome)},
+                                               {"INDICADOR", QStringLiteral("AÇÕES REALIZADAS")},
+                                               {"UNIDADE", QStringLiteral("UN")}});
+        insert(QStringLiteral("TABACAO"), {{"PROJATIV", QLatin1String(c)},
+                                           {"ACAO", QLatin1String(c)},
+                                           {"NOME", QString::fromUtf16(nome).left(60)}});
+    }
+
+    insert(QStringLiteral("TABCATEGORIA"),
+           {{"CATEGORIA", QStringLiteral("3")}, {"NOME", QStringLiteral("DESPESAS CORRENTES")}});
+    insert(QStringLiteral("TABCATEGORIA"),
+           {{"CATEGORIA", QStringLiteral("4")}, {"NOME", QStringLiteral("DESPESAS DE CAPITAL")}});
+    const std::pair<const char*, const char16_t*> grupos[] = {{"1", u"PESSOAL E ENCARGOS SOCIAIS"},
+                                                              {"3", u"OUTRAS DESPESAS CORRENTES"},
+                                                              {"4", u"INVESTIMENTOS"},
+                                                              {"6", u"AMORTIZAÇÃO DA DÍVIDA"}};
+    for (const auto& [c, nome] : grupos)
+        insert(QStringLiteral("TABGRUPO"), {{"GRUPO", QLatin1String(c)}, {"NOME", QString::fromUtf16(nome)}});
+    insert(QStringLiteral("TABMODALIDADE"),
+           {{"MODALIDADE", QStringLiteral("90")}, {"NOME", QStringLiteral("APLICAÇÕES DIRETAS")}});
+    insert(QStringLiteral("TABMODALIDADE"),
+           {{"MODALIDADE", QStringLiteral("91")},
+            {"NOME", QStringLiteral("APLICAÇÃO DIRETA - OPERAÇÕES INTRAORÇAMENTÁRIAS")}});
+    const std::pair<const char*, const char16_t*> catecs[] = {
+        {"3.1.90.01.00", u"APOSENTADORIAS DO RPPS"},
+        {"3.1.90.03.00", u"PENSÕES DO RPPS"},
+        {"3.1.90.11.00", u"VENCIMENTOS E VANTAGENS FIXAS"},
+        {"3.1.90.13.00", u"OBRIGAÇÕES PATRONAIS"},
+        {"3.1.91.13.00", u"OBRIGAÇÕES PATRONAIS - INTRA"},
+        {"3.3.90.14.00", u"DIÁRIAS - CIVIL"},
+        {"3.3.90.30.00", u"MATERIAL DE CONSUMO"},
+        {"3.3.90.36.00", u"OUTROS SERVIÇOS DE TERCEIROS - PF"},
+        {"3.3.90.39.00", u"OUTROS SERVIÇOS DE TERCEIROS - PJ"},
+        {"4.4.90.51.00", u"OBRAS E INSTALAÇÕES"},
+        {"4.4.90.52.00", u"EQUIPAMENTOS E MATERIAL PERMANENTE"},
+        {"4.6.90.71.00", u"PRINCIPAL DA DÍVIDA CONTRATUAL"}};
+    QStringList elementos;
+    for (const auto& [c, nome] : catecs) {
+        const QString catec = QLatin1String(c);
+        insert(QStringLiteral("TABCATEC"), {{"CATEC", catec},
+                                            {"CATEGORIA", catec.mid(0, 1)},
+                                            {"GRUPO", catec.mid(2, 1)},
+                                            {"MODALIDADE", catec.mid(4, 2)},
+                                            {"ELEMENTO", catec.mid(7, 2)},
+                                            {"DESDOBRO", catec.mid(10, 2)},
+                                            {"NOME", QString::fromUtf16(nome)}});
+        if (!elementos.contains(catec.mid(7, 2))) {
+            elementos << catec.mid(7, 2);
+            insert(QStringLiteral("TABELEMENTO"),
+                   {{"ELEMENTO", catec.mid(7, 2)}, {"NOME", QString::fromUtf16(nome)}});
+        }
+    }
+
+    insert(QStringLiteral("CADFUNDO"), {{"FUNDO", 1},
+                                        {"NOMEABREVIADO", QStringLiteral("FMS")},
+                                        {"NOMEFUNDO", QStringLiteral("FUNDO MUNICIPAL DE SAÚDE")}});
+    insert(QStringLiteral("CADFUNDO"),
+           {{"FUNDO", 2},
+            {"NOMEABREVIADO", QStringLiteral("FUNDEB")},
+            {"NOMEFUNDO", QStringLiteral("FUNDO DE MANUTENÇÃO DA EDUCAÇÃO BÁSICA")}});
+    insert(QStringLiteral("CADFUNDO"),
+           {{"FUNDO", 3},
+            {"NOMEABREVIADO", QStringLiteral("RPPS")},
+            {"NOMEFUNDO", QStringLiteral("FUNDO DE PREVIDÊNCIA DOS SERVIDORES")}});
+    const std::pair<const char*, const char16_t*> tipos[] = {
+        {"OR", u"ORDINÁRIO"},         {"GL", u"GLOBAL"},         {"ES", u"ESTIMATIVO"},
+        {"EX", u"EXTRAORÇAMENTÁRIO"}, {"RP", u"RESTOS A PAGAR"}, {"DA", u"ANULAÇÃO"}};
+    for (const auto& [c, nome] : tipos)
+        insert(QStringLiteral("TIPEMP"), {{"TIP", QLatin1String(c)}, {"DISCRI", QString::fromUtf16(nome)}});
+    insert(QStringLiteral("EVCODIGO"), {{"EVGRUPO", QStringLiteral("001")},
+                                        {"EVCODIGO", QStringLiteral("001")},
+                                        {"EVNOME", QStringLiteral("CENTRO DE CUSTO GERAL")}});
+    insert(QStringLiteral("EVCODIGO"), {{"EVGRUPO", QStringLiteral("001")},
+                                        {"EVCODIGO", QStringLiteral("002")},
+                                        {"EVNOME", QStringLiteral("FROTA MUNICIPAL")}});
+
+    const std::pair<const char*, const char16_t*> medidas[] = {{"UN", u"UNIDADE"},
+                                                               {"KG", u"QUILOGRAMA"},
+                                                               {"LT", u"LITRO"},
+                                                               {"M2", u"METRO QUADRADO"},
+                                                               {"CX", u"CAIXA"}};
+    int nivra = 0;
+    for (const auto& [c, nome] : medidas)
+        insert(QStringLiteral("CADUNIMEDIDA"), {{"SIGLA", QLatin1String(c)},
+                                                {"DESCRICAO", QString::fromUtf16(nome)},
+                                                {"NIVRA_COD", pad(++nivra, 2)}});
+    const char16_t* produtos[] = {u"PAPEL A4 500 FOLHAS",
+                                  u"ÓLEO DIESEL S10",
+                                  u"CIMENTO PORTLAND 50 KG",
+                                  u"MEDICAMENTO DIPIRONA 500 MG",
+                                  u"MERENDA ESCOLAR - ARROZ 5 KG",
+                                  u"COMPUTADOR DESKTOP",
+                                  u"CADEIRA ESCOLAR",
+                                  u"PNEU 275/80 R22",
+                                  u"LUVA DE PROCEDIMENTO",
+                                  u"MASSA ASFÁLTICA CBUQ"};
+    const char* unidades[] = {"CX", "LT", "UN", "CX", "UN", "UN", "UN", "UN", "CX", "KG"};
+    for (int i = 0; i < 10; ++i)
+        insert(QStringLiteral("CADEST"), {{"CADPRO", i + 1},
+                                          {"DISC1", QString::fromUtf16(produtos[i])},
+                                          {"UNID1", QLatin1String(unidades[i])}});
+}
+
+void DemoGenerator::sourcesOfFunds() {
+    insert(QStringLiteral("FONGRUPO"), {{"FONGRUPO", QStringLiteral("1")},
+                                        {"FONGRUPODESC", QStringLiteral("RECURSOS DO EXERCÍCIO CORRENTE")}});
+    insert(QStringLiteral("FONGRUPO"),
+           {{"FONGRUPO", QStringLiteral("2")},
+            {"FONGRUPODESC", QStringLiteral("RECURSOS DE EXERCÍCIOS ANTERIORES")}});
+    const std::pair<const char*, const char16_t*> codigos[] = {
+        {"00", u"RECURSOS ORDINÁRIOS"},
+        {"01", u"RECEITAS DE IMPOSTOS E TRANSFERÊNCIAS DE IMPOSTOS - EDUCAÇÃO"},
+        {"02", u"RECEITAS DE IMPOSTOS E TRANSFERÊNCIAS DE IMPOSTOS - SAÚDE"},
+        {"03", u"CONTRIBUIÇÃO PARA O REGIME PRÓPRIO DE PREVIDÊNCIA"},
+        {"14", u"TRANSFERÊNCIAS DO SISTEMA ÚNICO DE SAÚDE - SUS"},
+        {"18", u"TRANSFERÊNCIAS DO FUNDEB - REMUNERAÇÃO DOS PROFISSIONAIS DO MAGISTÉRIO"},
+        {"19", u"TRANSFERÊNCIAS DO FUNDEB - OUTRAS DESPESAS"},
+        {"24", u"TRANSFERÊNCIAS DE CONVÊNIOS"}};
+    for (const auto& [c, nome] : codigos) {
+        insert(QStringLiteral("FONCODIGO"),
+               {{"FONCODIGO", QLatin1String(c)}, {"FONCODIGODESC", QString::fromUtf16(nome)}});
+        for (const char* balanco : {"ANEXO 13", "ANEXO 14C"})
+            insert(QStringLiteral("CADVINCULO_FR_BG_MS"), {{"BALANCO", QLatin1String(balanco)},
+                                                           {"FONGRUPO", QStringLiteral("1")},
+                                                           {"FONCODIGO", QLatin1String(c)},
+                                                           {"VINCULO", QString::fromUtf16(nome).left(100)}});
+    }
+    insert(QStringLiteral("FONINDUSO"),
+           {{"FONINDUSO", 0}, {"DESCRICAO", QStringLiteral("NÃO DESTINADO À CONTRAPARTIDA")}});
+    insert(QStringLiteral("FONINDUSO"),
+           {{"FONINDUSO", 1}, {"DESCRICAO", QStringLiteral("CONTRAPARTIDA DE CONVÊNIOS")}});
+    insert(QStringLiteral("VINGRUPO"),
+           {{"VINGRUPO", QStringLiteral("000")}, {"VINGRUPONOME", QStringLiteral("SEM DETALHAMENTO")}});
+    insert(QStringLiteral("VINGRUPO"),
+           {{"VINGRUPO", QStringLiteral("100")}, {"VINGRUPONOME", QStringLiteral("CONVÊNIOS COM O ESTADO")}});
+    insert(QStringLiteral("VINCODIGO"), {{"VINGRUPO", QStringLiteral("000")},
+                                         {"VINCODIGO", QStringLiteral("001")},
+                                         {"VINCODIGONOME", QStringLiteral("GERAL")},
+                                         {"CLASSE", QStringLiteral("1")},
+                                         {"TIPO", QStringLiteral("L")},
+                                         {"VINCODIGO_TCE", QStringLiteral("0001")}});
+    insert(QStringLiteral("VINCODIGO"), {{"VINGRUPO", QStringLiteral("100")},
+                                         {"VINCODIGO", QStringLiteral("001")},
+                                         {"VINCODIGONOME", QStringLiteral("CONVÊNIO PAVIMENTAÇÃO URBANA")},
+                                         {"CLASSE", QStringLiteral("2")},
+                                         {"TIPO", QStringLiteral("V")},
+                                         {"EMPRESA", 1},
+                                         {"DETALHAMENTO", QStringLiteral("CONVÊNIO 012/SEINFRA")},
+                                         {"VINCODIGO_TCE", QStringLiteral("1001")}});
+
+    // Court classes of extra-budget items (seed list and the entity's own table).
+    struct TipoExtra {
+        int tipo, subtipo, desdobra;
+        const char16_t* subtipoNome;
+        const char16_t* desdobraNome;
+    };
+    const TipoExtra tiposExtra[] = {
+        {1, 1, 1, u"CONSIGNAÇÕES", u"INSS RETIDO"},
+        {1, 1, 2, u"CONSIGNAÇÕES", u"CONTRIBUIÇÃO AO RPPS RETIDA"},
+        {1, 2, 1, u"DEPÓSITOS DE DIVERSAS ORIGENS", u"CAUÇÕES"},
+        {2, 1, 1, u"TRANSFERÊNCIAS FINANCEIRAS", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA"},
+        {3, 1, 1, u"RESTOS A PAGAR", u"RESTOS A PAGAR PROCESSADOS"},
+        {3, 1, 2, u"RESTOS A PAGAR", u"RESTOS A PAGAR NÃO PROCESSADOS"},
+    };
+    int codigo = 0;
+    for (const TipoExtra& t : tiposExtra) {
+        insert(QStringLiteral("KAVRO_TIPOEXTRA"), {{"CODTIPO", t.tipo},
+                                                   {"CODSUBTIPO", t.subtipo},
+                                                   {"CODDESDSUBTIPO", t.desdobra},
+                                                   {"DESCSUBTIPO", QString::fromUtf16(t.subtipoNome)},
+                                                   {"DESCR_DESDOBRA", QString::fromUtf16(t.desdobraNome)}});
+        insert(QStringLiteral("TIPO_EXTRA"), {{"CODIGO", ++codigo},
+                                              {"CODTIPO", t.tipo},
+                                              {"CODSUBTIPO", t.subtipo},
+                                              {"CODDESDSUBTIPO", t.desdobra},
+                                              {"DESCR_SUBTIPO", QString::fromUtf16(t.subtipoNome)},
+                                              {"DESCR_DESDOBRA", QString::fromUtf16(t.desdobraNome)}});
+    }
+}
+
+void DemoGenerator::chartsOfAccounts() {
+    // The suite's six-character chart, common and per entity.
+    const std::pair<const char*, const char16_t*> plain[] = {{"111201", u"BANCOS CONTA MOVIMENTO"},
+                                                             {"111301", u"APLICAÇÕES FINANCEIRAS"},
+                                                             {"111101", u"CAIXA"},
+                                                             {"111901", u"OUTRAS DISPONIBILIDADES"},
+                                                             {"211201", u"INSS RETIDO A RECOLHER"},
+                                                             {"211202", u"CONTRIBUIÇÃO AO RPPS A RECOLHER"},
+                                                             {"211301", u"CAUÇÕES E GARANTIAS"},
+                                                             {"451201", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA"},
+                                                             {"321101", u"RESTOS A PAGAR PROCESSADOS"},
+                                                             {"321102", u"RESTOS A PAGAR NÃO PROCESSADOS"},
+                                                             {"411101", u"RECEITA ORÇAMENTÁRIA"},
+                                                             {"331101", u"DESPESA ORÇAMENTÁRIA"}};
+    for (const auto& [c, nome] : plain) {
+        const QChar dc = (c[0] == '1' || c[0] == '3') ? QLatin1Char('D') : QLatin1Char('C');
+        insert(QStringLiteral("CONPLA"),
+               {{"BALCO", QLatin1String(c)}, {"TITCO", QString::fromUtf16(nome)}, {"D_C", QString(dc)}});
+        for (int e = 1; e <= 4; ++e)
+            insert(QStringLiteral("CONPLA_VENK"), {{"EMPRESA", e},
+                                                   {"BALCO", QLatin1String(c)},
+                                                   {"TITCO", QString::fromUtf16(nome)},
+                                                   {"D_C", QString(dc)}});
+    }
+
+    // The court chart: analytic accounts and their parents (levels of 1, 2, 3, 4, 5, 7 and 9 digits).
+    const std::pair<const QString*, const char16_t*> court[] = {
+        {&conta::bancos, u"BANCOS CONTA MOVIMENTO - DEMAIS CONTAS"},
+        {&conta::fornecedores, u"FORNECEDORES E CONTAS A PAGAR NACIONAIS"},
+        {&conta::consignacoes, u"CONSIGNAÇÕES"},
+        {&conta::vpdPessoal, u"REMUNERAÇÃO A PESSOAL ATIVO CIVIL"},
+        {&conta::vpdServicos, u"SERVIÇOS DE TERCEIROS - PESSOA JURÍDICA"},
+        {&conta::vpdTransfConcedida, u"TRANSFERÊNCIAS CONCEDIDAS PARA A EXECUÇÃO ORÇAMENTÁRIA"},
+        {&conta::vpaTributos, u"IMPOSTOS"},
+        {&conta::vpaTransfRecebida, u"TRANSFERÊNCIAS RECEBIDAS PARA A EXECUÇÃO ORÇAMENTÁRIA"},
+        {&conta::previsaoReceita, u"PREVISÃO INICIAL DA RECEITA"},
+        {&conta::receitaRealizada, u"RECEITA REALIZADA"},
+        {&conta::dotacaoInicial, u"DOTAÇÃO ORÇAMENTÁRIA INICIAL"},
+        {&conta::creditoAdicional, u"CRÉDITOS ADICIONAIS SUPLEMENTARES"},
+        {&conta::creditoDisponivel, u"CRÉDITO DISPONÍVEL"},
+        {&conta::empenhadoALiquidar, u"CRÉDITO EMPENHADO A LIQUIDAR"},
+        {&conta::liquidadoAPagar, u"CRÉDITO EMPENHADO LIQUIDADO A PAGAR"},
+        {&conta::pago, u"CRÉDITO EMPENHADO LIQUIDADO PAGO"},
+        {&conta::ddr, u"DISPONIBILIDADE POR DESTINAÇÃO DE RECURSOS"},
+        {&conta::ddrComprometida, u"DDR COMPROMETIDA POR EMPENHO"},
+        {&conta::superavit, u"SUPERÁVITS OU DÉFICITS DE EXERCÍCIOS ANTERIORES"}};
+    std::map<QString, QString> accounts;  // code -> title
+    const int levels[] = {1, 2, 3, 4, 5, 7, 9};
+    for (const auto& [code, title] : court) {
+        accounts[*code] = QString::fromUtf16(title);
+        for (int l : levels)
+            if (l < 9)
+                accounts.emplace(code->left(l) + QString(9 - l, u'0'),
+                                 QStringLiteral("GRUPO ") + code->left(l));
+    }
+    for (const auto& [code, title] : accounts) {
+        const bool analytic = std::find_if(std::begin(court), std::end(court), [&](const auto& c) {
+                                  return *c.first == code;
+                              }) != std::end(court);
+        QVariantMap row{
+            {"BALCO", code},
+            {"TITCO", title},
+            {"CODIGO_TCE", code},
+            {"D_C",
+             QString((code[0] == u'1' || code[0] == u'3' || code[0] == u'5' || code[0] == u'7') ? u'D'
+                                                                                                : u'C')},
+            {"TIPO", analytic ? QStringLiteral("A") : QStringLiteral("S")},
+            {"GRUPO", code.left(1)},
+            {"IDENTIFICADOR_SUP_FINAN", code[0] <= u'2' ? QStringLiteral("F") : QStringLiteral("P")},
+            {"ENVIADO_TCE", QStringLiteral("01")}};
+        for (int i = 0; i < 6; ++i) {
+            const int l = levels[i];
+            row[QStringLiteral("N%1").arg(i + 1)] = code.left(l) + QString(9 - l, u'0');
+        }
+        insert(QStringLiteral("CONPLA_TCE"), row);
+    }
+}
+
+void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
+    insert(QStringLiteral("BANCOS"),
+           {{"BANCO", QStringLiteral("001")}, {"NOME", QStringLiteral("BANCO DO BRASIL S.A.")}});
+    insert(QStringLiteral("BANCOS"),
+           {{"BANCO", QStringLiteral("104")}, {"NOME", QStringLiteral("CAIXA ECONÔMICA FEDERAL")}});
+    insert(QStringLiteral("BANCOS"),
+           {{"BANCO", QStringLiteral("748")}, {"NOME", QStringLiteral("BANCO COOPERATIVO SICREDI")}});
+
+    struct Account {
+        const char* conta;
+        int empresa;
+        const char* classpi;
+        const char* banco;
+        const char16_t* nome;
+        std::vector<std::pair<QString, std::int64_t>> sources;  // source, opening per scale unit (reais)
+    };
+    const std::vector<Account> accounts = {
+        {"1001", 1, "1", "001", u"BB - MOVIMENTO", {{fonte::livre, 900000}, {fonte::ensino, 300000}}},
+        {"1002", 1, "1", "104", u"CEF - MOVIMENTO", {{fonte::livre, 250000}}},
+        {"1003", 1, "1", "001", u"BB - FUNDEB", {{fonte::fundeb70, 200000}, {fonte::fundeb30, 80000}}},
+        {"1004", 1, "1", "001", u"BB - CONVÊNIO PAVIMENTAÇÃO", {{fonte::convenio, 150000}}},
+        {"1005", 1, "2", "001", u"BB - APLICAÇÃO", {{fonte::livre, 1500000}}},
+        {"1006", 1, "3", "", u"CAIXA DA TESOURARIA", {{fonte::livre, 2000}}},
+        {"1007", 1, "4", "748", u"SICREDI - ARRECADAÇÃO", {{fonte::livre, 50000}}},
+        {"1008", 1, "5", "001", u"BB - CONTA ESCRITURAL DO CONVÊNIO", {{fonte::convenio, 10000}}},
+        {"2001", 2, "1", "001", u"BB - MOVIMENTO CÂMARA", {{fonte::livre, 60000}}},
+        {"2002", 2, "2", "001", u"BB - APLICAÇÃO CÂMARA", {{fonte::livre, 120000}}},
+        {"2003", 2, "3", "", u"CAIXA DA CÂMARA", {{fonte::livre, 1000}}},
+        {"3001", 3, "1", "001", u"BB - FMS RECURSOS PRÓPRIOS", {{fonte::saude, 300000}}},
+        {"3002", 3, "1", "104", u"CEF - FMS BLOCO SUS", {{fonte::sus, 200000}}},
+        {"3003", 3, "2", "104", u"CEF - FMS APLICAÇÃO SUS", {{fonte::sus, 400000}}},
+        {"4001", 4, "1", "001", u"BB - RPPS MOVIMENTO", {{fonte::rpps, 500000}}},
+        {"4002", 4, "2", "001", u"BB - RPPS APLICAÇÃO", {{fonte::rpps, 3000000}}},
+        {"4003", 4, "5", "104", u"CEF - RPPS INVESTIMENTOS", {{fonte::rpps, 5000000}}},
+        // Deliberate fault of the pension institute: an account without its court classification.
+        {"4099", 4, "", "748", u"SICREDI - RPPS (SEM CLASSIFICAÇÃO)", {}},
+    };
+    const char* organs[] = {"", "02", "01", "02", "02"};
+    const char* unitsOf[] = {"", "01", "01", "05", "09"};
+    int contad = 0;
+    for (const Account& a : accounts) {
+        const QString conta = QLatin1String(a.conta);
+        const QString classpi = QLatin1String(a.classpi);
+        std::int64_t total = 0;
+        std::vector<Detail> mine;
+        for (const auto& [src, reais] : a.sources) {
+            Detail d;
+            d.contad = ++contad;
+            d.empresa = a.empresa;
+            d.conta = conta;
+            d.fonte = src;
+            d.classpi = classpi;
+            d.banco = QLatin1String(a.banco);
+            const auto carried = previous.balances.find(conta + u'|' + src);
+            d.opening = carried != previous.balances.end()
+                            ? carried->second
+                            : reais * 100 * options_.scale + rng_.range(0, 99999);
+            d.balance = d.opening;
+            total += d.opening;
+            mine.push_back(d);
+        }
+        const QString main = a.sources.empty() ? QString() : a.sources.front().first;
+        const int n = conta.toInt();
+        QVariantMap row{{"CONTA", conta},
+                        {"EMPRESA", a.empresa},
+                        {"RECUR", QString::fromUtf16(a.nome).left(16)},
+                        {"BALCO", classpi == u"3"   ? QStringLiteral("111101")
+                                  : classpi == u"2" ? QStringLiteral("111301")
+                                                    : QStringLiteral("111201")},
+                        {"SALDOINICIAL", money(total)},
+                        {"FONINDUSO", QStringLiteral("0")}};
+        if (!classpi.isEmpty()) row[QStringLiteral("CLASSPI")] = classpi;
+        if (!main.isEmpty()) {
+            row[QStringLiteral("FONGRUPO")] = main.left(1);
+            row[QStringLiteral("FONCODIGO")] = main.mid(1, 2);
+            row[QStringLiteral("VINGRUPO")] = main.mid(3, 3);
+            row[QStringLiteral("VINCODIGO")] = QStringLiteral("001");
+            row[QStringLiteral("FONRO")] = main;
+        }
+        if (!QByteArray(a.banco).isEmpty()) {
+            const QString agencia = pad(1100 + n % 97, 4);
+            row[QStringLiteral("BANCO")] = QLatin1String(a.banco);
+            row[QStringLiteral("AGENCIA")] = agencia;
+            row[QStringLiteral("CONTAC")] = QStringLiteral("%1-%2").arg(pad(n * 37 + 10000, 8)).arg(n % 10);
+            row[QStringLiteral("AGENCIA_XML")] = agencia;
+            row[QStringLiteral("DVAGENCIA_XML")] = QString::number(n % 9);
+            row[QStringLiteral("CONTA_XML")] = pad(n * 37 + 10000, 11);
+            row[QStringLiteral("DV_CONTA_XML")] = QString::number(n % 10);
+        }
+        if (classpi == u"4" || classpi == u"5") row[QStringLiteral("BALCO_TCE")] = pad(n, 12);
+        insert(QStringLiteral("DESCON"), row);
+        for (const Detail& d : mine) {
+            insert(QStringLiteral("DESCON_DETALHE"), {{"CONTAD", d.contad},
+                                                      {"CONTA", d.conta},
+                                                      {"FONGRUPO", d.fonte.left(1)},
+                                                      {"FONCODIGO", d.fonte.mid(1, 2)},
+                                                      {"VINGRUPO", d.fonte.mid(3, 3)}});
+            insert(QStringLiteral("KAVRO_DESCON_FR"), {{"CONTA", d.conta},
+                                                       {"FONTEREC", d.fonte},
+                                                       {"CODORGAO", QLatin1String(organs[d.empresa])},
+                                                       {"CODUNID", QLatin1String(unitsOf[d.empresa])},
+                                                       {"SALDOINICIAL", money(d.opening)}});
+            details_.push_back(d);
+            ledger(details_.back(), start_, d.opening, 0, QStringLiteral("SALDO ANTERIOR"), QString(), 0);
+        }
+    }
+    // Ledger of the opening: the ledger call above moved the balance; set it back to the opening.
+    for (Detail& d : details_) d.balance = d.opening;
+}
+
+void DemoGenerator::suppliers() {
+    const char16_t* kinds[] = {u"COMERCIAL", u"CONSTRUTORA", u"DISTRIBUIDORA", u"SERVIÇOS",  u"TRANSPORTES",
+                               u"PAPELARIA", u"AUTO PEÇAS",  u"FARMÁCIA",      u"ALIMENTOS", u"INFORMÁTICA"};
+    const char16_t* names[] = {u"PIQUIRI",  u"SÃO JOÃO", u"PANTANAL", u"BOM JESUS",  u"SERRA AZUL",
+                               u"DOURADOS", u"IPÊ",      u"MARACAJU", u"AQUIDAUANA", u"CERRADO"};
+    const char16_t* first[] = {u"JOÃO",   u"MARIA",  u"PEDRO",  u"LUCIA",
+                               u"MARCOS", u"TEREZA", u"RAFAEL", u"SÔNIA"};
+    const char16_t* last[] = {u"SANTOS",  u"FERREIRA", u"ALMEIDA", u"COSTA",
+                              u"BARBOSA", u"MOREIRA",  u"TEIXEIRA"};
+    insert(QStringLiteral("DESFOR_ATIV"),
+           {{"CODATIV", 1}, {"DESCRICAO", QStringLiteral("COMÉRCIO VAREJISTA")}});
+    insert(QStringLiteral("DESFOR_ATIV"),
+           {{"CODATIV", 2}, {"DESCRICAO", QStringLiteral("CONSTRUÇÃO CIVIL")}});
+    insert(QStringLiteral("DESFOR_ATIV"),
+           {{"CODATIV", 3}, {"DESCRICAO", QStringLiteral("PRESTAÇÃO DE SERVIÇOS")}});
+    const int companies = 30 + 10 * options_.scale;
+    const int people = 20 + 5 * options_.scale;
+    int codif = 0;
+    for (int i = 0; i < companies; ++i) {
+        ++codif;
+        const QString nome = QString::fromUtf16(kinds[i % 10]) + u' ' +
+                             QString::fromUtf16(names[(i / 10) % 10]) + QStringLiteral(" LTDA") +
+                             (i >= 100 ? QStringLiteral(" %1").arg(i / 100) : QString());
+        insert(QStringLiteral("DESFOR"),
+               {{"CODIF", codif},
+                {"NOME", nome},
+                {"NOM_FANT", nome.left(40)},
+                {"INSMF", makeCnpj(10000000LL + codif * 7331)},
+                {"CODTIP", QStringLiteral("01")},
+                {"TIPO_EMPRESA", i % 3 == 0 ? QStringLiteral("ME") : QStringLiteral("OUTRAS")},
+                {"INEST", QString::number(280000000 + codif)},
+                {"ENDER", QStringLiteral("AVENIDA BRASIL, %1").arg(100 + codif)},
+                {"CEP", QStringLiteral("79990-000")},
+                {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
+                {"UF", QStringLiteral("MS")},
+                {"TELEF", QStringLiteral("(67) 3455-%1").arg(2000 + codif)},
+                {"EMAIL", QStringLiteral("contato%1@fornecedor.com.br").arg(codif)},
+                {"BLOQ_OPCAO", QStringLiteral("N")}});
+        insert(QStringLiteral("DESFORCRC"),
+               {{"CODIF", codif},
+                {"TIPOCERT_TCE", QStringLiteral("01")},
+                {"DOCNUMCRC", QStringLiteral("CRF%1").arg(codif, 6, 10, QLatin1Char('0'))},
+                {"DATAEMICRC", start_.addDays(rng_.range(0, 60))},
+                {"DATAFIM", start_.addDays(rng_.range(180, 364))}});
+        insert(QStringLiteral("DESFOR_ATIVIDADES"), {{"CODIF", codif}, {"CODATIV", 1 + i % 3}});
+        suppliers_.push_back(codif);
+    }
+    for (int i = 0; i < people; ++i) {
+        ++codif;
+        insert(QStringLiteral("DESFOR"),
+               {{"CODIF", codif},
+                {"NOME", QString::fromUtf16(first[i % 8]) + u' ' + QString::fromUtf16(last[i % 7]) + u' ' +
+                             QString::fromUtf16(last[(i / 7) % 7])},
+                {"INSMF", makeCpf(300000000LL + codif * 7919)},
+                {"CODTIP", QStringLiteral("02")},
+                {"ENDER", QStringLiteral("RUA DAS PALMEIRAS, %1").arg(codif)},
+                {"CEP", QStringLiteral("79990-000")},
+                {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
+                {"UF", QStringLiteral("MS")},
+                {"BLOQ_OPCAO", QStringLiteral("N")}});
+        persons_.push_back(codif);
+    }
+    // Creditors of the payroll and of the retentions.
+    const std::pair<const char16_t*, QString> special[] = {
+        {u"FOLHA DE PAGAMENTO DOS SERVIDORES MUNICIPAIS", makeCnpj(12345678)},
+        {u"INSTITUTO NACIONAL DO SEGURO SOCIAL - INSS", makeCnpj(29979036)},
+        {u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", makeCnpj(45678901)}};
+    int k = 0;
+    for (const auto& [nome, doc] : special) {
+        ++codif;
+        (k == 0 ? payrollCodif_ : k == 1 ? inssCodif_ : rppsCodif_) = codif;
+        ++k;
+        insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
+                                          {"NOME", QString::fromUtf16(nome)},
+                                          {"INSMF", doc},
+                                          {"CODTIP", QStringLiteral("01")},
+                                          {"UF", QStringLiteral("MS")},
+                                          {"BLOQ_OPCAO", QStringLiteral("N")}});
+    }
+    keys_[QStringLiteral("CODIF")] = codif;
+}
+
+}  // namespace demo

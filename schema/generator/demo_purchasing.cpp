@@ -1,0 +1,456 @@
+// Bids with their committees, bidders, judgement and homologation; contracts with amendments;
+// works with inspectors; agreements; the annex tables and the module's own registers.
+#include "demo_generator.h"
+#include "demo_internal.h"
+
+namespace demo {
+
+void DemoGenerator::bidsContractsWorks() {
+    const int y = options_.year;
+    // Committees: a standing bid committee and a reverse-auction team.
+    for (int k = 1; k <= 2; ++k) {
+        insert(QStringLiteral("COMISSAO"), {{"CODCOMISS", k},
+                                            {"TIPO", k == 1 ? QStringLiteral("1") : QStringLiteral("2")},
+                                            {"PORTARIA", QStringLiteral("PORTARIA %1/%2").arg(10 + k).arg(y)},
+                                            {"DATA", QDate(y, 1, 2)}});
+        const char16_t* names[] = {u"CLÁUDIO MARQUES", u"DENISE FARIAS", u"EVERTON LOPES"};
+        const char* cargos[] = {"PRESIDENTE", "SECRETARIO", "MEMBRO"};
+        for (int m = 0; m < 3; ++m)
+            insert(QStringLiteral("MEMBROS"),
+                   {{"CODCOMISS", k},
+                    {"CPF", makeCpf(500000000LL + k * 1000 + m * 37)},
+                    {"NOME", QString::fromUtf16(names[m]) + (k == 2 ? QStringLiteral(" JR") : QString())},
+                    {"CARGO", QLatin1String(cargos[m])}});
+    }
+    insert(QStringLiteral("CADDECRETOPREGAO"), {{"EMPRESA", 1},
+                                                {"NUMERO", 2101},
+                                                {"TIPO", QStringLiteral("2")},
+                                                {"DATAEMISSAO", QDate(2021, 3, 10)},
+                                                {"DATAPUBLICACAO", QDate(2021, 3, 12)}});
+    insert(QStringLiteral("CADDECRETOPREGAO"), {{"EMPRESA", 1},
+                                                {"NUMERO", 2102},
+                                                {"TIPO", QStringLiteral("1")},
+                                                {"DATAEMISSAO", QDate(2021, 3, 10)},
+                                                {"DATAPUBLICACAO", QDate(2021, 3, 12)}});
+
+    // Works and their inspectors.
+    const char16_t* obras[] = {u"PAVIMENTAÇÃO ASFÁLTICA DO BAIRRO JARDIM IPÊ", u"CONSTRUÇÃO DA UBS VILA NOVA",
+                               u"AMPLIAÇÃO DA ESCOLA MUNICIPAL RUI BARBOSA",
+                               u"RECAPEAMENTO DA AVENIDA CENTRAL"};
+    const int worksCount = 3 + options_.scale / 5;
+    std::vector<std::pair<int, int>> works;  // (SEQUENCIAL, EMPRESA)
+    for (int i = 1; i <= 2; ++i)
+        insert(QStringLiteral("CADFISCAL"), {{"CODIGO", i},
+                                             {"NOME", i == 1 ? QStringLiteral("ENG. FÁBIO NOGUEIRA")
+                                                             : QStringLiteral("ENG. PATRÍCIA MOURA")},
+                                             {"CPF", makeCpf(550000000LL + i * 7)}});
+    for (int i = 1; i <= worksCount; ++i) {
+        const int empresa = i % 4 == 2 ? 3 : 1;  // the health unit belongs to the fund
+        insert(QStringLiteral("CADOBRA"),
+               {{"SEQUENCIAL", i},
+                {"ANO", y},
+                {"EMPRESA", empresa},
+                {"DESCRICAO", QString::fromUtf16(obras[(i - 1) % 4]) +
+                                  (i > 4 ? QStringLiteral(" - ETAPA %1").arg(i / 4 + 1) : QString())},
+                {"LOCALIZACAO", QStringLiteral("ZONA URBANA")},
+                {"BAIRRO", QStringLiteral("JARDIM IPÊ")},
+                {"CODLO", empresa == 3 ? QStringLiteral("020501") : QStringLiteral("020204")},
+                {"LAT_INICIAL", QStringLiteral("-21.%1").arg(100000 + i * 731)},
+                {"LONG_INICIAL", QStringLiteral("-54.%1").arg(200000 + i * 517)},
+                {"QUANT", money(100000 * i)},
+                {"UNIDADE", QStringLiteral("M2")},
+                {"SITUACAO", i % 3 == 0 ? QStringLiteral("CONCLUÍDA") : QStringLiteral("EM ANDAMENTO")}});
+        insert(QStringLiteral("CADOBRAFISCAL"), {{"NUMOBRA", i}, {"NUMFISCAL", 1 + i % 2}});
+        works.emplace_back(i, empresa);
+    }
+
+    // Bids: each has its items, bidders and proposals, a judgement, a homologation and a contract.
+    struct Modality {
+        const char* licit;
+        const char* modlic;
+        const char* modalidade;  // court code
+    };
+    const Modality modalities[] = {{"PREGÃO PRESENCIAL", "PP", "13"},
+                                   {"PREGÃO ELETRÔNICO", "PE", "13"},
+                                   {"MAT / SERV - CONVITE", "CV", "03"},
+                                   {"OBRA TOMADA", "TP", "06"},
+                                   {"DISPENSA", "DL", "10"},
+                                   {"INEXIGIBILIDADE", "IN", "11"}};
+    const int bids = 6 + 2 * options_.scale;
+    int contrato = 0, numorc = 0;
+    for (int b = 1; b <= bids; ++b) {
+        const Modality& m = modalities[(b - 1) % 6];
+        const bool worksBid = QByteArray(m.licit).startsWith("OBRA") && !works.empty();
+        const auto work = worksBid ? works[(b / 6) % works.size()] : std::pair<int, int>(0, 0);
+        const int empresa = worksBid ? work.second : (b % 5 == 0 ? 3 : b % 7 == 0 ? 2 : 1);
+        const QString proclic = QStringLiteral("%1/%2").arg(pad(b, 6)).arg(pad(y % 100, 2));
+        const QDate opened = start_.addDays(5 + (b * 200) / bids);
+        const QDate homologated = opened.addDays(20);
+        const int numlic = b;
+        insert(QStringLiteral("CADLIC"),
+               {{"NUMLIC", numlic},
+                {"EMPRESA", empresa},
+                {"PROCLIC", proclic},
+                {"PROCESSO", QStringLiteral("%1/%2").arg(100 + b).arg(y)},
+                {"NUMPRO", b},
+                {"LICIT", QString::fromUtf8(m.licit)},
+                {"COMP", QStringLiteral("7")},
+                {"REGISTROPRECO", b % 4 == 1 ? QStringLiteral("S") : QStringLiteral("N")},
+                {"CHAMADAPUB", QStringLiteral("N")},
+                {"ESPECIETCE", QStringLiteral("1")},
+                {"DATAE", opened},
+                {"DTPUB", opened.addDays(1)},
+                {"DTENC", opened.addDays(15)},
+                {"DTORD", opened},
+                {"DTREAL", opened.addDays(15)},
+                {"DTHOM", homologated},
+                {"PRAZOEX", 12},
+                {"PRAZOEXTP", QStringLiteral("M")},
+                {"DISCR", worksBid ? QStringLiteral("CONTRATAÇÃO DE EMPRESA PARA OBRA")
+                                   : QStringLiteral("AQUISIÇÃO DE MATERIAIS E SERVIÇOS")},
+                {"DETALHE", QStringLiteral("PROCESSO LICITATÓRIO %1").arg(proclic)}});
+        insert(QStringLiteral("CADLICITACAO"), {{"NLICITACAO", b},
+                                                {"NUMLIC", numlic},
+                                                {"EMPRESA", empresa},
+                                                {"PROCLIC", proclic},
+                                                {"MODLIC", QLatin1String(m.modlic)},
+                                                {"LICITACAO", pad(b, 4) + u'/' + QString::number(y)},
+                                                {"OBS", QStringLiteral("HOMOLOGADA")}});
+        bids_.emplace_back(b, proclic);
+        insert(QStringLiteral("CADLIC_SESSAO"), {{"NUMLIC", numlic}, {"SESSAO", 1}});
+        insert(QStringLiteral("LICITCOMISS"), {{"NUMLIC", numlic}, {"CODCOMISS", m.licit[0] == 'P' ? 2 : 1}});
+        insert(QStringLiteral("PARECERLIC"),
+               {{"NUMLIC", numlic},
+                {"PARECER", QStringLiteral("1")},
+                {"PARECERDT", opened.addDays(16)},
+                {"PARECERRESP", QStringLiteral("PROCURADORIA JURÍDICA MUNICIPAL")},
+                {"PARECERRESPDOC", makeCpf(560000000LL + b)},
+                {"PARECERRESPTPDOC", QStringLiteral("1")}});
+        insert(QStringLiteral("PUBLICLIC"), {{"NUMLIC", numlic},
+                                             {"CODPUBL", 1},
+                                             {"DTPUB", QDateTime(opened.addDays(1), QTime(8, 0))},
+                                             {"HORPUB", QStringLiteral("08:00")},
+                                             {"EDITAL", QStringLiteral("S")},
+                                             {"NOMPUBL", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")},
+                                             {"NROPUBL", QString::number(1000 + b)},
+                                             {"TIPOPUBL", QStringLiteral("EDITAL")},
+                                             {"SITUACAOTCE", QStringLiteral("01")},
+                                             {"USUARIO", QStringLiteral("DEMO")},
+                                             {"DTAINSERE", QDateTime(opened, QTime(9, 0))}});
+        if (b % 4 == 1)
+            insert(
+                QStringLiteral("REGPRECODOC"),
+                {{"NUMLIC", numlic}, {"DTPRAZO", homologated.addYears(1)}, {"ULTIMA", QStringLiteral("S")}});
+        // Three items, three bidders; the first bidder wins every item.
+        std::vector<int> bidders;
+        for (int k = 0; k < 3; ++k) bidders.push_back(suppliers_[(b * 3 + k) % suppliers_.size()]);
+        std::int64_t total = 0;
+        const QString orc = QStringLiteral("%1/%2").arg(++numorc).arg(y);
+        insert(QStringLiteral("CADORC"),
+               {{"NUMORC", orc}, {"NUMLIC", numlic}, {"DTORC", opened.addDays(-10)}});
+        for (int item = 1; item <= 3; ++item) {
+            const std::int64_t qty = 10 * item * options_.scale;
+            const std::int64_t unit = (1000 + 250 * ((b + item) % 9)) * (worksBid ? 100 : 1);  // reais
+            insert(QStringLiteral("CADPROLIC"),
+                   {{"NUMLIC", numlic},
+                    {"ITEM", item},
+                    {"ITEMP", item},
+                    {"ITEM_AG", item},
+                    {"ITEMORC", item},
+                    {"CADPRO", 1 + (b + item) % 10},
+                    {"QUAN1", QVariant::fromValue(db::Decimal(qty * 10000, 4))},
+                    {"VAMED1", QVariant::fromValue(db::Decimal(unit * 10000 * 105 / 100, 4))}});
+            insert(
+                QStringLiteral("ICADORC"),
+                {{"NUMORC", orc}, {"ITEM", item}, {"QTD", QVariant::fromValue(db::Decimal(qty * 10000, 4))}});
+            insert(QStringLiteral("ICADORC_FIC"), {{"NUMORC", orc},
+                                                   {"ITEM", item},
+                                                   {"FICHA", 1 + (b + item) % 10},
+                                                   {"VALOR", money(qty * unit * 100)}});
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t price = unit * (100 + 4 * k) / 100;
+                insert(QStringLiteral("CADPRO_PROPOSTA"), {{"NUMLIC", numlic},
+                                                           {"SESSAO", 1},
+                                                           {"CODIF", bidders[k]},
+                                                           {"ITEMP", item},
+                                                           {"ITEM", item},
+                                                           {"LOTELIC", QStringLiteral("1")}});
+                insert(QStringLiteral("CADPRO_FINAL"),
+                       {{"NUMLIC", numlic},
+                        {"CODIF", bidders[k]},
+                        {"ITEMP", item},
+                        {"SUBEM", k == 0 ? QStringLiteral("1") : QStringLiteral("0")},
+                        {"ULT_SESSAO", 1},
+                        {"VAUNF", QVariant::fromValue(db::Decimal(price * 10000, 4))},
+                        {"VATOF", money(price * qty * 100)}});
+                insert(QStringLiteral("VCADORC"),
+                       {{"NUMORC", orc},
+                        {"ITEM", item},
+                        {"CODIF", bidders[k]},
+                        {"GANHOU", bidders[0]},
+                        {"VLRGANHOU", QVariant::fromValue(db::Decimal(unit * 10000, 4))}});
+            }
+            total += unit * qty * 100;
+        }
+        for (int k = 0; k < 3; ++k) {
+            insert(QStringLiteral("PROLIC"), {{"NUMLIC", numlic},
+                                              {"CODIF", bidders[k]},
+                                              {"NOME", QStringLiteral("LICITANTE %1").arg(bidders[k])},
+                                              {"STATUS", QStringLiteral("H")}});
+            insert(QStringLiteral("PROLICS"), {{"NUMLIC", numlic}, {"SESSAO", 1}, {"CODIF", bidders[k]}});
+            insert(QStringLiteral("CADPRO"),
+                   {{"NUMLIC", numlic},
+                    {"CODIF", bidders[k]},
+                    {"SUBEM", 1},
+                    {"STATUS", k == 0 ? QStringLiteral("V") : QStringLiteral("P")},
+                    {"VATO1", money(total * (100 + 4 * k) / 100)},
+                    {"MOTIVO", k == 0 ? QStringLiteral("MENOR PREÇO") : QStringLiteral("PREÇO SUPERIOR")}});
+        }
+
+        // The contract with the winner.
+        ContractInfo ct;
+        ct.codigo = ++contrato;
+        ct.empresa = empresa;
+        ct.codif = bidders[0];
+        ct.nlicitacao = b;
+        ct.proclic = proclic;
+        ct.licit = QString::fromUtf8(m.licit);
+        ct.works = worksBid;
+        ct.codobra = worksBid ? work.first : 0;
+        QVariantMap row{{"CODIGO", ct.codigo},
+                        {"EMPRESA", empresa},
+                        {"CODIF", ct.codif},
+                        {"ANO", QString::number(y)},
+                        {"OBJETO", worksBid ? QStringLiteral("EXECUÇÃO DE OBRA")
+                                            : QStringLiteral("FORNECIMENTO E SERVIÇOS")},
+                        {"TIPO_CONTRATO", QStringLiteral("1")},
+                        {"TIPOCO", worksBid ? QStringLiteral("02") : QStringLiteral("01")},
+                        {"DTASSI", homologated.addDays(3)},
+                        {"DTPUBL", homologated.addDays(5)},
+                        {"VEICPUB", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")},
+                        {"VIGENI", homologated.addDays(3)},
+                        {"VIGENF", homologated.addDays(3).addYears(1)},
+                        {"VALCON", money(total)},
+                        {"MODALI", ct.licit},
+                        {"MODALIDADE_LIC", QLatin1String(m.modalidade)},
+                        {"FUNDAMENTACAOLEGAL", QStringLiteral("01")},
+                        {"NPROLI", QStringLiteral("%1/%2").arg(100 + b).arg(y)},
+                        {"PROCLIC", proclic},
+                        {"NUMLIC", b},
+                        {"NUM_INSTRCONTRATO", pad(ct.codigo % 1000, 3)},
+                        {"RESPON", QStringLiteral("ANTÔNIO CARLOS DA SILVA")},
+                        {"RESPON_DOC", makeCpf(100000011)}};
+        if (QByteArray(m.modalidade) == "10" || QByteArray(m.modalidade) == "11") {
+            row[QStringLiteral("JUSTIFICATIVA")] = QStringLiteral("VALOR DENTRO DO LIMITE LEGAL");
+            row[QStringLiteral("RAZAOESCOLHA")] = QStringLiteral("MENOR PREÇO ENTRE AS COTAÇÕES");
+        }
+        if (worksBid) {
+            row[QStringLiteral("NUMOBRA")] = ct.codobra;
+            row[QStringLiteral("TIPOCOOBRA")] = QStringLiteral("01");
+        }
+        insert(QStringLiteral("CONTRATOS"), row);
+        contracts_.push_back(ct);
+        if (b % 3 == 0) {
+            insert(QStringLiteral("CONTRATOSADITAMENTO"),
+                   {{"CONTRATO", ct.codigo},
+                    {"TERMO", QStringLiteral("01")},
+                    {"TIPOHIST", QStringLiteral("PRORROGAÇÃO DE PRAZO")},
+                    {"DTLAN", homologated.addMonths(6)},
+                    {"DATAENCERRAMENTO", homologated.addYears(2)},
+                    {"DTPUBLICACAO", homologated.addMonths(6).addDays(2)},
+                    {"VEIC_PUBLICACAO", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")},
+                    {"VALOR", money(0)},
+                    {"DESCRICAO", QStringLiteral("PRIMEIRO TERMO ADITIVO DE PRAZO")}});
+            insert(QStringLiteral("CONTRATOSADITAMENTO"),
+                   {{"CONTRATO", ct.codigo},
+                    {"TERMO", QStringLiteral("02")},
+                    {"TIPOHIST", QStringLiteral("ACRÉSCIMO DE VALOR")},
+                    {"DTLAN", homologated.addMonths(7)},
+                    {"DTPUBLICACAO", homologated.addMonths(7).addDays(2)},
+                    {"VEIC_PUBLICACAO", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")},
+                    {"VALOR", money(total / 4)},
+                    {"DESCRICAO", QStringLiteral("ACRÉSCIMO DE 25% DO VALOR")}});
+        }
+    }
+
+    // Agreements: the state's paving agreement (grantor) and a grant to a local association.
+    insert(QStringLiteral("CADCONV"),
+           {{"CONVENIO", 1},
+            {"EMPRESA", 1},
+            {"NUMCONV", QStringLiteral("012/%1").arg(y)},
+            {"NOME", QStringLiteral("PAVIMENTAÇÃO URBANA - SEINFRA/MS")},
+            {"ESPECIF", QStringLiteral("CONVÊNIO PARA PAVIMENTAÇÃO DE VIAS URBANAS")},
+            {"CODIF", suppliers_.front()},
+            {"CODIF_CONC", suppliers_.back()},
+            {"DATA", QDate(y, 2, 1)},
+            {"TIPOPRES", QStringLiteral("CONVÊNIO")},
+            {"VALOR", money(100000000LL * options_.scale)}});
+    insert(QStringLiteral("CADCONVADITAMENTO"),
+           {{"CONVENIO", 1},
+            {"TERMO", QStringLiteral("01")},
+            {"DTLAN", QDate(y, 6, 10)},
+            {"VALOR", money(20000000LL * options_.scale)},
+            {"DESCRICAO", QStringLiteral("ACRÉSCIMO DO VALOR CONVENIADO")}});
+}
+
+void DemoGenerator::annexTables() {
+    const int y = options_.year;
+    const QString ano = QString::number(y);
+    const std::int64_t s = options_.scale;
+    for (int m = 1; m <= 12; ++m) {
+        const QString mes = pad(m, 2);
+        for (const QString& table : {QStringLiteral("NIVRA_ANX_VII"), QStringLiteral("NIVRA_ANX_VIII")}) {
+            QVariantMap row{{"ENTIDADE", 1}, {"MES", mes}, {"ANO", ano}};
+            const char* groups[] = {"SA", "ED", "FU", "DE"};
+            for (int g = 0; g < 4; ++g)
+                for (int v = 1; v <= 8; ++v)
+                    row[QStringLiteral("%1_VALOR%2").arg(QLatin1String(groups[g])).arg(v)] =
+                        money((1000 + 100 * g + 10 * v + m) * 100 * s);
+            insert(table, row);
+        }
+        // Pension institute: origin and use of the resources, contribution base and rates.
+        insert(QStringLiteral("KAVRO_ANX_XXXI"), {{"CODIGO", m},
+                                                  {"ENTIDADE", 4},
+                                                  {"MES", mes},
+                                                  {"ANO", ano},
+                                                  {"VALOR_SERV_PRF", money(8000000 * s)},
+                                                  {"VALOR_SERV_CAM", money(500000 * s)},
+                                                  {"VALOR_SERV_ADM", money(300000 * s)},
+                                                  {"VALOR_PATR_PRF", money(10000000 * s)},
+                                                  {"VALOR_PATR_CAM", money(600000 * s)},
+                                                  {"VALOR_PATR_ADM", money(400000 * s)},
+                                                  {"VALOR_INAT_PEN", money(100000 * s)},
+                                                  {"VALOR_COMP_FIN", money(200000 * s)},
+                                                  {"VALOR_APLC_FIN", money(5000000 * s)},
+                                                  {"VALOR_MULT_JUR", money(0)},
+                                                  {"VALOR_OUTR_REC", money(10000 * s)},
+                                                  {"VALOR_TOTAL", money(25110000 * s)}});
+        insert(QStringLiteral("NIVRA_ANX_XXXII"), {{"ENTIDADE", 4},
+                                                   {"MES", mes},
+                                                   {"ANO", ano},
+                                                   {"VL_PROV", money(15000000 * s)},
+                                                   {"VL_OUTR", money(200000 * s)},
+                                                   {"VL_DADM", money(1200000 * s)},
+                                                   {"VL_DAPL", money(8000000 * s)}});
+        insert(QStringLiteral("NIVRA_ANX_XXXIII"), {{"ENTIDADE", 4},
+                                                    {"MES", mes},
+                                                    {"ANO", ano},
+                                                    {"VL_PREF", money(57000000 * s)},
+                                                    {"VL_CAMA", money(3500000 * s)},
+                                                    {"VL_ADMI", money(2100000 * s)},
+                                                    {"VL_INAT", money(700000 * s)}});
+        insert(QStringLiteral("NIVRA_ANX_XXXIV"),
+               {{"ENTIDADE", 4},
+                {"MES", mes},
+                {"ANO", ano},
+                {"AL_SERVIDOR", money(1400)},
+                {"FU_SERVIDOR", QStringLiteral("LEI 1.100/2020, ART. 30")},
+                {"AL_PATRONAL", money(1800)},
+                {"FU_PATRONAL", QStringLiteral("LEI 1.100/2020, ART. 31")},
+                {"AL_INATIVOS", money(1400)},
+                {"FU_INATIVOS", QStringLiteral("LEI 1.100/2020, ART. 32")},
+                {"AL_PENSIONI", money(1400)},
+                {"FU_PENSIONI", QStringLiteral("LEI 1.100/2020, ART. 32")}});
+    }
+    insert(QStringLiteral("NIVRA_ANX_XXIV"),
+           {{"ENTIDADE", 1},
+            {"DATA", QDate(y, 3, 10)},
+            {"LEI", QStringLiteral("LEI 1.280/%1").arg(y - 1)},
+            {"TIPOBENEFICIO", QStringLiteral("ISENÇÃO")},
+            {"SEGMENTO", QStringLiteral("INDÚSTRIA")},
+            {"FINALIDADE", QStringLiteral("INCENTIVO À INSTALAÇÃO DE INDÚSTRIAS")},
+            {"VIGENCIA", QDate(y + 4, 12, 31)},
+            {"VALOR", money(4500000 * s)}});
+    insert(QStringLiteral("NIVRA_ANX_XXV"),
+           {{"ENTIDADE", 1},
+            {"DATA", QDate(y, 3, 10)},
+            {"LEI", QStringLiteral("LEI 1.280/%1").arg(y - 1)},
+            {"EMPRESA", QStringLiteral("INDÚSTRIA DE LATICÍNIOS PIQUIRI LTDA")},
+            {"VIGENCIA", QDate(y + 4, 12, 31)}});
+    insert(QStringLiteral("NIVRA_ANX_XXIX"),
+           {{"ENTIDADE", 1},
+            {"DATA", QDate(y, 5, 20)},
+            {"PROCESSO", QStringLiteral("TCE-%1/%2").arg(77).arg(y)},
+            {"RESPONSAVEL", QStringLiteral("EX-SECRETÁRIO DE OBRAS")},
+            {"MOTIVO", QStringLiteral("OMISSÃO NO DEVER DE PRESTAR CONTAS DE CONVÊNIO")}});
+    insert(QStringLiteral("NIVRA_ANX_XXX"), {{"ENTIDADE", 1},
+                                             {"MES", QStringLiteral("09")},
+                                             {"ANO", ano},
+                                             {"PROCESSO", QStringLiteral("TCE-%1/%2").arg(77).arg(y)},
+                                             {"PROCESSO_TCE", QStringLiteral("%1/%2").arg(5501).arg(y)},
+                                             {"PERIODO", QStringLiteral("01/2023 A 12/2023")},
+                                             {"RESPONSAVEL", QStringLiteral("EX-SECRETÁRIO DE OBRAS")},
+                                             {"CPF", makeCpf(888777666)},
+                                             {"MOTIVO", QStringLiteral("OMISSÃO NO DEVER DE PRESTAR CONTAS")},
+                                             {"CONCLUSAO", QStringLiteral("DÉBITO IMPUTADO")},
+                                             {"VALOR", money(1500000)}});
+
+    // Asset register: equipment bought on the commitments of element 52.
+    insert(QStringLiteral("PT_CADBAI"), {{"CODIGO_BAI", 1}, {"DESCRICAO_BAI", QStringLiteral("INSERVÍVEL")}});
+    insert(QStringLiteral("PT_CADPATD"),
+           {{"CODIGO_DES", 1}, {"EMPRESA_DES", 1}, {"CODLO_DES", QStringLiteral("020202")}});
+    insert(QStringLiteral("PT_CADPATS"),
+           {{"CODIGO_SET", 1}, {"CODIGO_DES_SET", 1}, {"CODLO", QStringLiteral("020202")}});
+    int bem = 0, mov = 0;
+    for (const Commitment& c : commitments_) {
+        const Item& it = items_[itemIndex_.at(c.ficha)];
+        if (it.extra || it.elemento() != u"52" || c.liquidated <= 0 || bem >= 40 * options_.scale) continue;
+        ++bem;
+        insert(QStringLiteral("PT_CADPAT"),
+               {{"CODIGO_PAT", bem},
+                {"CODIGO_GRU_PAT", 1},
+                {"CHAPA_PAT", pad(bem, 6)},
+                {"DISCR_PAT", QStringLiteral("EQUIPAMENTO DO EMPENHO %1").arg(c.nempg)},
+                {"CODIGO_SET_ATU_PAT", 1},
+                {"NEMPG_PAT", c.nempg},
+                {"ORIG_PAT", QStringLiteral("C")}});
+        insert(QStringLiteral("PT_CADPAT_EMPEN"), {{"CODIGO_PAT_PTE", bem}, {"NEMPG_PTE", c.nempg}});
+        insert(QStringLiteral("PT_MOVBEM"), {{"CODIGO_MOV", ++mov},
+                                             {"CODIGO_PAT_MOV", bem},
+                                             {"TIPO_MOV", QStringLiteral("A")},
+                                             {"DATA_MOV", c.datae},
+                                             {"VALOR_MOV", money(c.liquidated)}});
+        if (bem % 10 == 0)
+            insert(QStringLiteral("PT_MOVBEM"), {{"CODIGO_MOV", ++mov},
+                                                 {"CODIGO_PAT_MOV", bem},
+                                                 {"TIPO_MOV", QStringLiteral("B")},
+                                                 {"DATA_MOV", std::min(end_, c.datae.addDays(200))},
+                                                 {"VALOR_MOV", money(c.liquidated)},
+                                                 {"CODIGO_BAI_MOV", 1}});
+    }
+
+    // The module's registers: organ change of the health fund, replacement extra numbers,
+    // document counters and the log of the sends already made.
+    insert(QStringLiteral("KAVRO_ALT_ORGAO"),
+           {{"ID", 1},
+            {"EMPRESA", 3},
+            {"ORGAO_ORI", 2},
+            {"UNID_ORI", 4},
+            {"ORGAO_DEST", 2},
+            {"UNID_DEST", 5},
+            {"DATA_INICIO", QDate(y, 1, 1)},
+            {"JUSTIFICATIVA", QStringLiteral("REESTRUTURAÇÃO ADMINISTRATIVA")}});
+    insert(QStringLiteral("ORDAX_MS_EXTRA"),
+           {{"EMPRESA", 1}, {"CATEGORIA", 1}, {"NUMERODE", 1}, {"NUMEROPARA", 101}});
+    for (int e = 1; e <= 4; ++e) {
+        insert(QStringLiteral("TCE_CONTROLE"), {{"UF", QStringLiteral("MS")},
+                                                {"EMPRESA", e},
+                                                {"ANO", y},
+                                                {"TIPO_CONTROLE", QStringLiteral("NOTA")},
+                                                {"MES_INICIO", 1},
+                                                {"CONTROLE", qint64(y % 100) * 100000000LL + 100 * e}});
+        for (int m = 1; m <= (options_.chained ? 10 : 12); ++m)
+            insert(QStringLiteral("LOG_PRESTACAO_CONTAS"), {{"ID", (e - 1) * 12 + m},
+                                                            {"DATA", QDate(y, m, 1).addMonths(1).addDays(23)},
+                                                            {"HORA", QTime(10, 0)},
+                                                            {"EMPRESA", e},
+                                                            {"EXERCICIO", y},
+                                                            {"MES_REF", m},
+                                                            {"ESTADO", QStringLiteral("MS")},
+                                                            {"LOGIN", QStringLiteral("CONTADOR")},
+                                                            {"MODULO", QStringLiteral("ORDAX-MS")},
+                                                            {"OBS", QStringLiteral("GERAÇÃO MENSAL")}});
+    }
+}
+
+}  // namespace demo

@@ -1,0 +1,1089 @@
+// The year's execution: commitments, liquidations, collections, payments, transfers, the bank
+// ledger and the court journal, simulated day by day so that no account ever goes below zero.
+#include "demo_generator.h"
+#include "demo_internal.h"
+
+#include "platform/db/connection.h"
+
+#include <algorithm>
+
+namespace demo {
+
+namespace {
+
+enum class Kind { Ordinario, Global, Estimativo };
+
+Kind kindOf(const QString& elemento) {
+    if (elemento == u"11" || elemento == u"13" || elemento == u"01" || elemento == u"03")
+        return Kind::Estimativo;
+    if (elemento == u"39" || elemento == u"51" || elemento == u"71") return Kind::Global;
+    return Kind::Ordinario;
+}
+
+QString tpemOf(Kind k) {
+    return k == Kind::Estimativo ? QStringLiteral("ES")
+           : k == Kind::Global   ? QStringLiteral("GL")
+                                 : QStringLiteral("OR");
+}
+
+}  // namespace
+
+void DemoGenerator::journalRow(int ug, const QDate& date, const QString& evento, const QString& chave,
+                               const QString& balco, std::int64_t debit, std::int64_t credit,
+                               const QString& discri, const QVariantMap& link) {
+    QVariantMap row = link;
+    row.insert({{"SEQUENCIA", nextKey(QStringLiteral("CONDIA_TCE"))},
+                {"UG", ug},
+                {"DATAE", date},
+                {"BALCO", balco},
+                {"DEBIT", money(debit)},
+                {"CREDI", money(credit)},
+                {"DISCRI", discri},
+                {"HISTO", 1},
+                {"IE", evento.isEmpty() ? 0 : 4},
+                {"TIPO", QStringLiteral("A")},
+                {"AUTOMA", QStringLiteral("S")}});
+    if (!evento.isEmpty()) row[QStringLiteral("EVENTO")] = evento;
+    if (!chave.isEmpty()) row[QStringLiteral("CHAVE")] = chave;
+    insert(QStringLiteral("CONDIA_TCE"), row);
+}
+
+// One balanced entry: a debit and a credit row of the same amount, tied to the same record.
+void DemoGenerator::journal(int ug, const QDate& date, const QString& evento, const QString& chave,
+                            const QString& debitAccount, const QString& creditAccount, std::int64_t cents,
+                            const QString& discri, const QVariantMap& link) {
+    journalRow(ug, date, evento, chave, debitAccount, cents, 0, discri, link);
+    journalRow(ug, date, evento, chave, creditAccount, 0, cents, discri, link);
+}
+
+void DemoGenerator::ledger(Detail& d, const QDate& date, std::int64_t credit, std::int64_t debit,
+                           const QString& nome, const QString& cheqn, int ntransf) {
+    QVariantMap row{{"SEQCAI", nextKey(QStringLiteral("SEQCAI"))},
+                    {"CONTA", d.conta},
+                    {"CONTAD", d.contad},
+                    {"DTLAN", date},
+                    {"CREDI", money(credit)},
+                    {"DEBIT", money(debit)},
+                    {"NOME", nome.left(100)}};
+    if (!cheqn.isEmpty()) row[QStringLiteral("CHEQN")] = cheqn;
+    if (ntransf) row[QStringLiteral("NTRANSF")] = ntransf;
+    insert(QStringLiteral("ORDCAI"), row);
+    d.balance += credit - debit;
+}
+
+void DemoGenerator::writeOpeningJournal() {
+    for (const Detail& d : details_)
+        if (d.opening > 0)
+            journal(d.empresa, start_, QString(), QString(), conta::bancos, conta::superavit, d.opening,
+                    QStringLiteral("SALDO DE ABERTURA DA CONTA %1 - FONTE %2").arg(d.conta, d.fonte),
+                    {{"CONTA", d.conta}, {"BANCO", d.banco.isEmpty() ? QStringLiteral("999") : d.banco}});
+}
+
+DemoGenerator::Detail* DemoGenerator::detailFor(int empresa, const QString& fonte, const QString& classpi) {
+    Detail* best = nullptr;
+    for (Detail& d : details_)
+        if (d.empresa == empresa && d.fonte == fonte && d.classpi == classpi &&
+            (!best || d.balance > best->balance))
+            best = &d;
+    return best;
+}
+
+int DemoGenerator::addCommitment(int ficha, const QString& tpem, const QDate& date, std::int64_t cents,
+                                 int codif) {
+    Item& it = items_[itemIndex_.at(ficha)];
+    Commitment c;
+    c.pkemp = nextKey(QStringLiteral("PKEMP"));
+    c.nempg = ++nempg_[it.empresa];
+    c.ficha = ficha;
+    c.empresa = it.empresa;
+    c.codif = codif;
+    c.tpem = tpem;
+    c.datae = date;
+    c.committed = cents;
+    commitments_.push_back(c);
+    if (!it.extra) it.committed += cents;
+    return int(commitments_.size()) - 1;
+}
+
+int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_t cents, int numsuba) {
+    Commitment& c = commitments_[commitment];
+    Liquidation l;
+    l.pkemp = c.pkemp;
+    l.numsub = c.nextLiq++;
+    l.numsuba = numsuba;
+    l.datae = date;
+    l.value = cents;
+    liquidations_.push_back(l);
+    c.liquidated += cents;
+    const QString chave = numsuba ? QStringLiteral("LIQ.%1.%2.%3").arg(c.pkemp).arg(numsuba).arg(l.numsub)
+                                  : QStringLiteral("LIQ.%1.%2").arg(c.pkemp).arg(l.numsub);
+    if (cents > 0)
+        journal(c.empresa, date, QStringLiteral("3.R.004"), chave, conta::empenhadoALiquidar,
+                conta::liquidadoAPagar, cents, QStringLiteral("LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg),
+                {{"PKEMP", c.pkemp}});
+    else
+        journal(c.empresa, date, QStringLiteral("3.R.005"), chave, conta::liquidadoAPagar,
+                conta::empenhadoALiquidar, -cents,
+                QStringLiteral("ANULAÇÃO DE LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+    return int(liquidations_.size()) - 1;
+}
+
+void DemoGenerator::commitments() {
+    const int replicas = 1 + options_.scale / 10;
+    const char16_t* objetos[] = {
+        u"AQUISIÇÃO DE MATERIAL DE EXPEDIENTE",  u"AQUISIÇÃO DE COMBUSTÍVEL PARA A FROTA",
+        u"PRESTAÇÃO DE SERVIÇOS DE MANUTENÇÃO",  u"AQUISIÇÃO DE MEDICAMENTOS",
+        u"FORNECIMENTO DE GÊNEROS ALIMENTÍCIOS", u"SERVIÇOS DE LIMPEZA E CONSERVAÇÃO"};
+    const char* licits[] = {"PREGÃO PRESENCIAL", "DISPENSA", "PREGÃO ELETRÔNICO", "INEXIGIBILIDADE",
+                            "MAT / SERV - CONVITE"};
+    for (int idx = 0; idx < int(items_.size()); ++idx) {
+        if (items_[idx].extra || items_[idx].dotac <= 0) continue;
+        const Kind kind = kindOf(items_[idx].elemento());
+        const int n = kind == Kind::Estimativo
+                          ? 1
+                          : std::max<int>(1, (kind == Kind::Global ? 4 : 24) * options_.scale / replicas);
+        const std::int64_t budget = items_[idx].available(end_) * rng_.range(82, 95) / 100;
+        for (int k = 0; k < n; ++k) {
+            Item& it = items_[idx];
+            QDate date = kind == Kind::Estimativo ? start_.addDays(rng_.range(1, 9))
+                         : kind == Kind::Global   ? start_.addDays(rng_.range(4, 250))
+                                                  : start_.addDays(rng_.range(4, 340));
+            if (date.dayOfWeek() > 5) date = date.addDays(8 - date.dayOfWeek());
+            std::int64_t value = budget / n * rng_.range(60, 140) / 100;
+            value = value / 100 * 100 + rng_.range(0, 99);
+            value = std::min(value, it.available(date));
+            if (value <= 1000) continue;
+            const QString elemento = it.elemento();
+            int codif;
+            if (kind == Kind::Estimativo)
+                codif = payrollCodif_;
+            else if (elemento == u"36" || elemento == u"14")
+                codif = persons_[rng_.range(0, persons_.size() - 1)];
+            else
+                codif = suppliers_[rng_.range(0, suppliers_.size() - 1)];
+            const QString produ =
+                kind == Kind::Estimativo
+                    ? QStringLiteral("FOLHA DE PAGAMENTO DO EXERCÍCIO DE %1").arg(options_.year)
+                    : QString::fromUtf16(objetos[rng_.range(0, 5)]) +
+                          QStringLiteral(" CONFORME PROCESSO %1/%2").arg(k + 1).arg(options_.year);
+            const int ci = addCommitment(it.ficha, tpemOf(kind), date, value, codif);
+            Commitment& c = commitments_[ci];
+            QVariantMap row{{"PKEMP", c.pkemp},
+                            {"FICHA", c.ficha},
+                            {"NEMPG", c.nempg},
+                            {"TPEM", c.tpem},
+                            {"TIPO", c.tpem},
+                            {"REFORCO", QStringLiteral("N")},
+                            {"DATAE", date},
+                            {"VADEM", money(value)},
+                            {"VAORIGINAL", money(value)},
+                            {"CODIF", codif},
+                            {"CATEC", it.catec},
+                            {"SUBDESDOBRO", QStringLiteral("00")},
+                            {"CATEGORIA", it.catec.left(1)},
+                            {"GRUPO", it.catec.mid(2, 1)},
+                            {"ELEMENTO", elemento},
+                            {"FONRO", it.fonte.toInt()},
+                            {"FRG", it.fonte.left(1)},
+                            {"FRC", it.fonte.mid(1, 2)},
+                            {"FRI", 0},
+                            {"VINGRUPO", it.fonte.mid(3, 3)},
+                            {"VINCODIGO", QStringLiteral("001")},
+                            {"EVGRUPO", QStringLiteral("001")},
+                            {"EVCODIGO", QStringLiteral("001")},
+                            {"PROC", QStringLiteral("%1/%2").arg(c.nempg).arg(options_.year)},
+                            {"PRODU", produ}};
+            // Global commitments of services and works follow a contract of the entity.
+            if (kind == Kind::Global) {
+                std::vector<int> fit;
+                for (int i = 0; i < int(contracts_.size()); ++i)
+                    if (contracts_[i].empresa == c.empresa && contracts_[i].works == (elemento == u"51"))
+                        fit.push_back(i);
+                if (!fit.empty()) {
+                    const ContractInfo& ct = contracts_[fit[rng_.range(0, fit.size() - 1)]];
+                    c.contrato = ct.codigo;
+                    row.insert({{"CONTRATO", ct.codigo},
+                                {"NUMLIC", ct.nlicitacao},
+                                {"PROCLIC", ct.proclic},
+                                {"LICIT", ct.licit},
+                                {"NUMLICMOD", ct.proclic.left(6)},
+                                {"CODIF", ct.codif}});
+                    c.codif = ct.codif;
+                    if (ct.codobra) row[QStringLiteral("CODOBRA")] = ct.codobra;
+                }
+            } else if (kind == Kind::Ordinario) {
+                const QString licit = QLatin1String(licits[rng_.range(0, 4)]);
+                row[QStringLiteral("LICIT")] = licit;
+                if (!licit.startsWith(u'D') && !bids_.empty()) {
+                    const auto& bid = bids_[rng_.range(0, bids_.size() - 1)];
+                    row[QStringLiteral("PROCLIC")] = bid.second;
+                    row[QStringLiteral("NUMLIC")] = bid.first;
+                } else {
+                    row[QStringLiteral("FUNDLEGAL")] = QStringLiteral("ART. 75, II DA LEI 14.133/2021");
+                }
+                // Some ordinary commitments consume a budget reservation made a few days before.
+                if (rng_.chance(15)) {
+                    const int reserva = nextKey(QStringLiteral("RESERVA"));
+                    insert(QStringLiteral("RESERVA"), {{"RESERVA", reserva},
+                                                       {"FICHA", it.ficha},
+                                                       {"DATA", std::max(start_, date.addDays(-3))},
+                                                       {"VALOR", money(value)}});
+                    row[QStringLiteral("RESERVA")] = reserva;
+                }
+            }
+            insert(QStringLiteral("DESPES"), row);
+            journal(c.empresa, date, QStringLiteral("2.R.001"), QStringLiteral("EMP.%1").arg(c.pkemp),
+                    conta::creditoDisponivel, conta::empenhadoALiquidar, value,
+                    QStringLiteral("EMPENHO %1 - %2").arg(c.nempg).arg(produ.left(60)), {{"PKEMP", c.pkemp}});
+            for (int d = 1; d <= (kind == Kind::Ordinario ? 2 : 1); ++d)
+                insert(QStringLiteral("DESPESAD"),
+                       {{"PKEMP", c.pkemp},
+                        {"ITEM", d},
+                        {"TIPO", QStringLiteral("P")},
+                        {"DESCRICAO", QStringLiteral("ITEM %1 - %2").arg(d).arg(produ.left(150))},
+                        {"VALOR", money(d == 1 && kind == Kind::Ordinario ? value / 2 : value - value / 2)}});
+
+            // Annulled before any liquidation (an ordinary commitment now and then).
+            if (kind == Kind::Ordinario && rng_.chance(4)) {
+                const QDate ad = std::min(end_, date.addDays(rng_.range(1, 10)));
+                const int pk = nextKey(QStringLiteral("PKEMP"));
+                insert(QStringLiteral("DESPES"),
+                       {{"PKEMP", pk},
+                        {"PKEMPA", c.pkemp},
+                        {"FICHA", c.ficha},
+                        {"NEMPG", c.nempg},
+                        {"TPEM", QStringLiteral("DA")},
+                        {"REFORCO", QStringLiteral("N")},
+                        {"DATAE", ad},
+                        {"VADEM", money(-value)},
+                        {"CODIF", c.codif},
+                        {"PRODU", QStringLiteral("ANULAÇÃO TOTAL DO EMPENHO %1").arg(c.nempg)}});
+                journal(c.empresa, ad, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
+                        conta::empenhadoALiquidar, conta::creditoDisponivel, value,
+                        QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+                c.committed -= value;
+                it.committed -= value;
+                continue;
+            }
+            // A reinforcement of the payroll in July when the item has room.
+            if (kind == Kind::Estimativo && rng_.chance(40)) {
+                const QDate rd(options_.year, 7, 1);
+                const std::int64_t more = std::min(value * 3 / 100, it.available(rd)) / 100 * 100;
+                if (more > 0) {
+                    const int pk = nextKey(QStringLiteral("PKEMP"));
+                    insert(QStringLiteral("DESPES"),
+                           {{"PKEMP", pk},
+                            {"PKEMPA", c.pkemp},
+                            {"FICHA", c.ficha},
+                            {"NEMPG", c.nempg},
+                            {"TPEM", c.tpem},
+                            {"REFORCO", QStringLiteral("S")},
+                            {"DATAE", rd},
+                            {"VADEM", money(more)},
+                            {"CODIF", c.codif},
+                            {"PRODU", QStringLiteral("REFORÇO DO EMPENHO %1").arg(c.nempg)}});
+                    journal(c.empresa, rd, QStringLiteral("2.R.003"), QStringLiteral("REF.%1").arg(pk),
+                            conta::creditoDisponivel, conta::empenhadoALiquidar, more,
+                            QStringLiteral("REFORÇO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+                    c.committed += more;
+                    it.committed += more;
+                }
+            }
+
+            // Liquidations: monthly for the payroll, measurements for contracts, one or two for the rest.
+            std::vector<std::pair<QDate, std::int64_t>> plan;
+            if (kind == Kind::Estimativo) {
+                const std::int64_t month = c.committed / 12;
+                for (int m = date.month(); m <= 12; ++m)
+                    plan.emplace_back(QDate(options_.year, m, 25), month * rng_.range(90, 100) / 100);
+            } else if (kind == Kind::Global) {
+                const int parts = int(rng_.range(3, 10));
+                std::int64_t left = c.committed * rng_.range(85, 100) / 100;
+                QDate d = date.addDays(rng_.range(15, 30));
+                for (int p = 0; p < parts && d <= end_; ++p, d = d.addDays(rng_.range(25, 35))) {
+                    const std::int64_t v = p == parts - 1 ? left : std::min(left, c.committed / parts);
+                    plan.emplace_back(d, v);
+                    left -= v;
+                }
+            } else {
+                const QDate d = date.addDays(rng_.range(3, 40));
+                if (d <= end_) {
+                    if (rng_.chance(12)) {
+                        plan.emplace_back(d, c.committed / 2);
+                        const QDate d2 = d.addDays(rng_.range(10, 40));
+                        if (d2 <= end_) plan.emplace_back(d2, c.committed - c.committed / 2);
+                    } else {
+                        plan.emplace_back(d, c.committed);
+                    }
+                }
+            }
+            for (const auto& [ld, lv] : plan) {
+                if (lv <= 0) continue;
+                const int li = addLiquidation(ci, ld, lv, 0);
+                std::int64_t payable = lv;
+                // Now and then part of a liquidation is annulled a few days later, before payment.
+                if (rng_.chance(3)) {
+                    const QDate ad = std::min(end_, ld.addDays(rng_.range(1, 3)));
+                    const std::int64_t back = lv * rng_.range(10, 50) / 100;
+                    addLiquidation(ci, ad, -back, liquidations_[li].numsub);
+                    payable -= back;
+                }
+                Payable p;
+                p.commitment = ci;
+                p.liquidation = li;
+                p.amount = payable;
+                p.due =
+                    kind == Kind::Estimativo ? ld.addDays(rng_.range(3, 6)) : ld.addDays(rng_.range(2, 20));
+                if (p.due > end_ || payable <= 0) {
+                    if (payable > 0 && p.due > end_) continue;  // left to be paid next year
+                    continue;
+                }
+                p.annulAfter = rng_.chance(2);
+                // Retentions: payroll (pension contribution and, for the prefeitura's own resources,
+                // income tax), individuals' services (INSS) and companies' services (ISS).
+                auto revenueOf = [&](int empresa, int extra, const char* codre) {
+                    for (int r = 0; r < int(revenues_.size()); ++r) {
+                        const Revenue& rv = revenues_[r];
+                        if (rv.empresa != empresa) continue;
+                        if (extra && rv.extra && rv.fichaExtra == extra) return r;
+                        if (!extra && !rv.extra && rv.codre == QLatin1String(codre) &&
+                            rv.fonte == fonte::livre)
+                            return r;
+                    }
+                    return -1;
+                };
+                const bool ownResources = it.fonte == fonte::livre && c.empresa == 1;
+                if (kind == Kind::Estimativo && (elemento == u"11")) {
+                    const int r = revenueOf(c.empresa, 2, nullptr);
+                    if (r >= 0) p.retentions.emplace_back(r, payable * 14 / 100);
+                    if (const int irrf = revenueOf(1, 0, "1113.03.11.00"); ownResources && irrf >= 0)
+                        p.retentions.emplace_back(irrf, payable * 7 / 100);
+                } else if (elemento == u"36") {
+                    const int r = revenueOf(c.empresa, 1, nullptr);
+                    if (r >= 0) p.retentions.emplace_back(r, payable * 11 / 100);
+                } else if (const int iss = revenueOf(1, 0, "1114.51.11.00");
+                           elemento == u"39" && ownResources && iss >= 0) {
+                    p.retentions.emplace_back(iss, payable * 3 / 100);
+                }
+                payables_.push_back(p);
+            }
+        }
+    }
+}
+
+// Collections of the budget revenue: taxes many times a month, transfers on fixed days.
+void DemoGenerator::scheduleCollections() {
+    for (int r = 0; r < int(revenues_.size()); ++r) {
+        const Revenue& rv = revenues_[r];
+        if (rv.extra) continue;
+        const std::int64_t year = rv.current * rng_.range(95, 104) / 100;
+        auto add = [&](const QDate& d, std::int64_t v) {
+            if (v <= 0) return;
+            const int id = int(collections_.size()) + 1;
+            collections_.push_back({d, r, v, id, 0});
+            if (rng_.chance(1)) {
+                const QDate back = d.addDays(rng_.range(1, 5));
+                if (back <= end_)
+                    collections_.push_back({back, r, v * rng_.range(10, 100) / 100, id + 1, id});
+            }
+        };
+        if (rv.perMonth < 0) {
+            // Agreement instalments: March, June (with the supplement agreed then) and September.
+            add(QDate(options_.year, 3, 15), rv.forecast / 3);
+            add(QDate(options_.year, 6, 15), rv.forecast / 3 + (rv.current - rv.forecast));
+            add(QDate(options_.year, 9, 15), rv.forecast - 2 * (rv.forecast / 3));
+            continue;
+        }
+        for (int m = 1; m <= 12; ++m) {
+            // Property tax is paid mostly in the first quarter.
+            int weight = 100;
+            if (rv.codre.startsWith(QLatin1String("1112"))) weight = m >= 2 && m <= 4 ? 300 : 45;
+            const std::int64_t month = year * weight / 1200;
+            if (rv.perMonth == 2) {
+                add(QDate(options_.year, m, 10), month / 2);
+                add(QDate(options_.year, m, 20), month - month / 2);
+                continue;
+            }
+            for (int k = 0; k < rv.perMonth; ++k)
+                add(QDate(options_.year, m, int(rng_.range(1, 28))),
+                    month / rv.perMonth * rng_.range(70, 130) / 100);
+        }
+    }
+    std::stable_sort(collections_.begin(), collections_.end(),
+                     [](const Collection& a, const Collection& b) { return a.date < b.date; });
+}
+
+int DemoGenerator::receipt(int revenue, Detail& d, const QDate& date, std::int64_t cents,
+                           const QString& histo, int anula, int transfEntidade, const QString& cheqn) {
+    const Revenue& rv = revenues_[revenue];
+    const int nlanc = nextKey(QStringLiteral("RECEIT"));
+    QVariantMap row{{"NLANC", nlanc},        {"FICHA", rv.ficha}, {"DTLAN", date},      {"DTREC", date},
+                    {"VAREC", money(cents)}, {"CONTA", d.conta},  {"CONTAD", d.contad}, {"HISTO", histo}};
+    if (anula) row[QStringLiteral("NLANC_ANULA")] = anula;
+    if (transfEntidade) row[QStringLiteral("TRANSFENTIDADE")] = transfEntidade;
+    insert(QStringLiteral("RECEIT"), row);
+    if (cents >= 0)
+        ledger(d, date, cents, 0, histo, cheqn, 0);
+    else
+        ledger(d, date, 0, -cents, histo, cheqn, 0);
+    const QString other =
+        rv.extra ? (rv.fichaExtra == 4 ? conta::vpaTransfRecebida : conta::consignacoes) : conta::vpaTributos;
+    const QString evento = rv.extra     ? QStringLiteral("5.R.001")
+                           : cents >= 0 ? QStringLiteral("1.R.001")
+                                        : QStringLiteral("1.R.002");
+    QVariantMap link{{"RECEIT", nlanc}, {"CONTA", d.conta}};
+    if (rv.extra) link[QStringLiteral("EXTRA")] = rv.fichaExtra;
+    if (cents >= 0)
+        journal(rv.empresa, date, evento, QStringLiteral("REC.%1").arg(nlanc), conta::bancos, other, cents,
+                histo, link);
+    else
+        journal(rv.empresa, date, evento, QStringLiteral("REC.%1").arg(nlanc), other, conta::bancos, -cents,
+                histo, link);
+    return nlanc;
+}
+
+void DemoGenerator::collect(const Collection& c) {
+    const Revenue& rv = revenues_[c.revenue];
+    Detail& d = details_[rv.contad - 1];
+    if (!c.original) {
+        collected_[c.id] = receipt(c.revenue, d, c.date, c.amount,
+                                   QStringLiteral("ARRECADAÇÃO - %1").arg(rv.name.left(60)), 0, 0, QString());
+    } else if (d.balance >= c.amount && collected_.count(c.original)) {
+        receipt(c.revenue, d, c.date, -c.amount,
+                QStringLiteral("ESTORNO DE ARRECADAÇÃO - %1").arg(rv.name.left(50)), collected_[c.original],
+                0, QString());
+    }
+}
+
+bool DemoGenerator::pay(int index, const QDate& date) {
+    Payable& p = payables_[index];
+    Commitment& c = commitments_[p.commitment];
+    const Item& it = items_[itemIndex_.at(c.ficha)];
+    std::int64_t retention = 0;
+    for (const auto& [r, v] : p.retentions) retention += v;
+    const std::int64_t net = p.amount - retention;
+
+    // Accounts that pay: the forced detail, else the cash for per diems when it has the money,
+    // else the entity's movement accounts of the item's source, fullest first.
+    std::vector<int> candidates;
+    if (p.forcedContad) {
+        candidates.push_back(p.forcedContad - 1);
+    } else {
+        if (it.elemento() == u"14")
+            if (Detail* cash = detailFor(c.empresa, it.fonte, QStringLiteral("3"));
+                cash && cash->balance >= net)
+                candidates.push_back(int(cash - details_.data()));
+        if (candidates.empty()) {
+            for (int i = 0; i < int(details_.size()); ++i)
+                if (details_[i].empresa == c.empresa && details_[i].fonte == it.fonte &&
+                    details_[i].classpi == u"1")
+                    candidates.push_back(i);
+            std::stable_sort(candidates.begin(), candidates.end(),
+                             [&](int a, int b) { return details_[a].balance > details_[b].balance; });
+        }
+    }
+    std::int64_t available = 0;
+    for (int i : candidates) available += details_[i].balance;
+    if (candidates.empty() || available < net) return false;
+
+    Paid paid;
+    std::int64_t left = net;
+    // Now and then a payment is apportioned half and half over two accounts that can both bear it.
+    if (candidates.size() > 1 && net >= 200 && rng_.chance(8) && details_[candidates[1]].balance >= net / 2 &&
+        details_[candidates[0]].balance >= net - net / 2) {
+        paid.parts.emplace_back(candidates[0], net - net / 2);
+        paid.parts.emplace_back(candidates[1], net / 2);
+        left = 0;
+    }
+    for (int i : candidates) {
+        if (left <= 0) break;
+        const std::int64_t part = std::min(left, details_[i].balance);
+        if (part <= 0) continue;
+        paid.parts.emplace_back(i, part);
+        left -= part;
+    }
+    const Liquidation& liq = liquidations_[p.liquidation];
+    const int seq = ++ordpgseq_[c.empresa];
+    const int ordpg = nextKey(QStringLiteral("ORDPG"));
+    const int numsub = c.nextSub++;
+    paid.numsub = numsub;
+    paid.payable = index;
+    const QString produ =
+        QStringLiteral("PAGAMENTO DO EMPENHO %1 - LIQUIDAÇÃO %2").arg(c.nempg).arg(liq.numsub);
+    insert(QStringLiteral("DESSUB"), {{"PKEMP", c.pkemp},
+                                      {"NUMSUB", numsub},
+                                      {"NUMLIQ", liq.numsub},
+                                      {"DATAE", liq.datae},
+                                      {"DTPAG", date},
+                                      {"VADEM", money(p.amount)},
+                                      {"VAPAG", money(p.amount)},
+                                      {"PRODU", produ}});
+    insert(QStringLiteral("ORDPAG"), {{"ORDPG", ordpg},
+                                      {"ORDPGSEQ", seq},
+                                      {"EMPRESA", c.empresa},
+                                      {"DATAE", date},
+                                      {"DTPAG", date},
+                                      {"VALOR", money(net)},
+                                      {"DESCO", money(retention)},
+                                      {"COMP", QStringLiteral("S")},
+                                      {"PRODU", produ}});
+    insert(QStringLiteral("SUBORD"),
+           {{"ORDPG", ordpg}, {"PKEMP", c.pkemp}, {"NUMSUB", numsub}, {"VALOR", money(p.amount)}});
+    int line = 0;
+    auto rateio = [&](const Detail& d, const QString& cheqn, std::int64_t v, std::int64_t desco) {
+        QVariantMap row{{"ID", nextKey(QStringLiteral("RATEIO"))},
+                        {"ORDPG", ordpg},
+                        {"ORDPGSEQ", seq},
+                        {"EMPRESA", c.empresa},
+                        {"PKEMP", c.pkemp},
+                        {"NEMPG", c.nempg},
+                        {"NUMSUB", numsub},
+                        {"ITEM", QString::number(++line)},
+                        {"CONTA", d.conta},
+                        {"CONTAD", d.contad},
+                        {"CHEQN", cheqn},
+                        {"DTLAN", date},
+                        {"VALOR", money(v)},
+                        {"DESCO", money(desco)}};
+        if (cheqn != u"DESCONTO") row[QStringLiteral("TIPODOCFINAN")] = QStringLiteral("2");
+        insert(QStringLiteral("RATEIO_PAGAMENTO"), row);
+    };
+    for (const auto& [i, part] : paid.parts) {
+        Detail& d = details_[i];
+        const QString cheque = pad(ordpg % 1000000, 6);
+        insert(QStringLiteral("CHEQORD"), {{"ORDPG", ordpg},
+                                           {"CHEQORD", line + 1},
+                                           {"CHEQN", cheque},
+                                           {"CONTA", d.conta},
+                                           {"CONTAD", d.contad},
+                                           {"VALOR", money(part)}});
+        rateio(d, cheque, part, 0);
+        ledger(d, date, 0, part, QStringLiteral("PAGAMENTO OP %1").arg(seq), cheque, 0);
+    }
+    // Retentions: a discount line on the first paying account, collected at once as revenue.
+    Detail& first = details_[paid.parts.front().first];
+    int item = 0;
+    for (const auto& [r, v] : p.retentions) {
+        if (v <= 0) continue;
+        const Revenue& rv = revenues_[r];
+        insert(QStringLiteral("DESCSUB"), {{"PKEMP", c.pkemp},
+                                           {"NUMSUB", numsub},
+                                           {"FICHA", rv.ficha},
+                                           {"CONTA", first.conta},
+                                           {"CONTAD", first.contad},
+                                           {"VALOR", money(v)},
+                                           {"COMP", QStringLiteral("S")}});
+        insert(QStringLiteral("CHEQORD"), {{"ORDPG", ordpg},
+                                           {"CHEQORD", 50 + (++item)},
+                                           {"CHEQN", QStringLiteral("DESCON")},
+                                           {"CONTA", first.conta},
+                                           {"CONTAD", first.contad},
+                                           {"VALOR", money(v)}});
+        insert(QStringLiteral("ORDCRE"), {{"ORDPG", ordpg},
+                                          {"ITEM", item},
+                                          {"FICHA", rv.ficha},
+                                          {"NOME", QStringLiteral("Receita Desc. %1").arg(rv.name.left(80))},
+                                          {"CONTA", first.conta},
+                                          {"CONTAD", first.contad},
+                                          {"VALOR", money(v)}});
+        rateio(first, QStringLiteral("DESCONTO"), v, v);
+        const int nlanc = receipt(r, first, date, v,
+                                  QStringLiteral("Receita Desc. OP %1 - %2").arg(seq).arg(rv.name.left(60)),
+                                  0, 0, QStringLiteral("DESCON"));
+        ledger(first, date, 0, v, QStringLiteral("DESCONTO OP %1").arg(seq), QStringLiteral("DESCON"), 0);
+        paid.retentionEntries.emplace_back(r, nlanc);
+        if (rv.extra) retainedByDetail_[{r, first.contad}] += v;
+    }
+    journal(c.empresa, date, QStringLiteral("4.R.001"), QStringLiteral("OP.%1").arg(seq),
+            conta::liquidadoAPagar, conta::pago, p.amount, produ,
+            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", seq}, {"CONTA", first.conta}});
+    c.paid += p.amount;
+    liquidations_[p.liquidation].paid += p.amount;
+    liquidations_[p.liquidation].lastPayment = date;
+    if (p.annulAfter) {
+        paid.annulOn = date.addDays(rng_.range(1, 5));
+        if (paid.annulOn < end_) paid_.push_back(paid);
+    }
+    return true;
+}
+
+// A payment sent back (wrong account, returned transfer): the instalment, the order and the
+// apportionment are reversed, the money comes back, and the liquidation is paid again later.
+void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
+    Payable& p = payables_[paid.payable];
+    Commitment& c = commitments_[p.commitment];
+    const Liquidation& liq = liquidations_[p.liquidation];
+    // The retentions are reversed too; an extra-budget one only while it is still held.
+    for (const auto& [r, nlanc] : paid.retentionEntries) {
+        const Revenue& rv = revenues_[r];
+        if (rv.extra &&
+            retainedByDetail_[{r, details_[paid.parts.front().first].contad}] <
+                std::find_if(
+                    p.retentions.begin(), p.retentions.end(), [&](const auto& x) { return x.first == r; })
+                    ->second)
+            return;
+    }
+    std::int64_t retention = 0;
+    for (const auto& [r, v] : p.retentions) retention += v;
+    const int seq = ++ordpgseq_[c.empresa];
+    const int ordpg = nextKey(QStringLiteral("ORDPG"));
+    const int numsub = c.nextSub++;
+    const QString produ =
+        QStringLiteral("ANULAÇÃO DO PAGAMENTO DO EMPENHO %1 - PARCELA %2").arg(c.nempg).arg(paid.numsub);
+    insert(QStringLiteral("DESSUB"), {{"PKEMP", c.pkemp},
+                                      {"NUMSUB", numsub},
+                                      {"NUMLIQ", liq.numsub},
+                                      {"NUMSUBA", paid.numsub},
+                                      {"DATAE", liq.datae},
+                                      {"DTPAG", date},
+                                      {"VADEM", money(-p.amount)},
+                                      {"VAPAG", money(-p.amount)},
+                                      {"PRODU", produ}});
+    insert(QStringLiteral("ORDPAG"), {{"ORDPG", ordpg},
+                                      {"ORDPGSEQ", seq},
+                                      {"EMPRESA", c.empresa},
+                                      {"DATAE", date},
+                                      {"DTPAG", date},
+                                      {"VALOR", money(-(p.amount - retention))},
+                                      {"DESCO", money(-retention)},
+                                      {"COMP", QStringLiteral("S")},
+                                      {"PRODU", produ}});
+    insert(QStringLiteral("SUBORD"),
+           {{"ORDPG", ordpg}, {"PKEMP", c.pkemp}, {"NUMSUB", numsub}, {"VALOR", money(-p.amount)}});
+    int line = 0;
+    auto rateio = [&](const Detail& d, const QString& cheqn, std::int64_t v) {
+        insert(QStringLiteral("RATEIO_PAGAMENTO"), {{"ID", nextKey(QStringLiteral("RATEIO"))},
+                                                    {"ORDPG", ordpg},
+                                                    {"ORDPGSEQ", seq},
+                                                    {"EMPRESA", c.empresa},
+                                                    {"PKEMP", c.pkemp},
+                                                    {"NEMPG", c.nempg},
+                                                    {"NUMSUB", numsub},
+                                                    {"ITEM", QString::number(++line)},
+                                                    {"CONTA", d.conta},
+                                                    {"CONTAD", d.contad},
+                                                    {"CHEQN", cheqn},
+                                                    {"DTLAN", date},
+                                                    {"VALOR", money(-v)},
+                                                    {"DESCO", money(cheqn == u"DESCONTO" ? -v : 0)}});
+    };
+    for (const auto& [i, part] : paid.parts) {
+        Detail& d = details_[i];
+        rateio(d, QStringLiteral("EST%1").arg(seq), part);
+        ledger(d, date, part, 0, QStringLiteral("ESTORNO DE PAGAMENTO OP %1").arg(seq), QString(), 0);
+    }
+    Detail& first = details_[paid.parts.front().first];
+    for (const auto& [r, nlanc] : paid.retentionEntries) {
+        const std::int64_t v = std::find_if(p.retentions.begin(), p.retentions.end(), [&](const auto& x) {
+                                   return x.first == r;
+                               })->second;
+        rateio(first, QStringLiteral("DESCONTO"), v);
+        ledger(first, date, v, 0, QStringLiteral("ESTORNO DE DESCONTO OP %1").arg(seq),
+               QStringLiteral("DESCON"), 0);
+        receipt(r, first, date, -v, QStringLiteral("Estorno Receita Desc. OP %1").arg(seq), nlanc, 0,
+                QStringLiteral("DESCON"));
+        if (revenues_[r].extra) retainedByDetail_[{r, first.contad}] -= v;
+    }
+    journal(c.empresa, date, QStringLiteral("4.R.002"), QStringLiteral("OP.%1").arg(seq), conta::pago,
+            conta::liquidadoAPagar, p.amount, produ,
+            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", seq}, {"CONTA", first.conta}});
+    c.paid -= p.amount;
+    liquidations_[p.liquidation].paid -= p.amount;
+    // Paid again a few days later.
+    Payable again = p;
+    again.annulAfter = false;
+    again.due = std::min(end_, date.addDays(rng_.range(2, 10)));
+    payables_.push_back(again);
+}
+
+void DemoGenerator::transfer(Detail& from, Detail& to, const QDate& date, std::int64_t cents,
+                             const QString& histo) {
+    if (cents <= 0 || from.balance < cents) return;
+    const int n = nextKey(QStringLiteral("NTRANSF"));
+    insert(QStringLiteral("TRANSFERENCIA"), {{"NTRANSF", n},
+                                             {"DTLAN", date},
+                                             {"CONTADORIGEM", from.contad},
+                                             {"CONTADDESTINO", to.contad},
+                                             {"VALOR", money(cents)},
+                                             {"HISTO", histo}});
+    ledger(from, date, 0, cents, histo, QString(), n);
+    ledger(to, date, cents, 0, histo, QString(), n);
+    const QString chave = QStringLiteral("TRF.%1").arg(n);
+    journalRow(from.empresa, date, QStringLiteral("3.R.058"), chave, conta::bancos, cents, 0, histo,
+               {{"CONTA", to.conta}});
+    journalRow(from.empresa, date, QStringLiteral("3.R.058"), chave, conta::bancos, 0, cents, histo,
+               {{"CONTA", from.conta}});
+}
+
+void DemoGenerator::transferBetweenEntities(Detail& from, int toRevenue, const QDate& date,
+                                            std::int64_t cents) {
+    const Revenue& rv = revenues_[toRevenue];
+    Detail* to = detailFor(rv.empresa, rv.fonte);
+    const int id = nextKey(QStringLiteral("TRANSFENTIDADE"));
+    const QString histo = QStringLiteral("TRANSFERÊNCIA FINANCEIRA %1/%2 À ENTIDADE %3")
+                              .arg(date.month(), 2, 10, QLatin1Char('0'))
+                              .arg(date.year())
+                              .arg(rv.empresa);
+    insert(QStringLiteral("TRANSFENTIDADE"), {{"TRANSFENTIDADE", id},
+                                              {"DTLAN", date},
+                                              {"ENTIDADEORIGEM", from.empresa},
+                                              {"ENTIDADEDESTINO", rv.empresa},
+                                              {"CONTAORIGEM", from.conta},
+                                              {"CONTADESTINO", to->conta},
+                                              {"HISTO", histo},
+                                              {"VALOR", money(cents)}});
+    ledger(from, date, 0, cents, histo, QString(), 0);
+    journal(from.empresa, date, QStringLiteral("5.R.020"), QStringLiteral("TFE.%1").arg(id),
+            conta::vpdTransfConcedida, conta::bancos, cents, histo, {{"CONTA", from.conta}});
+    receipt(toRevenue, *to, date, cents, histo, 0, id, QString());
+}
+
+// Withholdings of the past month paid out to their creditors, one extra-budget commitment per
+// item and paying account.
+void DemoGenerator::payExtras(const QDate& date) {
+    for (auto& [key, held] : retainedByDetail_) {
+        if (held <= 0) continue;
+        const auto [r, contad] = key;
+        const Revenue& rv = revenues_[r];
+        if (details_[contad - 1].balance < held) continue;
+        int ficha = 0;
+        for (const Item& it : items_)
+            if (it.extra && it.empresa == rv.empresa && it.fichaExtra == rv.fichaExtra) ficha = it.ficha;
+        if (!ficha) continue;
+        const int codif = rv.fichaExtra == 1 ? inssCodif_ : rppsCodif_;
+        const QString produ = QStringLiteral("RECOLHIMENTO DE %1 - %2/%3")
+                                  .arg(rv.name)
+                                  .arg(date.month(), 2, 10, QLatin1Char('0'))
+                                  .arg(date.year());
+        const int ci = addCommitment(ficha, QStringLiteral("EX"), date, held, codif);
+        Commitment& c = commitments_[ci];
+        insert(QStringLiteral("DESPES"), {{"PKEMP", c.pkemp},
+                                          {"FICHA", ficha},
+                                          {"NEMPG", c.nempg},
+                                          {"TPEM", QStringLiteral("EX")},
+                                          {"TIPO", QStringLiteral("EX")},
+                                          {"REFORCO", QStringLiteral("N")},
+                                          {"DATAE", date},
+                                          {"VADEM", money(held)},
+                                          {"VAORIGINAL", money(held)},
+                                          {"CODIF", codif},
+                                          {"PRODU", produ}});
+        journal(c.empresa, date, QStringLiteral("5.R.002"), QStringLiteral("EXT.%1").arg(c.pkemp),
+                conta::consignacoes, conta::fornecedores, held, produ,
+                {{"PKEMP", c.pkemp}, {"EXTRA", rv.fichaExtra}});
+        Payable p;
+        p.commitment = ci;
+        p.liquidation = addLiquidation(ci, date, held, 0);
+        p.amount = held;
+        p.due = date;
+        p.forcedContad = contad;
+        payables_.push_back(p);
+        held = 0;
+        pay(int(payables_.size()) - 1, date);
+        payables_.back().amount = 0;  // done
+    }
+}
+
+void DemoGenerator::dayByDay() {
+    std::vector<int> pending;
+    std::size_t nextCollection = 0, nextPayable = 0;
+    std::stable_sort(payables_.begin(), payables_.end(),
+                     [](const Payable& a, const Payable& b) { return a.due < b.due; });
+    const std::int64_t s = options_.scale;
+    std::int64_t owedCamara = 0, owedSaude = 0;
+    int camaraRevenue = -1, saudeRevenue = -1;
+    for (int r = 0; r < int(revenues_.size()); ++r)
+        if (revenues_[r].extra && revenues_[r].fichaExtra == 4)
+            (revenues_[r].empresa == 2 ? camaraRevenue : saudeRevenue) = r;
+    auto byConta = [&](const char* conta) -> Detail& {
+        for (Detail& d : details_)
+            if (d.conta == QLatin1String(conta)) return d;
+        return details_.front();
+    };
+    for (QDate d = start_; d <= end_; d = d.addDays(1)) {
+        while (nextCollection < collections_.size() && collections_[nextCollection].date == d)
+            collect(collections_[nextCollection++]);
+        const int day = d.day();
+        if (day == 20) owedCamara += kDuodecimo * 100 * s / 12;
+        if (day == 10) owedSaude += kSaudeTransfer * 100 * s / 12;
+        Detail& pm = byConta("1001");
+        if (owedCamara > 0 && pm.balance >= owedCamara) {
+            transferBetweenEntities(pm, camaraRevenue, d, owedCamara);
+            owedCamara = 0;
+        }
+        if (owedSaude > 0 && pm.balance >= owedSaude) {
+            transferBetweenEntities(pm, saudeRevenue, d, owedSaude);
+            owedSaude = 0;
+        }
+        if (d.dayOfWeek() == 5) {
+            Detail& arrecadacao = byConta("1007");
+            transfer(arrecadacao, pm, d, arrecadacao.balance,
+                     QStringLiteral("TRANSFERÊNCIA DA CONTA ARRECADAÇÃO"));
+        }
+        if (day == 3) {
+            transfer(pm, byConta("1006"), d, 300000 * s, QStringLiteral("SUPRIMENTO DO CAIXA"));
+            transfer(byConta("2001"), byConta("2003"), d, 100000 * s,
+                     QStringLiteral("SUPRIMENTO DO CAIXA DA CÂMARA"));
+        }
+        if (day == 5) {
+            Detail& aplicacao = byConta("1005");
+            transfer(aplicacao, byConta("1002"), d, aplicacao.balance / 20,
+                     QStringLiteral("RESGATE DE APLICAÇÃO"));
+        }
+        if (day == 6) {
+            Detail& susAplic = byConta("3003");
+            transfer(susAplic, byConta("3002"), d, susAplic.balance / 10,
+                     QStringLiteral("RESGATE DE APLICAÇÃO SUS"));
+        }
+        if (day == 28) {
+            Detail& rpps = byConta("4001");
+            transfer(rpps, byConta("4002"), d, rpps.balance * 2 / 5,
+                     QStringLiteral("APLICAÇÃO DOS RECURSOS DO RPPS"));
+        }
+        if (day == 15 || d == end_) payExtras(d);
+        for (std::size_t i = 0; i < paid_.size(); ++i)
+            if (paid_[i].annulOn == d) annulPayment(paid_[i], d);
+        // Payables that came due join the queue; the queue is paid in order while money lasts.
+        while (nextPayable < payables_.size() && payables_[nextPayable].due <= d) {
+            if (payables_[nextPayable].amount > 0 && !payables_[nextPayable].forcedContad)
+                pending.push_back(int(nextPayable));
+            ++nextPayable;
+        }
+        std::vector<int> still;
+        for (int i : pending)
+            if (!pay(i, d)) still.push_back(i);
+        pending.swap(still);
+        // Re-payments of annulled payments are appended to payables_; keep them ordered by due date.
+        if (nextPayable < payables_.size())
+            std::stable_sort(payables_.begin() + long(nextPayable), payables_.end(),
+                             [](const Payable& a, const Payable& b) { return a.due < b.due; });
+    }
+}
+
+// At the end of the year the payroll commitments give back what they did not liquidate.
+void DemoGenerator::closeCommitments() {
+    for (Commitment& c : commitments_) {
+        if (c.tpem != u"ES" || c.committed <= c.liquidated) continue;
+        const std::int64_t rest = c.committed - c.liquidated;
+        const int pk = nextKey(QStringLiteral("PKEMP"));
+        insert(QStringLiteral("DESPES"),
+               {{"PKEMP", pk},
+                {"PKEMPA", c.pkemp},
+                {"FICHA", c.ficha},
+                {"NEMPG", c.nempg},
+                {"TPEM", c.tpem},
+                {"REFORCO", QStringLiteral("N")},
+                {"DATAE", end_},
+                {"VADEM", money(-rest)},
+                {"CODIF", c.codif},
+                {"PRODU", QStringLiteral("ANULAÇÃO DO SALDO NÃO LIQUIDADO DO EMPENHO %1").arg(c.nempg)}});
+        journal(c.empresa, end_, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
+                conta::empenhadoALiquidar, conta::creditoDisponivel, rest,
+                QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+        c.committed -= rest;
+        items_[itemIndex_.at(c.ficha)].committed -= rest;
+    }
+}
+
+void DemoGenerator::writeLiquidations() {
+    int diaria = 0;
+    for (const Liquidation& l : liquidations_) {
+        QVariantMap row{{"PKEMP", l.pkemp},       {"NUMSUB", l.numsub},
+                        {"DATAE", l.datae},       {"VADEM", money(l.value)},
+                        {"VAPAG", money(l.paid)}, {"PRODU", QStringLiteral("LIQUIDAÇÃO %1").arg(l.numsub)}};
+        if (l.numsuba) row[QStringLiteral("NUMSUBA")] = l.numsuba;
+        if (l.lastPayment.isValid()) row[QStringLiteral("DTPAG")] = l.lastPayment;
+        if (l.value > 0) {
+            const qint64 doc = qint64(options_.year % 100) * 100000000LL + l.pkemp * 10LL + l.numsub % 10;
+            row.insert(
+                {{"DOC", QStringLiteral("NF")}, {"NUMERODOC", doc}, {"SERIEDOC", QStringLiteral("1")}});
+            insert(QStringLiteral("NOTA"), {{"PKEMP", l.pkemp},
+                                            {"NUMSUB", l.numsub},
+                                            {"NOTA", QString::number(doc % 1000000)},
+                                            {"SERIE", QStringLiteral("1")},
+                                            {"DTLAN", l.datae},
+                                            {"VALOR", money(l.value)},
+                                            {"NUMERODOC_TCE", doc},
+                                            {"SERIEDOC_TCE", QStringLiteral("1")}});
+        }
+        insert(QStringLiteral("VIEWLIQ"), row);
+    }
+    // Per diems of the travel items.
+    for (const Commitment& c : commitments_) {
+        const Item& it = items_[itemIndex_.at(c.ficha)];
+        if (it.extra || it.elemento() != u"14" || c.liquidated <= 0) continue;
+        insert(QStringLiteral("ZEMRO_DIARIA"),
+               {{"CODIGO", ++diaria},
+                {"PKEMP", c.pkemp},
+                {"NUMSUB", 1},
+                {"NOME", QStringLiteral("SERVIDOR %1").arg(c.codif)},
+                {"CPF", makeCpf(300000000LL + c.codif * 7919)},
+                {"CIDADE", QStringLiteral("CAMPO GRANDE")},
+                {"UF", QStringLiteral("MS")},
+                {"DT_SAIDA", c.datae},
+                {"DT_CHEGADA", c.datae.addDays(2)},
+                {"MOTIVO", QStringLiteral("PARTICIPAÇÃO EM CURSO DE CAPACITAÇÃO")},
+                {"QTD", QVariant::fromValue(db::Decimal(250, 2))},
+                {"VLR_TOTAL", money(c.liquidated)}});
+    }
+    // Closing balances of the accounts (read from the previous year's file).
+    if (!dryRun_) {
+        std::map<QString, std::int64_t> saldo;
+        for (const Detail& d : details_) saldo[d.conta] += d.balance;
+        conn_.execute(QStringLiteral("UPDATE DESCON SET SALDO = 0"));
+        for (const auto& [conta, v] : saldo)
+            conn_.execute(QStringLiteral("UPDATE DESCON SET SALDO = ? WHERE CONTA = ?"), {money(v), conta});
+    }
+}
+
+// Commitments unpaid at the end of the previous year, carried over as extra-budget items
+// (3211..., FICHA 8000 on): the processed part is paid during the year, the non-processed part
+// is liquidated first, and a little of it is cancelled.
+void DemoGenerator::restosItems(const CarryOver& previous) {
+    if (previous.unpaid.empty()) return;
+    std::map<std::tuple<int, QString, bool>, int> fichaOf;
+    int ficha = 8000;
+    const QDate lastYear(options_.year - 1, 12, 31);
+    for (const CarryOver::Unpaid& u : previous.unpaid) {
+        const bool processado = u.liquidated > u.paid;
+        const auto key = std::make_tuple(u.empresa, u.fonte, processado);
+        if (!fichaOf.count(key)) {
+            Item it;
+            it.ficha = ++ficha;
+            it.empresa = u.empresa;
+            it.extra = true;
+            it.fichaExtra = processado ? 5 : 6;
+            it.balco = processado ? QStringLiteral("321101") : QStringLiteral("321102");
+            it.fonte = u.fonte;
+            items_.push_back(it);
+            itemIndex_[it.ficha] = int(items_.size()) - 1;
+            fichaOf[key] = it.ficha;
+            insert(QStringLiteral("DESDIS"), {{"FICHA", it.ficha},
+                                              {"EMPRESA", it.empresa},
+                                              {"EXTRA", QStringLiteral("S")},
+                                              {"FICHA_EXTRA", it.fichaExtra},
+                                              {"FONGRUPO", QStringLiteral("2")},
+                                              {"FONCODIGO", u.fonte.mid(1, 2)},
+                                              {"VINGRUPO", u.fonte.mid(3, 3)},
+                                              {"VINCODIGO", QStringLiteral("001")},
+                                              {"FONINDUSO", 0},
+                                              {"DOTAC", money(0)},
+                                              {"BALCO", it.balco}});
+        }
+    }
+    for (const CarryOver::Unpaid& u : previous.unpaid) {
+        const bool processado = u.liquidated > u.paid;
+        const std::int64_t unpaid = u.committed - u.paid;
+        const int ci = addCommitment(fichaOf[std::make_tuple(u.empresa, u.fonte, processado)],
+                                     QStringLiteral("RP"), u.datae, unpaid, u.codif);
+        Commitment& c = commitments_[ci];
+        c.restos = true;
+        c.nempg = u.nempg;
+        --nempg_[u.empresa];
+        insert(QStringLiteral("DESPES"), {{"PKEMP", c.pkemp},
+                                          {"PKEMPR", u.pkemp},
+                                          {"FICHA", c.ficha},
+                                          {"NEMPG", u.nempg},
+                                          {"TPEM", QStringLiteral("RP")},
+                                          {"TIPO", QStringLiteral("RP")},
+                                          {"TPEM_RESTO", u.tpem},
+                                          {"ANO_RESTO", QString::number(options_.year - 1)},
+                                          {"REFORCO", QStringLiteral("N")},
+                                          {"DATAE", u.datae},
+                                          {"VADEM", money(unpaid)},
+                                          {"VAORIGINAL", money(u.committed)},
+                                          {"CODIF", u.codif},
+                                          {"CATEC_ANT", u.catec},
+                                          {"CFPRO_ANT", u.cfpro},
+                                          {"FRG", QStringLiteral("2")},
+                                          {"FRC", u.fonte.mid(1, 2)},
+                                          {"VINGRUPO", u.fonte.mid(3, 3)},
+                                          {"PRODU", QStringLiteral("RESTOS A PAGAR %1 DO EMPENHO %2/%3")
+                                                        .arg(processado ? QStringLiteral("PROCESSADOS")
+                                                                        : QStringLiteral("NÃO PROCESSADOS"))
+                                                        .arg(u.nempg)
+                                                        .arg(options_.year - 1)}});
+        // Liquidated last year and not paid: one liquidation dated at the close of that year.
+        std::int64_t toPay = 0;
+        int li = -1;
+        if (u.liquidated > u.paid) {
+            li = addLiquidation(ci, lastYear, u.liquidated - u.paid, 0);
+            toPay = u.liquidated - u.paid;
+            insert(QStringLiteral("KAVRO_LIQRESTOS"), {{"EMPRESA", u.empresa},
+                                                       {"NUMEMP", u.nempg},
+                                                       {"NUMOP", 0},
+                                                       {"NUMLIQ", liquidations_[li].numsub},
+                                                       {"DATALIQ", lastYear},
+                                                       {"DOTACAO_ORIGINAL", u.cfpro + u' ' + u.catec},
+                                                       {"VALORLIQ", money(toPay)},
+                                                       {"VALOR_ORIGINAL", money(u.committed)},
+                                                       {"VALOR_BAIXA", money(0)}});
+        }
+        const std::int64_t notLiquidated = u.committed - std::max(u.liquidated, u.paid);
+        if (notLiquidated > 0) {
+            // A tenth of the non-processed balances are cancelled; the rest is liquidated.
+            if (rng_.chance(10)) {
+                const int pk = nextKey(QStringLiteral("PKEMP"));
+                const QDate cd(options_.year, 3, 31);
+                insert(QStringLiteral("DESPES"),
+                       {{"PKEMP", pk},
+                        {"PKEMPA", c.pkemp},
+                        {"FICHA", c.ficha},
+                        {"NEMPG", c.nempg},
+                        {"TPEM", QStringLiteral("RP")},
+                        {"REFORCO", QStringLiteral("N")},
+                        {"DATAE", cd},
+                        {"VADEM", money(-notLiquidated)},
+                        {"CODIF", c.codif},
+                        {"PRODU", QStringLiteral("CANCELAMENTO DE RESTOS A PAGAR")}});
+                journal(c.empresa, cd, QStringLiteral("2.R.004"), QStringLiteral("CRP.%1").arg(pk),
+                        conta::empenhadoALiquidar, conta::creditoDisponivel, notLiquidated,
+                        QStringLiteral("CANCELAMENTO DE RESTOS"), {{"PKEMP", c.pkemp}});
+                c.committed -= notLiquidated;
+            } else {
+                const QDate ld = start_.addDays(rng_.range(10, 150));
+                const int l2 = addLiquidation(ci, ld, notLiquidated, 0);
+                Payable p;
+                p.commitment = ci;
+                p.liquidation = l2;
+                p.amount = notLiquidated;
+                p.due = ld.addDays(rng_.range(2, 20));
+                payables_.push_back(p);
+            }
+        }
+        if (li >= 0) {
+            Payable p;
+            p.commitment = ci;
+            p.liquidation = li;
+            p.amount = toPay;
+            p.due = start_.addDays(rng_.range(5, 90));
+            payables_.push_back(p);
+        }
+    }
+}
+
+CarryOver DemoGenerator::carryOver() const {
+    CarryOver co;
+    for (const Detail& d : details_) co.balances[d.conta + u'|' + d.fonte] = d.balance;
+    for (const Commitment& c : commitments_) {
+        if (c.restos || c.tpem == u"EX" || c.committed <= c.paid) continue;
+        const Item& it = items_[itemIndex_.at(c.ficha)];
+        CarryOver::Unpaid u;
+        u.empresa = c.empresa;
+        u.pkemp = c.pkemp;
+        u.nempg = c.nempg;
+        u.tpem = c.tpem;
+        u.cfpro = QStringLiteral("%1.%2.%3.%4").arg(it.funcao, it.subfuncao, it.programa, it.projativ);
+        u.catec = it.catec;
+        u.fonte = it.fonte;
+        u.codif = c.codif;
+        u.datae = c.datae;
+        u.committed = c.committed;
+        u.liquidated = c.liquidated;
+        u.paid = c.paid;
+        co.unpaid.push_back(u);
+    }
+    return co;
+}
+
+}  // namespace demo

@@ -1,0 +1,402 @@
+// The demo municipality: its data holds together as an accountant's would, the previous year's
+// file ends where this year's begins, generation is deterministic, the faults sit in the pension
+// institute only, and every report procedure has something to return.
+
+#include "demo_generator.h"
+#include "test_database.h"
+
+#include "platform/db/decimal.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using testsupport::TempDatabase;
+
+std::unique_ptr<TempDatabase> generate(int scale, int year = 2025, bool chained = true) {
+    auto db = TempDatabase::withSchema();
+    demo::DemoGenerator generator(db->connection(), {year, scale, chained});
+    generator.run();
+    return db;
+}
+
+QString text(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("<null>");
+    if (v.userType() == qMetaTypeId<db::Decimal>()) return v.value<db::Decimal>().toString();
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(Qt::ISODate);
+    return v.toString();
+}
+
+// Rows of a query as text, one line per row (at most `limit` rows).
+std::string rows(db::Connection& c, const QString& sql, int limit = 1000000) {
+    QStringList out;
+    for (const QVariantList& row : c.queryAll(sql)) {
+        QStringList cells;
+        for (const QVariant& v : row) cells << text(v);
+        out << cells.join(u'|');
+        if (out.size() >= limit) break;
+    }
+    return out.join(u'\n').toStdString();
+}
+std::string rows(db::Connection& c, const char* sql) {
+    return rows(c, QString::fromUtf8(sql));
+}
+
+bool validCpf(const QString& cpf) {
+    QString d = cpf;
+    d.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (d.size() != 11 || d == QString(11, d.at(0))) return false;
+    for (int n = 9; n <= 10; ++n) {
+        int sum = 0;
+        for (int i = 0; i < n; ++i) sum += d.at(i).digitValue() * (n + 1 - i);
+        const int r = sum % 11;
+        if ((r < 2 ? 0 : 11 - r) != d.at(n).digitValue()) return false;
+    }
+    return true;
+}
+
+// The sums and references an accountant checks, as queries that list what breaks them.
+const std::pair<const char*, const char*> kConsistency[] = {
+    {"payments within liquidations within commitments",
+     "SELECT S.PKEMP, S.VADEM, S.VALIQ, S.VAPAG FROM CALCULA_SITUACAO('31.12.2025') S "
+     "WHERE S.VAPAG < 0 OR S.VAPAG > S.VALIQ OR S.VALIQ > S.VADEM OR S.VADEM < 0"},
+    {"payments of a liquidation within it, and VIEWLIQ repeats them",
+     "SELECT L.PKEMP, L.NUMSUB, L.VADEM, L.VAPAG, P.PAGO FROM VIEWLIQ L "
+     "LEFT JOIN (SELECT PKEMP, NUMLIQ, SUM(VAPAG) AS PAGO FROM DESSUB GROUP BY 1, 2) P "
+     "  ON P.PKEMP = L.PKEMP AND P.NUMLIQ = L.NUMSUB "
+     "WHERE L.VADEM > 0 AND (COALESCE(P.PAGO, 0) <> L.VAPAG OR L.VAPAG > L.VADEM + COALESCE("
+     "  (SELECT SUM(A.VADEM) FROM VIEWLIQ A WHERE A.PKEMP = L.PKEMP AND A.NUMSUBA = L.NUMSUB), 0))"},
+    {"every payment pays an existing liquidation of its commitment",
+     "SELECT S.PKEMP, S.NUMSUB FROM DESSUB S WHERE NOT EXISTS "
+     "(SELECT 1 FROM VIEWLIQ L WHERE L.PKEMP = S.PKEMP AND L.NUMSUB = S.NUMLIQ)"},
+    {"liquidations at no time exceed the commitment",
+     "SELECT L.PKEMP, L.DATAE FROM VIEWLIQ L INNER JOIN DESPES E ON E.PKEMP = L.PKEMP "
+     "WHERE (SELECT SUM(V.VADEM) FROM VIEWLIQ V WHERE V.PKEMP = L.PKEMP AND V.DATAE <= L.DATAE) > "
+     "      (SELECT SUM(X.VADEM) FROM DESPES X WHERE COALESCE(X.PKEMPA, X.PKEMP) = L.PKEMP AND X.DATAE <= "
+     "L.DATAE)"},
+    {"commitments within the updated appropriation",
+     "SELECT D.FICHA, D.DOTAC FROM DESDIS D WHERE D.EXTRA = 'N' AND "
+     "(SELECT COALESCE(SUM(E.VADEM), 0) FROM DESPES E WHERE E.FICHA = D.FICHA) > "
+     "D.DOTAC + (SELECT COALESCE(SUM(A.VALOR), 0) FROM DESALD A WHERE A.FICHA = D.FICHA)"},
+    {"the reductions never undercut what was committed",
+     "SELECT A.NLANC FROM DESALD A INNER JOIN DESDIS D ON D.FICHA = A.FICHA WHERE A.VALOR < 0 AND "
+     "(SELECT COALESCE(SUM(E.VADEM), 0) FROM DESPES E WHERE E.FICHA = D.FICHA AND E.DATAE <= A.DTLAN) > "
+     "D.DOTAC + (SELECT SUM(B.VALOR) FROM DESALD B WHERE B.FICHA = D.FICHA AND B.DTLAN <= A.DTLAN)"},
+    {"bank balance is the opening balance plus the movements of its records",
+     "SELECT C.CONTA, C.SALDOINICIAL, C.SALDO, M.SALDO FROM DESCON C "
+     "LEFT JOIN (SELECT CONTA, SUM(CREDI) - SUM(DEBIT) AS SALDO FROM ORDCAI GROUP BY CONTA) M ON M.CONTA = "
+     "C.CONTA "
+     "WHERE COALESCE(M.SALDO, 0) <> C.SALDOINICIAL "
+     "  + COALESCE((SELECT SUM(R.VAREC) FROM RECEIT R WHERE R.CONTA = C.CONTA), 0) "
+     "  - COALESCE((SELECT SUM(P.VALOR) FROM RATEIO_PAGAMENTO P WHERE P.CONTA = C.CONTA), 0) "
+     "  + COALESCE((SELECT SUM(T.VALOR) FROM TRANSFERENCIA T INNER JOIN DESCON_DETALHE X ON X.CONTAD = "
+     "T.CONTADDESTINO"
+     "              WHERE X.CONTA = C.CONTA), 0) "
+     "  - COALESCE((SELECT SUM(T.VALOR) FROM TRANSFERENCIA T INNER JOIN DESCON_DETALHE X ON X.CONTAD = "
+     "T.CONTADORIGEM"
+     "              WHERE X.CONTA = C.CONTA), 0) "
+     "  - COALESCE((SELECT SUM(T.VALOR) FROM TRANSFENTIDADE T WHERE T.CONTAORIGEM = C.CONTA), 0) "
+     "  OR COALESCE(M.SALDO, 0) <> COALESCE(C.SALDO, 0)"},
+    {"opening balance by source adds up to the account's",
+     "SELECT C.CONTA FROM DESCON C WHERE C.SALDOINICIAL <> "
+     "COALESCE((SELECT SUM(F.SALDOINICIAL) FROM KAVRO_DESCON_FR F WHERE F.CONTA = C.CONTA), 0) OR "
+     "C.SALDOINICIAL <> "
+     "COALESCE((SELECT SUM(O.CREDI) FROM ORDCAI O WHERE O.CONTA = C.CONTA AND O.NOME = 'SALDO ANTERIOR'), "
+     "0)"},
+    {"no account detail goes below zero on any day",
+     "SELECT CONTAD, DTLAN, SALDO FROM (SELECT CONTAD, DTLAN, "
+     "  SUM(CREDI - DEBIT) OVER (PARTITION BY CONTAD ORDER BY SEQCAI) AS SALDO FROM ORDCAI) WHERE SALDO < 0"},
+    {"every money movement posts to an existing account detail",
+     "SELECT O.SEQCAI FROM ORDCAI O WHERE NOT EXISTS "
+     "(SELECT 1 FROM DESCON_DETALHE D WHERE D.CONTAD = O.CONTAD AND D.CONTA = O.CONTA) "
+     "UNION ALL SELECT R.NLANC FROM RECEIT R WHERE NOT EXISTS "
+     "(SELECT 1 FROM DESCON_DETALHE D WHERE D.CONTAD = R.CONTAD AND D.CONTA = R.CONTA) "
+     "UNION ALL SELECT P.ID FROM RATEIO_PAGAMENTO P WHERE NOT EXISTS "
+     "(SELECT 1 FROM DESCON_DETALHE D WHERE D.CONTAD = P.CONTAD AND D.CONTA = P.CONTA)"},
+    {"an order's apportionment adds up to its value and discounts",
+     "SELECT O.ORDPG, O.VALOR, O.DESCO FROM ORDPAG O WHERE O.VALOR + O.DESCO <> "
+     "(SELECT SUM(P.VALOR) FROM RATEIO_PAGAMENTO P WHERE P.ORDPG = O.ORDPG) OR O.DESCO <> "
+     "COALESCE((SELECT SUM(P.VALOR) FROM RATEIO_PAGAMENTO P WHERE P.ORDPG = O.ORDPG AND P.CHEQN = "
+     "'DESCONTO'), 0)"},
+    {"retentions are collected as revenue",
+     "SELECT D.PKEMP, D.NUMSUB FROM DESCSUB D WHERE NOT EXISTS (SELECT 1 FROM RECEIT R WHERE R.FICHA = "
+     "D.FICHA "
+     "AND R.VAREC = D.VALOR AND R.HISTO STARTING WITH 'Receita Desc.')"},
+    {"every journal entry points to an existing record",
+     "SELECT C.SEQUENCIA FROM CONDIA_TCE C WHERE "
+     "(C.PKEMP IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DESPES E WHERE E.PKEMP = C.PKEMP)) OR "
+     "(C.RECEIT IS NOT NULL AND NOT EXISTS (SELECT 1 FROM RECEIT R WHERE R.NLANC = C.RECEIT)) OR "
+     "(C.DESALD IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DESALD A WHERE A.NLANC = C.DESALD)) OR "
+     "(C.EXTRA IS NOT NULL AND NOT EXISTS (SELECT 1 FROM EXTRA X WHERE X.EXTRA = C.EXTRA AND X.EMPRESA = "
+     "C.UG)) OR "
+     "(C.CONTA IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DESCON D WHERE D.CONTA = C.CONTA)) OR "
+     "NOT EXISTS (SELECT 1 FROM CONPLA_TCE P WHERE P.BALCO = C.BALCO AND P.CODIGO_TCE <> '') OR "
+     "(C.CHAVE IS NULL AND C.EVENTO IS NULL AND C.DATAE <> '01.01.2025')"},
+    // Set equality by counting (|A| = |B| = |A union B|): the journal's links and the records are the same
+    // sets.
+    {"every record has its journal entry and every link its record",
+     "SELECT K, A, B, U FROM ("
+     "SELECT 'EMP' AS K, (SELECT COUNT(DISTINCT PKEMP) FROM CONDIA_TCE) AS A, "
+     "  (SELECT COUNT(*) FROM DESPES WHERE PKEMPA IS NULL) AS B, (SELECT COUNT(*) FROM "
+     "  (SELECT PKEMP FROM CONDIA_TCE WHERE PKEMP IS NOT NULL UNION SELECT PKEMP FROM DESPES WHERE PKEMPA IS "
+     "NULL)) AS U "
+     "FROM RDB$DATABASE UNION ALL "
+     "SELECT 'REC', (SELECT COUNT(DISTINCT RECEIT) FROM CONDIA_TCE), (SELECT COUNT(*) FROM RECEIT), (SELECT "
+     "COUNT(*) FROM "
+     "  (SELECT RECEIT FROM CONDIA_TCE WHERE RECEIT IS NOT NULL UNION SELECT NLANC FROM RECEIT)) FROM "
+     "RDB$DATABASE UNION ALL "
+     "SELECT 'ALT', (SELECT COUNT(DISTINCT DESALD) FROM CONDIA_TCE), (SELECT COUNT(*) FROM DESALD), (SELECT "
+     "COUNT(*) FROM "
+     "  (SELECT DESALD FROM CONDIA_TCE WHERE DESALD IS NOT NULL UNION SELECT NLANC FROM DESALD)) FROM "
+     "RDB$DATABASE UNION ALL "
+     "SELECT 'OP', (SELECT COUNT(*) FROM (SELECT DISTINCT UG, ORDPGSEQ FROM CONDIA_TCE WHERE ORDPGSEQ IS NOT "
+     "NULL)), "
+     "  (SELECT COUNT(*) FROM ORDPAG), (SELECT COUNT(*) FROM (SELECT UG, ORDPGSEQ FROM CONDIA_TCE WHERE "
+     "ORDPGSEQ IS NOT NULL "
+     "  UNION SELECT EMPRESA, ORDPGSEQ FROM ORDPAG)) FROM RDB$DATABASE) "
+     "WHERE A <> B OR A <> U"},
+    {"every journal entry balances",
+     "SELECT UG, CHAVE, SUM(DEBIT), SUM(CREDI) FROM CONDIA_TCE GROUP BY UG, CHAVE HAVING SUM(DEBIT) <> "
+     "SUM(CREDI)"},
+    {"commitments name existing creditors, contracts, bids and works",
+     "SELECT E.PKEMP FROM DESPES E WHERE NOT EXISTS (SELECT 1 FROM DESFOR F WHERE F.CODIF = E.CODIF) "
+     "OR (E.CONTRATO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CONTRATOS K WHERE K.CODIGO = E.CONTRATO)) "
+     "OR (E.NUMLIC IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CADLICITACAO L WHERE L.NLICITACAO = E.NUMLIC)) "
+     "OR (E.CODOBRA IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CADOBRA W WHERE W.SEQUENCIAL = E.CODOBRA)) "
+     "OR (E.PROCLIC IS NOT NULL AND E.PROCLIC NOT SIMILAR TO '[0-9]{6}/[0-9]{2}')"},
+    {"items and revenue use six-digit sources and dotted revenue codes",
+     "SELECT FICHA FROM DESDIS WHERE FONRO NOT SIMILAR TO '[0-9]{6}' OR FONGRUPO || FONCODIGO || VINGRUPO <> "
+     "FONRO "
+     "UNION ALL SELECT FICHA FROM RECDIS WHERE EXTRA = 'N' AND CODRE NOT SIMILAR TO "
+     "'[0-9]{4}.[0-9]{2}.[0-9]{2}.[0-9]{2}' "
+     "UNION ALL SELECT FICHA FROM RECDIS R WHERE EXTRA = 'S' AND NOT EXISTS "
+     "(SELECT 1 FROM EXTRA X WHERE X.EXTRA = R.FICHA_EXTRA AND X.EMPRESA = R.EMPRESA) "
+     "UNION ALL SELECT FICHA FROM DESDIS D WHERE EXTRA = 'S' AND NOT EXISTS "
+     "(SELECT 1 FROM EXTRA X WHERE X.EXTRA = D.FICHA_EXTRA AND X.EMPRESA = D.EMPRESA)"},
+};
+
+class DemoConsistencyTest : public ::testing::TestWithParam<int> {
+  protected:
+    static std::map<int, std::unique_ptr<TempDatabase>>& databases() {
+        static std::map<int, std::unique_ptr<TempDatabase>> dbs;
+        return dbs;
+    }
+    db::Connection& conn() {
+        auto& db = databases()[GetParam()];
+        if (!db) db = generate(GetParam());
+        return db->connection();
+    }
+};
+
+TEST_P(DemoConsistencyTest, SumsAndReferencesHold) {
+    db::Connection& c = conn();
+    for (const auto& [what, sql] : kConsistency) EXPECT_EQ(rows(c, QString::fromUtf8(sql), 10), "") << what;
+}
+
+// The data exercises what the export reads: every kind of commitment and annulment, retentions,
+// split payments, every account kind, and the send register behind the closed journal.
+TEST_P(DemoConsistencyTest, CoversEveryKindOfRecord) {
+    db::Connection& c = conn();
+    const std::pair<const char*, const char*> present[] = {
+        {"ordinary commitment", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'OR' AND PKEMPA IS NULL"},
+        {"global commitment on a contract",
+         "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'GL' AND CONTRATO IS NOT NULL"},
+        {"estimated commitment", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'ES' AND PKEMPA IS NULL"},
+        {"extra-budget payment", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'EX'"},
+        {"commitment annulled in full", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'DA' AND VADEM < 0"},
+        {"estimated balance annulled", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'ES' AND VADEM < 0"},
+        {"reinforcement", "SELECT COUNT(*) FROM DESPES WHERE REFORCO = 'S' AND VADEM > 0"},
+        {"carried-over commitment",
+         "SELECT COUNT(*) FROM DESPES E INNER JOIN DESDIS D ON D.FICHA = E.FICHA "
+         "WHERE E.TPEM = 'RP' AND D.BALCO LIKE '3211%' AND D.FICHA BETWEEN 8000 AND 8999"},
+        {"liquidation annulment", "SELECT COUNT(*) FROM VIEWLIQ WHERE VADEM < 0 AND NUMSUBA IS NOT NULL"},
+        {"payment annulment", "SELECT COUNT(*) FROM DESSUB WHERE VAPAG < 0 AND NUMSUBA IS NOT NULL"},
+        {"annulling payment order", "SELECT COUNT(*) FROM ORDPAG WHERE VALOR + DESCO < 0"},
+        {"revenue reversal", "SELECT COUNT(*) FROM RECEIT WHERE VAREC < 0 AND NLANC_ANULA IS NOT NULL"},
+        {"retention", "SELECT COUNT(*) FROM RATEIO_PAGAMENTO WHERE CHEQN = 'DESCONTO'"},
+        {"payment split over two accounts",
+         "SELECT COUNT(*) FROM (SELECT ORDPG FROM RATEIO_PAGAMENTO WHERE CHEQN <> 'DESCONTO' GROUP BY ORDPG "
+         "HAVING COUNT(DISTINCT CONTA) > 1)"},
+        {"invoice", "SELECT COUNT(*) FROM NOTA"},
+        {"transfer between accounts", "SELECT COUNT(*) FROM TRANSFERENCIA"},
+        {"transfer between entities",
+         "SELECT COUNT(*) FROM TRANSFENTIDADE T INNER JOIN RECEIT R "
+         "ON R.TRANSFENTIDADE = T.TRANSFENTIDADE"},
+        {"budget supplement and reduction", "SELECT MIN(SIGN(VALOR)) * MAX(SIGN(VALOR)) * -1 FROM DESALD"},
+        {"change of the plan",
+         "SELECT COUNT(*) FROM PPA_ACOES A INNER JOIN PPA_CADASTRO L ON L.CODLEI = A.CODLEI "
+         "WHERE L.TIPO_LANC = 'AL'"},
+        {"homologated bid with a winner",
+         "SELECT COUNT(*) FROM CADLIC L INNER JOIN CADPRO_FINAL F ON F.NUMLIC = L.NUMLIC "
+         "WHERE L.DTHOM IS NOT NULL AND F.SUBEM = '1'"},
+        {"contract amendment", "SELECT COUNT(*) FROM CONTRATOSADITAMENTO"},
+        {"work with inspector",
+         "SELECT COUNT(*) FROM CADOBRA O INNER JOIN CADOBRAFISCAL F ON F.NUMOBRA = O.SEQUENCIAL"},
+        {"journal opening entries", "SELECT COUNT(*) FROM CONDIA_TCE WHERE CHAVE IS NULL AND EVENTO IS NULL"},
+    };
+    for (const auto& [what, sql] : present)
+        EXPECT_GT(c.scalar(QString::fromUtf8(sql)).toLongLong(), 0) << what;
+
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT LIST(DISTINCT CLASSPI, ',') FROM DESCON WHERE CLASSPI IS NOT NULL"))
+            .toString(),
+        QStringLiteral("1,2,3,4,5"));
+    // Journal closed through November; sends up to October for every entity.
+    for (int e = 1; e <= 4; ++e) {
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT TRAVA FROM TABEMPRESA WHERE EMPRESA = ?"), {e}).toDate(),
+                  QDate(2025, 11, 30));
+        EXPECT_EQ(
+            c.scalar(QStringLiteral("SELECT LIST(MES, ',') FROM (SELECT MES FROM TCE_ENVIO WHERE EMPRESA = ? "
+                                    "AND ANO = 2025 ORDER BY MES)"),
+                     {e})
+                .toString(),
+            QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COD_MUNIC FROM CADCLI")).toInt(), 9047);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DemoConsistencyTest, ::testing::Values(1, 3), [](const auto& info) {
+    return QStringLiteral("Scale%1").arg(info.param).toStdString();
+});
+
+class DemoTest : public ::testing::Test {
+  protected:
+    static TempDatabase& current() {
+        static std::unique_ptr<TempDatabase> db = generate(1);
+        return *db;
+    }
+};
+
+// The faults sit in the pension institute only: its controller's and treasurer's CPFs fail the
+// check digits, it has no court unit code, an account without classification and a unit without
+// an expense authoriser; every other entity is clean.
+TEST_F(DemoTest, FaultsSitInThePensionInstituteOnly) {
+    db::Connection& c = current().connection();
+    std::map<int, int> badCpf;
+    for (const QVariantList& r : c.queryAll(QStringLiteral("SELECT EMPRESA, CPF FROM RESPONSAVEIS")))
+        if (!validCpf(r[1].toString())) ++badCpf[r[0].toInt()];
+    for (const QVariantList& r :
+         c.queryAll(QStringLiteral("SELECT EMPRESA, CPF_AUTORID, CPF_CONT, CPF_TESOU, CPF_ORDENA, "
+                                   "CPF_GESTOR, CPF_FINAN FROM TABEMPRESA")))
+        for (int i = 1; i < r.size(); ++i)
+            if (!validCpf(r[i].toString())) ++badCpf[r[0].toInt()];
+    EXPECT_EQ(badCpf, (std::map<int, int>{{4, 2}}));
+    for (const QVariantList& r : c.queryAll(QStringLiteral("SELECT INSMF FROM DESFOR WHERE CODTIP = '02'")))
+        EXPECT_TRUE(validCpf(r[0].toString())) << r[0].toString().toStdString();
+
+    EXPECT_EQ(
+        c.scalar(QStringLiteral(
+                     "SELECT LIST(EMPRESA) FROM TABEMPRESA WHERE COD_UNID IS NULL OR CODAUDESP IS NULL"))
+            .toString(),
+        QStringLiteral("4"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT LIST(DISTINCT EMPRESA) FROM DESCON WHERE CLASSPI IS NULL"))
+                  .toString(),
+              QStringLiteral("4"));
+    EXPECT_EQ(c.scalar(QStringLiteral(
+                           "SELECT LIST(DISTINCT D.EMPRESA) FROM DESDIS D WHERE D.EXTRA = 'N' AND NOT EXISTS "
+                           "(SELECT 1 FROM TABAUTORIZADOR A WHERE A.PODER = D.PODER AND A.ORGAO = D.ORGAO "
+                           "AND A.UNIDADE = D.UNIDADE)"))
+                  .toString(),
+              QStringLiteral("4"));
+}
+
+// Each procedure of the reports returns rows on the demo data, computed from its movements.
+TEST_F(DemoTest, EveryProcedureReturnsRows) {
+    db::Connection& c = current().connection();
+    const char* calls[] = {
+        "SELECT COUNT(*) FROM RECEITA_NIVEL('01.06.2025', '30.06.2025') WHERE MES <> 0 AND NOME1 IS NOT NULL "
+        "AND NOME7 IS NOT NULL",
+        "SELECT COUNT(*) FROM DESPESA_NIVEL('01.06.2025', '30.06.2025') WHERE LIQMES <> 0 AND PAGOMES <> 0",
+        "SELECT COUNT(*) FROM CALCULA_SITUACAO('30.06.2025') WHERE VAPAG > 0",
+        "SELECT COUNT(*) FROM CALCULA_APAGAR('31.12.2025') WHERE PROCESSADO > 0",
+        "SELECT COUNT(*) FROM CALCULA_APAGAR('31.12.2025') WHERE NPROCESSADO > 0",
+        "SELECT COUNT(*) FROM CONCILIA('30.06.2025') WHERE SALDOBANCO > 0",
+        "SELECT COUNT(*) FROM SAUDE_MS('01.01.2025', '30.06.2025') WHERE GRUPO = 2 AND ATUAL > 0",
+        "SELECT COUNT(*) FROM ENSINO_MS('01.01.2025', '30.06.2025') WHERE GRUPO = 2 AND ATUAL > 0",
+        "SELECT COUNT(*) FROM FUNDEF_MS('01.01.2025', '30.06.2025') WHERE CODIGO = '2' AND ATUAL > 0",
+        "SELECT COUNT(*) FROM FUNDEF_MS('01.01.2025', '30.06.2025') WHERE GRUPO = 1 AND CODIGO = '1' AND "
+        "ATUAL > 0",
+        "SELECT COUNT(*) FROM RAZAO_EXTRA(NULL, NULL, '01.06.2025', '30.06.2025') WHERE CREDI > 0 AND DEBIT "
+        "> 0",
+        "SELECT COUNT(*) FROM PPA_LISTA_ACOES('A', '31.12.2025')",
+        "SELECT COUNT(*) FROM VIEWVAPAG WHERE VAPAG < 0",
+        "SELECT COUNT(*) FROM PEGA_NUMERO('OP 12/2025') WHERE NUMERO = '122025'",
+    };
+    for (const char* sql : calls) EXPECT_GT(c.scalar(QString::fromUtf8(sql)).toLongLong(), 0) << sql;
+    // The plan with its change in force has more resources than the plan as approved.
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT SUM(ANO4_FINAL) FROM PPA_LISTA_ACOES('A', '31.12.2025')"))
+                  .value<db::Decimal>(),
+              c.scalar(QStringLiteral("SELECT SUM(ANO4_FINAL) FROM PPA_LISTA_ACOES('N', '31.12.2025')"))
+                  .value<db::Decimal>());
+}
+
+// The previous year's file ends where this year's begins: December balances are the opening
+// balances per account and source, and what was left unpaid is carried over.
+TEST_F(DemoTest, PreviousYearEndsWhereThisYearBegins) {
+    auto before = generate(1, 2024, false);
+    db::Connection& prev = before->connection();
+    db::Connection& c = current().connection();
+    EXPECT_EQ(rows(prev, "SELECT CONTA, SALDO FROM DESCON ORDER BY CONTA"),
+              rows(c, "SELECT CONTA, SALDOINICIAL FROM DESCON ORDER BY CONTA"));
+    EXPECT_EQ(
+        rows(prev,
+             "SELECT D.CONTA, D.FONGRUPO || D.FONCODIGO || D.VINGRUPO, SUM(O.CREDI - O.DEBIT) FROM ORDCAI O "
+             "INNER JOIN DESCON_DETALHE D ON D.CONTAD = O.CONTAD GROUP BY 1, 2 ORDER BY 1, 2"),
+        rows(c, "SELECT CONTA, FONTEREC, SALDOINICIAL FROM KAVRO_DESCON_FR ORDER BY 1, 2"));
+    // Unpaid commitments of 2024 (per entity and number) are the carried-over commitments of 2025.
+    EXPECT_EQ(
+        rows(prev,
+             "SELECT D.EMPRESA, S.NEMPG, S.VADEM - S.VAPAG FROM CALCULA_SITUACAO('31.12.2024') S "
+             "INNER JOIN DESDIS D ON D.FICHA = S.FICHA WHERE D.EXTRA = 'N' AND S.VADEM > S.VAPAG ORDER BY 1, "
+             "2"),
+        rows(c,
+             "SELECT D.EMPRESA, E.NEMPG, E.VADEM FROM DESPES E INNER JOIN DESDIS D ON D.FICHA = E.FICHA "
+             "WHERE E.TPEM = 'RP' AND E.PKEMPA IS NULL AND E.ANO_RESTO = '2024' ORDER BY 1, 2"));
+    EXPECT_EQ(prev.scalar(QStringLiteral("SELECT COUNT(*) FROM TCE_ENVIO WHERE ANO = 2024")).toInt(), 48);
+    EXPECT_EQ(prev.scalar(QStringLiteral("SELECT MAX(TRAVA) FROM TABEMPRESA")).toDate(), QDate(2024, 12, 31));
+}
+
+// Two runs with the same year and scale give the same contents in every table.
+TEST_F(DemoTest, GenerationIsDeterministic) {
+    auto again = generate(1);
+    db::Connection& a = current().connection();
+    db::Connection& b = again->connection();
+    const auto tables =
+        a.queryAll(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = "
+                                  "0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+    ASSERT_GT(tables.size(), 100u);
+    int compared = 0;
+    for (const QVariantList& t : tables) {
+        const QString table = t[0].toString();
+        QStringList columns;
+        for (const QVariantList& col : a.queryAll(
+                 QStringLiteral(
+                     "SELECT TRIM(R.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS R INNER JOIN RDB$FIELDS F "
+                     "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = ? "
+                     "AND F.RDB$FIELD_TYPE <> 261 ORDER BY R.RDB$FIELD_POSITION"),
+                 {table}))
+            columns << col[0].toString();
+        QStringList order;
+        for (int i = 1; i <= columns.size(); ++i) order << QString::number(i);
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(u','), table, order.join(u','));
+        const auto ra = a.queryAll(sql), rb = b.queryAll(sql);
+        ASSERT_EQ(ra.size(), rb.size()) << table.toStdString();
+        for (std::size_t i = 0; i < ra.size(); ++i) {
+            QStringList ca, cb;
+            for (const QVariant& v : ra[i]) ca << text(v);
+            for (const QVariant& v : rb[i]) cb << text(v);
+            ASSERT_EQ(ca, cb) << table.toStdString() << " row " << i;
+        }
+        compared += ra.empty() ? 0 : 1;
+    }
+    EXPECT_GT(compared, 100);
+}
+
+}  // namespace
