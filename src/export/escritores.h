@@ -8,14 +8,18 @@
 #include <vector>
 
 class GeraOrdax;
+class RegistrosCruzados;
 class TDM;
+class ValidadoresTce;
 
-// Everything a file writer reads: the engine (state, kit, log), the data module and the window's
-// choices. Writers of later files find here whatever else they share (registers, validators).
+// Everything a file writer reads: the engine (state, kit, log), the data module, the window's
+// choices, the court validators and the cross-file registers of the run.
 struct ContextoGeracao {
     GeraOrdax& kit;
     TDM& dm;
     const OpcoesGeracao& opcoes;
+    ValidadoresTce& validadores;
+    RegistrosCruzados& registros;
 };
 
 struct Escritor {

@@ -51,6 +51,7 @@ ExecucaoGeracao::ExecucaoGeracao(GeraOrdax& kit, TDM& dm, JanelaGeracao& janela,
     : kit_(kit), dm_(dm), janela_(janela), etapas_(std::move(etapas)) {
     pastaPrograma = [] { return LocalProgramaAtual().pasta; };
     pastaDados = [] { return Retorna_Caminho(QStringLiteral("D")); };
+    pastaTabelas = [] { return Retorna_Caminho(QStringLiteral("TD")); };
 }
 
 QString ExecucaoGeracao::arquivoPrograma(const QString& nome) const { return QDir(pastaPrograma()).filePath(nome); }
@@ -299,7 +300,19 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     salvaLog();
     defineEstado(o);
 
-    ContextoGeracao contexto{kit_, dm_, o};
+    validadores_ = std::make_unique<ValidadoresTce>(
+        kit_,
+        ValidadoresTce::Datasets{dm_.CdsPesqFontesRecursos, dm_.CdsPesqRec, dm_.CdsPesqFuncao, dm_.CdsPesqSubFuncao,
+                                 dm_.CdsEnt, dm_.CdsAux4},
+        pastaTabelas(), pastaDados());
+    registros_ = std::make_unique<RegistrosCruzados>(kit_, dm_.CdsGerarLnc, dm_.CdsAux5, dm_.CdsAux6);
+    registros_->MarcarTodos = o.marcarTodos;
+    registros_->PastaSaida = o.pasta;
+    registros_->EdtOrgao = o.orgao;
+    registros_->EdtUnidade = o.unidade;
+    registros_->PastaPrograma = pastaPrograma();
+    registros_->PastaDados = pastaDados();
+    ContextoGeracao contexto{kit_, dm_, o, *validadores_, *registros_};
     if (etapas_.Ajusta_Dados_Geracao) etapas_.Ajusta_Dados_Geracao(contexto);
     janela_.arquivoAtual(QStringLiteral("Iniciando Processo..."));
     janela_.registroAtual(QStringLiteral("Iniciando Processo..."));
@@ -332,7 +345,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     if (o.zipar) kit_.NomesArquivos.clear();
     QFile::remove(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")));
     QFile::remove(arquivoPrograma(QStringLiteral("CHAVE_LNC.XML")));
-    if (etapas_.RecriaChaveLnc) etapas_.RecriaChaveLnc(contexto);
+    registros_->Cria_Chave_Lnc();
     if (!dm_.CdsCliente.active()) dm_.CdsCliente.open();
     janela_.limpaListaArquivos();
     janela_.iniciaProgresso(1 + o.itensMarcados);
@@ -367,7 +380,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
                 QStringLiteral("  AND EXTRACT(YEAR FROM DATAE) = (SELECT CADCLI.MEXER FROM CADCLI) "));
             dm_.CdsGerarLnc.open();
         }
-        if (etapas_.Cria_Fontes_Recursos) etapas_.Cria_Fontes_Recursos(contexto);
+        registros_->Cria_Fontes_Recursos();
         executaEscritores(escritoresMensais, contexto);
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
         dm_.CdsGerarLnc.close();
@@ -399,17 +412,7 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     }
     if (o.tipo == 1) {
         // The bank-balance register of the chosen folder; without one there is nothing to report.
-        const QString arquivo = QDir(o.pasta).filePath(QStringLiteral("FONTES_RECURSOS.XML"));
-        int divergencias = 0;
-        if (QFile::exists(arquivo)) {
-            ds::ClientDataset saldos(QStringLiteral("CdsFR"));
-            saldos.loadFromFile(arquivo);
-            if (saldos.findField(QStringLiteral("ERRO"))) {
-                saldos.setFilter(QStringLiteral("ERRO = 'ERRO' "));
-                saldos.setFiltered(true);
-                divergencias = saldos.recordCount();
-            }
-        }
+        const int divergencias = registros_->Carrega_Erros_Saldos();
         if (divergencias > 0) {
             erro(QStringLiteral("Saldo dos Arquivos Gerados com divergencias!"));
             janela_.mostraAba(JanelaGeracao::Aba::Saldos, true);

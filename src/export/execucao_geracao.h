@@ -4,10 +4,13 @@
 #include "export/gera_ordax.h"
 #include "export/janela_geracao.h"
 #include "export/opcoes_geracao.h"
+#include "export/registros_cruzados.h"
+#include "export/validadores_tce.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class TDM;
 
@@ -16,8 +19,6 @@ struct EtapasGeracao {
     std::function<void(ContextoGeracao&)> Ajusta_Dados_Geracao;      // pre-generation fix-ups
     std::function<void(ContextoGeracao&)> ChecagensConfiguracao;     // log faults, count TotalErros
     std::function<bool(ContextoGeracao&)> Analisa_Inconsistencias;   // true: findings shown, stop
-    std::function<void(ContextoGeracao&)> RecriaChaveLnc;            // entry-key register emptied
-    std::function<void(ContextoGeracao&)> Cria_Fontes_Recursos;      // bank-balance register
 };
 
 // A generation run ("Confirmar" of the export window), without widgets: the window gives its
@@ -35,6 +36,7 @@ public:
     // developer marker) and the data folder of the fiscal year (KAVROPARAM.INI).
     std::function<QString()> pastaPrograma;
     std::function<QString()> pastaDados;
+    std::function<QString()> pastaTabelas;  // the court's code tables
     // The writers of each set (the run's fixed order); replaceable in tests.
     std::vector<Escritor> escritoresAnuais = EscritoresAnuais();
     std::vector<Escritor> escritoresMensais = EscritoresMensais();
@@ -46,6 +48,10 @@ public:
     // Packs PastaArquivos into PastaArquivos + Nome + ".ZIP"; true when the archive was written.
     bool Zipar(const QString& Nome);
     void LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA);
+
+    // The validators and registers of the current (or last) run; null before the first run.
+    ValidadoresTce* validadores() { return validadores_.get(); }
+    RegistrosCruzados* registros() { return registros_.get(); }
 
 private:
     Resultado executa(const OpcoesGeracao& opcoes);
@@ -63,6 +69,8 @@ private:
     TDM& dm_;
     JanelaGeracao& janela_;
     EtapasGeracao etapas_;
+    std::unique_ptr<ValidadoresTce> validadores_;
+    std::unique_ptr<RegistrosCruzados> registros_;
 };
 
 inline constexpr const char* kTituloAplicacao = "TCE/MS - ORDAX";

@@ -370,6 +370,7 @@ void TFrmGeraOrdax::montaTela() {
     connect(lstArqs, &QTreeWidget::itemDoubleClicked, this, [this] { lstArqsDblClick(); });
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& i) { MemoLog->setPlainText(i.data().toString()); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenaColuna(DBGrid1, c); });
+    connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenaColuna(DBGrid2, c); });
     resize(1000, 700);
 }
 
@@ -576,6 +577,7 @@ OpcoesGeracao TFrmGeraOrdax::opcoes() const {
     o.gerarUoc = CheckGerarUoc->isChecked();
     o.detalhamento = CheckDetalhamento->isChecked();
     o.edit1 = Edit1->text();
+    o.marcarTodos = CheckBoxTXT->isChecked();
     for (int i = 0; i < CheckTXT->count(); ++i)
         if (CheckTXT->item(i)->checkState() == Qt::Checked) ++o.itensMarcados;
     return o;
@@ -724,6 +726,11 @@ void TFrmGeraOrdax::limpaOrgaoUnidade() {
 }
 
 void TFrmGeraOrdax::mostraAba(Aba aba, bool ativa) {
+    if (aba == Aba::Saldos && execucao_->registros()) {
+        modeloSaldos_ = std::make_unique<ds::DatasetTableModel>(execucao_->registros()->CdsFR);
+        DBGrid2->setModel(modeloSaldos_.get());
+        execucao_->registros()->CdsFR.first();
+    }
     PageControl->setTabVisible(int(aba), true);
     if (ativa) PageControl->setCurrentIndex(int(aba));
 }

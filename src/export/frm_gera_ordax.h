@@ -157,6 +157,7 @@ private:
     GeraOrdax kit_;
     std::unique_ptr<ExecucaoGeracao> execucao_;
     std::unique_ptr<ds::DatasetTableModel> modeloLog_;
+    std::unique_ptr<ds::DatasetTableModel> modeloSaldos_;
     bool mostrado_ = false;
     bool executando_ = false;
     bool fecharAoTerminar_ = false;

@@ -24,4 +24,5 @@ struct OpcoesGeracao {
     bool detalhamento = false;
     QString edit1;             // hidden filter list
     int itensMarcados = 0;     // ticked items of the file check list
+    bool marcarTodos = true;   // "Marcar/Desmarcar Todos."
 };

@@ -78,6 +78,7 @@ protected:
         run_ = std::make_unique<ExecucaoGeracao>(*kit_, *dm_, janela_);
         run_->pastaPrograma = [this] { return programa_; };
         run_->pastaDados = [this] { return dados_; };
+        run_->pastaTabelas = [this] { return dados_; };
         for (auto* tabela : {&run_->escritoresAnuais, &run_->escritoresMensais}) {
             const bool anual = tabela == &run_->escritoresAnuais;
             for (Escritor& e : *tabela) {
@@ -190,6 +191,7 @@ TEST_F(RunTest, ConfigurationFaultsStopTogetherAndShowTheLog) {
     ExecucaoGeracao run(*kit_, *dm_, janela_, etapas);
     run.pastaPrograma = run_->pastaPrograma;
     run.pastaDados = run_->pastaDados;
+    run.pastaTabelas = run_->pastaTabelas;
     EXPECT_EQ(run.BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Parado);
     EXPECT_EQ(dialogs_.last().caption, "ERRO");
     EXPECT_EQ(dialogs_.last().text, "Existem Configurações Inválidas!");

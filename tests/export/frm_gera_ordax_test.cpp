@@ -51,6 +51,7 @@ protected:
         form_ = new TFrmGeraOrdax(*dm_);
         form_->execucao().pastaPrograma = [this] { return programa_; };
         form_->execucao().pastaDados = [this] { return dados_; };
+        form_->execucao().pastaTabelas = [this] { return dados_; };
         form_->escolhePasta = [this](const QString&) { return saida_; };
         for (Escritor& e : form_->execucao().escritoresMensais)
             if (e.codigo == "IDE")
