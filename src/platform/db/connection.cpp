@@ -56,18 +56,17 @@ Connection::~Connection() {
     }
 }
 
-void Connection::connect() {
-    if (connected()) return;
-    if (beforeConnect) beforeConnect(*this);
-    if (params_.database.trimmed().isEmpty()) throw DbError(QStringLiteral("Nenhuma base de dados foi informada."));
+// Attaches to (create == nullptr) or creates the database of `p` through the dispatcher.
+IAttachment* Connection::open(const CreateOptions* create) {
     try {
-        attachment_ = fb::call([&](ThrowStatusWrapper* st) {
-            IXpbBuilder* dpb = buildDpb(st, params_, nullptr);
+        return fb::call([&](ThrowStatusWrapper* st) {
+            IXpbBuilder* dpb = buildDpb(st, params_, create);
             IProvider* provider = fb::master()->getDispatcher();
             IAttachment* a = nullptr;
             try {
-                a = provider->attachDatabase(st, fileName(params_.database).constData(), dpb->getBufferLength(st),
-                                             dpb->getBuffer(st));
+                const QByteArray name = fileName(params_.database);
+                a = create ? provider->createDatabase(st, name.constData(), dpb->getBufferLength(st), dpb->getBuffer(st))
+                           : provider->attachDatabase(st, name.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
             } catch (...) {
                 dpb->dispose();
                 provider->release();
@@ -78,33 +77,23 @@ void Connection::connect() {
             return a;
         });
     } catch (const DbError& e) {
-        throw e.withContext(QStringLiteral("Não foi possível conectar à base de dados \"%1\".").arg(params_.database));
+        const QString what = create ? QStringLiteral("Não foi possível criar a base de dados \"%1\".")
+                                    : QStringLiteral("Não foi possível conectar à base de dados \"%1\".");
+        throw e.withContext(what.arg(params_.database));
     }
+}
+
+void Connection::connect() {
+    if (connected()) return;
+    if (beforeConnect) beforeConnect(*this);
+    if (params_.database.trimmed().isEmpty()) throw DbError(QStringLiteral("Nenhuma base de dados foi informada."));
+    attachment_ = open(nullptr);
     ++generation_;
 }
 
 void Connection::createDatabase(const CreateOptions& options) {
     if (connected()) throw DbError(QStringLiteral("A conexão já está aberta."));
-    try {
-        attachment_ = fb::call([&](ThrowStatusWrapper* st) {
-            IXpbBuilder* dpb = buildDpb(st, params_, &options);
-            IProvider* provider = fb::master()->getDispatcher();
-            IAttachment* a = nullptr;
-            try {
-                a = provider->createDatabase(st, fileName(params_.database).constData(), dpb->getBufferLength(st),
-                                             dpb->getBuffer(st));
-            } catch (...) {
-                dpb->dispose();
-                provider->release();
-                throw;
-            }
-            dpb->dispose();
-            provider->release();
-            return a;
-        });
-    } catch (const DbError& e) {
-        throw e.withContext(QStringLiteral("Não foi possível criar a base de dados \"%1\".").arg(params_.database));
-    }
+    attachment_ = open(&options);
     ++generation_;
 }
 

@@ -92,6 +92,7 @@ public:
     void unregisterStatement(Statement* s) { statements_.erase(s); }
 
 private:
+    Firebird::IAttachment* open(const CreateOptions* create);
     void requireConnected() const;
     void endTransaction(bool commit);
     void releaseAttachment();
