@@ -127,6 +127,47 @@ TEST_F(SchemaFixtureTest, CalculaSituacaoAndApagarFollowTheCommitmentAtTheDate) 
     EXPECT_EQ(money(pay[1].value("APAGAR")), "800.00");
 }
 
+// Each movement counts from its own date on: the annulment, a later reinforcement, the
+// liquidation and the payment of commitment 1; a commitment whose item is gone is not listed.
+TEST_F(SchemaFixtureTest, CalculaSituacaoTakesEachMovementFromItsOwnDate) {
+    conn().execute(
+        QStringLiteral("INSERT INTO DESPES (PKEMP, PKEMPA, FICHA, NEMPG, TPEM, DATAE, VADEM)"
+                       " VALUES (6, 1, 10, 1, 'OR', '03.02.2014', 60)"));
+    conn().execute(
+        QStringLiteral("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM)"
+                       " VALUES (7, 99, 9, 'OR', '10.01.2014', 70)"));
+    struct Case {
+        const char* date;
+        const char* committed;
+        const char* liquidated;
+        const char* paid;
+        const char* payable;
+    };
+    const Case cases[] = {
+        {"10.01.2014", "500.00", "0.00", "0.00", "500.00"},      // the commitment alone
+        {"12.01.2014", "400.00", "0.00", "0.00", "400.00"},      // less the annulment
+        {"15.01.2014", "400.00", "300.00", "0.00", "400.00"},    // liquidated in part
+        {"20.01.2014", "400.00", "300.00", "200.00", "200.00"},  // paid in part
+        {"03.02.2014", "460.00", "300.00", "200.00", "260.00"},  // reinforced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        const QString date = QString::fromLatin1(c.date);
+        const auto sit = rowsOf("SELECT * FROM CALCULA_SITUACAO('" + date + "') WHERE PKEMP = 1");
+        ASSERT_EQ(sit.size(), 1u);
+        EXPECT_EQ(money(sit[0].value("VADEM")), c.committed);
+        EXPECT_EQ(money(sit[0].value("VALIQ")), c.liquidated);
+        EXPECT_EQ(money(sit[0].value("VAPAG")), c.paid);
+        const auto pay = rowsOf("SELECT * FROM CALCULA_APAGAR('" + date + "') WHERE PKEMP = 1");
+        ASSERT_EQ(pay.size(), 1u);
+        EXPECT_EQ(money(pay[0].value("APAGAR")), c.payable);
+        EXPECT_EQ(pay[0].value("CATEC").toString(), "3.3.90.30.00");
+        EXPECT_TRUE(
+            rowsOf("SELECT * FROM CALCULA_SITUACAO('" + date + "') WHERE PKEMP IN (2, 6, 7)").empty());
+    }
+    EXPECT_TRUE(rowsOf("SELECT * FROM CALCULA_APAGAR('31.12.2014') WHERE PKEMP IN (4, 7)").empty());
+}
+
 TEST_F(SchemaFixtureTest, ReceitaNivelGivesLevelsForecastsAndCollections) {
     const auto rows = rowsOf("SELECT * FROM RECEITA_NIVEL('01.02.2014', '28.02.2014') WHERE FICHA = 5");
     ASSERT_EQ(rows.size(), 1u);
