@@ -1,12 +1,30 @@
 #!/usr/bin/env bash
-# Creates the demo workspace (workspace/) once: the demo municipality's databases.
+# Prepares the demo workspace: the demo municipality's databases in the suite's folder layout
+# (workspace/VENK_8/ARQ<year>/VENK<year>.FDB and the previous year's), the data, report and
+# table-definition folders, and beside the program the settings file VENK.INI pointing at them and
+# the stand-in auxiliary-tables program vorma8.exe (version 8.0.0.157). Databases are made once.
 # Usage: scripts/demo-workspace.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$1
-ws=workspace
+build=$(cd "$1" && pwd)
+ws=$PWD/workspace
+base=$ws/VENK_8
 year=2025
-mkdir -p "$ws/Dados"
-if [ ! -f "$ws/Dados/VENK$year.FDB" ]; then
-  "$build/schema/generator/ordax_demo_db" --year "$year" --scale 1 --out "$ws/Dados"
+prev=$((year - 1))
+prog=$build/src/app
+
+mkdir -p "$base/ARQ$year" "$base/ARQ$prev" "$base/QUORIN" "$base/RTM"
+if [ ! -f "$base/ARQ$year/VENK$year.FDB" ] || [ ! -f "$base/ARQ$prev/VENK$prev.FDB" ]; then
+  tmp=$ws/.gerando
+  rm -rf "$tmp"
+  "$build/schema/generator/ordax_demo_db" --year "$year" --scale 1 --out "$tmp"
+  mv -f "$tmp/VENK$prev.FDB" "$base/ARQ$prev/"
+  mv -f "$tmp/VENK$year.FDB" "$base/ARQ$year/"
+  rmdir "$tmp"
+  "$build/src/app/ordax_workspace_tool" --grant-login "$base/ARQ$prev/VENK$prev.FDB" "$base/ARQ$year/VENK$year.FDB"
 fi
+
+# The settings file is rewritten on every run so that it points at this workspace.
+printf '[VENK]\r\nAno=%s\r\nCaminho_Base_Dados=%s/\r\nDLL=fbclient.dll\r\nTERMINAL_SERVICES=N\r\n' \
+  "$year" "$base" >"$prog/VENK.INI"
+"$build/src/app/ordax_workspace_tool" --make-vorma8 "$prog/vorma8.exe" --version 8.0.0.157

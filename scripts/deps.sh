@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libzip-dev libxlsxwriter-dev libgtest-dev
-  fonts-dejavu-core poppler-utils unzip
+  fonts-dejavu-core poppler-utils xvfb imagemagick unzip
 )
 
 missing=()

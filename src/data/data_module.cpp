@@ -1,29 +1,461 @@
 #include "data_module.h"
 
+#include "common/conversion_error.h"
+#include "error_handler.h"
+#include "platform/db/statement.h"
+#include "platform/report/report.h"
+#include "platform/system/ini_file.h"
+#include "platform/widgets/dialogs.h"
+#include "suite_settings.h"
+#include "version_routines.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QMetaObject>
+
 TDM* DM = nullptr;
 
+const QString TDM::Fornecedor = QStringLiteral("Quentaro Sistemas");
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+const QString DQ = QStringLiteral("\"");
+const QString kSecao = QStringLiteral("VENK");
+
+using ds::FieldDef;
+using ds::FieldType;
+
+void defineCampos(ds::ClientDataset& d, std::initializer_list<FieldDef> campos) {
+    for (const FieldDef& f : campos) d.addField(f);
+}
+
+FieldDef calculado(const QString& nome) {
+    FieldDef f = FieldDef::make(nome, FieldType::Currency);
+    f.kind = ds::FieldKind::Calculated;
+    return f;
+}
+
+// New rows of the shared datasets get the key 0; the real key comes when the row is saved.
+void chaveZero(ds::ClientDataset& d, const char* campo) {
+    d.onNewRecord = [campo](ds::ClientDataset& ds) {
+        ds.fieldByName(QString::fromLatin1(campo)).setValue(0);
+    };
+}
+
+// Post and reconcile errors of the registration datasets: TrataErro explains them; a failed
+// deletion is cancelled, other failed changes stay in the log to be corrected.
+void tratamentoErros(ds::ClientDataset& d) {
+    d.onPostError = [](ds::ClientDataset&, const ds::DatasetError& e) { TrataErro(e.message()); };
+    d.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo& info) {
+        TrataErro(info.message);
+        return info.kind == ds::UpdateKind::Delete ? ds::ReconcileAction::Cancel
+                                                   : ds::ReconcileAction::Correct;
+    };
+}
+
+}  // namespace
+
+QString BibliotecaFirebird(const QString& dll) {
+    const QString nome = dll.trimmed();
+    if (nome.isEmpty() || nome.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
+        return QStringLiteral("fbclient");
+    return nome;
+}
+
 TDM::TDM() {
-    for (ds::ClientDataset* d : {&CdsAux, &CdsAux2, &CdsAux3, &CdsAux4, &CdsAux5, &CdsAux6, &CdsAux7, &CdsGeral,
-                                 &CdsTemp, &CdsGerarLnc, &CdsGerarLnc2})
+    Conexao.params().user = QString::fromLatin1(kUsuarioBanco);
+    Conexao.params().password = QString::fromLatin1(kSenhaBanco);
+    Conexao.params().role = QString::fromLatin1(kPapelBanco);
+    Conexao.params().dialect = 3;
+    Conexao.beforeConnect = [this](db::Connection& c) { ConexaoBeforeConnect(c); };
+    ConexaoAnt.params() = Conexao.params();
+    ConexaoAnt.beforeConnect = [this](db::Connection& c) { ConexaoAntBeforeConnect(c); };
+
+    CarregaBiblioteca = [](const QString& biblioteca) {
+        QLibrary lib(BibliotecaFirebird(biblioteca));
+        if (lib.fileName() == QLatin1String("fbclient"))
+            lib.setFileNameAndVersion(QStringLiteral("fbclient"), 2);
+        return lib.load();
+    };
+    TerminaAplicacao = [] {
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    MostraRelatorio = [](report::Report& r) { r.preview(); };
+
+    for (ds::ClientDataset* d :
+         {&CdsAux,   &CdsAux2,    &CdsAux3,      &CdsAux4,         &CdsAux5,      &CdsAux6,
+          &CdsAux7,  &CdsGeral,   &CdsTemp,      &QrAtualiza,      &QryAux,       &QryAux1,
+          &QryAux2,  &QryAux3,    &CdsGerarLnc,  &CdsGerarLnc2,    &CdsRelatorio, &CdsAnalitico,
+          &CdsAltdo, &CdsCredEsp, &CdsRealizada, &CdsRealizadaAnt, &cdsDesfor})
         liga(*d);
+
+    // Shared datasets.
     liga(CdsCliente, QStringLiteral("SELECT * FROM CADCLI"));
     liga(CdsEntidade, QStringLiteral("SELECT * FROM TABEMPRESA ORDER BY EMPRESA ASC"));
     liga(CdsEmpresa, QStringLiteral("select * from tabempresa order by nome ascending"));
     liga(CdsCliConfMunic, QStringLiteral("select Cod_Munic,ContaTce from cadcli"));
     liga(CdsLogo, QStringLiteral("SELECT * FROM LOGO"));
+    defineCampos(Cabecalho, {FieldDef::make(QStringLiteral("CNPJ_ENTIDADE"), FieldType::String, 255),
+                             FieldDef::make(QStringLiteral("NOME_ENTIDADE"), FieldType::String, 255),
+                             FieldDef::make(QStringLiteral("ENDERECO_ENTIDADE"), FieldType::String, 255)});
+    defineCampos(CdsAssinatura, {FieldDef::make(QStringLiteral("COD_EMPRESA"), FieldType::String, 6),
+                                 FieldDef::make(QStringLiteral("FAZ_ESQUERDA"), FieldType::Boolean),
+                                 FieldDef::make(QStringLiteral("NOME_ESQUERDA"), FieldType::String, 200),
+                                 FieldDef::make(QStringLiteral("CARGO_ESQUERDA"), FieldType::String, 200),
+                                 FieldDef::make(QStringLiteral("CPF_ESQUERDA"), FieldType::String, 20),
+                                 FieldDef::make(QStringLiteral("FAZ_CENTRO"), FieldType::Boolean),
+                                 FieldDef::make(QStringLiteral("NOME_CENTRO"), FieldType::String, 200),
+                                 FieldDef::make(QStringLiteral("CARGO_CENTRO"), FieldType::String, 200),
+                                 FieldDef::make(QStringLiteral("CPF_CENTRO"), FieldType::String, 20),
+                                 FieldDef::make(QStringLiteral("FAZ_DIREITA"), FieldType::Boolean),
+                                 FieldDef::make(QStringLiteral("NOME_DIREITA"), FieldType::String, 200),
+                                 FieldDef::make(QStringLiteral("CARGO_DIREITA"), FieldType::String, 200),
+                                 FieldDef::make(QStringLiteral("CPF_DIREITA"), FieldType::String, 20),
+                                 FieldDef::make(QStringLiteral("TIPO_ESQUERDA"), FieldType::Integer),
+                                 FieldDef::make(QStringLiteral("TIPO_CENTRO"), FieldType::Integer),
+                                 FieldDef::make(QStringLiteral("TIPO_DIREITA"), FieldType::Integer)});
+
+    // Export generator.
     liga(CDSLOGORDAX, QStringLiteral("SELECT * FROM LOG_PRESTACAO_CONTAS WHERE ID = -1"));
+    chaveZero(CDSLOGORDAX, "ID");
+    CdsNomesArquivos.addField(FieldDef::make(QStringLiteral("Endereco"), FieldType::String, 100));
+
+    // Registration screens.
+    liga(CdsResponsavel,
+         QStringLiteral("SELECT * FROM RESPONSAVEIS WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO"));
+    chaveZero(CdsResponsavel, "CODIGO");
+    tratamentoErros(CdsResponsavel);
+    liga(CdsTceEnvio,
+         QStringLiteral("SELECT * FROM TCE_ENVIO WHERE UF = :UF AND EMPRESA = :EMPRESA AND ANO = :ANO "
+                        "AND MES = :MES"));
+    defineCampos(CdsTceEnvio, {FieldDef::make(QStringLiteral("UF"), FieldType::String, 2),
+                               FieldDef::make(QStringLiteral("EMPRESA"), FieldType::Integer),
+                               FieldDef::make(QStringLiteral("ANO"), FieldType::Integer),
+                               FieldDef::make(QStringLiteral("MES"), FieldType::Integer),
+                               FieldDef::make(QStringLiteral("DTENVIO"), FieldType::Date),
+                               FieldDef::make(QStringLiteral("VERSAO"), FieldType::String, 20)});
+    tratamentoErros(CdsTceEnvio);
+    liga(CdsAltOrg, QStringLiteral("SELECT * FROM KAVRO_ALT_ORGAO"));
+    chaveZero(CdsAltOrg, "ID");
+    liga(CdsCadDecretoPregao, QStringLiteral("SELECT * FROM CadDecretoPregao"));
+    liga(cdsVinGru, QStringLiteral("select * from VINGRUPO"));
+    liga(cdsVinCod, QStringLiteral("select * from VINCODIGO ORDER BY VINGRUPO,VINCODIGO"));
+    liga(CdsLocVinculo,
+         QStringLiteral("SELECT C.*, G.VINGRUPONOME FROM VINCODIGO C JOIN VINGRUPO G ON G.VINGRUPO = "
+                        "C.VINGRUPO ORDER BY C.VINGRUPO, C.VINCODIGO"));
+
+    // Typed annex tables.
+    const struct {
+        ds::ClientDataset* d;
+        const char* sql;
+    } anexos[] = {
+        {&CdsVII, "SELECT * FROM NIVRA_ANX_VII ORDER BY ENTIDADE, ANO, MES"},
+        {&CdsVIII, "SELECT * FROM NIVRA_ANX_VIII ORDER BY ENTIDADE, ANO, MES"},
+        {&CdsXXIV, "SELECT * FROM NIVRA_ANX_XXIV ORDER BY CODIGO"},
+        {&CdsXXV, "SELECT * FROM NIVRA_ANX_XXV ORDER BY CODIGO"},
+        {&CdsXXIX, "SELECT * FROM NIVRA_ANX_XXIX ORDER BY CODIGO"},
+        {&CdsXXX, "SELECT * FROM NIVRA_ANX_XXX ORDER BY CODIGO"},
+        {&CdsXXXI, "SELECT * FROM KAVRO_ANX_XXXI ORDER BY CODIGO"},
+        {&CdsXXXII, "SELECT * FROM NIVRA_ANX_XXXII ORDER BY CODIGO"},
+        {&CdsXXXIII, "SELECT * FROM NIVRA_ANX_XXXIII ORDER BY CODIGO"},
+        {&CdsXXXIV, "SELECT * FROM NIVRA_ANX_XXXIV ORDER BY CODIGO"},
+    };
+    for (const auto& a : anexos) {
+        liga(*a.d, QString::fromLatin1(a.sql));
+        chaveZero(*a.d, "CODIGO");
+    }
+    liga(CdsDiaria, QStringLiteral("SELECT * FROM ZEMRO_DIARIA"));
+    chaveZero(CdsDiaria, "CODIGO");
+
+    // Report work sets: three group texts, a code, a name and three amounts.
+    for (ds::ClientDataset* d : {&CdsImp, &CdsImpDes})
+        defineCampos(*d, {FieldDef::make(QStringLiteral("GRUPO1"), FieldType::String, 40),
+                          FieldDef::make(QStringLiteral("GRUPO2"), FieldType::String, 40),
+                          FieldDef::make(QStringLiteral("GRUPO3"), FieldType::String, 40),
+                          FieldDef::make(QStringLiteral("CODIGO"), FieldType::String, 13),
+                          FieldDef::make(QStringLiteral("NOME"), FieldType::String, 50),
+                          FieldDef::make(QStringLiteral("VALOR1"), FieldType::Currency),
+                          FieldDef::make(QStringLiteral("VALOR2"), FieldType::Currency),
+                          FieldDef::make(QStringLiteral("VALOR3"), FieldType::Currency)});
+    defineCampos(CdsAnalitico, {calculado(QStringLiteral("Orcamentario")), calculado(QStringLiteral("Mes")),
+                                calculado(QStringLiteral("Total")), calculado(QStringLiteral("Diferenca"))});
+    CdsAnalitico.onCalcFields = &TDM::CalculaAnalitico;
 }
 
 TDM::~TDM() {
     if (DM == this) DM = nullptr;
 }
 
-void TDM::liga(ds::ClientDataset& dataset, const QString& sql) {
-    providers_.push_back(std::make_unique<ds::SqlProvider>(Conexao, sql));
+ds::SqlProvider& TDM::liga(ds::ClientDataset& dataset, const QString& sql, db::Connection* conexao) {
+    providers_.push_back(std::make_unique<ds::SqlProvider>(conexao ? *conexao : Conexao, sql));
     dataset.setProvider(providers_.back().get());
+    return *providers_.back();
 }
 
 ds::SqlProvider& TDM::provider(ds::ClientDataset& dataset) {
-    if (!dataset.provider()) throw std::logic_error("dataset without a provider: " + dataset.name().toStdString());
+    if (!dataset.provider())
+        throw std::logic_error("dataset without a provider: " + dataset.name().toStdString());
     return *dataset.provider();
+}
+
+void TDM::CalculaAnalitico(ds::ClientDataset& d) {
+    auto valor = [&](const char* campo) { return d.fieldByName(QString::fromLatin1(campo)).asCurrency(); };
+    auto define = [&](const char* campo, const db::Decimal& v) {
+        d.fieldByName(QString::fromLatin1(campo)).setValue(QVariant::fromValue(v));
+    };
+    define("Orcamentario", valor("Dotac") + valor("Altdo"));
+    define("Mes", valor("Realizada") - valor("RealizadaAnt"));
+    define("Total", valor("Orcamentario") + valor("Cred_Esp"));
+    define("Diferenca", valor("Total") - valor("Realizada"));
+}
+
+namespace {
+
+// The settings file for the connect steps; raises a clear error when it cannot be read.
+sys::IniFile leConfiguracao() {
+    const QString arquivo =
+        DiretorioConfiguracao(QStringLiteral("VENK.INI"), false) + QStringLiteral("venk.ini");
+    const QString real = ArquivoConfiguracao();
+    sys::IniFile ini(real);
+    if (!ini.loaded()) {
+        if (!QFileInfo::exists(real))
+            throw ErroConfiguracao(QStringLiteral("Arquivo de configuração não encontrado: ") + arquivo);
+        throw ErroConfiguracao(QStringLiteral("Não foi possível ler o arquivo de configuração: ") + real);
+    }
+    return ini;
+}
+
+// Key Ano as a year; a blank or non-numeric value raises the conversion error with the file named.
+int anoDe(const sys::IniFile& ini, const QString& chave) {
+    const QString ano = ini.readString(kSecao, chave);
+    try {
+        return StrToInt(ano);
+    } catch (const ConversionError&) {
+        throw ConversionError(QStringLiteral("O ano '") + ano + QStringLiteral("' (chave ") + chave +
+                              QStringLiteral(" da seção VENK de ") + ini.path() +
+                              QStringLiteral(") não é um número inteiro válido"));
+    }
+}
+
+}  // namespace
+
+void TDM::ConexaoBeforeConnect(db::Connection& conexao) {
+    // 1. The client library must load; otherwise the program ends after this attempt.
+    sys::IniFile ini;
+    QString dll;
+    try {
+        ini = leConfiguracao();
+        dll = ini.readString(kSecao, QStringLiteral("DLL"));
+    } catch (const ErroConfiguracao&) {
+        // Told below, once the library is checked.
+    }
+    if (!CarregaBiblioteca(dll)) {
+        ui::Dialogs::current().message(
+            QStringLiteral("Erro na Base de Dados"),
+            QStringLiteral(
+                "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado "
+                "(dbxfb.dll) !!! ") +
+                CR + CR + QStringLiteral("SOLUÇÃO:") + CR +
+                QStringLiteral(
+                    "Faça atualização do sistema utilizando o atualizador automático e marque a opção ") +
+                DQ + QStringLiteral("Biblioteca para Conexão Nova") + DQ + QStringLiteral(" .") + CR + CR +
+                QStringLiteral("O Sistema será finalizado."),
+            ui::DlgType::Error, ui::mbOK);
+        if (TerminaAplicacao) TerminaAplicacao();
+    }
+
+    // 2. The settings file and the fiscal year.
+    ini = leConfiguracao();
+    ExercicioAtual = ini.readString(kSecao, QStringLiteral("Ano"));
+    const int ano = anoDe(ini, QStringLiteral("Ano"));
+    dll = ini.readString(kSecao, QStringLiteral("DLL"));
+
+    // 3. The database of the year; 4. the client library.
+    conexao.params().database = Retorna_Caminho(QStringLiteral("B")) + QStringLiteral("VENK") +
+                                QString::number(ano) + QStringLiteral(".FDB");
+    BibliotecaCliente = dll.trimmed().isEmpty() ? QStringLiteral("gds32.DLL") : dll;
+}
+
+void TDM::ConexaoAntBeforeConnect(db::Connection& conexao) {
+    const sys::IniFile ini = leConfiguracao();
+    const QString anterior = QString::number(anoDe(ini, QStringLiteral("ano")) - 1);
+    const QString arquivo = QStringLiteral("VENK") + anterior + QStringLiteral(".FDB");
+    if (!TestaBase(arquivo, QStringLiteral("DA"))) {
+        ui::Dialogs::current().message(
+            QStringLiteral("Informação"),
+            QStringLiteral("Não foi encontrada a Base de Dados do ano Anterior ! Alguns "
+                           "relatórios ficarão incompletos sem essas informações!"),
+            ui::DlgType::Information, ui::mbOK);
+        throw ConexaoAbortada();
+    }
+    conexao.params().database = Retorna_Caminho(QStringLiteral("BA")) + arquivo;
+}
+
+void TDM::RBPrint(report::Report& R) {
+    // Preview at 100 %, PDF by default with the supplier as author; an empty dataset prints a
+    // blank report without a message.
+    R.definition().author = Fornecedor;
+    if (MostraRelatorio) MostraRelatorio(R);
+}
+
+bool TDM::VerificaAssinatura(const QString& CodEMP) {
+    const QString arquivo = Retorna_Caminho(QStringLiteral("D")) + QStringLiteral("ASSINATURA_RELATORIO.XML");
+    CdsAssinatura.close();
+    CdsAssinatura.setFileName(arquivo);
+    if (QFileInfo::exists(arquivo)) {
+        CdsAssinatura.loadFromFile(arquivo);
+    } else {
+        CdsAssinatura.createDataSet();
+        CdsAssinatura.emptyDataSet();
+        CdsAssinatura.saveToFile(arquivo, ds::PacketFormat::Binary);
+    }
+    const QString codigo = QString::number(StrToInt(CompletaZeros(CodEMP, 4)));
+    CdsAssinatura.setFilter(QStringLiteral(" COD_EMPRESA = '") + codigo + QStringLiteral("'"));
+    CdsAssinatura.setFiltered(true);
+    CdsAssinatura.first();
+    if (CdsAssinatura.recordCount() > 0) return true;
+    const int resposta = ui::Dialogs::current().message(
+        QStringLiteral("Definir Assinaturas?"),
+        QStringLiteral("Relatório sem Assinatura definida para a Entidade: ") + DQ + codigo + DQ +
+            QStringLiteral(" ") + CR + QStringLiteral("Deseja definir as assinaturas agora?") + CR + CR +
+            QStringLiteral("Obs.: Caso escolha ") + DQ + QStringLiteral("NÃO") + DQ +
+            QStringLiteral(" o relatório será apresentado sem as assinaturas."),
+        ui::DlgType::Confirmation, ui::mbYesNo, ui::mrNo);
+    return resposta != ui::mrYes;
+}
+
+void TDM::abreAux(const QString& sql) {
+    CdsAux.close();
+    CdsAux.setCommandText(sql);
+    CdsAux.open();
+}
+
+namespace {
+
+struct DadosEntidade {
+    QString nome, endereco, cnpj;
+};
+
+// The entity's own data when its MNOME is "T", else the client row's; CdsAux is left open on
+// the last query.
+DadosEntidade dadosEntidade(TDM& dm, int Entidade, bool comCodigoTce) {
+    auto aux = [&](const QString& sql) {
+        dm.CdsAux.close();
+        dm.CdsAux.setCommandText(sql);
+        dm.CdsAux.open();
+    };
+    aux(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = '") + QString::number(Entidade) +
+        QStringLiteral("'"));
+    dm.CdsCliente.close();
+    dm.CdsCliente.open();
+    DadosEntidade r;
+    auto texto = [](ds::ClientDataset& d, const char* campo) {
+        return d.fieldByName(QString::fromLatin1(campo)).asString();
+    };
+    if (!dm.CdsAux.isEmpty() && texto(dm.CdsAux, "MNOME") == QLatin1String("T")) {
+        r.nome = texto(dm.CdsAux, "NOME");
+        const QString tce = texto(dm.CdsAux, "COD_TCE");
+        if (comCodigoTce && !tce.isEmpty())
+            r.nome += QStringLiteral("  (Cód. TCE - ") + tce + QStringLiteral(")");
+        r.endereco = texto(dm.CdsAux, "ENDERECO");
+        r.cnpj = texto(dm.CdsAux, "CGC");
+    } else {
+        aux(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = '") + texto(dm.CdsCliente, "EMPRESA") +
+            QStringLiteral("'"));
+        r.nome = texto(dm.CdsCliente, "CLNT1");
+        r.endereco = texto(dm.CdsCliente, "ENDERE");
+        r.cnpj = texto(dm.CdsCliente, "CGC");
+    }
+    return r;
+}
+
+}  // namespace
+
+void TDM::Retorna_Entidade(int Entidade) {
+    const DadosEntidade e = dadosEntidade(*this, Entidade, true);
+    Cabecalho.close();
+    Cabecalho.createDataSet();
+    Cabecalho.emptyDataSet();
+    Cabecalho.append();
+    Cabecalho.fieldByName(QStringLiteral("NOME_ENTIDADE")).setValue(e.nome);
+    Cabecalho.fieldByName(QStringLiteral("ENDERECO_ENTIDADE")).setValue(e.endereco);
+    Cabecalho.fieldByName(QStringLiteral("CNPJ_ENTIDADE")).setValue(e.cnpj);
+}
+
+QString TDM::Retorna_Entidade2(const QString& Campo, int Entidade) {
+    const DadosEntidade e = dadosEntidade(*this, Entidade, false);
+    if (Campo == QLatin1String("NOME")) return e.nome;
+    if (Campo == QLatin1String("ENDERECO")) return e.endereco;
+    if (Campo == QLatin1String("CNPJ")) return e.cnpj;
+    return {};
+}
+
+namespace {
+
+QStringList empresasDoGrupo(const QString& Grupo) {
+    DM->CdsAux.close();
+    DM->CdsAux.setCommandText(QStringLiteral("select EMPRESA from TABEMPREL WHERE GRUPO = ") + Grupo);
+    DM->CdsAux.open();
+    QStringList r;
+    for (DM->CdsAux.first(); !DM->CdsAux.eof(); DM->CdsAux.next())
+        r << DM->CdsAux.fieldByName(QStringLiteral("EMPRESA")).asString();
+    return r;
+}
+
+}  // namespace
+
+QString Retorna_Empresas_Grupo(const QString& Grupo) {
+    const QStringList empresas = empresasDoGrupo(Grupo);
+    if (empresas.isEmpty()) return {};
+    return QStringLiteral("(") + empresas.join(u',') + QStringLiteral(") ");
+}
+
+QString Retorna_Filtro_Grupo(const QString& Campo, const QString& Grupo) {
+    const QStringList empresas = empresasDoGrupo(Grupo);
+    if (empresas.isEmpty()) return {};
+    QString r;
+    for (qsizetype i = 0; i < empresas.size(); ++i)
+        r += (i == 0 ? QStringLiteral("( (") : QStringLiteral(" OR (")) + Campo + QStringLiteral(" = ") +
+             empresas[i] + QStringLiteral(" ) ");
+    return r.trimmed() + QStringLiteral(" )");
+}
+
+void LigaServicosErro(TDM& dm) {
+    ServicosErro().connection = &dm.Conexao;
+    ServicosErro().privateConnection = [&dm]() {
+        auto c = std::make_unique<db::Connection>(dm.Conexao.params());
+        if (c->params().database.isEmpty()) dm.ConexaoBeforeConnect(*c);
+        c->connect();
+        return c;
+    };
+}
+
+void ConcedeAcessoLoginSuite(db::Connection& dono) {
+    const QString usuario = QString::fromLatin1(kUsuarioBanco);
+    const QString sql = QStringLiteral(
+                            "EXECUTE BLOCK AS DECLARE n VARCHAR(63); BEGIN "
+                            "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
+                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
+                            "EXECUTE STATEMENT 'GRANT ALL ON \"' || n || '\" TO USER %1'; "
+                            "FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE "
+                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
+                            "EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE \"' || n || '\" TO USER %1'; "
+                            "FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE "
+                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
+                            "EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE \"' || n || '\" TO USER %1'; "
+                            "END")
+                            .arg(usuario);
+    const bool propria = !dono.inTransaction();
+    if (propria) dono.startTransaction();
+    try {
+        dono.prepare(sql, true)->execute();
+        if (propria) dono.commit();
+    } catch (...) {
+        if (propria) dono.rollback();
+        throw;
+    }
 }

@@ -6,14 +6,37 @@
 
 #include <QString>
 
-#include <array>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace report {
+class Report;
+}
+
+// A connect step that gave up on purpose after telling the user why (no message follows).
+class ConexaoAbortada : public std::runtime_error {
+  public:
+    ConexaoAbortada() : std::runtime_error("connection aborted") {}
+};
+
+// The settings file cannot be read or holds no usable year.
+class ErroConfiguracao : public std::runtime_error {
+  public:
+    explicit ErroConfiguracao(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+  private:
+    QString message_;
+};
 
 // The program's one data module: the connection to the fiscal year's database, the scratch
-// dataset chains every screen fills with its own SQL, and the datasets several screens share.
-// Created once at start-up into the global DM.
+// dataset chains every screen fills with its own SQL, the datasets several screens share and the
+// report routines. Created once at start-up into the global DM; nothing connects at creation.
 class TDM {
-public:
+  public:
     TDM();
     ~TDM();
     TDM(const TDM&) = delete;
@@ -21,7 +44,10 @@ public:
 
     db::Connection Conexao;
     db::Connection ConexaoAnt;
+    // Fiscal year read from the settings file by the connect step.
     QString ExercicioAtual;
+    // Client library chosen by the connect step: the DLL key, or "gds32.DLL" when blank.
+    QString BibliotecaCliente;
 
     // Scratch chains: close, set the command text, open or execute, read, close.
     ds::ClientDataset CdsAux{QStringLiteral("CdsAux")};
@@ -33,6 +59,13 @@ public:
     ds::ClientDataset CdsAux7{QStringLiteral("CdsAux7")};
     ds::ClientDataset CdsGeral{QStringLiteral("CdsGeral")};
     ds::ClientDataset CdsTemp{QStringLiteral("CdsTemp")};
+
+    // Queries for statements and direct reads (the caller sets the command text).
+    ds::ClientDataset QrAtualiza{QStringLiteral("QrAtualiza")};
+    ds::ClientDataset QryAux{QStringLiteral("QryAux")};
+    ds::ClientDataset QryAux1{QStringLiteral("QryAux1")};
+    ds::ClientDataset QryAux2{QStringLiteral("QryAux2")};
+    ds::ClientDataset QryAux3{QStringLiteral("QryAux3")};
 
     // Shared datasets.
     ds::ClientDataset CdsCliente{QStringLiteral("CdsCliente")};
@@ -54,13 +87,93 @@ public:
     ds::ClientDataset CdsPesqFuncao{QStringLiteral("CdsPesqFuncao")};
     ds::ClientDataset CdsPesqSubFuncao{QStringLiteral("CdsPesqSubFuncao")};
 
+    // Registration screens.
+    ds::ClientDataset CdsResponsavel{QStringLiteral("CdsResponsavel")};
+    ds::ClientDataset CdsTceEnvio{QStringLiteral("CdsTceEnvio")};
+    ds::ClientDataset CdsAltOrg{QStringLiteral("CdsAltOrg")};
+    ds::ClientDataset CdsCadDecretoPregao{QStringLiteral("CdsCadDecretoPregao")};
+    ds::ClientDataset cdsVinGru{QStringLiteral("cdsVinGru")};
+    ds::ClientDataset cdsVinCod{QStringLiteral("cdsVinCod")};
+    ds::ClientDataset CdsLocVinculo{QStringLiteral("CdsLocVinculo")};
+
+    // Annex entry screens and annex reports.
+    ds::ClientDataset CdsVII{QStringLiteral("CdsVII")};
+    ds::ClientDataset CdsVIII{QStringLiteral("CdsVIII")};
+    ds::ClientDataset CdsXXIV{QStringLiteral("CdsXXIV")};
+    ds::ClientDataset CdsXXV{QStringLiteral("CdsXXV")};
+    ds::ClientDataset CdsXXIX{QStringLiteral("CdsXXIX")};
+    ds::ClientDataset CdsXXX{QStringLiteral("CdsXXX")};
+    ds::ClientDataset CdsXXXI{QStringLiteral("CdsXXXI")};
+    ds::ClientDataset CdsXXXII{QStringLiteral("CdsXXXII")};
+    ds::ClientDataset CdsXXXIII{QStringLiteral("CdsXXXIII")};
+    ds::ClientDataset CdsXXXIV{QStringLiteral("CdsXXXIV")};
+    ds::ClientDataset CdsImp{QStringLiteral("CdsImp")};
+    ds::ClientDataset CdsImpDes{QStringLiteral("CdsImpDes")};
+    ds::ClientDataset CdsRelatorio{QStringLiteral("CdsRelatorio")};
+    ds::ClientDataset CdsAnalitico{QStringLiteral("CdsAnalitico")};
+    ds::ClientDataset CdsAltdo{QStringLiteral("CdsAltdo")};
+    ds::ClientDataset CdsCredEsp{QStringLiteral("CdsCredEsp")};
+    ds::ClientDataset CdsRealizada{QStringLiteral("CdsRealizada")};
+    ds::ClientDataset CdsRealizadaAnt{QStringLiteral("CdsRealizadaAnt")};
+    ds::ClientDataset cdsDesfor{QStringLiteral("cdsDesfor")};
+    ds::ClientDataset CdsDiaria{QStringLiteral("CdsDiaria")};
+
     // Provider of a dataset of this module (one per chain; each runs on Conexao).
     ds::SqlProvider& provider(ds::ClientDataset& dataset);
 
-private:
+    // ---- connect steps
+    void ConexaoBeforeConnect(db::Connection& conexao);
+    void ConexaoAntBeforeConnect(db::Connection& conexao);
+
+    // ---- report routines
+    // Common print set-up, then the report is shown through MostraRelatorio.
+    void RBPrint(report::Report& R);
+    // True: go on printing (the entity's signature row, when there is one, is the current row of
+    // CdsAssinatura). False: the user wants to define the signatures now.
+    bool VerificaAssinatura(const QString& CodEMP);
+    // Fills Cabecalho with the report header of the entity.
+    void Retorna_Entidade(int Entidade);
+    // "NOME", "ENDERECO" or "CNPJ" of the entity; empty for any other Campo.
+    QString Retorna_Entidade2(const QString& Campo, int Entidade);
+
+    // ---- handlers
+    static void CalculaAnalitico(ds::ClientDataset& dataset);  // CdsAnaliticoCalcFields
+
+    // ---- seams (tests replace them)
+    // Whether the client library named by the settings file can be loaded.
+    std::function<bool(const QString& biblioteca)> CarregaBiblioteca;
+    // Asks the application to terminate once control returns to the message loop.
+    std::function<void()> TerminaAplicacao;
+    // Shows a report on its device (default: the modal preview).
+    std::function<void(report::Report&)> MostraRelatorio;
+
+    // The software supplier named in exported reports.
+    static const QString Fornecedor;
+
+  private:
     std::vector<std::unique_ptr<ds::SqlProvider>> providers_;
-    void liga(ds::ClientDataset& dataset, const QString& sql = {});
+    ds::SqlProvider& liga(ds::ClientDataset& dataset, const QString& sql = {},
+                          db::Connection* conexao = nullptr);
+    void abreAux(const QString& sql);
 };
 
 // The data module of the running program (null before it is created).
 extern TDM* DM;
+
+// SQL fragments for an entity group of TABEMPREL (both run through DM->CdsAux):
+// "(1,3,7) " for IN conditions, and "( (EMPRESA = 1 )  OR (EMPRESA = 3 ) )".
+QString Retorna_Empresas_Grupo(const QString& Grupo);
+QString Retorna_Filtro_Grupo(const QString& Campo, const QString& Grupo);
+
+// Wires the global error handler to the data module: the shared connection to reconnect and a
+// private connection to the same database for the handler's own checks.
+void LigaServicosErro(TDM& dm);
+
+// The Firebird client library this program uses for a DLL value of the settings file: a Windows
+// library name (or none) means the system's own client library.
+QString BibliotecaFirebird(const QString& dll);
+
+// Grants the suite's fixed login every right on the tables, views, procedures and sequences of
+// a database, through a connection of the database's owner (demo and test databases are made
+// by their owner; the suite's installer grants these on real databases).
+void ConcedeAcessoLoginSuite(db::Connection& dono);

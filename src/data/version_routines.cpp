@@ -7,7 +7,9 @@
 #define ORDAX_VERSAO "0.0.0.0"
 #endif
 
-QString VersaoPrograma() { return QStringLiteral(ORDAX_VERSAO); }
+QString VersaoPrograma() {
+    return QStringLiteral(ORDAX_VERSAO);
+}
 
 QString VersaoArquivo(const QString& Arquivo) {
     const std::optional<sys::FileVersion> v = sys::readFileVersion(Arquivo);
@@ -26,4 +28,6 @@ QString CompletaZeros(const QString& Texto, int Tamanho) {
     return digitos.right(Tamanho);
 }
 
-QString CompletaZeros(const QString& Texto, const QString& Tamanho) { return CompletaZeros(Texto, StrToInt(Tamanho)); }
+QString CompletaZeros(const QString& Texto, const QString& Tamanho) {
+    return CompletaZeros(Texto, StrToInt(Tamanho));
+}

@@ -1,0 +1,33 @@
+#include "screen_registry.h"
+
+namespace app {
+
+RegistroTelas& RegistroTelas::instancia() {
+    static RegistroTelas registro;
+    return registro;
+}
+
+void RegistroTelas::registra(const QString& classe, FabricaTela fabrica) {
+    fabricas_[classe] = std::move(fabrica);
+}
+
+void RegistroTelas::remove(const QString& classe) {
+    fabricas_.erase(classe);
+}
+
+bool RegistroTelas::existe(const QString& classe) const {
+    return fabricas_.count(classe) > 0;
+}
+
+QWidget* RegistroTelas::cria(const QString& classe, QWidget* owner) const {
+    auto it = fabricas_.find(classe);
+    return it == fabricas_.end() ? nullptr : it->second(owner);
+}
+
+QStringList RegistroTelas::classes() const {
+    QStringList r;
+    for (const auto& [classe, fabrica] : fabricas_) r << classe;
+    return r;
+}
+
+}  // namespace app

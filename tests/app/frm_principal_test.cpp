@@ -1,0 +1,410 @@
+#include "app/frm_principal.h"
+#include "app/group_bar.h"
+#include "app/screen_registry.h"
+#include "data/version_routines.h"
+#include "dm_fixture.h"
+#include "platform/report/report.h"
+#include "platform/system/pe_version.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+const QString kQuorin7349 =
+    "Atualize e Execute o arquivo \"QUORIN\" (Definição das Tabelas(QUORIN)) do atual "
+    "exercício (2025)\r\rVersão Atual: \"7349\"";
+const QString kVormaFalta =
+    "Arquivo \"VORMA8\" (VENK - Auxiliares(QUORIN)) não foi encontrado.\r\rAtualize seu sistema.";
+QString vormaVelho(const QString& versao) {
+    return "Atualize e Execute o arquivo \"VORMA8\" (VENK - Auxiliares(QUORIN)) do atual exercício "
+           "(2025)\r\rVersão "
+           "Atual: \"" +
+           versao + "\"";
+}
+
+class MainWindowTest : public DmFixture {
+  protected:
+    void SetUp() override {
+        DmFixture::SetUp();
+        vorma8({8, 0, 0, 157});
+    }
+    void TearDown() override {
+        janela_.reset();
+        for (const QString& c : registradas_) app::RegistroTelas::instancia().remove(c);
+        DmFixture::TearDown();
+    }
+
+    void vorma8(const sys::FileVersion& v) {
+        QFile f(prog() + "vorma8.exe");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(sys::buildVersionedImage(v));
+    }
+
+    // Shows the window as the program does and lets its first showing run.
+    TFrmPrincipalMS8_Ordax& inicia() {
+        janela_ = std::make_unique<TFrmPrincipalMS8_Ordax>();
+        janela_->show();
+        QElapsedTimer t;
+        t.start();
+        while (!janela_->formShowExecutado() && t.elapsed() < 10000) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return *janela_;
+    }
+
+    void registra(const QString& classe, app::FabricaTela f) {
+        app::RegistroTelas::instancia().registra(classe, std::move(f));
+        registradas_ << classe;
+    }
+    // A plain widget screen that counts its creations.
+    void registraSimples(const QString& classe) {
+        registra(classe, [this, classe](QWidget*) {
+            auto* w = new QWidget;
+            w->setObjectName(classe);
+            criadas_ << w;
+            return w;
+        });
+    }
+
+    std::unique_ptr<TFrmPrincipalMS8_Ordax> janela_;
+    QStringList registradas_;
+    QList<QPointer<QWidget>> criadas_;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, StartUpPassesOnACurrentDatabase) {
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(" | ").toStdString();
+    EXPECT_FALSE(w.fechamentoPedido());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.AnoATU, "2025");
+    EXPECT_EQ(w.LabANO1->text(), "- 2025 ");
+    EXPECT_EQ(w.LabANO2->text(), "- 2025 ");
+    EXPECT_EQ(w.Exerc->text(), "2025");
+    EXPECT_EQ(w.SCliente->text(), "MUNICIPIO DE TESTE");
+    EXPECT_EQ(w.Vrs->text(), "Vrs." + VersaoPrograma());
+    EXPECT_EQ(w.windowTitle(), "ORDAX - 2014");
+    for (int g = 0; g < w.grupos()->groupCount(); ++g) EXPECT_FALSE(w.grupos()->isOpen(g));
+}
+
+TEST_F(MainWindowTest, OutdatedSchemaOrAuxiliaryProgramClosesTheWindow) {
+    const struct {
+        const char* caso;
+        int nroscript;
+        std::optional<sys::FileVersion> vorma;
+        QStringList esperadas;
+    } casos[] = {
+        {"schema 7349", 7349, sys::FileVersion{8, 0, 0, 157}, {kQuorin7349}},
+        {"schema 7350", 7350, sys::FileVersion{8, 0, 0, 157}, {}},
+        {"vorma8 missing", 7350, std::nullopt, {kVormaFalta, vormaVelho("0")}},
+        {"vorma8 8.0.0.156", 7350, sys::FileVersion{8, 0, 0, 156}, {vormaVelho("800156")}},
+        {"vorma8 8.0.1.0", 7350, sys::FileVersion{8, 0, 1, 0}, {vormaVelho("8010")}},
+        {"vorma8 8.0.0.200", 7350, sys::FileVersion{8, 0, 0, 200}, {}},
+        // The joined digits are compared, not the version: 9.0.0.0 reads 9000.
+        {"vorma8 9.0.0.0", 7350, sys::FileVersion{9, 0, 0, 0}, {vormaVelho("9000")}},
+        {"both", 7349, std::nullopt, {kQuorin7349, kVormaFalta, vormaVelho("0")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        owner().execute("UPDATE VERSAO SET NROSCRIPT = ?", {c.nroscript});
+        QFile::remove(prog() + "vorma8.exe");
+        if (c.vorma) vorma8(*c.vorma);
+        dialogs.clear();
+        TFrmPrincipalMS8_Ordax& w = inicia();
+        EXPECT_EQ(textosMostrados(), c.esperadas);
+        EXPECT_EQ(w.fechamentoPedido(), !c.esperadas.isEmpty());
+        EXPECT_EQ(w.isVisible(), c.esperadas.isEmpty());
+        for (const ui::MessageRequest& m : dialogs.shown()) EXPECT_EQ(m.caption, "Atenção");
+        janela_.reset();
+        DM->Conexao.disconnect();
+    }
+}
+
+TEST_F(MainWindowTest, TruncatedAuxiliaryProgramReadsAsVersionZero) {
+    QFile f(prog() + "vorma8.exe");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(sys::buildVersionedImage({8, 0, 0, 157}).left(200));
+    f.close();
+    inicia();
+    EXPECT_EQ(textosMostrados(), QStringList{vormaVelho("0")});
+}
+
+TEST_F(MainWindowTest, MissingDatabaseIsToldAndTheProgramGoesOn) {
+    QFile::remove(banco());
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    ASSERT_GE(dialogs.count(), 2u);
+    EXPECT_EQ(dialogs.shown()[0].text, "Não foi possível efetuar a conexão com a base de dados");
+    // The client row's read fails again and reaches the global handler.
+    EXPECT_FALSE(dialogs.shown()[1].text.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.fechamentoPedido());
+}
+
+TEST_F(MainWindowTest, BadSettingsFileGivesMessagesAndNoCrash) {
+    const struct {
+        const char* caso;
+        std::function<void()> prepara;
+        const char* trecho;
+    } casos[] = {
+        {"missing", [&] { QFile::remove(prog() + "VENK.INI"); }, "Arquivo de configuração não encontrado"},
+        {"empty", [&] { writeIni(""); }, "O ano ''"},
+        {"non-numeric", [&] { writeIni("Ano=20x5\r\n"); }, "O ano '20x5'"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        c.prepara();
+        dialogs.clear();
+        TFrmPrincipalMS8_Ordax& w = inicia();
+        ASSERT_EQ(dialogs.count(), 2u) << textosMostrados().join(" | ").toStdString();
+        EXPECT_EQ(dialogs.shown()[0].text, "Não foi possível efetuar a conexão com a base de dados");
+        EXPECT_TRUE(dialogs.shown()[1].text.contains(QString::fromUtf8(c.trecho)))
+            << dialogs.shown()[1].text.toStdString();
+        EXPECT_TRUE(w.isVisible());
+        janela_.reset();
+    }
+}
+
+TEST_F(MainWindowTest, ButtonBarHasEveryButtonInOrder) {
+    registraSimples("TFrmConfigReceita");
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    const QStringList grupos{"ORDAX", "Configurações", "Cadastros", "Relatórios"};
+    ASSERT_EQ(w.grupos()->groupCount(), 4);
+    QStringList legendas;
+    for (int g = 0; g < 4; ++g) {
+        EXPECT_EQ(w.grupos()->groupCaption(g), grupos[g]);
+        for (QPushButton* b : w.grupos()->buttons(g)) legendas << b->text();
+    }
+    const QStringList esperadas{"  Gerar TXT",
+                                "Log de Erros",
+                                "Analisador Web",
+                                "Entidades",
+                                "Responsáveis",
+                                "Município / Órgão",
+                                "Ficha Extra",
+                                "Config. Receitas",
+                                "Categ. Econ de Restos a Pagar",
+                                "Alterar Orgão/Unid.",
+                                "Dotações",
+                                " Fonte Recurso",
+                                "Devolução Duod./Transf.",
+                                "Licitação no Emp.",
+                                "Decreto Pregão",
+                                "Publicações Lic.",
+                                "Vínculo com o Balanço Geral",
+                                "Liq.Restos",
+                                "Verificar Contas",
+                                "Comparar Contas",
+                                "PCASP",
+                                "Verificar Liquidações",
+                                "Implantação de Bancos por Fonte de Recurso",
+                                "Extras Inválidos",
+                                "Controle de Documentos",
+                                "Controle de Envios",
+                                "Impressão dos Anexos"};
+    EXPECT_EQ(legendas, esperadas);
+    // Screens that do not exist yet: disabled, with a tooltip; registered ones and the
+    // buttons without a screen are enabled.
+    EXPECT_FALSE(w.botao("btnGerar")->isEnabled());
+    EXPECT_EQ(w.botao("btnGerar")->toolTip(), TFrmPrincipalMS8_Ordax::TelaIndisponivel);
+    EXPECT_TRUE(w.botao("BtnConfigRec")->isEnabled());
+    EXPECT_TRUE(w.botao("btnErros")->isEnabled());
+    EXPECT_TRUE(w.botao("BtnAnalisador")->isEnabled());
+    EXPECT_EQ(w.botao("btnFonteRecurso")->toolTip(), TFrmPrincipalMS8_Ordax::TelaIndisponivel);
+
+    // Exclusive groups.
+    w.grupos()->setOpen(1, true);
+    w.grupos()->setOpen(2, true);
+    EXPECT_FALSE(w.grupos()->isOpen(1));
+    EXPECT_TRUE(w.grupos()->isOpen(2));
+}
+
+TEST_F(MainWindowTest, MdiChildrenFollowTheOpeningRules) {
+    for (const char* c : {"TFrmGeraOrdax", "TFrmEntidade", "TFrmAnexos"}) registraSimples(c);
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    w.atualizaBotoes();
+    ASSERT_TRUE(w.botao("btnGerar")->isEnabled());
+
+    w.botao("btnGerar")->click();
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    QPointer<QWidget> exportacao = criadas_.last();
+    EXPECT_TRUE(w.mdiArea()->subWindowList().first()->isMaximized());
+
+    // Opening "Entidades" closes and frees the export screen first.
+    w.botao("btnEntidades")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(exportacao.isNull());
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(w.mdiArea()->subWindowList().first()->widget()->objectName(), "TFrmEntidade");
+
+    // The annexes open beside a child: a visible child is only closed (and frees itself).
+    w.botao("btnImpAnexos")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(w.mdiArea()->subWindowList().first()->widget()->objectName(), "TFrmAnexos");
+}
+
+TEST_F(MainWindowTest, ModalScreensAreCreatedShownAndFreed) {
+    QPointer<QDialog> dono, global;
+    QWidget* donoRecebido = reinterpret_cast<QWidget*>(1);
+    registra("TFrmMunicipio", [&](QWidget* owner) {
+        donoRecebido = owner;
+        auto* d = new QDialog(owner);
+        QTimer::singleShot(0, d, &QDialog::accept);
+        dono = d;
+        return d;
+    });
+    registra("TFrmCadResponsavel", [&](QWidget* owner) {
+        EXPECT_EQ(owner, nullptr);
+        auto* d = new QDialog(owner);
+        QTimer::singleShot(0, d, &QDialog::accept);
+        global = d;
+        return d;
+    });
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    w.atualizaBotoes();
+    w.botao("BtnMunicOrgao")->click();
+    EXPECT_EQ(donoRecebido, &w);
+    EXPECT_TRUE(dono.isNull());
+    w.botao("btnResponsaveis")->click();
+    EXPECT_TRUE(global.isNull());
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(MainWindowTest, SairClosesTheChildOrAsks) {
+    registraSimples("TFrmConfigReceita");
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    w.atualizaBotoes();
+    w.botao("BtnConfigRec")->click();
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+
+    // With a child: only the child goes.
+    w.SpeedButton5->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(w.isVisible());
+
+    // Without one: the question, No keeps the program running.
+    dialogs.answer(ui::mrNo);
+    w.SpeedButton5->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Atenção");
+    EXPECT_EQ(dialogs.last().text, "Deseja Finalizar o Módulo ORDAX?");
+    EXPECT_EQ(dialogs.last().defaultResult, ui::mrNo);
+    EXPECT_TRUE(w.isVisible());
+
+    dialogs.answer(ui::mrYes);
+    w.SpeedButton5->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, AjustaTabelasSeedsExtraTypesOnlyWhenEmpty) {
+    db::Connection& c = owner();
+    c.execute(
+        "INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID) VALUES (1, 'PREFEITURA', 10, NULL)");
+    c.execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID) VALUES (2, 'CAMARA', 20, 5)");
+    c.execute("INSERT INTO KAVRO_TIPOEXTRA (CODTIPO, CODSUBTIPO, DESCSUBTIPO) VALUES (1, 1, 'CONSIGNACOES')");
+    c.execute("INSERT INTO KAVRO_TIPOEXTRA (CODTIPO, CODSUBTIPO, DESCSUBTIPO) VALUES (2, 3, 'DEPOSITOS')");
+    c.execute(
+        "INSERT INTO EXTRA (EXTRA, EMPRESA, DESCRICAO, TIPO_TCE, SUBTIPO_TCE) VALUES (1, 1, 'INSS', 2, 3)");
+    c.execute(
+        "INSERT INTO EXTRA (EXTRA, EMPRESA, DESCRICAO, TIPO_TCE, SUBTIPO_TCE) VALUES (2, 1, 'OUTRA', NULL, "
+        "NULL)");
+    TFrmPrincipalMS8_Ordax& w = inicia();
+
+    w.AjustaTabelas();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join(" | ").toStdString();
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM TIPO_EXTRA").toInt(), 2);
+    const QVariant tipo = c.scalar("SELECT CODIGO FROM TIPO_EXTRA WHERE CODTIPO = 2 AND CODSUBTIPO = 3");
+    ASSERT_TRUE(tipo.isValid());
+    EXPECT_EQ(c.scalar("SELECT DESCR_SUBTIPO FROM TIPO_EXTRA WHERE CODTIPO = 2").toString(), "DEPOSITOS");
+    EXPECT_EQ(c.scalar("SELECT COD_TIPOEXTRA FROM EXTRA WHERE EXTRA = 1"), tipo);
+    EXPECT_FALSE(c.scalar("SELECT COD_TIPOEXTRA FROM EXTRA WHERE EXTRA = 2").isValid());
+    EXPECT_EQ(
+        c.scalar("SELECT COUNT(*) FROM EXTRA WHERE TIPO_TCE IS NOT NULL OR SUBTIPO_TCE IS NOT NULL").toInt(),
+        0);
+    EXPECT_EQ(c.scalar("SELECT COD_UNID FROM TABEMPRESA WHERE EMPRESA = 1").toInt(), 10);
+    EXPECT_EQ(c.scalar("SELECT COD_UNID FROM TABEMPRESA WHERE EMPRESA = 2").toInt(), 5);
+
+    // With rows in TIPO_EXTRA only the unit codes are fixed.
+    c.execute("UPDATE EXTRA SET TIPO_TCE = 1, SUBTIPO_TCE = 1, COD_TIPOEXTRA = NULL WHERE EXTRA = 2");
+    c.execute("UPDATE TABEMPRESA SET COD_UNID = NULL WHERE EMPRESA = 2");
+    w.AjustaTabelas();
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM TIPO_EXTRA").toInt(), 2);
+    EXPECT_EQ(c.scalar("SELECT TIPO_TCE FROM EXTRA WHERE EXTRA = 2").toInt(), 1);
+    EXPECT_FALSE(c.scalar("SELECT COD_TIPOEXTRA FROM EXTRA WHERE EXTRA = 2").isValid());
+    EXPECT_EQ(c.scalar("SELECT COD_UNID FROM TABEMPRESA WHERE EMPRESA = 2").toInt(), 20);
+}
+
+TEST_F(MainWindowTest, AjustaTabelasKeepsTheOldTypesWhenSeedingFails) {
+    db::Connection& c = owner();
+    c.execute(
+        "INSERT INTO EXTRA (EXTRA, EMPRESA, DESCRICAO, TIPO_TCE, SUBTIPO_TCE) VALUES (1, 1, 'INSS', 2, 3)");
+    c.execute("DROP TABLE KAVRO_TIPOEXTRA");
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    w.AjustaTabelas();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Erro no processo de gravação do registro.\rTente Novamente!");
+    EXPECT_EQ(c.scalar("SELECT TIPO_TCE FROM EXTRA WHERE EXTRA = 1").toInt(), 2);
+}
+
+TEST_F(MainWindowTest, ErrorLogAndWebAnalyser) {
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    int impressos = 0;
+    int paginas = 0;
+    w.ImprimeRelatorio = [&](report::Report& r) {
+        ++impressos;
+        paginas = r.generate().pageCount();
+    };
+    w.botao("btnErros")->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Não há registros para Imprimir!!!");
+
+    // An empty log, then one with rows.
+    ds::ClientDataset log;
+    for (int i = 0; i < w.CdsLOG1.fieldCount(); ++i) log.addField(w.CdsLOG1.fieldDefs()[i]);
+    log.createDataSet();
+    log.saveToFile(prog() + "LOG_ERROS.XML", ds::PacketFormat::Xml);
+    dialogs.clear();
+    w.botao("btnErros")->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Não há registros para Imprimir!!!");
+    EXPECT_EQ(impressos, 0);
+
+    log.appendRecord({"ERRO", "BALANCETE", "EMP0125.TXT", 3, "CPF inválido", "Corrija o credor",
+                      QDate(2025, 2, 1), QTime(10, 0)});
+    log.appendRecord({"ADVERTENCIA", "BALANCETE", "EMP0125.TXT", 4, "Sem contrato", "Informe o contrato",
+                      QDate(2025, 2, 1), QTime(10, 0)});
+    log.saveToFile(prog() + "LOG_ERROS.XML", ds::PacketFormat::Xml);
+    dialogs.clear();
+    w.botao("btnErros")->click();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(impressos, 1);
+    EXPECT_GE(paginas, 1);
+
+    QUrl aberta;
+    w.AbreUrl = [&](const QUrl& u) { aberta = u; };
+    w.botao("BtnAnalisador")->click();
+    EXPECT_EQ(aberta.path(), "/saepc/principal.jsp");
+}
+
+TEST_F(MainWindowTest, CaptionFromTheProgramFile) {
+    QFile f(prog() + "KAVRO_ORDAX.exe");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TFrmPrincipalMS8_Ordax w;
+    const QString esperado = "VENK 8.0 - MÓDULO TCE/MS (ORDAX) - Atualizado dia " +
+                             QFileInfo(f).lastModified().toString("dd/MM/yyyy HH:mm:ss") +
+                             " - Versão : " + VersaoPrograma();
+    EXPECT_EQ(w.windowTitle(), esperado);
+}

@@ -1,0 +1,220 @@
+#include "common/conversion_error.h"
+#include "data/sql_routines.h"
+#include "dm_fixture.h"
+#include "platform/report/report.h"
+
+#include <QFileInfo>
+
+using ui::mrNo;
+using ui::mrYes;
+
+TEST_F(DmFixture, ConnectStepReadsTheSettingsFile) {
+    dm_->Conexao.connect();
+    EXPECT_EQ(dm_->ExercicioAtual, "2025");
+    EXPECT_EQ(dm_->Conexao.params().database, banco());
+    EXPECT_EQ(dm_->Conexao.params().user, "QTXVENK8");
+    EXPECT_EQ(dm_->BibliotecaCliente, "gds32.DLL");
+    EXPECT_EQ(dm_->Conexao.scalar("SELECT MEXER FROM CADCLI").toString(), "2025");
+    dm_->Conexao.disconnect();
+
+    writeIni("Ano=2025\r\nCaminho_Base_Dados=" + base() + "\r\nDLL=fbclient.dll\r\n");
+    dm_->Conexao.connect();
+    EXPECT_EQ(dm_->BibliotecaCliente, "fbclient.dll");
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(terminou_, 0);
+    dm_->Conexao.disconnect();
+
+    // A client library that does not load: the message, and the program is asked to end.
+    writeIni("Ano=2025\r\nCaminho_Base_Dados=" + base() + "\r\nDLL=/nao/existe/libfbclient.so\r\n");
+    dm_->Conexao.connect();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Erro na Base de Dados");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(
+        dialogs.last().text.startsWith("Um arquivo DLL necessário para o correto funcionamento do sistema "
+                                       "não foi encontrado (dbxfb.dll) !!! \r\rSOLUÇÃO:\r"));
+    EXPECT_TRUE(
+        dialogs.last().text.endsWith("\"Biblioteca para Conexão Nova\" .\r\rO Sistema será finalizado."));
+    EXPECT_EQ(terminou_, 1);
+    EXPECT_EQ(BibliotecaFirebird("gds32.DLL"), "fbclient");
+    EXPECT_EQ(BibliotecaFirebird(""), "fbclient");
+}
+
+TEST_F(DmFixture, BadSettingsFileFailsWithAClearMessage) {
+    const struct {
+        const char* caso;
+        std::function<void()> prepara;
+        const char* trecho;
+    } casos[] = {
+        {"missing", [&] { QFile::remove(prog() + "VENK.INI"); }, "Arquivo de configuração não encontrado: "},
+        {"unreadable",
+         [&] {
+             QFile::remove(prog() + "VENK.INI");
+             QDir().mkpath(prog() + "venk.ini");
+         },
+         "Não foi possível ler o arquivo de configuração: "},
+        {"empty", [&] { writeIni(""); }, "O ano '' (chave Ano da seção VENK de "},
+        {"non-numeric", [&] { writeIni("Ano=dois mil\r\n"); }, "O ano 'dois mil' (chave Ano"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(prog() + "venk.ini").removeRecursively();
+        c.prepara();
+        dialogs.clear();
+        try {
+            dm_->Conexao.connect();
+            ADD_FAILURE() << "connected";
+        } catch (const std::exception& e) {
+            AppException(e);
+        }
+        EXPECT_FALSE(dm_->Conexao.connected());
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8(c.trecho)))
+            << dialogs.last().text.toStdString();
+        EXPECT_TRUE(dialogs.last().text.contains(prog())) << dialogs.last().text.toStdString();
+    }
+}
+
+TEST_F(DmFixture, ExecutaSqlConnectsFirstAndReportsFailuresWithoutRaising) {
+    ASSERT_FALSE(dm_->Conexao.connected());
+    EXPECT_TRUE(ExecutaSQL("INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES (1, 2)"));
+    EXPECT_TRUE(dm_->Conexao.connected());
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM TABEMPREL").toInt(), 1);
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    for (const char* ruim :
+         {"INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES (1, 2)", "UPDATE TABELA_QUE_NAO_EXISTE SET X = 1"}) {
+        dialogs.clear();
+        EXPECT_FALSE(ExecutaSQL(ruim));
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().caption, "Atenção");
+        EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+        EXPECT_EQ(dialogs.last().text, "Erro no processo de gravação do registro.\rTente Novamente!");
+    }
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
+TEST_F(DmFixture, VerificaAssinaturaCreatesTheFileAndAsksForMissingSignatures) {
+    const QString arquivo = base() + "ARQ2025/ASSINATURA_RELATORIO.XML";
+    ASSERT_FALSE(QFileInfo::exists(arquivo));
+
+    dialogs.answer(mrNo);
+    EXPECT_TRUE(dm_->VerificaAssinatura("0012"));
+    ASSERT_TRUE(QFileInfo::exists(arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().trimmed().startsWith('<')) << "binary encoding expected";
+    EXPECT_EQ(dm_->CdsAssinatura.filter(), " COD_EMPRESA = '12'");
+    EXPECT_TRUE(dm_->CdsAssinatura.filtered());
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Definir Assinaturas?");
+    EXPECT_EQ(dialogs.last().defaultResult, mrNo);
+    EXPECT_EQ(dialogs.last().text.toStdString(),
+              "Relatório sem Assinatura definida para a Entidade: \"12\" \rDeseja definir as "
+              "assinaturas agora?\r\rObs.: Caso escolha \"NÃO\" o relatório será apresentado "
+              "sem as assinaturas.");
+
+    dialogs.answer(mrYes);
+    EXPECT_FALSE(dm_->VerificaAssinatura("12"));
+
+    // With the entity's row in the file: no question, the row is current.
+    dm_->CdsAssinatura.setFiltered(false);
+    dm_->CdsAssinatura.append();
+    dm_->CdsAssinatura.fieldByName("COD_EMPRESA").setValue("12");
+    dm_->CdsAssinatura.fieldByName("FAZ_ESQUERDA").setValue(true);
+    dm_->CdsAssinatura.fieldByName("NOME_ESQUERDA").setValue("PREFEITO");
+    dm_->CdsAssinatura.post();
+    dm_->CdsAssinatura.saveToFile(arquivo, ds::PacketFormat::Binary);
+    dialogs.clear();
+    EXPECT_TRUE(dm_->VerificaAssinatura("0012"));
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(dm_->CdsAssinatura.fieldByName("NOME_ESQUERDA").asString(), "PREFEITO");
+    EXPECT_TRUE(dm_->CdsAssinatura.fieldByName("FAZ_ESQUERDA").asBoolean());
+}
+
+TEST_F(DmFixture, EntityHeaderAndGroups) {
+    db::Connection& c = owner();
+    c.execute(
+        "INSERT INTO TABEMPRESA (EMPRESA, NOME, ENDERECO, CGC, MNOME, COD_TCE) VALUES "
+        "(1, 'PREFEITURA', 'PRACA 1', '11.111.111/0001-11', 'N', NULL)");
+    c.execute(
+        "INSERT INTO TABEMPRESA (EMPRESA, NOME, ENDERECO, CGC, MNOME, COD_TCE) VALUES "
+        "(3, 'CAMARA MUNICIPAL', 'RUA 3', '33.333.333/0001-33', 'T', '123')");
+    c.execute(
+        "INSERT INTO TABEMPRESA (EMPRESA, NOME, ENDERECO, CGC, MNOME, COD_TCE) VALUES "
+        "(7, 'FUNDO', 'RUA 7', '77.777.777/0001-77', 'T', '')");
+    for (const char* par : {"(5, 1)", "(5, 3)", "(5, 7)", "(6, 1)", "(6, 2)"})
+        c.execute(QStringLiteral("INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES %1").arg(par));
+
+    dm_->Retorna_Entidade(3);
+    EXPECT_EQ(dm_->Cabecalho.state(), ds::DatasetState::Insert);
+    EXPECT_EQ(dm_->Cabecalho.fieldByName("NOME_ENTIDADE").asString(), "CAMARA MUNICIPAL  (Cód. TCE - 123)");
+    EXPECT_EQ(dm_->Cabecalho.fieldByName("ENDERECO_ENTIDADE").asString(), "RUA 3");
+    EXPECT_EQ(dm_->Cabecalho.fieldByName("CNPJ_ENTIDADE").asString(), "33.333.333/0001-33");
+    dm_->Retorna_Entidade(7);
+    EXPECT_EQ(dm_->Cabecalho.fieldByName("NOME_ENTIDADE").asString(), "FUNDO");
+    dm_->Retorna_Entidade(1);  // not "T": the client row
+    EXPECT_EQ(dm_->Cabecalho.fieldByName("NOME_ENTIDADE").asString(), "MUNICIPIO DE TESTE");
+    EXPECT_EQ(dm_->Cabecalho.fieldByName("CNPJ_ENTIDADE").asString(), "01.234.567/0001-89");
+
+    EXPECT_EQ(dm_->Retorna_Entidade2("NOME", 3), "CAMARA MUNICIPAL");
+    EXPECT_EQ(dm_->Retorna_Entidade2("ENDERECO", 1), "RUA A, 1");
+    EXPECT_EQ(dm_->Retorna_Entidade2("CNPJ", 7), "77.777.777/0001-77");
+    EXPECT_EQ(dm_->Retorna_Entidade2("FONE", 7), "");
+
+    EXPECT_EQ(Retorna_Empresas_Grupo("5"), "(1,3,7) ");
+    EXPECT_EQ(Retorna_Empresas_Grupo("9"), "");
+    EXPECT_EQ(Retorna_Filtro_Grupo("EMPRESA", "6"), "( (EMPRESA = 1 )  OR (EMPRESA = 2 ) )");
+    EXPECT_EQ(Retorna_Filtro_Grupo("EMPRESA", "9"), "");
+}
+
+TEST_F(DmFixture, SharedDatasetsOpenOnTheSchema) {
+    for (ds::ClientDataset* d :
+         {&dm_->CdsCliente, &dm_->CdsEntidade, &dm_->CdsEmpresa,    &dm_->CdsCliConfMunic,
+          &dm_->CdsLogo,    &dm_->CDSLOGORDAX, &dm_->CdsAltOrg,     &dm_->CdsCadDecretoPregao,
+          &dm_->cdsVinGru,  &dm_->cdsVinCod,   &dm_->CdsLocVinculo, &dm_->CdsVII,
+          &dm_->CdsVIII,    &dm_->CdsXXIV,     &dm_->CdsXXV,        &dm_->CdsXXIX,
+          &dm_->CdsXXX,     &dm_->CdsXXXI,     &dm_->CdsXXXII,      &dm_->CdsXXXIII,
+          &dm_->CdsXXXIV,   &dm_->CdsDiaria}) {
+        SCOPED_TRACE(d->name().toStdString());
+        EXPECT_NO_THROW(d->open());
+        d->close();
+    }
+    dm_->CdsTceEnvio.setParam("UF", "MS");
+    dm_->CdsTceEnvio.setParam("EMPRESA", 1);
+    dm_->CdsTceEnvio.setParam("ANO", 2025);
+    dm_->CdsTceEnvio.setParam("MES", 1);
+    EXPECT_NO_THROW(dm_->CdsTceEnvio.open());
+    EXPECT_EQ(dm_->CdsCliente.fieldCount() > 0, true);
+
+    // New rows get the key 0.
+    dm_->CdsAltOrg.open();
+    dm_->CdsAltOrg.append();
+    EXPECT_EQ(dm_->CdsAltOrg.fieldByName("ID").asInteger(), 0);
+    dm_->CdsAltOrg.cancel();
+}
+
+TEST(CdsAnaliticoCalcFields, EachFromTheValuesJustSet) {
+    ds::ClientDataset d;
+    for (const char* f : {"Dotac", "Altdo", "Realizada", "RealizadaAnt", "Cred_Esp"})
+        d.addField(ds::FieldDef::make(f, ds::FieldType::Currency));
+    for (const char* f : {"Orcamentario", "Mes", "Total", "Diferenca"}) {
+        ds::FieldDef c = ds::FieldDef::make(f, ds::FieldType::Currency);
+        c.kind = ds::FieldKind::Calculated;
+        d.addField(c);
+    }
+    d.onCalcFields = &TDM::CalculaAnalitico;
+    d.createDataSet();
+    auto dec = [](const char* t) {
+        return QVariant::fromValue(db::Decimal::fromText(QString::fromLatin1(t)));
+    };
+    d.appendRecord({dec("1000.50"), dec("200.25"), dec("700.10"), dec("300.05"), dec("50.00")});
+    EXPECT_EQ(d.fieldByName("Orcamentario").asCurrency().toString(),
+              db::Decimal::fromText(QStringLiteral("1200.75")).toString());
+    EXPECT_EQ(d.fieldByName("Mes").asCurrency().toString(),
+              db::Decimal::fromText(QStringLiteral("400.05")).toString());
+    EXPECT_EQ(d.fieldByName("Total").asCurrency().toString(),
+              db::Decimal::fromText(QStringLiteral("1250.75")).toString());
+    EXPECT_EQ(d.fieldByName("Diferenca").asCurrency().toString(),
+              db::Decimal::fromText(QStringLiteral("550.65")).toString());
+}
