@@ -149,6 +149,30 @@ CarryOver DemoGenerator::simulate(const CarryOver& previous) {
     return carryOver();
 }
 
+namespace {
+
+// The entities of the municipality; the authority also manages the entity (holds its electronic key).
+struct Entity {
+    int code;
+    const char16_t* name;
+    const char16_t* cnpj;
+    int organ, unit, courtType;
+    const char16_t* authority;
+    const char16_t* authorityRole;
+};
+const Entity entities[] = {
+    {1, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"12.345.678/0001-95", 2, 1, 2,
+     u"ANTÔNIO CARLOS DA SILVA", u"PREFEITO MUNICIPAL"},
+    {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-03", 1, 1, 1, u"MARIA APARECIDA SOUZA",
+     u"PRESIDENTE DA CÂMARA"},
+    {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 2, 5, 3,
+     u"JOSÉ ROBERTO LIMA", u"SECRETÁRIO MUNICIPAL DE SAÚDE"},
+    {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 2, 9, 4,
+     u"LUCIANA PEREIRA GOMES", u"DIRETORA-PRESIDENTE"},
+};
+
+}  // namespace
+
 void DemoGenerator::clientAndEntities() {
     const QString year = QString::number(options_.year);
     insert(QStringLiteral("VERSAO"), {{"NROSCRIPT", 7412}});
@@ -167,24 +191,6 @@ void DemoGenerator::clientAndEntities() {
                                            {"VALOR", QStringLiteral("S")}});
     insert(QStringLiteral("PARAMCOPRAS"), {{"ID", 1}, {"AGRUPACAO", QStringLiteral("ITEM")}});
 
-    struct Entity {
-        int code;
-        const char16_t* name;
-        const char16_t* cnpj;
-        int organ, unit, courtType;
-        const char16_t* authority;
-        const char16_t* authorityRole;
-    };
-    const Entity entities[] = {
-        {1, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"12.345.678/0001-95", 2, 1, 2,
-         u"ANTÔNIO CARLOS DA SILVA", u"PREFEITO MUNICIPAL"},
-        {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-03", 1, 1, 1,
-         u"MARIA APARECIDA SOUZA", u"PRESIDENTE DA CÂMARA"},
-        {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 2, 5, 3,
-         u"JOSÉ ROBERTO LIMA", u"SECRETÁRIO MUNICIPAL DE SAÚDE"},
-        {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 2, 9, 4,
-         u"LUCIANA PEREIRA GOMES", u"DIRETORA-PRESIDENTE"},
-    };
     const QDate mandateStart(options_.year - ((options_.year - 1) % 4), 1, 1);
     const QDate mandateEnd = mandateStart.addYears(4).addDays(-1);
     for (const Entity& e : entities) {
@@ -299,6 +305,34 @@ void DemoGenerator::responsiblePersons() {
                                             {"DATA_FIM", QDate(options_.year - 1, 12, 31)},
                                             {"TIPO_RESP", QStringLiteral("CONTADOR")},
                                             {"ATIVO", QStringLiteral("N")}});
+    // The manager of each entity (the organ file's record): its authority, for the whole mandate.
+    const QDate mandateStart(options_.year - ((options_.year - 1) % 4), 1, 1);
+    for (const Entity& e : entities) {
+        ++codigo;
+        insert(QStringLiteral("RESPONSAVEIS"),
+               {{"CODIGO", codigo},
+                {"EMPRESA", e.code},
+                {"NOME", QString::fromUtf16(e.authority)},
+                {"CARGO", QString::fromUtf16(e.authorityRole)},
+                {"CPF", makeCpf(100000000LL * e.code + 11)},
+                {"RG", QString::number(1200000 + codigo)},
+                {"ORGAO_EXP", QStringLiteral("SSP/MS")},
+                {"ENDERECO", QStringLiteral("AVENIDA CAMPO GRANDE")},
+                {"NUMERO", QString::number(200 + e.code)},
+                {"BAIRRO", QStringLiteral("JARDIM AMÉRICA")},
+                {"CEP", QStringLiteral("79990010")},
+                {"MUNICIPIO", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
+                {"ESTADO", QStringLiteral("MS")},
+                {"DDDFONE", QStringLiteral("67")},
+                {"FONE", QStringLiteral("3455200%1").arg(e.code)},
+                {"EMAIL", QStringLiteral("gestor%1@piquiri.ms.gov.br").arg(e.code)},
+                {"DATA_INICIO", mandateStart},
+                {"DATA_FIM", mandateStart.addYears(4).addDays(-1)},
+                {"PROVIMENTO", QStringLiteral("CARGO COMISSÃO")},
+                {"TIPO_RELAT", QStringLiteral("GESTOR")},
+                {"TIPO_RESP", QStringLiteral("GESTOR")},
+                {"ATIVO", QStringLiteral("S")}});
+    }
 }
 
 // Sends to the court and the journal locks. The journal of the main year is closed through

@@ -81,7 +81,9 @@ protected:
         run_->pastaTabelas = [this] { return dados_; };
         for (auto* tabela : {&run_->escritoresAnuais, &run_->escritoresMensais}) {
             const bool anual = tabela == &run_->escritoresAnuais;
+            // Only test writers: the run's order and its handling of each file are what is tested.
             for (Escritor& e : *tabela) {
+                e.gera = nullptr;
                 if (e.codigo == "REC" || e.codigo == "UOC")
                     e.gera = [anual, codigo = e.codigo](ContextoGeracao& c) { escritorSimples(c, codigo, anual); };
                 else if (e.codigo == "IDE")

@@ -53,7 +53,8 @@ protected:
         form_->execucao().pastaDados = [this] { return dados_; };
         form_->execucao().pastaTabelas = [this] { return dados_; };
         form_->escolhePasta = [this](const QString&) { return saida_; };
-        for (Escritor& e : form_->execucao().escritoresMensais)
+        for (Escritor& e : form_->execucao().escritoresMensais) {
+            e.gera = nullptr;
             if (e.codigo == "IDE")
                 e.gera = [](ContextoGeracao& c) {
                     c.kit.NomeArquivo = "IDE";
@@ -61,6 +62,7 @@ protected:
                     c.kit.Grava_Linha("10" + c.kit.Ret("N", c.kit.CodigoMunicipio, 4) + c.kit.Ret("N", "1", 6));
                     c.kit.Fechar_Arquivo(0);
                 };
+        }
         form_->show();
         return *form_;
     }
