@@ -1,6 +1,7 @@
 #include "error_handler.h"
 
 #include "common/conversion_error.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -42,6 +43,7 @@ QString upperAscii(const QString& text) {
 QString messageOf(const std::exception& e) {
     if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->message();
     if (auto* d = dynamic_cast<const DatabaseError*>(&e)) return d->message();
+    if (auto* d = dynamic_cast<const ds::DatasetError*>(&e)) return d->message();
     if (auto* c = dynamic_cast<const ConversionError*>(&e)) return c->message();
     return QString::fromUtf8(e.what());
 }
@@ -281,6 +283,20 @@ bool isLostConnection(const db::DbError& e) {
     return upperAscii(e.message()).contains(QLatin1String("UNABLE TO COMPLETE"));
 }
 
+// The dataset layer is the data-access family, so its errors take the database rules (its texts
+// are the ones those rules match). It is classified here rather than registered at start-up so
+// that every user of the handler, tests and tools included, sees the same families. Typed texts
+// that no database rule names go to the conversion rule: an integer text ("'abc' is not a valid
+// integer value ...") and a time ("... is not a valid time"); a date and a floating point text
+// keep their database rules ("a valid date", "is not a valid floating point").
+ExceptionFamily datasetFamily(const ds::DatasetError& e) {
+    using K = ds::DatasetError::Kind;
+    if (e.kind() == K::InvalidInteger) return ExceptionFamily::Conversion;
+    if (e.kind() == K::InvalidDate && !e.message().contains(QLatin1String("a valid date")))
+        return ExceptionFamily::Conversion;
+    return ExceptionFamily::Database;
+}
+
 long long tableCodeOf(const db::DbError& e) {
     if (TextoErroInterbase(e.iscCode(), {})) return e.iscCode();
     const auto& v = e.statusVector();
@@ -309,6 +325,7 @@ ExceptionFamily FamiliaDaExcecao(const std::exception& E) {
         return tableCodeOf(*d) ? ExceptionFamily::Interbase : ExceptionFamily::Other;
     }
     if (dynamic_cast<const DatabaseError*>(&E)) return ExceptionFamily::Database;
+    if (auto* d = dynamic_cast<const ds::DatasetError*>(&E)) return datasetFamily(*d);
     if (dynamic_cast<const ConversionError*>(&E) || dynamic_cast<const std::invalid_argument*>(&E))
         return ExceptionFamily::Conversion;
     return ExceptionFamily::Other;

@@ -30,16 +30,17 @@ class DatabaseError : public std::runtime_error {
 //               of a lost connection (the text "UNABLE TO COMPLETE", or the network codes
 //               335544721, 335544726, 335544727, 335544741): that one shows "FALHA DE CONEXÃO"
 //               and reconnects, whatever the table says for its code;
-//   Database    DatabaseError and the types registered with RegistraFamiliaExcecao;
-//   Conversion  ConversionError and std::invalid_argument (texts that are no number or date);
+//   Database    DatabaseError, ds::DatasetError (the client datasets, fields and providers)
+//               and the types registered with RegistraFamiliaExcecao;
+//   Conversion  ConversionError, std::invalid_argument (texts that are no number or date) and
+//               the ds::DatasetError of an integer or time text that does not convert;
 //   AccessViolation  only through RegistraFamiliaExcecao (a crash is no C++ exception);
 //   Other       everything else, db::DbError included (unknown table and column, lost
 //               connection, the generic message): no database error ends without a message.
 enum class ExceptionFamily { Interbase, Database, Conversion, AccessViolation, Other };
 
 using ExceptionClassifier = std::function<std::optional<ExceptionFamily>(const std::exception&)>;
-// Adds a classifier that is asked before the built-in rules (the dataset layer registers its
-// error type as Database).
+// Adds a classifier that is asked before the built-in rules.
 void RegistraFamiliaExcecao(ExceptionClassifier classifier);
 ExceptionFamily FamiliaDaExcecao(const std::exception& E);
 

@@ -13,7 +13,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -396,6 +398,66 @@ TEST_F(MainWindowTest, ErrorLogAndWebAnalyser) {
     w.AbreUrl = [&](const QUrl& u) { aberta = u; };
     w.botao("BtnAnalisador")->click();
     EXPECT_EQ(aberta.path(), "/saepc/principal.jsp");
+}
+
+// The printed log read back from its PDF: header, one block per file and record, and a problem
+// shared by consecutive rows of one record printed once.
+TEST_F(MainWindowTest, ErrorLogReportPrintsTheLog) {
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    const QString pdf = prog() + "log.pdf";
+    w.ImprimeRelatorio = [&](report::Report& r) { r.exportPdf(pdf); };
+
+    ds::ClientDataset log;
+    for (int i = 0; i < w.CdsLOG1.fieldCount(); ++i) log.addField(w.CdsLOG1.fieldDefs()[i]);
+    log.createDataSet();
+    const QString cpf = "CPF do credor inválido";
+    const QString corrija = "Corrija o CPF no cadastro do credor";
+    const QDate dia(2025, 2, 1);
+    const QTime hora(10, 30);
+    log.appendRecord({"ERRO", "EMPENHOS", "EMP0125.TXT", 3, cpf, corrija, dia, hora});
+    log.appendRecord({"ERRO", "EMPENHOS", "EMP0125.TXT", 3, cpf, corrija, dia, hora});
+    log.appendRecord({"ERRO", "EMPENHOS", "EMP0125.TXT", 3, "Data de emissão ausente",
+                      "Informe a data de emissão", dia, hora});
+    log.appendRecord({"ADVERTENCIA", "EMPENHOS", "EMP0125.TXT", 4, cpf, corrija, dia, hora});
+    log.appendRecord({"ERRO", "CONTRATOS", "CONT0125.TXT", 1, "Contrato sem vigência",
+                      "Informe a vigência do contrato", dia, hora});
+    log.saveToFile(prog() + "LOG_ERROS.XML", ds::PacketFormat::Xml);
+
+    w.botao("btnErros")->click();
+    EXPECT_TRUE(dialogs.shown().empty());
+    ASSERT_TRUE(QFile::exists(pdf));
+
+    QProcess p;
+    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    SCOPED_TRACE(text.toStdString());
+
+    auto count = [&](const QString& pattern) { return int(text.count(QRegularExpression(pattern))); };
+    EXPECT_EQ(count("ARQUIVO DE LOG DA GERAÇÃO DOS ARQUIVOS"), 1);
+    EXPECT_EQ(count("MUNICIPIO DE TESTE"), 1);
+    EXPECT_EQ(count("DATA/HORA DA GERAÇÃO:\\s*01/02/2025\\s+10:30"), 1);
+    EXPECT_EQ(count("Arquivo:"), 2);
+    EXPECT_EQ(count("Arquivo:\\s+EMP0125\\.TXT"), 1);
+    EXPECT_EQ(count("Arquivo:\\s+CONT0125\\.TXT"), 1);
+    EXPECT_EQ(count("Registro:"), 3);
+    EXPECT_EQ(count("Registro:\\s+3\\s+ERRO"), 1);
+    EXPECT_EQ(count("Registro:\\s+4\\s+ADVERTENCIA"), 1);
+    EXPECT_EQ(count("Registro:\\s+1\\s+ERRO"), 1);
+    // Record 3 holds the CPF problem twice in a row: printed once there, and again for record 4.
+    EXPECT_EQ(count("Problema:"), 4);
+    EXPECT_EQ(count("Problema:\\s+" + cpf), 2);
+    EXPECT_EQ(count("Solução:\\s+" + corrija), 2);
+    EXPECT_EQ(count("Problema:\\s+Data de emissão ausente"), 1);
+    EXPECT_EQ(count("Solução:\\s+Informe a data de emissão"), 1);
+    EXPECT_EQ(count("Problema:\\s+Contrato sem vigência"), 1);
+    EXPECT_EQ(count("Solução:\\s+Informe a vigência do contrato"), 1);
+    EXPECT_EQ(count(cpf), 2);
+    // Blocks in the order of the log.
+    EXPECT_LT(text.indexOf("EMP0125.TXT"), text.indexOf("Data de emissão ausente"));
+    EXPECT_LT(text.indexOf("Data de emissão ausente"), text.indexOf(QRegularExpression("Registro:\\s+4")));
+    EXPECT_LT(text.indexOf("ADVERTENCIA"), text.indexOf("CONT0125.TXT"));
 }
 
 TEST_F(MainWindowTest, CaptionFromTheProgramFile) {

@@ -2,6 +2,8 @@
 
 #include "common/conversion_error.h"
 #include "common/routines.h"
+#include "platform/dataset/client_dataset.h"
+#include "platform/dataset/sql_provider.h"
 #include "platform/db/db_error.h"
 #include "platform/db/script_runner.h"
 #include "platform/widgets/scripted_dialogs.h"
@@ -405,6 +407,170 @@ TEST_F(AppExceptionRules, DatasetErrorsInTheirOrder) {
     }
     AppException(DatabaseError(""));  // an empty message shows nothing
     EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+// Each situation of the dataset layer that a database rule (or the conversion rule) names, raised
+// for real and handed to the global handler.
+TEST_F(AppExceptionRules, DatasetLayerErrorsReachTheirRules) {
+    const QString conversion =
+        "Data ou Número Inválido." + CR +
+        " Verifique se os dados digitados estão dentro da faixa permitida! O seguinte Erro "
+        "Ocorreu:";
+    // CdsAux: ID (unique), NOME (required), VALOR, PercPerda (0 to 100), DATA, QTDE, HORA; one row.
+    auto cdsAux = [](ds::ClientDataset& d) {
+        using ds::FieldDef;
+        using ds::FieldType;
+        d.setName("CdsAux");
+        d.addField(FieldDef::make("ID", FieldType::Integer));
+        d.addField(FieldDef::make("NOME", FieldType::String, 20, true));
+        d.addField(FieldDef::make("VALOR", FieldType::Float));
+        FieldDef perc = FieldDef::make("PercPerda", FieldType::Bcd, 2);
+        perc.minValue = db::Decimal::fromInt(0);
+        perc.maxValue = db::Decimal::fromInt(100);
+        d.addField(perc);
+        d.addField(FieldDef::make("DATA", FieldType::Date));
+        d.addField(FieldDef::make("QTDE", FieldType::Integer));
+        d.addField(FieldDef::make("HORA", FieldType::Time));
+        ds::IndexDef unique;
+        unique.name = "IX_ID";
+        unique.fields = "ID";
+        unique.unique = true;
+        d.addIndex(unique);
+        d.createDataSet();
+        d.appendRecord({1, "UM"});
+    };
+    struct Case {
+        const char* situation;
+        std::function<void(ds::ClientDataset&, db::Connection&)> cause;
+        QString caption;
+        QString text;
+        DlgType type = DlgType::Information;
+    };
+    const QString tail =
+        CR + CR + "Caso a atualização não resolver o problema, atualize a \"Definição das tabelas\"";
+    const Case cases[] = {
+        {"field looked up by an unknown name",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.fieldByName("NAOEXISTE");
+         },
+         "ERRO DE ESTRUTURA",
+         "O Campo \"NAOEXISTE\" não foi encontrado na tabela CdsAux!! " + CR + S1 + CR + S2 + tail +
+             "-\"QUORIN\" pelo \"ATUALIZADOR AUTOMÁTICO\" ou pela internet no site."},
+        {"persistent field whose column changed type",
+         [](ds::ClientDataset& d, db::Connection& c) {
+             d.setName("CdsPai");
+             d.addField(ds::FieldDef::make("NOME", ds::FieldType::Integer));
+             ds::SqlProvider p(c, "SELECT ID, NOME FROM PAI");
+             d.setProvider(&p);
+             d.open();
+         },
+         "ERRO DE ESTRUTURA",
+         "O Tipo do Campo \"NOME\" foi modificado !!  " + CR + S1 + CR +
+             "Entre no \"Módulo Principal\"- Menu \"Utilitarios\"-\"Correção da Base de Dados\" - \"Correção "
+             "da Estrutura\"!!!" +
+             tail + " pela internet no site."},
+        {"duplicate key in a unique index",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.appendRecord({1, "OUTRO"});
+         },
+         "Atenção", "Não foi possível inserir este Registro. Violação de Chave!!", DlgType::Warning},
+        {"date that does not exist",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.edit();
+             d.fieldByName("DATA").setAsString("31/02/2024");
+         },
+         "Atenção", "Data inválida, favor redigitá-la."},
+        {"required field left empty",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.append();
+             d.fieldByName("ID").setAsInteger(2);
+             d.post();
+         },
+         "Atenção", "O Campo 'NOME' deve ser preenchido!!"},
+        {"NOT NULL column left empty",
+         [](ds::ClientDataset& d, db::Connection& c) {
+             ds::SqlProvider p(c, "SELECT ID, NOME FROM PAI");
+             d.setProvider(&p);
+             d.open();
+             d.append();
+             d.fieldByName("NOME").setAsString("DOIS");
+             d.post();
+         },
+         "Atenção", "O Campo ID deve ser preenchido!!"},
+        {"closed dataset",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.close();
+             d.first();
+         },
+         "Atenção", "Um Arquivo utilizado por esta janela não está Aberto!!"},
+        {"field set outside edit mode",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.fieldByName("NOME").setAsString("X");
+         },
+         "Atenção", "O Arquivo não está em modo edição ou inserção!!"},
+        {"delete on an empty dataset",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.emptyDataSet();
+             d.deleteRecord();
+         },
+         "Atenção", "Operação inválida em uma tabela vazia!!"},
+        {"text typed into a floating point field",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.edit();
+             d.fieldByName("VALOR").setAsString("abc");
+         },
+         "Atenção", "Número inválido favor redigitá-lo!"},
+        {"value outside the field's range",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.edit();
+             d.fieldByName("PercPerda").setAsString("150");
+         },
+         "Atenção",
+         "O Valor Informado de: <150%> é Inválido!!  O Valor do Campo  <Percentual da Perda>  deve estar "
+         "entre  <0>  e  <100%>"},
+        {"other dataset failure (structure change while open)",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.addField(ds::FieldDef::make("EXTRA", ds::FieldType::String, 5));
+         },
+         "Atenção", "CdsAux: Cannot perform this operation on an open dataset"},
+        {"text typed into an integer field",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.edit();
+             d.fieldByName("QTDE").setAsString("abc");
+         },
+         "Atenção", conversion + "'abc' is not a valid integer value for field 'QTDE'"},
+        {"time that does not exist",
+         [&](ds::ClientDataset& d, db::Connection&) {
+             cdsAux(d);
+             d.edit();
+             d.fieldByName("HORA").setAsString("25:99");
+         },
+         "Atenção", conversion + "'25:99' is not a valid time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.situation);
+        ds::ClientDataset d;
+        bool raised = false;
+        try {
+            c.cause(d, conn());
+        } catch (const ds::DatasetError& e) {
+            raised = true;
+            AppException(e);
+        }
+        ASSERT_TRUE(raised) << "the dataset layer raised nothing";
+        expectBoxes({{c.caption, c.text, c.type}});
+    }
 }
 
 TEST_F(AppExceptionRules, ConversionAndOtherErrors) {
