@@ -195,44 +195,55 @@ void DemoGenerator::extraItems() {
                                {3, "211301", u"CAUÇÕES EM DINHEIRO", 3},
                                {4, "451201", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA", 4},
                                {5, "321101", u"RESTOS A PAGAR PROCESSADOS", 5},
-                               {6, "321102", u"RESTOS A PAGAR NÃO PROCESSADOS", 6}};
+                               {6, "321102", u"RESTOS A PAGAR NÃO PROCESSADOS", 6},
+                               {kTransferenciaConcedida, "351201", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 7}};
     int recFicha = 500, desFicha = 900;
     for (int e = 1; e <= 4; ++e) {
         for (const ExtraSpec& s : specs) {
             if (s.extra == 3 && e != 1) continue;
             if (s.extra == 4 && e != 2 && e != 3) continue;
+            if (s.extra == kTransferenciaConcedida && e != 1) continue;
+            const bool restos = s.extra == 5 || s.extra == 6;
+            const bool transferencia = s.extra == 4 || s.extra == kTransferenciaConcedida;
             insert(QStringLiteral("EXTRA"), {{"EXTRA", s.extra},
                                              {"EMPRESA", e},
                                              {"BALCO", QLatin1String(s.balco)},
                                              {"DESCRICAO", QString::fromUtf16(s.descricao)},
                                              {"COD_TIPOEXTRA", s.tipoExtra},
-                                             {"TIPO_TCE", s.extra >= 5   ? 3
-                                                          : s.extra == 4 ? 2
-                                                                         : 1},
+                                             {"TIPO_TCE", restos          ? 3
+                                                          : transferencia ? 2
+                                                                          : 1},
                                              {"SUBTIPO_TCE", 1},
                                              {"VINGRUPO", QStringLiteral("000")},
                                              {"VINCODIGO", QStringLiteral("001")},
                                              {"SALDO_INICIAL", money(0)}});
-            if (s.extra >= 5) continue;  // the carried-over items are built with their commitments
-            // Deposit side (collections) and payment side (the item paid out).
-            Revenue r;
-            r.ficha = ++recFicha;
-            r.empresa = e;
-            r.extra = true;
-            r.fichaExtra = s.extra;
-            r.codre.clear();
-            r.balco = QLatin1String(s.balco);
-            r.name = QString::fromUtf16(s.descricao);
-            r.fonte = e == 1 ? fonte::livre : e == 2 ? fonte::livre : e == 3 ? fonte::saude : fonte::rpps;
-            revenues_.push_back(r);
-            if (s.extra == 4) continue;  // transfers received are not paid out
+            if (restos) continue;  // the carried-over items are built with their commitments
+            // Deposit side (collections) and payment side (the item paid out); transfers received
+            // are not paid out, transfers made are not collected.
+            const QString fonteEntidade = e == 1   ? fonte::livre
+                                          : e == 2 ? fonte::livre
+                                          : e == 3 ? fonte::saude
+                                                   : fonte::rpps;
+            if (s.extra != kTransferenciaConcedida) {
+                Revenue r;
+                r.ficha = ++recFicha;
+                r.empresa = e;
+                r.extra = true;
+                r.fichaExtra = s.extra;
+                r.codre.clear();
+                r.balco = QLatin1String(s.balco);
+                r.name = QString::fromUtf16(s.descricao);
+                r.fonte = fonteEntidade;
+                revenues_.push_back(r);
+            }
+            if (s.extra == 4) continue;
             Item it;
             it.ficha = ++desFicha;
             it.empresa = e;
             it.extra = true;
             it.fichaExtra = s.extra;
             it.balco = QLatin1String(s.balco);
-            it.fonte = r.fonte;
+            it.fonte = fonteEntidade;
             items_.push_back(it);
             itemIndex_[it.ficha] = int(items_.size()) - 1;
         }
@@ -279,8 +290,6 @@ void DemoGenerator::budgetItems() {
         }
     }
 
-    const QString poderOf[] = {QString(), QStringLiteral("02"), QStringLiteral("01"), QStringLiteral("02"),
-                               QStringLiteral("02")};
     for (const Item& it : items_) {
         const QString fg = it.fonte.left(1), fc = it.fonte.mid(1, 2), vg = it.fonte.mid(3, 3);
         QVariantMap row{{"FICHA", it.ficha},
@@ -299,7 +308,7 @@ void DemoGenerator::budgetItems() {
             insert(QStringLiteral("DESDIS"), row);
             continue;
         }
-        const QString poder = poderOf[it.empresa];
+        const QString poder = poderOf(it.empresa);
         row.insert(
             {{"PODER", poder},
              {"ORGAO", it.orgao},

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <tuple>
+
 namespace demo {
 
 void DemoGenerator::classifications() {
@@ -236,14 +238,14 @@ void DemoGenerator::sourcesOfFunds() {
     insert(QStringLiteral("VINGRUPO"),
            {{"VINGRUPO", QStringLiteral("000")}, {"VINGRUPONOME", QStringLiteral("SEM DETALHAMENTO")}});
     insert(QStringLiteral("VINGRUPO"),
-           {{"VINGRUPO", QStringLiteral("100")}, {"VINGRUPONOME", QStringLiteral("CONVÊNIOS COM O ESTADO")}});
+           {{"VINGRUPO", QStringLiteral("501")}, {"VINGRUPONOME", QStringLiteral("CONVÊNIOS COM O ESTADO")}});
     insert(QStringLiteral("VINCODIGO"), {{"VINGRUPO", QStringLiteral("000")},
                                          {"VINCODIGO", QStringLiteral("001")},
                                          {"VINCODIGONOME", QStringLiteral("GERAL")},
                                          {"CLASSE", QStringLiteral("1")},
                                          {"TIPO", QStringLiteral("L")},
                                          {"VINCODIGO_TCE", QStringLiteral("0001")}});
-    insert(QStringLiteral("VINCODIGO"), {{"VINGRUPO", QStringLiteral("100")},
+    insert(QStringLiteral("VINCODIGO"), {{"VINGRUPO", QStringLiteral("501")},
                                          {"VINCODIGO", QStringLiteral("001")},
                                          {"VINCODIGONOME", QStringLiteral("CONVÊNIO PAVIMENTAÇÃO URBANA")},
                                          {"CLASSE", QStringLiteral("2")},
@@ -262,9 +264,10 @@ void DemoGenerator::sourcesOfFunds() {
         {1, 1, 1, u"CONSIGNAÇÕES", u"INSS RETIDO"},
         {1, 1, 2, u"CONSIGNAÇÕES", u"CONTRIBUIÇÃO AO RPPS RETIDA"},
         {1, 2, 1, u"DEPÓSITOS DE DIVERSAS ORIGENS", u"CAUÇÕES"},
-        {2, 1, 1, u"TRANSFERÊNCIAS FINANCEIRAS", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA"},
+        {2, 1, 0, u"TRANSFERÊNCIAS FINANCEIRAS", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA"},
         {3, 1, 1, u"RESTOS A PAGAR", u"RESTOS A PAGAR PROCESSADOS"},
         {3, 1, 2, u"RESTOS A PAGAR", u"RESTOS A PAGAR NÃO PROCESSADOS"},
+        {2, 2, 0, u"TRANSFERÊNCIAS FINANCEIRAS", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA"},
     };
     int codigo = 0;
     for (const TipoExtra& t : tiposExtra) {
@@ -284,18 +287,20 @@ void DemoGenerator::sourcesOfFunds() {
 
 void DemoGenerator::chartsOfAccounts() {
     // The suite's six-character chart, common and per entity.
-    const std::pair<const char*, const char16_t*> plain[] = {{"111201", u"BANCOS CONTA MOVIMENTO"},
-                                                             {"111301", u"APLICAÇÕES FINANCEIRAS"},
-                                                             {"111101", u"CAIXA"},
-                                                             {"111901", u"OUTRAS DISPONIBILIDADES"},
-                                                             {"211201", u"INSS RETIDO A RECOLHER"},
-                                                             {"211202", u"CONTRIBUIÇÃO AO RPPS A RECOLHER"},
-                                                             {"211301", u"CAUÇÕES E GARANTIAS"},
-                                                             {"451201", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA"},
-                                                             {"321101", u"RESTOS A PAGAR PROCESSADOS"},
-                                                             {"321102", u"RESTOS A PAGAR NÃO PROCESSADOS"},
-                                                             {"411101", u"RECEITA ORÇAMENTÁRIA"},
-                                                             {"331101", u"DESPESA ORÇAMENTÁRIA"}};
+    const std::pair<const char*, const char16_t*> plain[] = {
+        {"111201", u"BANCOS CONTA MOVIMENTO"},
+        {"111301", u"APLICAÇÕES FINANCEIRAS"},
+        {"111101", u"CAIXA"},
+        {"111901", u"OUTRAS DISPONIBILIDADES"},
+        {"211201", u"INSS RETIDO A RECOLHER"},
+        {"211202", u"CONTRIBUIÇÃO AO RPPS A RECOLHER"},
+        {"211301", u"CAUÇÕES E GARANTIAS"},
+        {"451201", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA"},
+        {"351201", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA"},
+        {"321101", u"RESTOS A PAGAR PROCESSADOS"},
+        {"321102", u"RESTOS A PAGAR NÃO PROCESSADOS"},
+        {"411101", u"RECEITA ORÇAMENTÁRIA"},
+        {"331101", u"DESPESA ORÇAMENTÁRIA"}};
     for (const auto& [c, nome] : plain) {
         const QChar dc = (c[0] == '1' || c[0] == '3') ? QLatin1Char('D') : QLatin1Char('C');
         insert(QStringLiteral("CONPLA"),
@@ -545,6 +550,19 @@ void DemoGenerator::suppliers() {
         insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
                                           {"NOME", QString::fromUtf16(nome)},
                                           {"INSMF", doc},
+                                          {"CODTIP", QStringLiteral("01")},
+                                          {"UF", QStringLiteral("MS")},
+                                          {"BLOQ_OPCAO", QStringLiteral("N")}});
+    }
+    // The entities that receive the prefeitura's transfers, as creditors.
+    const std::tuple<int, const char16_t*, std::int64_t> receiving[] = {
+        {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 23456789},
+        {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", 34567890}};
+    for (const auto& [empresa, nome, cnpj] : receiving) {
+        entityCodif_[empresa] = ++codif;
+        insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
+                                          {"NOME", QString::fromUtf16(nome)},
+                                          {"INSMF", makeCnpj(cnpj)},
                                           {"CODTIP", QStringLiteral("01")},
                                           {"UF", QStringLiteral("MS")},
                                           {"BLOQ_OPCAO", QStringLiteral("N")}});

@@ -58,6 +58,7 @@ struct CarryOver {
         int nempg = 0;
         QString tpem;
         QString cfpro;  // FUNCAO.SUBFUNCAO.PROGRAMA.PROJATIV of the item
+        QString codlo;  // PODER + ORGAO + UNIDADE of the item
         QString catec;
         QString fonte;
         int codif = 0;
@@ -72,8 +73,9 @@ struct CarryOver {
 
 // Fills a database built from the suite's schema with a fictional municipality, São João do
 // Piquiri (MS): a prefeitura (1), a câmara (2), a municipal health fund (3) and a pension
-// institute (4). Entities 1 to 3 are clean; the pension institute carries a few deliberate
-// faults (see faultyEntity in demo_generator.cpp) for the checks and the error log.
+// institute (4). Entities 1 to 3 are clean: they pass the configuration checks and the
+// inconsistency analysis of every month. The pension institute carries a few deliberate faults
+// (look for faultyEntity) for the checks, the analysis and the error log.
 //
 // The year opens with the balances and unpaid commitments that the previous year leaves: the
 // generator simulates that year first (without writing it), so the file of year Y-1 written by
@@ -167,6 +169,7 @@ class DemoGenerator {
     struct ContractInfo {
         int codigo = 0, empresa = 0, codif = 0, nlicitacao = 0, codobra = 0;
         QString proclic, licit;
+        QString codlo;  // executing unit of the contract's work
         bool works = false;
     };
 
@@ -249,6 +252,7 @@ class DemoGenerator {
     std::vector<int> suppliers_;                                    // CODIF of companies
     std::vector<int> persons_;                                      // CODIF of individuals
     int payrollCodif_ = 0, inssCodif_ = 0, rppsCodif_ = 0;
+    std::map<int, int> entityCodif_;  // EMPRESA -> CODIF of the entity as a creditor of transfers
     std::vector<ContractInfo> contracts_;
     std::map<int, int> collected_;               // collection id -> RECEIT.NLANC
     std::vector<std::pair<int, QString>> bids_;  // (NLICITACAO, PROCLIC)

@@ -17,11 +17,18 @@ inline QVariant money(std::int64_t cents) {
 inline QString pad(int value, int width) {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
+// Branch of government of an entity's budget units: the câmara is the legislative (01).
+inline QString poderOf(int empresa) {
+    return empresa == 2 ? QStringLiteral("01") : QStringLiteral("02");
+}
 
 // Yearly transfers of the prefeitura per scale unit (reais): the câmara's duodécimos and the
 // health fund's share of the taxes.
 constexpr std::int64_t kDuodecimo = 1000000;
 constexpr std::int64_t kSaudeTransfer = 2000000;
+
+// Extra-budget item (EXTRA) of the prefeitura's transfers to the other entities.
+constexpr int kTransferenciaConcedida = 7;
 
 // Sources of funds: group (1) + code (2) + detail (3).
 namespace fonte {
@@ -32,7 +39,7 @@ inline const QString rpps = QStringLiteral("103000");      // pension regime
 inline const QString sus = QStringLiteral("114000");       // federal health transfers
 inline const QString fundeb70 = QStringLiteral("118000");  // FUNDEB, teachers' pay
 inline const QString fundeb30 = QStringLiteral("119000");  // FUNDEB, other
-inline const QString convenio = QStringLiteral("124100");  // agreements with the state
+inline const QString convenio = QStringLiteral("124501");  // agreements with the state
 }  // namespace fonte
 
 // Court chart accounts used by the journal.

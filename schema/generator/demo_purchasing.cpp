@@ -3,6 +3,8 @@
 #include "demo_generator.h"
 #include "demo_internal.h"
 
+#include <map>
+
 namespace demo {
 
 void DemoGenerator::bidsContractsWorks() {
@@ -39,6 +41,7 @@ void DemoGenerator::bidsContractsWorks() {
                                u"RECAPEAMENTO DA AVENIDA CENTRAL"};
     const int worksCount = 3 + options_.scale / 5;
     std::vector<std::pair<int, int>> works;  // (SEQUENCIAL, EMPRESA)
+    std::map<int, QString> workUnit;         // SEQUENCIAL -> CODLO
     for (int i = 1; i <= 2; ++i)
         insert(QStringLiteral("CADFISCAL"), {{"CODIGO", i},
                                              {"NOME", i == 1 ? QStringLiteral("ENG. FÁBIO NOGUEIRA")
@@ -46,6 +49,11 @@ void DemoGenerator::bidsContractsWorks() {
                                              {"CPF", makeCpf(550000000LL + i * 7)}});
     for (int i = 1; i <= worksCount; ++i) {
         const int empresa = i % 4 == 2 ? 3 : 1;  // the health unit belongs to the fund
+        // Executed by the unit whose budget pays it: the fund, education for the school, else public works.
+        const QString codlo = empresa == 3 ? QStringLiteral("020501")
+                              : i % 4 == 3 ? QStringLiteral("020203")
+                                           : QStringLiteral("020204");
+        workUnit[i] = codlo;
         insert(QStringLiteral("CADOBRA"),
                {{"SEQUENCIAL", i},
                 {"ANO", y},
@@ -54,7 +62,7 @@ void DemoGenerator::bidsContractsWorks() {
                                   (i > 4 ? QStringLiteral(" - ETAPA %1").arg(i / 4 + 1) : QString())},
                 {"LOCALIZACAO", QStringLiteral("ZONA URBANA")},
                 {"BAIRRO", QStringLiteral("JARDIM IPÊ")},
-                {"CODLO", empresa == 3 ? QStringLiteral("020501") : QStringLiteral("020204")},
+                {"CODLO", codlo},
                 {"LAT_INICIAL", QStringLiteral("-21.%1").arg(100000 + i * 731)},
                 {"LONG_INICIAL", QStringLiteral("-54.%1").arg(200000 + i * 517)},
                 {"QUANT", money(100000 * i)},
@@ -217,6 +225,7 @@ void DemoGenerator::bidsContractsWorks() {
         ct.licit = QString::fromUtf8(m.licit);
         ct.works = worksBid;
         ct.codobra = worksBid ? work.first : 0;
+        if (worksBid) ct.codlo = workUnit[work.first];
         QVariantMap row{{"CODIGO", ct.codigo},
                         {"EMPRESA", empresa},
                         {"CODIF", ct.codif},

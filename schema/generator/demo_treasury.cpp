@@ -196,8 +196,11 @@ void DemoGenerator::commitments() {
             // Global commitments of services and works follow a contract of the entity.
             if (kind == Kind::Global) {
                 std::vector<int> fit;
+                // A work's commitment is charged to the unit that executes the work.
+                const QString codlo = poderOf(it.empresa) + it.orgao + it.unidade;
                 for (int i = 0; i < int(contracts_.size()); ++i)
-                    if (contracts_[i].empresa == c.empresa && contracts_[i].works == (elemento == u"51"))
+                    if (contracts_[i].empresa == c.empresa && contracts_[i].works == (elemento == u"51") &&
+                        (!contracts_[i].works || contracts_[i].codlo == codlo))
                         fit.push_back(i);
                 if (!fit.empty()) {
                     const ContractInfo& ct = contracts_[fit[rng_.range(0, fit.size() - 1)]];
@@ -265,8 +268,10 @@ void DemoGenerator::commitments() {
                 it.committed -= value;
                 continue;
             }
-            // A reinforcement of the payroll in July when the item has room.
-            if (kind == Kind::Estimativo && rng_.chance(40)) {
+            // A reinforcement of the payroll in July when the item has room. The court's receiving
+            // system refuses reinforcements within the month: only the pension institute makes them
+            // (a deliberate fault the inconsistency analysis shows).
+            if (kind == Kind::Estimativo && c.empresa == faultyEntity) {
                 const QDate rd(options_.year, 7, 1);
                 const std::int64_t more = std::min(value * 3 / 100, it.available(rd)) / 100 * 100;
                 if (more > 0) {
@@ -422,10 +427,8 @@ int DemoGenerator::receipt(int revenue, Detail& d, const QDate& date, std::int64
     if (anula) row[QStringLiteral("NLANC_ANULA")] = anula;
     if (transfEntidade) row[QStringLiteral("TRANSFENTIDADE")] = transfEntidade;
     insert(QStringLiteral("RECEIT"), row);
-    if (cents >= 0)
-        ledger(d, date, cents, 0, histo, cheqn, 0);
-    else
-        ledger(d, date, 0, -cents, histo, cheqn, 0);
+    // The bank movement follows the revenue: a reversal is a negative credit.
+    ledger(d, date, cents, 0, histo, cheqn, 0);
     const QString other =
         rv.extra ? (rv.fichaExtra == 4 ? conta::vpaTransfRecebida : conta::consignacoes) : conta::vpaTributos;
     const QString evento = rv.extra     ? QStringLiteral("5.R.001")
@@ -667,10 +670,11 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
                                                     {"VALOR", money(-v)},
                                                     {"DESCO", money(cheqn == u"DESCONTO" ? -v : 0)}});
     };
+    // The bank movement follows the payments: an annulment is a negative debit.
     for (const auto& [i, part] : paid.parts) {
         Detail& d = details_[i];
         rateio(d, QStringLiteral("EST%1").arg(seq), part);
-        ledger(d, date, part, 0, QStringLiteral("ESTORNO DE PAGAMENTO OP %1").arg(seq), QString(), 0);
+        ledger(d, date, 0, -part, QStringLiteral("ESTORNO DE PAGAMENTO OP %1").arg(seq), QString(), 0);
     }
     Detail& first = details_[paid.parts.front().first];
     for (const auto& [r, nlanc] : paid.retentionEntries) {
@@ -678,7 +682,7 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
                                    return x.first == r;
                                })->second;
         rateio(first, QStringLiteral("DESCONTO"), v);
-        ledger(first, date, v, 0, QStringLiteral("ESTORNO DE DESCONTO OP %1").arg(seq),
+        ledger(first, date, 0, -v, QStringLiteral("ESTORNO DE DESCONTO OP %1").arg(seq),
                QStringLiteral("DESCON"), 0);
         receipt(r, first, date, -v, QStringLiteral("Estorno Receita Desc. OP %1").arg(seq), nlanc, 0,
                 QStringLiteral("DESCON"));
@@ -715,10 +719,17 @@ void DemoGenerator::transfer(Detail& from, Detail& to, const QDate& date, std::i
                {{"CONTA", from.conta}});
 }
 
+// A transfer to another entity (the câmara's duodécimo, the health fund's share): an extra-budget
+// commitment of the giving entity paid by an order from its account, so that its bank movement
+// matches its payments, and extra-budget revenue of the receiving entity.
 void DemoGenerator::transferBetweenEntities(Detail& from, int toRevenue, const QDate& date,
                                             std::int64_t cents) {
     const Revenue& rv = revenues_[toRevenue];
     Detail* to = detailFor(rv.empresa, rv.fonte);
+    int ficha = 0;
+    for (const Item& it : items_)
+        if (it.extra && it.empresa == from.empresa && it.fichaExtra == kTransferenciaConcedida)
+            ficha = it.ficha;
     const int id = nextKey(QStringLiteral("TRANSFENTIDADE"));
     const QString histo = QStringLiteral("TRANSFERÊNCIA FINANCEIRA %1/%2 À ENTIDADE %3")
                               .arg(date.month(), 2, 10, QLatin1Char('0'))
@@ -732,9 +743,32 @@ void DemoGenerator::transferBetweenEntities(Detail& from, int toRevenue, const Q
                                               {"CONTADESTINO", to->conta},
                                               {"HISTO", histo},
                                               {"VALOR", money(cents)}});
-    ledger(from, date, 0, cents, histo, QString(), 0);
+    const int codif = entityCodif_.at(rv.empresa);
+    const int ci = addCommitment(ficha, QStringLiteral("EX"), date, cents, codif);
+    Commitment& c = commitments_[ci];
+    insert(QStringLiteral("DESPES"), {{"PKEMP", c.pkemp},
+                                      {"FICHA", ficha},
+                                      {"NEMPG", c.nempg},
+                                      {"TPEM", QStringLiteral("EX")},
+                                      {"TIPO", QStringLiteral("EX")},
+                                      {"REFORCO", QStringLiteral("N")},
+                                      {"DATAE", date},
+                                      {"VADEM", money(cents)},
+                                      {"VAORIGINAL", money(cents)},
+                                      {"CODIF", codif},
+                                      {"TRANSFENTIDADE", id},
+                                      {"PRODU", histo}});
     journal(from.empresa, date, QStringLiteral("5.R.020"), QStringLiteral("TFE.%1").arg(id),
-            conta::vpdTransfConcedida, conta::bancos, cents, histo, {{"CONTA", from.conta}});
+            conta::vpdTransfConcedida, conta::fornecedores, cents, histo, {{"PKEMP", c.pkemp}});
+    Payable p;
+    p.commitment = ci;
+    p.liquidation = addLiquidation(ci, date, cents, 0);
+    p.amount = cents;
+    p.due = date;
+    p.forcedContad = from.contad;
+    payables_.push_back(p);
+    pay(int(payables_.size()) - 1, date);
+    payables_.back().amount = 0;  // done
     receipt(toRevenue, *to, date, cents, histo, 0, id, QString());
 }
 
@@ -974,35 +1008,41 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
     for (const CarryOver::Unpaid& u : previous.unpaid) {
         const bool processado = u.liquidated > u.paid;
         const std::int64_t unpaid = u.committed - u.paid;
+        // The classification the commitment had last year, on each of its rows: unit, functional
+        // code of 21 characters (no action: "0000") and economic category. Deliberate fault of the
+        // pension institute: its carried-over commitments lack the unit.
+        QVariantMap earlier{{"ANO_RESTO", QString::number(options_.year - 1)},
+                            {"TPEM_RESTO", u.tpem},
+                            {"CATEC_ANT", u.catec},
+                            {"CFPRO_ANT", u.cfpro + QStringLiteral(".0000")}};
+        if (u.empresa != faultyEntity) earlier[QStringLiteral("CODLO_ANT")] = u.codlo;
         const int ci = addCommitment(fichaOf[std::make_tuple(u.empresa, u.fonte, processado)],
                                      QStringLiteral("RP"), u.datae, unpaid, u.codif);
         Commitment& c = commitments_[ci];
         c.restos = true;
         c.nempg = u.nempg;
         --nempg_[u.empresa];
-        insert(QStringLiteral("DESPES"), {{"PKEMP", c.pkemp},
-                                          {"PKEMPR", u.pkemp},
-                                          {"FICHA", c.ficha},
-                                          {"NEMPG", u.nempg},
-                                          {"TPEM", QStringLiteral("RP")},
-                                          {"TIPO", QStringLiteral("RP")},
-                                          {"TPEM_RESTO", u.tpem},
-                                          {"ANO_RESTO", QString::number(options_.year - 1)},
-                                          {"REFORCO", QStringLiteral("N")},
-                                          {"DATAE", u.datae},
-                                          {"VADEM", money(unpaid)},
-                                          {"VAORIGINAL", money(u.committed)},
-                                          {"CODIF", u.codif},
-                                          {"CATEC_ANT", u.catec},
-                                          {"CFPRO_ANT", u.cfpro},
-                                          {"FRG", QStringLiteral("2")},
-                                          {"FRC", u.fonte.mid(1, 2)},
-                                          {"VINGRUPO", u.fonte.mid(3, 3)},
-                                          {"PRODU", QStringLiteral("RESTOS A PAGAR %1 DO EMPENHO %2/%3")
-                                                        .arg(processado ? QStringLiteral("PROCESSADOS")
-                                                                        : QStringLiteral("NÃO PROCESSADOS"))
-                                                        .arg(u.nempg)
-                                                        .arg(options_.year - 1)}});
+        QVariantMap row{
+            {"PKEMP", c.pkemp},
+            {"PKEMPR", u.pkemp},
+            {"FICHA", c.ficha},
+            {"NEMPG", u.nempg},
+            {"TPEM", QStringLiteral("RP")},
+            {"TIPO", QStringLiteral("RP")},
+            {"REFORCO", QStringLiteral("N")},
+            {"DATAE", u.datae},
+            {"VADEM", money(unpaid)},
+            {"VAORIGINAL", money(u.committed)},
+            {"CODIF", u.codif},
+            {"FRG", QStringLiteral("2")},
+            {"FRC", u.fonte.mid(1, 2)},
+            {"VINGRUPO", u.fonte.mid(3, 3)},
+            {"PRODU", QStringLiteral("RESTOS A PAGAR %1 DO EMPENHO %2/%3")
+                          .arg(processado ? QStringLiteral("PROCESSADOS") : QStringLiteral("NÃO PROCESSADOS"))
+                          .arg(u.nempg)
+                          .arg(options_.year - 1)}};
+        row.insert(earlier);
+        insert(QStringLiteral("DESPES"), row);
         // Liquidated last year and not paid: one liquidation dated at the close of that year.
         std::int64_t toPay = 0;
         int li = -1;
@@ -1025,17 +1065,18 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
             if (rng_.chance(10)) {
                 const int pk = nextKey(QStringLiteral("PKEMP"));
                 const QDate cd(options_.year, 3, 31);
-                insert(QStringLiteral("DESPES"),
-                       {{"PKEMP", pk},
-                        {"PKEMPA", c.pkemp},
-                        {"FICHA", c.ficha},
-                        {"NEMPG", c.nempg},
-                        {"TPEM", QStringLiteral("RP")},
-                        {"REFORCO", QStringLiteral("N")},
-                        {"DATAE", cd},
-                        {"VADEM", money(-notLiquidated)},
-                        {"CODIF", c.codif},
-                        {"PRODU", QStringLiteral("CANCELAMENTO DE RESTOS A PAGAR")}});
+                QVariantMap cancel{{"PKEMP", pk},
+                                   {"PKEMPA", c.pkemp},
+                                   {"FICHA", c.ficha},
+                                   {"NEMPG", c.nempg},
+                                   {"TPEM", QStringLiteral("RP")},
+                                   {"REFORCO", QStringLiteral("N")},
+                                   {"DATAE", cd},
+                                   {"VADEM", money(-notLiquidated)},
+                                   {"CODIF", c.codif},
+                                   {"PRODU", QStringLiteral("CANCELAMENTO DE RESTOS A PAGAR")}};
+                cancel.insert(earlier);
+                insert(QStringLiteral("DESPES"), cancel);
                 journal(c.empresa, cd, QStringLiteral("2.R.004"), QStringLiteral("CRP.%1").arg(pk),
                         conta::empenhadoALiquidar, conta::creditoDisponivel, notLiquidated,
                         QStringLiteral("CANCELAMENTO DE RESTOS"), {{"PKEMP", c.pkemp}});
@@ -1074,6 +1115,7 @@ CarryOver DemoGenerator::carryOver() const {
         u.nempg = c.nempg;
         u.tpem = c.tpem;
         u.cfpro = QStringLiteral("%1.%2.%3.%4").arg(it.funcao, it.subfuncao, it.programa, it.projativ);
+        u.codlo = poderOf(it.empresa) + it.orgao + it.unidade;
         u.catec = it.catec;
         u.fonte = it.fonte;
         u.codif = c.codif;

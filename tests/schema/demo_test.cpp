@@ -101,7 +101,6 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "  - COALESCE((SELECT SUM(T.VALOR) FROM TRANSFERENCIA T INNER JOIN DESCON_DETALHE X ON X.CONTAD = "
      "T.CONTADORIGEM"
      "              WHERE X.CONTA = C.CONTA), 0) "
-     "  - COALESCE((SELECT SUM(T.VALOR) FROM TRANSFENTIDADE T WHERE T.CONTAORIGEM = C.CONTA), 0) "
      "  OR COALESCE(M.SALDO, 0) <> COALESCE(C.SALDO, 0)"},
     {"opening balance by source adds up to the account's",
      "SELECT C.CONTA FROM DESCON C WHERE C.SALDOINICIAL <> "
@@ -274,8 +273,9 @@ class DemoTest : public ::testing::Test {
 };
 
 // The faults sit in the pension institute only: its controller's and treasurer's CPFs fail the
-// check digits, it has no court unit code, an account without classification and a unit without
-// an expense authoriser; every other entity is clean.
+// check digits, it has no court unit code, an account without classification, a unit without an
+// expense authoriser, carried-over commitments without their earlier unit and reinforcements of
+// commitments; every other entity is clean.
 TEST_F(DemoTest, FaultsSitInThePensionInstituteOnly) {
     db::Connection& c = current().connection();
     std::map<int, int> badCpf;
@@ -302,6 +302,16 @@ TEST_F(DemoTest, FaultsSitInThePensionInstituteOnly) {
                            "SELECT LIST(DISTINCT D.EMPRESA) FROM DESDIS D WHERE D.EXTRA = 'N' AND NOT EXISTS "
                            "(SELECT 1 FROM TABAUTORIZADOR A WHERE A.PODER = D.PODER AND A.ORGAO = D.ORGAO "
                            "AND A.UNIDADE = D.UNIDADE)"))
+                  .toString(),
+              QStringLiteral("4"));
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT LIST(DISTINCT D.EMPRESA) FROM DESPES E INNER JOIN DESDIS D ON "
+                                "D.FICHA = E.FICHA WHERE D.BALCO LIKE '3211%' AND (E.CODLO_ANT IS NULL OR "
+                                "CHAR_LENGTH(E.CFPRO_ANT) < 21 OR CHAR_LENGTH(E.CATEC_ANT) < 12)"))
+            .toString(),
+        QStringLiteral("4"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT LIST(DISTINCT D.EMPRESA) FROM DESPES E INNER JOIN DESDIS D ON "
+                                      "D.FICHA = E.FICHA WHERE E.REFORCO = 'S' AND E.VADEM <> 0"))
                   .toString(),
               QStringLiteral("4"));
 }
