@@ -56,20 +56,11 @@ void escritorSimples(ContextoGeracao& c, const QString& codigo, bool anual) {
     k.Fechar_Arquivo(20);
 }
 
-class RunTest : public testsupport::SchemaTest {
+class RunTest : public ExportFixture {
 protected:
     void SetUp() override {
-        SchemaTest::SetUp();
-        preparaBaseGeracao(conn());
-        conn().disconnect();
-
-        dm_ = std::make_unique<TDM>();
-        dm_->Conexao.beforeConnect = nullptr;
-        dm_->Conexao.params().database = db_->path();
-        programa_ = dir_.path() + "/prog/";
-        dados_ = dir_.path() + "/dados/";
-        saida_ = dir_.path() + "/saida/";
-        for (const QString& p : {programa_, dados_, saida_}) QDir().mkpath(p);
+        ExportFixture::SetUp();
+        preparaAmbiente(preparaBaseGeracao);
 
         janela_.itens = {"IDE   - IDENTIFICAÇÃO DO MUNICÍPIO", "ORGAO - ARQUIVO DO ÓRGÃO",
                          "REC   - ARQUIVO DAS RECEITAS", "UOC   - ARQUIVO DAS UNIDADES ORÇAMENTÁRIAS"};
@@ -109,16 +100,12 @@ protected:
         opcoes_.zipar = true;
         opcoes_.itensMarcados = 3;
     }
-    void TearDown() override { dm_.reset(); }
 
     db::Connection& db() {
         if (!dm_->Conexao.connected()) dm_->Conexao.connect();
         return dm_->Conexao;
     }
 
-    QTemporaryDir dir_;
-    QString programa_, dados_, saida_;
-    std::unique_ptr<TDM> dm_;
     FakeJanela janela_;
     std::unique_ptr<GeraOrdax> kit_;
     std::unique_ptr<ExecucaoGeracao> run_;

@@ -24,26 +24,18 @@
 
 namespace {
 
-class FormTest : public testsupport::SchemaTest {
+class FormTest : public ExportFixture {
 protected:
     void SetUp() override {
-        SchemaTest::SetUp();
-        preparaBaseGeracao(conn());
-        conn().disconnect();
-        dm_ = std::make_unique<TDM>();
-        dm_->Conexao.beforeConnect = nullptr;
-        dm_->Conexao.params().database = db_->path();
-        programa_ = dir_.path() + "/prog/";
-        dados_ = dir_.path() + "/dados/";
-        saida_ = dir_.path() + "/saida/";
-        for (const QString& p : {programa_, dados_, saida_}) QDir().mkpath(p);
+        ExportFixture::SetUp();
+        preparaAmbiente(preparaBaseGeracao);
         QFile orgaos(dados_ + "TIPO_ORGAO.XML");
         orgaos.open(QIODevice::WriteOnly);
         orgaos.write("<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"/>");
     }
     void TearDown() override {
         delete form_;
-        dm_.reset();
+        ExportFixture::TearDown();
     }
 
     // Opens the window as the main window does.
@@ -67,9 +59,6 @@ protected:
         return *form_;
     }
 
-    QTemporaryDir dir_;
-    QString programa_, dados_, saida_;
-    std::unique_ptr<TDM> dm_;
     QPointer<TFrmGeraOrdax> form_;
     ui::ScriptedDialogs dialogs_;
     ui::ScopedDialogs scoped_{dialogs_};

@@ -5,6 +5,7 @@
 #include "export/tabelas_tce.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "recording_view.h"
+#include "run_fixture.h"
 #include "test_database.h"
 
 #include <QDir>
@@ -130,19 +131,11 @@ LogRow erro(const char* tipoArquivo, const char* arquivo, int registro, const ch
         registro};
 }
 
-class IdentificacaoTest : public testsupport::SchemaTest {
+class IdentificacaoTest : public ExportFixture {
   protected:
     void SetUp() override {
-        SchemaTest::SetUp();
-        preparaMunicipio(conn());
-        conn().disconnect();
-        dm_ = std::make_unique<TDM>();
-        dm_->Conexao.beforeConnect = nullptr;
-        dm_->Conexao.params().database = db_->path();
-        programa_ = dir_.path() + "/prog/";
-        dados_ = dir_.path() + "/dados/";
-        saida_ = dir_.path() + "/saida/";
-        for (const QString& p : {programa_, dados_, saida_}) QDir().mkpath(p);
+        ExportFixture::SetUp();
+        preparaAmbiente(preparaMunicipio);
         tabelas_tce::GravaTipoOrgao(dados_);
 
         ambienteSalvo_ = Ambiente_Identificacao();
@@ -153,7 +146,7 @@ class IdentificacaoTest : public testsupport::SchemaTest {
     void TearDown() override {
         Ambiente_Identificacao() = ambienteSalvo_;
         kit_.reset();
-        dm_.reset();
+        ExportFixture::TearDown();
     }
 
     // A whole run of the set with the three identification files ticked; the writers are the
@@ -198,9 +191,6 @@ class IdentificacaoTest : public testsupport::SchemaTest {
                 << caso.toStdString() << " " << a.toStdString();
     }
 
-    QTemporaryDir dir_;
-    QString programa_, dados_, saida_;
-    std::unique_ptr<TDM> dm_;
     Janela janela_;
     std::unique_ptr<GeraOrdax> kit_;
     AmbienteIdentificacao ambienteSalvo_;
