@@ -112,7 +112,7 @@ CREATE TABLE TABELEMENTO (
   CONSTRAINT PK_TABELEMENTO PRIMARY KEY (ELEMENTO)
 );
 
--- Funding sources: group (1 digit), specification (2), detail = vínculo group (3), sub-detail (3).
+-- Funding sources: group (1 digit), especificação (2), detail = vínculo group (3), sub-detail (3).
 CREATE TABLE FONGRUPO (
   FONGRUPO VARCHAR(3) NOT NULL,
   FONGRUPODESC VARCHAR(70),

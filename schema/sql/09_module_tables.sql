@@ -67,7 +67,7 @@ CREATE TABLE KAVRO_LIQRESTOS (
   CONSTRAINT PK_KAVRO_LIQRESTOS PRIMARY KEY (EMPRESA, NUMEMP, NUMOP, NUMLIQ)
 );
 
--- Opening balance of a bank account per funding source (group+specification+detail), organ and unit, with
+-- Opening balance of a bank account per funding source (group+especificação+detail), organ and unit, with
 -- up to two transfers to the current source/organ/unit.
 CREATE TABLE KAVRO_DESCON_FR (
   CONTA VARCHAR(12) NOT NULL,
@@ -104,7 +104,7 @@ CREATE TABLE ORDAX_MS_EXTRA (
   CONSTRAINT PK_ORDAX_MS_EXTRA PRIMARY KEY (EMPRESA, CATEGORIA, NUMERODE)
 );
 
--- Funding source (group, specification) to balance-sheet line, per annex ("ANEXO 13", "ANEXO 14C").
+-- Funding source (group, especificação) to balance-sheet line, per annex ("ANEXO 13", "ANEXO 14C").
 CREATE TABLE CADVINCULO_FR_BG_MS (
   BALANCO VARCHAR(10) NOT NULL,
   FONGRUPO VARCHAR(3) NOT NULL,

@@ -413,7 +413,7 @@ BEGIN
 END^
 
 -- FUNDEB statement: group 1 the FUNDEB transfers collected in the period (codes 1724*), group 2
--- the amounts liquidated in the period on FUNDEB items (function 12, specification '18' or '19'):
+-- the amounts liquidated in the period on FUNDEB items (function 12, especificação '18' or '19'):
 -- teachers' pay (elements 11 and 13) and the rest, group 3 the share of teachers' pay (line
 -- "   5 ...", a percentage).
 CREATE OR ALTER PROCEDURE FUNDEF_MS (INICIO DATE, FIM DATE)

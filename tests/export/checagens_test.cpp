@@ -171,7 +171,7 @@ TEST_F(ChecagensTest, RevenueSourceAgainstItsNature) {
         {"24210111", "1", "24", "503", true},   // 5XX
         {"24210111", "1", "24", "000", true},   // found in the second row
         {"24210111", "1", "24", "402", false},
-        {"13210011", "1", "2", "000", true},    // the specification as two digits
+        {"13210011", "1", "2", "000", true},    // the especificação as two digits
         {"19990000", "1", "00", "000", false},  // nature absent from the table
         {"917210102", "1", "01", "001", false},
     };
