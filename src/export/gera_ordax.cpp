@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace {
@@ -116,18 +118,18 @@ QString GeraOrdax::Ret(const QString& Tipo, const QDate& Valor, int Tamanho) {
 QString GeraOrdax::Ret(const QString& Tipo, qint64 Valor, int Tamanho) { return Ret(Tipo, QString::number(Valor), Tamanho); }
 
 int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
+    // Lines after the first: every line break but a final one, read in large blocks.
     QFile f(NomeDoArquivo);
     if (!f.open(QIODevice::ReadOnly)) return 0;
-    int linhas = 0;
-    bool primeira = true;
-    while (!f.atEnd()) {
-        f.readLine();
-        if (primeira)
-            primeira = false;
-        else
-            ++linhas;
+    qint64 quebras = 0;
+    char ultimo = '\n';
+    QByteArray bloco(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(bloco.data(), bloco.size())) > 0;) {
+        quebras += std::count(bloco.constData(), bloco.constData() + n, '\n');
+        ultimo = bloco[n - 1];
     }
-    return linhas;
+    const qint64 linhas = quebras + (ultimo == '\n' ? 0 : 1);
+    return int(std::max<qint64>(linhas - 1, 0));
 }
 
 void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
