@@ -38,13 +38,13 @@ int main(int argc, char* argv[]) {
     options.forcedWrites = false;
     c.createDatabase(options);
     c.execute("CREATE TABLE BENCH (ID INTEGER, NOME VARCHAR(60), VALOR NUMERIC(14,2), DATA DATE)");
-    auto fill = c.prepare(QStringLiteral(
-                              "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE I INTEGER = 0; BEGIN "
-                              "WHILE (I < N) DO BEGIN "
-                              "INSERT INTO BENCH VALUES (:I, 'Fornecedor de materiais nº ' || :I, :I * 1.37, "
-                              "DATEADD(MOD(:I, 365) DAY TO DATE '2024-01-01'));"
-                              "I = I + 1; END END"),
-                          true);
+    auto fill = c.prepare(
+        QStringLiteral("EXECUTE BLOCK (N INTEGER = ?) AS DECLARE I INTEGER = 0; BEGIN "
+                       "WHILE (I < N) DO BEGIN "
+                       "INSERT INTO BENCH VALUES (:I, 'Fornecedor de materiais nº ' || :I, :I * 1.37, "
+                       "DATEADD(MOD(:I, 365) DAY TO DATE '2024-01-01'));"
+                       "I = I + 1; END END"),
+        true);
     fill->bind(0, rows);
     fill->execute();
     std::printf("rows: %d\n", rows);
@@ -77,8 +77,9 @@ int main(int argc, char* argv[]) {
     QProcess isql;
     isql.setStandardOutputFile(QProcess::nullDevice());
     t.restart();
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                            QStringLiteral("-i"), script.fileName(), path});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-i"),
+                script.fileName(), path});
     isql.waitForFinished(-1);
     const double isqlMs = t.nsecsElapsed() / 1e6;
 

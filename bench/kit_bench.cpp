@@ -13,7 +13,7 @@
 namespace {
 
 class NullView : public ExportView {
-public:
+  public:
     QStringList itensArquivos() const override { return {QStringLiteral("BEN   - BENCHMARK")}; }
     bool itemMarcado(int) const override { return true; }
     int adicionaLinhaArquivo(const QString&, const QString&) override { return 0; }

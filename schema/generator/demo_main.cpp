@@ -44,7 +44,8 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("out"), QStringLiteral("Pasta das bases."), QStringLiteral("pasta")});
     parser.addOption({QStringLiteral("year"), QStringLiteral("Exercício."), QStringLiteral("ano"),
                       QStringLiteral("2025")});
-    parser.addOption({QStringLiteral("scale"), QStringLiteral("Tamanho do município (1 = pequeno, 80 = referência de desempenho)."),
+    parser.addOption({QStringLiteral("scale"),
+                      QStringLiteral("Tamanho do município (1 = pequeno, 80 = referência de desempenho)."),
                       QStringLiteral("n"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Substitui bases existentes.")});
     parser.process(app);

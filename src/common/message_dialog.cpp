@@ -30,6 +30,7 @@ int MsgDlgPersonalizado(const QString& Mensagem, ui::DlgType Tipo, ui::DlgButton
         r.buttons[std::size_t(i)].caption = Legendas[i].left(20);
     r.helpContext = AjudaContexto;
     r.defaultResult = r.hasButton(BotaoPadrao) ? BotaoPadrao : ui::mrNone;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();  // no beep without a GUI
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();  // no beep without a GUI
     return ui::Dialogs::current().show(r);
 }

@@ -85,9 +85,13 @@ LocalPrograma& LocalProgramaAtual() {
     return local;
 }
 
-QString LeVariavelAmbiente(const QString& Nome) { return qEnvironmentVariable(Nome.toLocal8Bit().constData()); }
+QString LeVariavelAmbiente(const QString& Nome) {
+    return qEnvironmentVariable(Nome.toLocal8Bit().constData());
+}
 
-bool ExisteDiretorio(const QString& Pasta) { return QFileInfo(Pasta).isDir(); }
+bool ExisteDiretorio(const QString& Pasta) {
+    return QFileInfo(Pasta).isDir();
+}
 
 QString CortaAposVenk8(const QString& Texto) {
     const qsizetype at = Texto.indexOf(QLatin1String("VENK_8"), 0, Qt::CaseInsensitive);
@@ -109,7 +113,8 @@ QString arquivoNaPasta(const QString& pasta, const QString& nome) {
 
 QString DiretorioConfiguracao(const QString& Arquivo, bool /*Forcar*/) {
     const LocalPrograma& local = LocalProgramaAtual();
-    if (local.nomeSemExtensao.trimmed().toLower() != QLatin1String("nuvar_servidor")) InstalaTratamentoExcecao();
+    if (local.nomeSemExtensao.trimmed().toLower() != QLatin1String("nuvar_servidor"))
+        InstalaTratamentoExcecao();
     const QString pastaPrograma = local.pasta;
 
     QString pastaUsuario;
@@ -128,9 +133,10 @@ QString DiretorioConfiguracao(const QString& Arquivo, bool /*Forcar*/) {
     }
 
     const sys::IniFile local_ini(arquivoNaPasta(pastaPrograma, QStringLiteral("VENK.INI")));
-    const bool terminal = local_ini.readString(kSecao, QStringLiteral("TERMINAL_SERVICES"), QStringLiteral("N"))
-                              .trimmed()
-                              .toUpper() == QLatin1String("S");
+    const bool terminal =
+        local_ini.readString(kSecao, QStringLiteral("TERMINAL_SERVICES"), QStringLiteral("N"))
+            .trimmed()
+            .toUpper() == QLatin1String("S");
     if (!terminal || pastaUsuario.isEmpty()) return pastaPrograma;
 
     const QString copia = pastaUsuario + Arquivo;
@@ -142,7 +148,8 @@ QString DiretorioConfiguracao(const QString& Arquivo, bool /*Forcar*/) {
 }
 
 QString ArquivoConfiguracao() {
-    return arquivoNaPasta(DiretorioConfiguracao(QStringLiteral("VENK.INI"), false), QStringLiteral("venk.ini"));
+    return arquivoNaPasta(DiretorioConfiguracao(QStringLiteral("VENK.INI"), false),
+                          QStringLiteral("venk.ini"));
 }
 
 QString Retorna_Caminho(const QString& Codigo) {
@@ -151,15 +158,17 @@ QString Retorna_Caminho(const QString& Codigo) {
     const QString codigo = Codigo.trimmed().toUpper();
     const bool servidor = !k.servidor.isEmpty();
     const QString w = QStringLiteral("/");  // workstation separator
-    const QString s = servidor && k.soServidor.trimmed().toUpper() != QLatin1String("LINUX") ? QStringLiteral("\\")
-                                                                                                 : QStringLiteral("/");
+    const QString s = servidor && k.soServidor.trimmed().toUpper() != QLatin1String("LINUX")
+                          ? QStringLiteral("\\")
+                          : QStringLiteral("/");
     auto arq = [](int ano) { return QStringLiteral("ARQ") + QString::number(ano); };
     auto base = servidor ? k.ds : k.cbd;  // workstation view of the base folder
     auto banco = [&](int ano) {
         return servidor ? k.servidor + u':' + k.cbd + arq(ano) + s : k.cbd + arq(ano) + w;
     };
     auto juntaQuorin = [&](const QString& raiz) {
-        return raiz + (raiz.endsWith(u'/') || raiz.endsWith(u'\\') ? QString() : w) + QStringLiteral("QUORIN") + w;
+        return raiz + (raiz.endsWith(u'/') || raiz.endsWith(u'\\') ? QString() : w) +
+               QStringLiteral("QUORIN") + w;
     };
     const QString padraoLocal = juntaQuorin(CortaAposVenk8(k.cbd));
 
@@ -181,7 +190,8 @@ QString Retorna_Caminho(const QString& Codigo) {
     } else if (codigo == QLatin1String("DF")) {
         r = servidor ? k.dsf + QStringLiteral("FOTOS") + w : padraoLocal;
     } else if (codigo == QLatin1String("DE") || codigo == QLatin1String("DI")) {
-        r = base + arq(y) + w + (codigo == QLatin1String("DE") ? QStringLiteral("EXPORTA") : QStringLiteral("IMPORTA")) + w;
+        r = base + arq(y) + w +
+            (codigo == QLatin1String("DE") ? QStringLiteral("EXPORTA") : QStringLiteral("IMPORTA")) + w;
         cria(r, Criacao::ComPais);
     } else if (codigo == QLatin1String("B")) {
         r = banco(y);
@@ -197,7 +207,8 @@ QString Retorna_Caminho(const QString& Codigo) {
             r = padraoLocal;
         } else {
             const bool arquivo = k.cbf.trimmed().toUpper().endsWith(QLatin1String(".FDB"));
-            const QString local = arquivo ? k.cbf : k.cbf + QStringLiteral("FOTOS") + s + QStringLiteral("VENKFOTOS.FDB");
+            const QString local =
+                arquivo ? k.cbf : k.cbf + QStringLiteral("FOTOS") + s + QStringLiteral("VENKFOTOS.FDB");
             r = codigo == QLatin1String("BF") ? k.servidorFotos + u':' + local : local;
         }
     } else if (codigo == QLatin1String("BK")) {
@@ -228,7 +239,8 @@ QString Retorna_Caminho(const QString& Codigo) {
             r = padraoLocal;
         }
     } else if (codigo == QLatin1String("TB")) {
-        r = servidor ? k.servidorQuorin + u':' + k.cbdq + (k.cbdq.endsWith(s) ? QString() : s) + QStringLiteral("QUORIN") + s
+        r = servidor ? k.servidorQuorin + u':' + k.cbdq + (k.cbdq.endsWith(s) ? QString() : s) +
+                           QStringLiteral("QUORIN") + s
                      : padraoLocal;
     } else if (codigo == QLatin1String("RTM")) {
         r = base + QStringLiteral("RTM") + w;

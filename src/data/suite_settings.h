@@ -8,18 +8,18 @@
 
 // Where the running program lives; computed once from the executable, replaceable in tests.
 struct LocalPrograma {
-    QString pasta;          // folder of the executable, with a trailing "/"
+    QString pasta;            // folder of the executable, with a trailing "/"
     QString nomeSemExtensao;  // file name without extension
 };
 LocalPrograma& LocalProgramaAtual();
 
 // A folder that the resolver must create and cannot.
 class ErroDiretorio : public std::runtime_error {
-public:
+  public:
     explicit ErroDiretorio(const QString& pasta);
     const QString& message() const { return message_; }
 
-private:
+  private:
     QString message_;
 };
 

@@ -35,7 +35,9 @@ struct Contador {
 
 AjustaDados::AjustaDados(GeraOrdax& kit, TDM& dm) : kit_(kit), dm_(dm) {}
 
-QString AjustaDados::E() const { return aspas(kit_.EmpresaGeracao); }
+QString AjustaDados::E() const {
+    return aspas(kit_.EmpresaGeracao);
+}
 
 void AjustaDados::executa(const QString& sql) {
     dm_.CdsAux2.close();
@@ -74,9 +76,11 @@ void AjustaDados::MoveDescontos() {
     const QDate trava = aux.isEmpty() ? QDate() : aux.fieldByName(QStringLiteral("TRAVA")).asDate();
     aux.close();
     // Without a lock date the lock was empty before: it is left empty again.
-    const QString travaSql = trava.isValid() ? aspas(trava.toString(QStringLiteral("dd.MM.yyyy"))) : QStringLiteral("NULL");
+    const QString travaSql =
+        trava.isValid() ? aspas(trava.toString(QStringLiteral("dd.MM.yyyy"))) : QStringLiteral("NULL");
     auto restaura = [&] {
-        executa(QStringLiteral("UPDATE TABEMPRESA SET TRAVA = ") + travaSql + QStringLiteral(" WHERE EMPRESA = ") + E());
+        executa(QStringLiteral("UPDATE TABEMPRESA SET TRAVA = ") + travaSql +
+                QStringLiteral(" WHERE EMPRESA = ") + E());
         executa(QStringLiteral("UPDATE DESCON SET TRAVA_CONC_USUARIO = ") + travaSql +
                 QStringLiteral(" WHERE EMPRESA = ") + E());
     };
@@ -95,16 +99,18 @@ void AjustaDados::MoveDescontos() {
             bool mover = false;
         };
         std::vector<Ordem> ordens;
-        aux.setCommandText(QStringLiteral("SELECT a.ORDPG, a.CHEQORD, a.CONTA as CONTA, a.CONTAD, a.CHEQN FROM "
-                                          "CHEQORD a  INNER JOIN DESCON b ON b.CONTA = a.CONTA  WHERE b.EMPRESA = ") +
-                           E() + QStringLiteral(" ORDER BY 1, 2 "));
+        aux.setCommandText(
+            QStringLiteral("SELECT a.ORDPG, a.CHEQORD, a.CONTA as CONTA, a.CONTAD, a.CHEQN FROM "
+                           "CHEQORD a  INNER JOIN DESCON b ON b.CONTA = a.CONTA  WHERE b.EMPRESA = ") +
+            E() + QStringLiteral(" ORDER BY 1, 2 "));
         aux.open();
         for (aux.first(); !aux.eof(); aux.next()) {
             const QString ordpg = aux.fieldByName(QStringLiteral("ORDPG")).asString();
             const QString conta = aux.fieldByName(QStringLiteral("CONTA")).asString();
             if (ordens.empty() || ordens.back().ordpg != ordpg)
                 ordens.push_back({ordpg, conta, aux.fieldByName(QStringLiteral("CONTAD")).asString(), false});
-            if (!caixa.isEmpty() && aux.fieldByName(QStringLiteral("CHEQN")).asString() == QLatin1String("DESCON") &&
+            if (!caixa.isEmpty() &&
+                aux.fieldByName(QStringLiteral("CHEQN")).asString() == QLatin1String("DESCON") &&
                 conta == caixa)
                 ordens.back().mover = true;
         }
@@ -115,16 +121,20 @@ void AjustaDados::MoveDescontos() {
             const QString A = aspas(o.conta);
             const QString D = o.contad.isEmpty() ? QStringLiteral("NULL") : aspas(o.contad);
             const QString O = aspas(o.ordpg);
-            executa(QStringLiteral("UPDATE CHEQORD     SET CONTA  = ") + A + QStringLiteral("      , CONTAD = ") + D +
-                    QStringLiteral("  WHERE ORDPG  = ") + O + QStringLiteral("    AND CHEQN  =  'DESCON' "));
-            executa(QStringLiteral("UPDATE ORDCRE     SET CONTA  = ") + A + QStringLiteral("      , CONTAD = ") + D +
-                    QStringLiteral("  WHERE ORDPG  = ") + O + QStringLiteral("    AND NOME LIKE 'Receita Desc.%' "));
+            executa(QStringLiteral("UPDATE CHEQORD     SET CONTA  = ") + A +
+                    QStringLiteral("      , CONTAD = ") + D + QStringLiteral("  WHERE ORDPG  = ") + O +
+                    QStringLiteral("    AND CHEQN  =  'DESCON' "));
+            executa(QStringLiteral("UPDATE ORDCRE     SET CONTA  = ") + A +
+                    QStringLiteral("      , CONTAD = ") + D + QStringLiteral("  WHERE ORDPG  = ") + O +
+                    QStringLiteral("    AND NOME LIKE 'Receita Desc.%' "));
             aux.setCommandText(QStringLiteral("SELECT PKEMP, NUMSUB FROM SUBORD   WHERE ORDPG  = ") + O);
             aux.open();
             for (aux.first(); !aux.eof(); aux.next())
-                executa(QStringLiteral("UPDATE DESCSUB     SET CONTA  = ") + A + QStringLiteral("      , CONTAD = ") + D +
-                        QStringLiteral("  WHERE PKEMP  = ") + aspas(aux.fieldByName(QStringLiteral("PKEMP")).asString()) +
-                        QStringLiteral("   AND NUMSUB  = ") + aspas(aux.fieldByName(QStringLiteral("NUMSUB")).asString()));
+                executa(QStringLiteral("UPDATE DESCSUB     SET CONTA  = ") + A +
+                        QStringLiteral("      , CONTAD = ") + D + QStringLiteral("  WHERE PKEMP  = ") +
+                        aspas(aux.fieldByName(QStringLiteral("PKEMP")).asString()) +
+                        QStringLiteral("   AND NUMSUB  = ") +
+                        aspas(aux.fieldByName(QStringLiteral("NUMSUB")).asString()));
             aux.close();
         }
     } catch (...) {
@@ -145,20 +155,23 @@ void AjustaDados::PreencheContasTce() {
     aux.close();
     // Bank accounts (types 1 and 2) compared as texts: a blank or lettered classification is
     // simply not a bank account.
-    aux.setCommandText(QStringLiteral("SELECT AGENCIA,CONTA FROM DESCON WHERE ((CONTA_XML IS NULL) OR (CONTA_XML = '')) "
-                                      "AND exists ( select ContaTce from cadcli where contaTce = 'S' ) AND ( CLASSPI IN "
-                                      "('1','2') ) AND EMPRESA = ") +
-                       E());
+    aux.setCommandText(
+        QStringLiteral("SELECT AGENCIA,CONTA FROM DESCON WHERE ((CONTA_XML IS NULL) OR (CONTA_XML = '')) "
+                       "AND exists ( select ContaTce from cadcli where contaTce = 'S' ) AND ( CLASSPI IN "
+                       "('1','2') ) AND EMPRESA = ") +
+        E());
     aux.open();
     for (aux.first(); !aux.eof(); aux.next()) {
         const QString conta = aux.fieldByName(QStringLiteral("CONTA")).asString();
-        const QString agencia = CompletaZeros(SoNumeros(aux.fieldByName(QStringLiteral("AGENCIA")).asString()).left(4), 4);
+        const QString agencia =
+            CompletaZeros(SoNumeros(aux.fieldByName(QStringLiteral("AGENCIA")).asString()).left(4), 4);
         const QString c = RetiraEspacos(SoLetrasNumeros(conta));
         const QString numero = CompletaZeros(c.left(c.size() - 1), 12);
         const QString digito = c.right(1);
         executa(QStringLiteral("UPDATE DESCON     SET AGENCIA_XML  = ") + aspas(agencia) +
-                QStringLiteral("      , CONTA_XML    = ") + aspas(numero) + QStringLiteral("      , DV_CONTA_XML = ") +
-                aspas(digito) + QStringLiteral(" WHERE CONTA  = ") + aspas(conta));
+                QStringLiteral("      , CONTA_XML    = ") + aspas(numero) +
+                QStringLiteral("      , DV_CONTA_XML = ") + aspas(digito) +
+                QStringLiteral(" WHERE CONTA  = ") + aspas(conta));
     }
     aux.close();
 }
@@ -174,16 +187,17 @@ void AjustaDados::NumeraDocumentos() {
     const qint64 inicioAno = qint64(kit_.AnoExercicio.right(2).toInt()) * 100000000LL;
     ds::ClientDataset& aux = dm_.CdsAux;
 
-    std::vector<Contador> contadores = {{QStringLiteral("RECIBO"), 4}, {QStringLiteral("FOLHA"), 5},
-                                        {QStringLiteral("CUPOM"), 2}};
+    std::vector<Contador> contadores = {
+        {QStringLiteral("RECIBO"), 4}, {QStringLiteral("FOLHA"), 5}, {QStringLiteral("CUPOM"), 2}};
     auto condicao = [](const Contador& k) -> QString {
         return QStringLiteral("   AND TIPO_CONTROLE = '") + k.tipo + QStringLiteral("' ");
     };
     for (Contador& k : contadores) {
         aux.close();
-        aux.setCommandText(QStringLiteral("SELECT COALESCE(CONTROLE,'0') AS CONTROLE, MES_INICIO FROM TCE_CONTROLE  "
-                                          "WHERE UF = 'MS'    AND EMPRESA = ") +
-                           E() + QStringLiteral("   AND ANO = ") + YYYY + condicao(k));
+        aux.setCommandText(
+            QStringLiteral("SELECT COALESCE(CONTROLE,'0') AS CONTROLE, MES_INICIO FROM TCE_CONTROLE  "
+                           "WHERE UF = 'MS'    AND EMPRESA = ") +
+            E() + QStringLiteral("   AND ANO = ") + YYYY + condicao(k));
         aux.open();
         if (!aux.isEmpty()) {
             k.valor = aux.fieldByName(QStringLiteral("CONTROLE")).asString().trimmed().toLongLong();
@@ -195,10 +209,11 @@ void AjustaDados::NumeraDocumentos() {
             aux.close();
         } else {
             aux.close();
-            executa(QStringLiteral("INSERT INTO TCE_CONTROLE (UF,EMPRESA,ANO,TIPO_CONTROLE,CONTROLE,MES_INICIO) VALUES "
-                                   "( 'MS',") +
-                    E() + u',' + YYYY + u',' + u'\'' + k.tipo + QStringLiteral("',") + QStringLiteral("'0',") + MM +
-                    u')');
+            executa(QStringLiteral(
+                        "INSERT INTO TCE_CONTROLE (UF,EMPRESA,ANO,TIPO_CONTROLE,CONTROLE,MES_INICIO) VALUES "
+                        "( 'MS',") +
+                    E() + u',' + YYYY + u',' + u'\'' + k.tipo + QStringLiteral("',") +
+                    QStringLiteral("'0',") + MM + u')');
             k.valor = inicioAno;
             k.inicio = mes;
         }
@@ -218,16 +233,19 @@ void AjustaDados::NumeraDocumentos() {
             for (Contador& k : contadores) {
                 if (k.fiscal != tipo || k.inicio == 0 || mes < k.inicio) continue;
                 ++k.valor;
-                executa(QStringLiteral("UPDATE VIEWLIQ     SET NUMERODOC = ") + aspas(QString::number(k.valor)) +
-                        QStringLiteral(" WHERE PKEMP  = ") + aspas(aux.fieldByName(QStringLiteral("PKEMP")).asString()) +
-                        QStringLiteral("   AND NUMSUB = ") + aspas(aux.fieldByName(QStringLiteral("NUMSUB")).asString()));
+                executa(QStringLiteral("UPDATE VIEWLIQ     SET NUMERODOC = ") +
+                        aspas(QString::number(k.valor)) + QStringLiteral(" WHERE PKEMP  = ") +
+                        aspas(aux.fieldByName(QStringLiteral("PKEMP")).asString()) +
+                        QStringLiteral("   AND NUMSUB = ") +
+                        aspas(aux.fieldByName(QStringLiteral("NUMSUB")).asString()));
             }
         }
         aux.close();
         for (const Contador& k : contadores)
-            executa(QStringLiteral("UPDATE TCE_CONTROLE    SET CONTROLE = ") + aspas(QString::number(k.valor)) +
-                    QStringLiteral(" WHERE UF = 'MS' ") + QStringLiteral("   AND EMPRESA = ") + E() +
-                    QStringLiteral("   AND ANO = ") + YYYY + condicao(k));
+            executa(QStringLiteral("UPDATE TCE_CONTROLE    SET CONTROLE = ") +
+                    aspas(QString::number(k.valor)) + QStringLiteral(" WHERE UF = 'MS' ") +
+                    QStringLiteral("   AND EMPRESA = ") + E() + QStringLiteral("   AND ANO = ") + YYYY +
+                    condicao(k));
     }
     aux.close();
     numeraMesesAnteriores(mes);
@@ -236,22 +254,24 @@ void AjustaDados::NumeraDocumentos() {
 void AjustaDados::numeraMesesAnteriores(int mes) {
     ds::ClientDataset& aux = dm_.CdsAux;
     aux.close();
-    aux.setCommandText(QStringLiteral("SELECT FIRST 1 MES_INICIO FROM TCE_CONTROLE  WHERE UF = 'MS'    AND EMPRESA = ") +
-                       E() + QStringLiteral("   AND ANO = ") + aspas(kit_.AnoExercicio) +
-                       QStringLiteral("   AND MES_INICIO IS NOT NULL ") + QStringLiteral(" ORDER BY MES_INICIO "));
+    aux.setCommandText(
+        QStringLiteral("SELECT FIRST 1 MES_INICIO FROM TCE_CONTROLE  WHERE UF = 'MS'    AND EMPRESA = ") +
+        E() + QStringLiteral("   AND ANO = ") + aspas(kit_.AnoExercicio) +
+        QStringLiteral("   AND MES_INICIO IS NOT NULL ") + QStringLiteral(" ORDER BY MES_INICIO "));
     aux.open();
     const int primeiro = aux.isEmpty() ? 0 : aux.fieldByName(QStringLiteral("MES_INICIO")).asInteger();
     aux.close();
     if (primeiro == 0 || primeiro != mes) return;
 
-    aux.setCommandText(QStringLiteral("SELECT A.PKEMP, A.NUMSUB, ") + kTipoFiscal +
-                       QStringLiteral(" AS TIPO, (SELECT FIRST 1 N.NOTA FROM NOTA N WHERE N.PKEMP = A.PKEMP AND "
-                                      "N.NUMSUB = A.NUMSUB ORDER BY N.NOTA) AS NOTA FROM VIEWLIQ A INNER JOIN DESPES B "
-                                      "ON B.PKEMP = A.PKEMP INNER JOIN DESDIS C ON C.FICHA = B.FICHA WHERE C.EMPRESA = ") +
-                       E() + QStringLiteral(" AND EXTRACT(MONTH FROM A.DATAE) < ") + QString::number(mes) +
-                       QStringLiteral(" AND EXTRACT(YEAR FROM A.DATAE) = (SELECT MEXER FROM CADCLI) "
-                                      "AND A.NUMERODOC IS NULL AND C.EXTRA = 'N' AND A.VADEM > 0 "
-                                      "ORDER BY A.DATAE, A.PKEMP, A.NUMSUB"));
+    aux.setCommandText(
+        QStringLiteral("SELECT A.PKEMP, A.NUMSUB, ") + kTipoFiscal +
+        QStringLiteral(" AS TIPO, (SELECT FIRST 1 N.NOTA FROM NOTA N WHERE N.PKEMP = A.PKEMP AND "
+                       "N.NUMSUB = A.NUMSUB ORDER BY N.NOTA) AS NOTA FROM VIEWLIQ A INNER JOIN DESPES B "
+                       "ON B.PKEMP = A.PKEMP INNER JOIN DESDIS C ON C.FICHA = B.FICHA WHERE C.EMPRESA = ") +
+        E() + QStringLiteral(" AND EXTRACT(MONTH FROM A.DATAE) < ") + QString::number(mes) +
+        QStringLiteral(" AND EXTRACT(YEAR FROM A.DATAE) = (SELECT MEXER FROM CADCLI) "
+                       "AND A.NUMERODOC IS NULL AND C.EXTRA = 'N' AND A.VADEM > 0 "
+                       "ORDER BY A.DATAE, A.PKEMP, A.NUMSUB"));
     aux.open();
     for (aux.first(); !aux.eof(); aux.next()) {
         const int tipo = aux.fieldByName(QStringLiteral("TIPO")).asInteger();
@@ -262,8 +282,9 @@ void AjustaDados::numeraMesesAnteriores(int mes) {
         while (nota.size() > 1 && nota.startsWith(u'0')) nota.remove(0, 1);
         if (nota.isEmpty()) nota = QStringLiteral("0");
         const QString numero = QString(pkemp + numsub + nota).right(10);
-        executa(QStringLiteral("UPDATE VIEWLIQ     SET NUMERODOC = ") + aspas(numero) + QStringLiteral(" WHERE PKEMP  = ") +
-                aspas(pkemp) + QStringLiteral("   AND NUMSUB = ") + aspas(numsub));
+        executa(QStringLiteral("UPDATE VIEWLIQ     SET NUMERODOC = ") + aspas(numero) +
+                QStringLiteral(" WHERE PKEMP  = ") + aspas(pkemp) + QStringLiteral("   AND NUMSUB = ") +
+                aspas(numsub));
     }
     aux.close();
 }

@@ -28,7 +28,9 @@ QString seis(const QString& numero) {
 }
 
 // "##.##0.00;-###.##0.00" in the system's number format.
-QString valor(const db::Decimal& v) { return v.rounded(2).toPtBr(true); }
+QString valor(const db::Decimal& v) {
+    return v.rounded(2).toPtBr(true);
+}
 
 struct Regra {
     bool descricao;  // true: the description; false: the abbreviation
@@ -143,20 +145,23 @@ bool AnaliseInconsistencias::Analisa_Inconsistencias(const QString& Mes) {
 // Month MM and the exercise year of a date column.
 static QString noMes(const QString& coluna, const QString& mm) {
     return QStringLiteral(" AND EXTRACT(MONTH FROM ") + coluna + QStringLiteral(") = ") + mm +
-           QStringLiteral(" AND EXTRACT(YEAR FROM ") + coluna + QStringLiteral(") = (SELECT MEXER FROM CADCLI) ");
+           QStringLiteral(" AND EXTRACT(YEAR FROM ") + coluna +
+           QStringLiteral(") = (SELECT MEXER FROM CADCLI) ");
 }
 
 void AnaliseInconsistencias::fornecedores() {
     QStringList l{kCabecalho + QStringLiteral("VERIFICANDO CPF/CNPJ DOS FORNECEDORES"), QString()};
-    abre(QStringLiteral("SELECT F.CODIF, F.NOME, F.INSMF, F.CODTIP FROM DESFOR F WHERE EXISTS (SELECT 1 FROM DESPES P "
-                        "INNER JOIN DESDIS D ON D.FICHA = P.FICHA INNER JOIN TABEMPRESA T ON T.EMPRESA = D.EMPRESA "
-                        "WHERE P.CODIF = F.CODIF AND D.EMPRESA = ") +
+    abre(QStringLiteral(
+             "SELECT F.CODIF, F.NOME, F.INSMF, F.CODTIP FROM DESFOR F WHERE EXISTS (SELECT 1 FROM DESPES P "
+             "INNER JOIN DESDIS D ON D.FICHA = P.FICHA INNER JOIN TABEMPRESA T ON T.EMPRESA = D.EMPRESA "
+             "WHERE P.CODIF = F.CODIF AND D.EMPRESA = ") +
          E_ + noMes(QStringLiteral("P.DATAE"), MM_) + QStringLiteral(") ORDER BY F.CODIF"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next()) {
         const QString tipo = campo("CODTIP").trimmed();
         const QString doc = campo("INSMF");
-        const QString inicio = QStringLiteral("Fornecedor: ") + seis(campo("CODIF")) + QStringLiteral(" - ") + campo("NOME");
+        const QString inicio =
+            QStringLiteral("Fornecedor: ") + seis(campo("CODIF")) + QStringLiteral(" - ") + campo("NOME");
         if (tipo == QLatin1String("01")) {
             if (!controls::TEvCheckCNPJ::IsValid(doc)) l << inicio + QStringLiteral(" com o CNPJ inválido");
         } else if (tipo == QLatin1String("02")) {
@@ -174,17 +179,22 @@ void AnaliseInconsistencias::fornecedores() {
 
 void AnaliseInconsistencias::reforcos() {
     QStringList l{kCabecalho + QStringLiteral("VERIFICANDO EMPENHOS DE REFORÇO"), QString()};
-    abre(QStringLiteral("SELECT P.NEMPG, P.TPEM, P.DATAE, P.FICHA, P.VADEM FROM DESPES P INNER JOIN DESDIS D ON "
-                        "D.FICHA = P.FICHA WHERE P.REFORCO = 'S' AND P.VADEM <> 0 AND D.EMPRESA = ") +
-         E_ + QStringLiteral(" AND EXTRACT(MONTH FROM P.DATAE) = ") + MM_ + QStringLiteral(" ORDER BY P.NEMPG, P.PKEMP"));
+    abre(QStringLiteral(
+             "SELECT P.NEMPG, P.TPEM, P.DATAE, P.FICHA, P.VADEM FROM DESPES P INNER JOIN DESDIS D ON "
+             "D.FICHA = P.FICHA WHERE P.REFORCO = 'S' AND P.VADEM <> 0 AND D.EMPRESA = ") +
+         E_ + QStringLiteral(" AND EXTRACT(MONTH FROM P.DATAE) = ") + MM_ +
+         QStringLiteral(" ORDER BY P.NEMPG, P.PKEMP"));
     ds::ClientDataset& a = dm_.CdsAux;
     if (!a.isEmpty()) {
-        l << QStringLiteral("Encontrados Empenhos de Reforço dentro do mês. Procedimento não permitido pelo SAEPC (Sistema "
-                            "de Análise e Envio de Prestação de Contas)")
+        l << QStringLiteral(
+                 "Encontrados Empenhos de Reforço dentro do mês. Procedimento não permitido pelo SAEPC "
+                 "(Sistema "
+                 "de Análise e Envio de Prestação de Contas)")
           << QStringLiteral("Solução: Zerar o valor dos empenhos abaixo.");
         for (a.first(); !a.eof(); a.next())
-            l << QStringLiteral("Empenho: ") + seis(campo("NEMPG")) + u'/' + campo("TPEM") + QStringLiteral("   Data: ") +
-                     campo("DATAE") + QStringLiteral("   Ficha: ") + campo("FICHA") + QStringLiteral("   Valor: ") +
+            l << QStringLiteral("Empenho: ") + seis(campo("NEMPG")) + u'/' + campo("TPEM") +
+                     QStringLiteral("   Data: ") + campo("DATAE") + QStringLiteral("   Ficha: ") +
+                     campo("FICHA") + QStringLiteral("   Valor: ") +
                      valor(a.fieldByName(QStringLiteral("VADEM")).asDecimal());
         achou_ = true;
         fecha(l);
@@ -193,10 +203,12 @@ void AnaliseInconsistencias::reforcos() {
 }
 
 void AnaliseInconsistencias::unidadeObra() {
-    QStringList l{kCabecalho + QStringLiteral("VERIFICANDO A UNIDADE EXECUTORA DA OBRA COM A DO EMPENHO"), QString()};
-    abre(QStringLiteral("SELECT P.NEMPG, P.TPEM, O.CODLO AS CODLOOBRA, D.CODLO AS CODLODESDIS FROM DESPES P "
-                        "INNER JOIN DESDIS D ON D.FICHA = P.FICHA INNER JOIN CADOBRA O ON O.SEQUENCIAL = P.CODOBRA "
-                        "WHERE D.ELEMENTO = '51' AND O.CODLO IS DISTINCT FROM D.CODLO AND D.EMPRESA = ") +
+    QStringList l{kCabecalho + QStringLiteral("VERIFICANDO A UNIDADE EXECUTORA DA OBRA COM A DO EMPENHO"),
+                  QString()};
+    abre(QStringLiteral(
+             "SELECT P.NEMPG, P.TPEM, O.CODLO AS CODLOOBRA, D.CODLO AS CODLODESDIS FROM DESPES P "
+             "INNER JOIN DESDIS D ON D.FICHA = P.FICHA INNER JOIN CADOBRA O ON O.SEQUENCIAL = P.CODOBRA "
+             "WHERE D.ELEMENTO = '51' AND O.CODLO IS DISTINCT FROM D.CODLO AND D.EMPRESA = ") +
          E_ + noMes(QStringLiteral("P.DATAE"), MM_) + QStringLiteral(" ORDER BY P.NEMPG, P.PKEMP"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next())
@@ -212,8 +224,9 @@ void AnaliseInconsistencias::unidadeObra() {
 
 void AnaliseInconsistencias::obras() {
     QStringList l{kCabecalho + QStringLiteral("VERIFICANDO CADASTRO DE OBRAS"), QString()};
-    abre(QStringLiteral("SELECT SITUACAO, SUBSTRING(CODLO FROM 3 FOR 2) AS UNIDADE_EXECUTORA, UNIDADE, QUANT, ANO, "
-                        "SEQUENCIAL, DESCRICAO, LAT_INICIAL, LONG_INICIAL, LOCALIZACAO FROM CADOBRA WHERE EMPRESA = ") +
+    abre(QStringLiteral(
+             "SELECT SITUACAO, SUBSTRING(CODLO FROM 3 FOR 2) AS UNIDADE_EXECUTORA, UNIDADE, QUANT, ANO, "
+             "SEQUENCIAL, DESCRICAO, LAT_INICIAL, LONG_INICIAL, LOCALIZACAO FROM CADOBRA WHERE EMPRESA = ") +
          E_ + QStringLiteral(" ORDER BY SEQUENCIAL"));
     ds::ClientDataset& a = dm_.CdsAux;
     auto naoInformado = [](const QString& nome) -> QString {
@@ -222,7 +235,8 @@ void AnaliseInconsistencias::obras() {
     for (a.first(); !a.eof(); a.next()) {
         const QString obra = QStringLiteral("Obra: ") + seis(campo("SEQUENCIAL")) + u'/' + campo("ANO");
         if (EstaVazio(campo("SITUACAO"))) l << obra + naoInformado(QStringLiteral("Situação"));
-        if (EstaVazio(campo("UNIDADE_EXECUTORA"))) l << obra + naoInformado(QStringLiteral("Unidade Executora"));
+        if (EstaVazio(campo("UNIDADE_EXECUTORA")))
+            l << obra + naoInformado(QStringLiteral("Unidade Executora"));
         if (EstaVazio(campo("DESCRICAO"))) l << obra + naoInformado(QStringLiteral("Descrição da Obra"));
         if (EstaVazio(campo("LOCALIZACAO"))) l << obra + naoInformado(QStringLiteral("Localização da Obra"));
         for (const auto& [coluna, nome] : {std::pair{"LAT_INICIAL", QStringLiteral("Latitude Inicial")},
@@ -232,8 +246,9 @@ void AnaliseInconsistencias::obras() {
                 l << obra + naoInformado(nome);
             else if (SoNumeros(v).left(8).size() < 8)
                 l << obra + QStringLiteral(" com o campo ") + Q + nome + Q +
-                         QStringLiteral(" inválido, efetue a correção de acordo com o Layout do ORDAX GGMMSSSS(Campo "
-                                        "Numérico - GG: Graus, MM: Minutos, SSSS: Segundos)");
+                         QStringLiteral(
+                             " inválido, efetue a correção de acordo com o Layout do ORDAX GGMMSSSS(Campo "
+                             "Numérico - GG: Graus, MM: Minutos, SSSS: Segundos)");
         }
         if (EstaVazio(campo("UNIDADE"))) l << obra + naoInformado(QStringLiteral("Unidade de Medida"));
         if (EstaVazio(campo("QUANT"))) l << obra + naoInformado(QStringLiteral("Quantidade"));
@@ -247,16 +262,17 @@ void AnaliseInconsistencias::obras() {
 
 void AnaliseInconsistencias::fornecedorContrato() {
     QStringList l{kCabecalho + QStringLiteral("CONTRATOS - Verificação dos Fornecedores"), QString()};
-    abre(QStringLiteral("SELECT P.NEMPG, P.CONTRATO, P.CODIF AS CODIF_EMPENHO, C.CODIF AS CODIF_CONTRATO FROM DESPES P "
-                        "INNER JOIN DESDIS D ON D.FICHA = P.FICHA INNER JOIN CONTRATOS C ON C.CODIGO = P.CONTRATO "
-                        "WHERE P.CODIF IS DISTINCT FROM C.CODIF AND D.EMPRESA = ") +
+    abre(QStringLiteral(
+             "SELECT P.NEMPG, P.CONTRATO, P.CODIF AS CODIF_EMPENHO, C.CODIF AS CODIF_CONTRATO FROM DESPES P "
+             "INNER JOIN DESDIS D ON D.FICHA = P.FICHA INNER JOIN CONTRATOS C ON C.CODIGO = P.CONTRATO "
+             "WHERE P.CODIF IS DISTINCT FROM C.CODIF AND D.EMPRESA = ") +
          E_ + QStringLiteral(" ORDER BY P.NEMPG, P.PKEMP"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next())
-        l << QStringLiteral("Empenho: ") + seis(campo("NEMPG")) + QStringLiteral(" - Contrato: ") + campo("CONTRATO") +
-                 QStringLiteral(" fornecedor do empenho (") + seis(campo("CODIF_EMPENHO")) +
-                 QStringLiteral(") diferente do fornecedor do contrato (") + seis(campo("CODIF_CONTRATO")) +
-                 QStringLiteral(").");
+        l << QStringLiteral("Empenho: ") + seis(campo("NEMPG")) + QStringLiteral(" - Contrato: ") +
+                 campo("CONTRATO") + QStringLiteral(" fornecedor do empenho (") +
+                 seis(campo("CODIF_EMPENHO")) + QStringLiteral(") diferente do fornecedor do contrato (") +
+                 seis(campo("CODIF_CONTRATO")) + QStringLiteral(").");
     if (l.size() > 2) {
         achou_ = true;
         fecha(l);
@@ -298,13 +314,15 @@ void AnaliseInconsistencias::publicacaoContratos() {
 
 void AnaliseInconsistencias::historicoOrdens() {
     QStringList l{kCabecalho + QStringLiteral("ORDENS DE PAGAMENTO - Histórico da OP"), QString()};
-    abre(QStringLiteral("SELECT DISTINCT O.ORDPGSEQ, O.ORDPG FROM ORDPAG O INNER JOIN SUBORD S ON S.ORDPG = O.ORDPG "
-                        "INNER JOIN DESPES P ON P.PKEMP = S.PKEMP INNER JOIN DESDIS D ON D.FICHA = P.FICHA "
-                        "WHERE (O.PRODU IS NULL OR TRIM(O.PRODU) = '') AND D.EMPRESA = ") +
+    abre(QStringLiteral(
+             "SELECT DISTINCT O.ORDPGSEQ, O.ORDPG FROM ORDPAG O INNER JOIN SUBORD S ON S.ORDPG = O.ORDPG "
+             "INNER JOIN DESPES P ON P.PKEMP = S.PKEMP INNER JOIN DESDIS D ON D.FICHA = P.FICHA "
+             "WHERE (O.PRODU IS NULL OR TRIM(O.PRODU) = '') AND D.EMPRESA = ") +
          E_ + QStringLiteral(" AND EXTRACT(MONTH FROM O.DTPAG) = ") + MM_ + QStringLiteral(" ORDER BY 1, 2"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next())
-        l << QStringLiteral("Ordem de Pagamento: ") + campo("ORDPGSEQ") + QStringLiteral(" com o campo Histórico vazio.");
+        l << QStringLiteral("Ordem de Pagamento: ") + campo("ORDPGSEQ") +
+                 QStringLiteral(" com o campo Histórico vazio.");
     if (l.size() > 2) {
         achou_ = true;
         fecha(l);
@@ -314,20 +332,24 @@ void AnaliseInconsistencias::historicoOrdens() {
 
 void AnaliseInconsistencias::fichasExtra() {
     QStringList l{kCabecalho + QStringLiteral("VERIFICANDO FICHAS EXTRA-ORÇAMENTÁRIA"), QString()};
-    abre(QStringLiteral("SELECT E.EXTRA, T.CODTIPO, T.CODSUBTIPO, T.CODDESDSUBTIPO FROM EXTRA E LEFT JOIN TIPO_EXTRA T "
-                        "ON T.CODIGO = E.COD_TIPOEXTRA WHERE COALESCE(E.BALCO, '') NOT LIKE '3211%' AND E.EMPRESA = ") +
+    abre(QStringLiteral(
+             "SELECT E.EXTRA, T.CODTIPO, T.CODSUBTIPO, T.CODDESDSUBTIPO FROM EXTRA E LEFT JOIN TIPO_EXTRA T "
+             "ON T.CODIGO = E.COD_TIPOEXTRA WHERE COALESCE(E.BALCO, '') NOT LIKE '3211%' AND E.EMPRESA = ") +
          E_ + QStringLiteral(" ORDER BY E.EXTRA"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next()) {
         const QString ficha = QStringLiteral("Ficha Extra: ") + campo("EXTRA");
         if (EstaVazio(campo("CODTIPO"))) l << ficha + QStringLiteral(" sem informação do Tipo.");
         if (EstaVazio(campo("CODSUBTIPO"))) l << ficha + QStringLiteral(" sem informação do SubTipo.");
-        if (EstaVazio(campo("CODDESDSUBTIPO"))) l << ficha + QStringLiteral(" sem informação do Desdobramento do SubTipo.");
+        if (EstaVazio(campo("CODDESDSUBTIPO")))
+            l << ficha + QStringLiteral(" sem informação do Desdobramento do SubTipo.");
     }
     if (l.size() > 2) {
         l << QString()
-          << QStringLiteral("==> Para Corrigir (Neste Sistema) abra Menu Configurações - Tipo Ficha Extra - Procure os "
-                            "campos que estiverem faltando informação na coluna Tipo, SubTipo e Desdobramento do Subtipo");
+          << QStringLiteral(
+                 "==> Para Corrigir (Neste Sistema) abra Menu Configurações - Tipo Ficha Extra - Procure os "
+                 "campos que estiverem faltando informação na coluna Tipo, SubTipo e Desdobramento do "
+                 "Subtipo");
         achou_ = true;
         fecha(l);
     }
@@ -336,19 +358,25 @@ void AnaliseInconsistencias::fichasExtra() {
 
 void AnaliseInconsistencias::restosPagar() {
     QStringList l{kCabecalho + QStringLiteral("VERIFICANDO RESTOS À PAGAR"), QString()};
-    abre(QStringLiteral("SELECT P.NEMPG, P.ANO_RESTO, P.CODLO_ANT, P.CFPRO_ANT, P.CATEC_ANT FROM DESPES P INNER JOIN "
-                        "DESDIS D ON D.FICHA = P.FICHA WHERE D.BALCO LIKE '3211%' AND D.EMPRESA = ") +
+    abre(QStringLiteral(
+             "SELECT P.NEMPG, P.ANO_RESTO, P.CODLO_ANT, P.CFPRO_ANT, P.CATEC_ANT FROM DESPES P INNER JOIN "
+             "DESDIS D ON D.FICHA = P.FICHA WHERE D.BALCO LIKE '3211%' AND D.EMPRESA = ") +
          E_ + QStringLiteral(" ORDER BY P.NEMPG, P.PKEMP"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next()) {
-        const QString empenho = QStringLiteral("Empenho: ") + seis(campo("NEMPG")) + u'/' + campo("ANO_RESTO");
-        if (campo("CODLO_ANT").trimmed().size() < 6) l << empenho + QStringLiteral(" com Unidade Executora inválida.");
-        if (campo("CFPRO_ANT").trimmed().size() < 21) l << empenho + QStringLiteral(" com Funcional inválida.");
-        if (campo("CATEC_ANT").trimmed().size() < 12) l << empenho + QStringLiteral(" com Categoria Econômica inválida.");
+        const QString empenho =
+            QStringLiteral("Empenho: ") + seis(campo("NEMPG")) + u'/' + campo("ANO_RESTO");
+        if (campo("CODLO_ANT").trimmed().size() < 6)
+            l << empenho + QStringLiteral(" com Unidade Executora inválida.");
+        if (campo("CFPRO_ANT").trimmed().size() < 21)
+            l << empenho + QStringLiteral(" com Funcional inválida.");
+        if (campo("CATEC_ANT").trimmed().size() < 12)
+            l << empenho + QStringLiteral(" com Categoria Econômica inválida.");
     }
     if (l.size() > 2) {
         l << QStringLiteral(
-            "==> Para Corrigir abra o contas - Empenho - Quadro do Dados do Resto a Pagar - Campos Local, Funcional e "
+            "==> Para Corrigir abra o contas - Empenho - Quadro do Dados do Resto a Pagar - Campos Local, "
+            "Funcional e "
             "Natureza");
         achou_ = true;
         fecha(l);
@@ -361,17 +389,19 @@ void AnaliseInconsistencias::saldoContasCorrentes() {
     ds::ClientDataset& a = dm_.CdsAux;
     const QString contasEntidade =
         QStringLiteral("FROM ORDCAI O INNER JOIN DESCON C ON C.CONTA = O.CONTA WHERE C.EMPRESA = ") + E_;
-    const QString despesas = QStringLiteral(" INNER JOIN DESPES P ON P.PKEMP = S.PKEMP INNER JOIN DESDIS D ON D.FICHA = "
-                                            "P.FICHA WHERE D.EMPRESA = ") +
+    const QString despesas = QStringLiteral(
+                                 " INNER JOIN DESPES P ON P.PKEMP = S.PKEMP INNER JOIN DESDIS D ON D.FICHA = "
+                                 "P.FICHA WHERE D.EMPRESA = ") +
                              E_;
     const QString despesasSemParcela =
         QStringLiteral("FROM DESPES P INNER JOIN DESDIS D ON D.FICHA = P.FICHA WHERE D.EMPRESA = ") + E_;
 
     abre(QStringLiteral("SELECT DISTINCT DATA FROM (SELECT O.DTLAN AS DATA ") + contasEntidade +
          noMes(QStringLiteral("O.DTLAN"), MM_) +
-         QStringLiteral(" UNION SELECT R.DTLAN FROM RECEIT R INNER JOIN RECDIS D ON D.FICHA = R.FICHA WHERE D.EMPRESA = ") +
-         E_ + noMes(QStringLiteral("R.DTLAN"), MM_) + QStringLiteral(" UNION SELECT P.DTPAG ") + despesasSemParcela +
-         noMes(QStringLiteral("P.DTPAG"), MM_) + QStringLiteral(") ORDER BY 1"));
+         QStringLiteral(" UNION SELECT R.DTLAN FROM RECEIT R INNER JOIN RECDIS D ON D.FICHA = R.FICHA WHERE "
+                        "D.EMPRESA = ") +
+         E_ + noMes(QStringLiteral("R.DTLAN"), MM_) + QStringLiteral(" UNION SELECT P.DTPAG ") +
+         despesasSemParcela + noMes(QStringLiteral("P.DTPAG"), MM_) + QStringLiteral(") ORDER BY 1"));
     std::vector<QDate> datas;
     for (a.first(); !a.eof(); a.next()) datas.push_back(a.fieldByName(QStringLiteral("DATA")).asDate());
     a.close();
@@ -391,11 +421,12 @@ void AnaliseInconsistencias::saldoContasCorrentes() {
     soma(QStringLiteral("SELECT O.DTLAN AS DATA, SUM(O.CREDI) AS TRANSFCRED, SUM(O.DEBIT) AS TRANSFDEBIT ") +
              contasEntidade + QStringLiteral(" AND O.NTRANSF IS NOT NULL GROUP BY O.DTLAN"),
          {{"TRANSFCRED", &transfCred}, {"TRANSFDEBIT", &transfDebit}});
-    soma(QStringLiteral("SELECT O.DTLAN AS DATA, SUM(O.CREDI) AS CREDI, SUM(O.DEBIT) AS DEBIT ") + contasEntidade +
-             QStringLiteral(" AND O.NTRANSF IS NULL GROUP BY O.DTLAN"),
+    soma(QStringLiteral("SELECT O.DTLAN AS DATA, SUM(O.CREDI) AS CREDI, SUM(O.DEBIT) AS DEBIT ") +
+             contasEntidade + QStringLiteral(" AND O.NTRANSF IS NULL GROUP BY O.DTLAN"),
          {{"CREDI", &credi}, {"DEBIT", &debit}});
-    soma(QStringLiteral("SELECT R.DTLAN AS DATA, SUM(R.VAREC) AS RECEITA FROM RECEIT R INNER JOIN RECDIS D ON D.FICHA = "
-                        "R.FICHA WHERE D.EMPRESA = ") +
+    soma(QStringLiteral(
+             "SELECT R.DTLAN AS DATA, SUM(R.VAREC) AS RECEITA FROM RECEIT R INNER JOIN RECDIS D ON D.FICHA = "
+             "R.FICHA WHERE D.EMPRESA = ") +
              E_ + QStringLiteral(" GROUP BY R.DTLAN"),
          {{"RECEITA", &receita}});
     soma(QStringLiteral("SELECT S.DTPAG AS DATA, SUM(S.VAPAG) AS SUB FROM DESSUB S") + despesas +
@@ -420,8 +451,9 @@ void AnaliseInconsistencias::saldoContasCorrentes() {
         const db::Decimal receitas = ArredondaValor(de(receita, d) + dev, 2);
         if (de(debit, d) != pagamentos || de(credi, d) != receitas || de(transfDebit, d) != de(transfCred, d))
             l << QStringLiteral("Erro de Saldo de Conta Corrente na Data: ") + Q + texto + Q +
-                     QStringLiteral(". Entre no Contas > Relatórios > Boletim de Caixa > e faça uma Analise de "
-                                    "Inconsistências do periodo gerado.");
+                     QStringLiteral(
+                         ". Entre no Contas > Relatórios > Boletim de Caixa > e faça uma Analise de "
+                         "Inconsistências do periodo gerado.");
     }
     if (l.size() > 2) {
         achou_ = true;
@@ -430,7 +462,8 @@ void AnaliseInconsistencias::saldoContasCorrentes() {
 }
 
 void AnaliseInconsistencias::unidadesMedida() {
-    QStringList l{kCabecalho + QStringLiteral("UNIDADE DE MEDIDA - Verificação da Unidade de Medida..."), QString()};
+    QStringList l{kCabecalho + QStringLiteral("UNIDADE DE MEDIDA - Verificação da Unidade de Medida..."),
+                  QString()};
     ds::ClientDataset& a = dm_.CdsAux;
     abre(QStringLiteral("SELECT SIGLA, DESCRICAO FROM CADUNIMEDIDA WHERE NIVRA_COD IS NULL ORDER BY SIGLA"));
     if (a.isEmpty()) {
@@ -453,11 +486,13 @@ void AnaliseInconsistencias::unidadesMedida() {
 
     abre(QStringLiteral("SELECT SIGLA, DESCRICAO FROM CADUNIMEDIDA WHERE NIVRA_COD IS NULL ORDER BY SIGLA"));
     if (!a.isEmpty()) {
-        l << QStringLiteral("Atenção! Existe no Cadastro de Unidade de Medida, itens sem código do TCE configurado para "
-                            "geração dos arquivos.")
+        l << QStringLiteral(
+                 "Atenção! Existe no Cadastro de Unidade de Medida, itens sem código do TCE configurado para "
+                 "geração dos arquivos.")
           << QStringLiteral("Corrigir em Compras > Cadastros > Produtos > Cadastro de Unidades de Medida");
         for (a.first(); !a.eof(); a.next())
-            l << QStringLiteral("Unidade de Medida: ") + campo("SIGLA") + QStringLiteral(" - ") + campo("DESCRICAO");
+            l << QStringLiteral("Unidade de Medida: ") + campo("SIGLA") + QStringLiteral(" - ") +
+                     campo("DESCRICAO");
         achou_ = true;
         fecha(l);
     }
@@ -466,13 +501,18 @@ void AnaliseInconsistencias::unidadesMedida() {
 
 void AnaliseInconsistencias::fonteDespesas() {
     QStringList l{kCabecalho + QStringLiteral("DESPESAS - Verificação da Fonte de Recurso..."), QString()};
-    abre(QStringLiteral("SELECT O.FICHA, O.FONINDUSO, O.FONGRUPO, O.FONCODIGO FROM DESORC O WHERE O.EMPRESA = ") + E_ +
-         QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM DESDIS D WHERE D.EMPRESA = O.EMPRESA AND D.FICHA = O.FICHA "
-                        "AND D.FONINDUSO IS NOT DISTINCT FROM O.FONINDUSO AND D.FONGRUPO IS NOT DISTINCT FROM O.FONGRUPO "
-                        "AND D.FONCODIGO IS NOT DISTINCT FROM O.FONCODIGO) ORDER BY O.FICHA"));
+    abre(
+        QStringLiteral(
+            "SELECT O.FICHA, O.FONINDUSO, O.FONGRUPO, O.FONCODIGO FROM DESORC O WHERE O.EMPRESA = ") +
+        E_ +
+        QStringLiteral(
+            " AND NOT EXISTS (SELECT 1 FROM DESDIS D WHERE D.EMPRESA = O.EMPRESA AND D.FICHA = O.FICHA "
+            "AND D.FONINDUSO IS NOT DISTINCT FROM O.FONINDUSO AND D.FONGRUPO IS NOT DISTINCT FROM O.FONGRUPO "
+            "AND D.FONCODIGO IS NOT DISTINCT FROM O.FONCODIGO) ORDER BY O.FICHA"));
     ds::ClientDataset& a = dm_.CdsAux;
     if (!a.isEmpty()) {
-        l << QStringLiteral("Atenção! Existe Despesa com a configuração da Fonte de Recurso divergente com o orçamento.")
+        l << QStringLiteral(
+                 "Atenção! Existe Despesa com a configuração da Fonte de Recurso divergente com o orçamento.")
           << QStringLiteral("Corrigir em Contas > Despesa > Fichas da Despesa > Manutenção de Ficha.");
         for (a.first(); !a.eof(); a.next())
             l << QStringLiteral("Ficha: ") + campo("FICHA") + QStringLiteral(" - ") + campo("FONINDUSO") +
@@ -487,8 +527,9 @@ void AnaliseInconsistencias::fechamento() {
     QStringList l{kCabecalho + QStringLiteral("FECHAMENTO - Verificação de Fechamento..."), QString()};
     abre(QStringLiteral("SELECT FIRST 1 UG FROM CONDIA_TCE WHERE UG = ") + E_);
     if (dm_.CdsAux.isEmpty()) {
-        l << QStringLiteral("Atenção! Não foi realizado nenhum fechamento mensal nesta Entidade. Acione em Contas > "
-                            "Diário / Razão");
+        l << QStringLiteral(
+            "Atenção! Não foi realizado nenhum fechamento mensal nesta Entidade. Acione em Contas > "
+            "Diário / Razão");
         achou_ = true;
         fecha(l);
     }

@@ -22,11 +22,11 @@ class ChecagensConfiguracao {
     // Every check in its order.
     void Executa();
 
-    void FontesDeRecurso();          // source codes against the fixed lists
-    bool FonteNaturezaReceita();     // false when the court table is missing
-    void OrcamentoDisponivel();      // budget against available sources
-    void ContasTce();                // the court's agency and account fields
-    void ClassificacaoContas();      // the court's classification of the entity's accounts
+    void FontesDeRecurso();       // source codes against the fixed lists
+    bool FonteNaturezaReceita();  // false when the court table is missing
+    void OrcamentoDisponivel();   // budget against available sources
+    void ContasTce();             // the court's agency and account fields
+    void ClassificacaoContas();   // the court's classification of the entity's accounts
 
     // The fixed lists, searched as texts.
     static const QString kGrupos;

@@ -23,8 +23,8 @@ struct ContextoGeracao {
 };
 
 struct Escritor {
-    QString codigo;                                   // file code, e.g. "REC"
-    std::function<void(ContextoGeracao&)> gera;       // empty while the writer is not built
+    QString codigo;                              // file code, e.g. "REC"
+    std::function<void(ContextoGeracao&)> gera;  // empty while the writer is not built
 };
 
 // The writers of each set in the fixed order of the run. This is the one place where a writer

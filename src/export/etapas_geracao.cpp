@@ -25,7 +25,9 @@ void InstalaEtapasGeracao() {
         Ajusta_Dados_Geracao(contexto);
     };
     etapas.ChecagensConfiguracao = [](ContextoGeracao& contexto) { ChecagensConfiguracaoGeracao(contexto); };
-    etapas.Analisa_Inconsistencias = [](ContextoGeracao& contexto) { return Analisa_Inconsistencias(contexto); };
+    etapas.Analisa_Inconsistencias = [](ContextoGeracao& contexto) {
+        return Analisa_Inconsistencias(contexto);
+    };
     if (!MostraJanelaAnalise())
         MostraJanelaAnalise() = [](const QStringList& linhas) {
             app::TFrmAnalise janela(QApplication::activeWindow());

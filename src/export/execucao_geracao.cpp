@@ -17,11 +17,19 @@ namespace {
 const QString CR = QStringLiteral("\r");
 const QString DQ = QStringLiteral("\"");
 
-QString titulo() { return QString::fromUtf8(kTituloAplicacao); }
+QString titulo() {
+    return QString::fromUtf8(kTituloAplicacao);
+}
 
-void aviso(const QString& texto) { ui::Dialogs::current().warning(QStringLiteral("Atenção"), texto); }
-void mensagem(const QString& texto) { ui::Dialogs::current().information(titulo(), texto); }
-void erro(const QString& texto) { ui::Dialogs::current().error(QStringLiteral("ERRO"), texto); }
+void aviso(const QString& texto) {
+    ui::Dialogs::current().warning(QStringLiteral("Atenção"), texto);
+}
+void mensagem(const QString& texto) {
+    ui::Dialogs::current().information(titulo(), texto);
+}
+void erro(const QString& texto) {
+    ui::Dialogs::current().error(QStringLiteral("ERRO"), texto);
+}
 
 QString aspas(const QString& t) {
     QString q = t;
@@ -38,12 +46,14 @@ QString codigoEntidade(const QString& texto) {
 
 // The apportionment dialog of the payment checks: "&Vou efetuar!" (Yes) / "&Já efetuei!" (No).
 int dialogoRateio(const QString& texto) {
-    return MsgDlgPersonalizado(texto, ui::DlgType::Information, ui::mbYes | ui::mbNo, QStringLiteral("DIARIO TCE"),
-                               {QStringLiteral("&Vou efetuar!"), QStringLiteral("&Já efetuei!")}, 0, ui::mrYes);
+    return MsgDlgPersonalizado(
+        texto, ui::DlgType::Information, ui::mbYes | ui::mbNo, QStringLiteral("DIARIO TCE"),
+        {QStringLiteral("&Vou efetuar!"), QStringLiteral("&Já efetuei!")}, 0, ui::mrYes);
 }
 
-const QString kMenuRateio = QStringLiteral("Entre no módulo contas, no menu \"Conta Corrente\" - \"6-Ordem de pagamento\" - "
-                                           "\"6-Efetuar Rateio dos cheques p/ empenhos\"!");
+const QString kMenuRateio = QStringLiteral(
+    "Entre no módulo contas, no menu \"Conta Corrente\" - \"6-Ordem de pagamento\" - "
+    "\"6-Efetuar Rateio dos cheques p/ empenhos\"!");
 
 }  // namespace
 
@@ -54,7 +64,9 @@ ExecucaoGeracao::ExecucaoGeracao(GeraOrdax& kit, TDM& dm, JanelaGeracao& janela,
     pastaTabelas = [] { return Retorna_Caminho(QStringLiteral("TD")); };
 }
 
-QString ExecucaoGeracao::arquivoPrograma(const QString& nome) const { return QDir(pastaPrograma()).filePath(nome); }
+QString ExecucaoGeracao::arquivoPrograma(const QString& nome) const {
+    return QDir(pastaPrograma()).filePath(nome);
+}
 
 bool ExecucaoGeracao::existeLinha(const QString& sql) {
     dm_.CdsAux.close();
@@ -65,7 +77,9 @@ bool ExecucaoGeracao::existeLinha(const QString& sql) {
     return existe;
 }
 
-void ExecucaoGeracao::salvaLog() { kit_.CdsLog.saveToFile(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")), ds::PacketFormat::Xml); }
+void ExecucaoGeracao::salvaLog() {
+    kit_.CdsLog.saveToFile(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")), ds::PacketFormat::Xml);
+}
 
 ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao& opcoes) {
     try {
@@ -121,17 +135,19 @@ bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
 
     if (existeLinha(QStringLiteral("select a.codaudesp from TabEmpresa a where a.codaudesp is null"))) {
         mensagem(QStringLiteral("Existe entidade sem código configurado em Configurações. ") + CR +
-                 QStringLiteral("Por favor, configure o código de órgão para cada entidade antes de gerar o arquivo.") + CR +
-                 CR + QStringLiteral("Processo Cancelado!"));
+                 QStringLiteral(
+                     "Por favor, configure o código de órgão para cada entidade antes de gerar o arquivo.") +
+                 CR + CR + QStringLiteral("Processo Cancelado!"));
         return false;
     }
     if (existeLinha(QStringLiteral(
             "select A.ficha from recdis a where (A.cod_ms is null or A.COD_MS = '') and a.extra = 'N' "))) {
-        mensagem(QStringLiteral("Existe Conta de Receita sem referência para as Contas de Receita do TCE ") + CR +
-                 QStringLiteral("nas Fichas de Receitas.") + CR +
-                 QStringLiteral("Por favor, acesse o formulário CONFIG. RECEITAS e configure o código de cada ") + CR +
-                 QStringLiteral("Conta de Receita que ainda esteja em branco.") + CR + CR +
-                 QStringLiteral("Processo Cancelado!"));
+        mensagem(
+            QStringLiteral("Existe Conta de Receita sem referência para as Contas de Receita do TCE ") + CR +
+            QStringLiteral("nas Fichas de Receitas.") + CR +
+            QStringLiteral("Por favor, acesse o formulário CONFIG. RECEITAS e configure o código de cada ") +
+            CR + QStringLiteral("Conta de Receita que ainda esteja em branco.") + CR + CR +
+            QStringLiteral("Processo Cancelado!"));
         return false;
     }
     // A month after January needs the send-control record of the month before. Without an
@@ -141,12 +157,15 @@ bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
     if (!mes.isEmpty() && mes > QLatin1String("01") && !entidade.isEmpty()) {
         bool ok = false;
         const int m = mes.toInt(&ok);
-        if (ok && !existeLinha(QStringLiteral("select * from tce_envio where uf  = ( select est   from cadcli )    and "
-                                              "ano = ( select mexer from cadcli )   and empresa = ") +
+        if (ok && !existeLinha(QStringLiteral(
+                                   "select * from tce_envio where uf  = ( select est   from cadcli )    and "
+                                   "ano = ( select mexer from cadcli )   and empresa = ") +
                                entidade + QStringLiteral("   and mes = ") + QString::number(m - 1))) {
-            mensagem(QStringLiteral("Não existe registro de controle do envio do mês anterior.") + CR +
-                     QStringLiteral("Acesse no ORDAX > Cadastros > Controle de Envios e registre o mês anterior enviado.") +
-                     CR + CR + QStringLiteral("Processo Cancelado!"));
+            mensagem(
+                QStringLiteral("Não existe registro de controle do envio do mês anterior.") + CR +
+                QStringLiteral(
+                    "Acesse no ORDAX > Cadastros > Controle de Envios e registre o mês anterior enviado.") +
+                CR + CR + QStringLiteral("Processo Cancelado!"));
             return false;
         }
     }
@@ -160,7 +179,8 @@ void ExecucaoGeracao::defineEstado(const OpcoesGeracao& o) {
         dm_.CdsAux.close();
         dm_.CdsAux.setCommandText(QStringLiteral("SELECT Empresa   FROM TABEMPRESA  WHERE Tipo_Tce = '1' "));
         dm_.CdsAux.open();
-        kit_.EmpresaGeracao = dm_.CdsAux.isEmpty() ? QString() : dm_.CdsAux.fieldByName(QStringLiteral("EMPRESA")).asString();
+        kit_.EmpresaGeracao =
+            dm_.CdsAux.isEmpty() ? QString() : dm_.CdsAux.fieldByName(QStringLiteral("EMPRESA")).asString();
         dm_.CdsAux.close();
     }
     if (!dm_.CdsCliente.active()) dm_.CdsCliente.open();
@@ -204,14 +224,14 @@ bool ExecucaoGeracao::verificacoesMensais(const OpcoesGeracao& o) {
         return false;
     }
     if (o.orgao.trimmed().isEmpty()) {
-        mensagem(QStringLiteral("Código do Orgão Necessário para realizar a Geração do Balancete.") + CR + CR +
-                 QStringLiteral("Processo Cancelado!"));
+        mensagem(QStringLiteral("Código do Orgão Necessário para realizar a Geração do Balancete.") + CR +
+                 CR + QStringLiteral("Processo Cancelado!"));
         janela_.focaOrgao();
         return false;
     }
     if (o.unidade.trimmed().isEmpty()) {
-        mensagem(QStringLiteral("Código de Unidade Necessária para realizar a Geração do Balancete.") + CR + CR +
-                 QStringLiteral("Processo Cancelado!"));
+        mensagem(QStringLiteral("Código de Unidade Necessária para realizar a Geração do Balancete.") + CR +
+                 CR + QStringLiteral("Processo Cancelado!"));
         janela_.focaUnidade();
         return false;
     }
@@ -223,54 +243,66 @@ bool ExecucaoGeracao::verificaRateios() {
     const QString fim = kit_.DataFinalSQL;
     dm_.CdsAux.close();
     dm_.CdsAux.setCommandText(
-        QStringLiteral("SELECT   ORDPAG.ORDPG FROM   ORDPAG   LEFT JOIN RATEIO_PAGAMENTO RP ON RP.ORDPG = ORDPAG.ORDPG "
-                       "WHERE   ID IS NULL   AND ORDPAG.COMP = 'S'   AND ORDPAG.DTPAG >= '") +
-        inicio + QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.DTPAG <= '") + fim + QStringLiteral("' ") +
-        QStringLiteral("  AND ORDPAG.EMPRESA = ") + aspas(kit_.EmpresaGeracao));
+        QStringLiteral(
+            "SELECT   ORDPAG.ORDPG FROM   ORDPAG   LEFT JOIN RATEIO_PAGAMENTO RP ON RP.ORDPG = ORDPAG.ORDPG "
+            "WHERE   ID IS NULL   AND ORDPAG.COMP = 'S'   AND ORDPAG.DTPAG >= '") +
+        inicio + QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.DTPAG <= '") + fim +
+        QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.EMPRESA = ") + aspas(kit_.EmpresaGeracao));
     dm_.CdsAux.open();
     if (!dm_.CdsAux.isEmpty()) {
         const QString ordem = dm_.CdsAux.fieldByName(QStringLiteral("ORDPG")).asString();
         dm_.CdsAux.close();
-        const int r = dialogoRateio(QStringLiteral("Foram encontrados alguns pagamentos sem especificação do empenho!") +
-                                    CR + kMenuRateio);
+        const int r = dialogoRateio(
+            QStringLiteral("Foram encontrados alguns pagamentos sem especificação do empenho!") + CR +
+            kMenuRateio);
         if (r == ui::mrYes) return false;
         if (r == ui::mrNo) {
-            aviso(QStringLiteral("Se o Rateio já foi efetuado. Então verifique um possível problema com a ORDEM DE "
-                                 "PAGAMENTO N.") +
+            aviso(QStringLiteral(
+                      "Se o Rateio já foi efetuado. Então verifique um possível problema com a ORDEM DE "
+                      "PAGAMENTO N.") +
                   ordem + u'!');
             return false;
         }
     }
     dm_.CdsAux.close();
 
-    const QString P = QStringLiteral("  (SELECT     SUM(A.VAPAG)    FROM      DESSUB A    WHERE      A.PKEMP = B.PKEMP      "
-                                     "AND A.NUMSUB = B.NUMSUB      AND A.DTPAG >= '") +
-                      inicio + QStringLiteral("' ") + QStringLiteral("     AND A.DTPAG <= '") + fim +
-                      QStringLiteral("' ) ");
+    const QString P =
+        QStringLiteral(
+            "  (SELECT     SUM(A.VAPAG)    FROM      DESSUB A    WHERE      A.PKEMP = B.PKEMP      "
+            "AND A.NUMSUB = B.NUMSUB      AND A.DTPAG >= '") +
+        inicio + QStringLiteral("' ") + QStringLiteral("     AND A.DTPAG <= '") + fim +
+        QStringLiteral("' ) ");
     dm_.CdsAux.setCommandText(
-        QStringLiteral("SELECT   B.PKEMP,  B.nempg,   B.EMPRESA,   B.NUMSUB,   B.ordpgseq,   SUM(B.VALOR) as RATEIO,") +
-        P + QStringLiteral(" as DESSUB, ") + QStringLiteral("  SUM(B.VALOR) -  ") + P + QStringLiteral(" as DIF ") +
-        QStringLiteral("FROM ") + QStringLiteral("  RATEIO_PAGAMENTO B ") + QStringLiteral("WHERE ") +
-        QStringLiteral("  B.DTLAN >= '") + inicio + QStringLiteral("' ") + QStringLiteral("  AND B.DTLAN <= '") + fim +
-        QStringLiteral("' ") + QStringLiteral("  AND ITEM <> '99999' ") + QStringLiteral("  AND B.EMPRESA = ") +
+        QStringLiteral(
+            "SELECT   B.PKEMP,  B.nempg,   B.EMPRESA,   B.NUMSUB,   B.ordpgseq,   SUM(B.VALOR) as RATEIO,") +
+        P + QStringLiteral(" as DESSUB, ") + QStringLiteral("  SUM(B.VALOR) -  ") + P +
+        QStringLiteral(" as DIF ") + QStringLiteral("FROM ") + QStringLiteral("  RATEIO_PAGAMENTO B ") +
+        QStringLiteral("WHERE ") + QStringLiteral("  B.DTLAN >= '") + inicio + QStringLiteral("' ") +
+        QStringLiteral("  AND B.DTLAN <= '") + fim + QStringLiteral("' ") +
+        QStringLiteral("  AND ITEM <> '99999' ") + QStringLiteral("  AND B.EMPRESA = ") +
         aspas(kit_.EmpresaGeracao) + QStringLiteral("  GROUP BY 1, 2, 3, 4, 5 ") +
-        QStringLiteral("  HAVING CAST(SUM(B.VALOR) AS NUMERIC(14,2)) <> CAST(") + P + QStringLiteral(" as NUMERIC(14,2)) "));
+        QStringLiteral("  HAVING CAST(SUM(B.VALOR) AS NUMERIC(14,2)) <> CAST(") + P +
+        QStringLiteral(" as NUMERIC(14,2)) "));
     dm_.CdsAux.open();
     if (!dm_.CdsAux.isEmpty()) {
-        auto campo = [&](const char* nome) { return dm_.CdsAux.fieldByName(QString::fromLatin1(nome)).asString(); };
+        auto campo = [&](const char* nome) {
+            return dm_.CdsAux.fieldByName(QString::fromLatin1(nome)).asString();
+        };
         const QString texto =
-            QStringLiteral("Foram encontrados alguns Empenhos com problemas no rateio de pagamento!") + CR + kMenuRateio +
-            CR + CR + QStringLiteral("Entidade: ") + campo("EMPRESA") + CR + QStringLiteral("Empenho: ") + campo("NEMPG") +
-            CR + QStringLiteral("Nº. Parcela: ") + campo("NUMSUB") + CR + QStringLiteral("Nº. Ordem Pagto.: ") +
-            campo("ORDPGSEQ") + CR + CR + QStringLiteral("Obs.: Caso não dê certo, utilize tambem no Contas o Menu ") +
+            QStringLiteral("Foram encontrados alguns Empenhos com problemas no rateio de pagamento!") + CR +
+            kMenuRateio + CR + CR + QStringLiteral("Entidade: ") + campo("EMPRESA") + CR +
+            QStringLiteral("Empenho: ") + campo("NEMPG") + CR + QStringLiteral("Nº. Parcela: ") +
+            campo("NUMSUB") + CR + QStringLiteral("Nº. Ordem Pagto.: ") + campo("ORDPGSEQ") + CR + CR +
+            QStringLiteral("Obs.: Caso não dê certo, utilize tambem no Contas o Menu ") +
             QStringLiteral("\"Relatorios > 1.Boletim Caixa > 1.Analisar Inconsistências\"") +
             QStringLiteral(" para verificar possiveis diferenças nos pagamentos.");
         dm_.CdsAux.close();
         const int r = dialogoRateio(texto);
         if (r == ui::mrYes) return false;
         if (r == ui::mrNo) {
-            aviso(QStringLiteral("Se o Rateio já foi efetuado, então verifique um possível problema com o Pagamento do "
-                                 "Empenho citado."));
+            aviso(QStringLiteral(
+                "Se o Rateio já foi efetuado, então verifique um possível problema com o Pagamento do "
+                "Empenho citado."));
             return false;
         }
     }
@@ -302,8 +334,8 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
 
     validadores_ = std::make_unique<ValidadoresTce>(
         kit_,
-        ValidadoresTce::Datasets{dm_.CdsPesqFontesRecursos, dm_.CdsPesqRec, dm_.CdsPesqFuncao, dm_.CdsPesqSubFuncao,
-                                 dm_.CdsEnt, dm_.CdsAux4},
+        ValidadoresTce::Datasets{dm_.CdsPesqFontesRecursos, dm_.CdsPesqRec, dm_.CdsPesqFuncao,
+                                 dm_.CdsPesqSubFuncao, dm_.CdsEnt, dm_.CdsAux4},
         pastaTabelas(), pastaDados());
     registros_ = std::make_unique<RegistrosCruzados>(kit_, dm_.CdsGerarLnc, dm_.CdsAux5, dm_.CdsAux6);
     registros_->MarcarTodos = o.marcarTodos;
@@ -335,7 +367,8 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     // File phase.
     kit_.GeracaoCancelada = false;
     janela_.habilitaConfirmar(false);
-    for (ds::ClientDataset* d : {&dm_.CdsAux, &dm_.CdsAux2, &dm_.CdsAux3, &dm_.CdsAux4, &dm_.CdsAux5, &dm_.CdsAux6}) {
+    for (ds::ClientDataset* d :
+         {&dm_.CdsAux, &dm_.CdsAux2, &dm_.CdsAux3, &dm_.CdsAux4, &dm_.CdsAux5, &dm_.CdsAux6}) {
         d->close();
         d->setCommandText(QString());
     }
@@ -373,8 +406,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
             dm_.CdsGerarLnc.close();
             dm_.CdsGerarLnc.setFiltered(false);
             dm_.CdsGerarLnc.setCommandText(
-                QStringLiteral("SELECT Receit, DesAld, PKEmp, Evento, Chave, OrdPgSeq, Banco, Sequencia, Extra, Conta "
-                               "FROM ConDia_TCE where UG = ") +
+                QStringLiteral(
+                    "SELECT Receit, DesAld, PKEmp, Evento, Chave, OrdPgSeq, Banco, Sequencia, Extra, Conta "
+                    "FROM ConDia_TCE where UG = ") +
                 aspas(kit_.EmpresaGeracao) + QStringLiteral("  and EXTRACT(MONTH FROM DATAE) = ") +
                 aspas(kit_.MesReferencia) +
                 QStringLiteral("  AND EXTRACT(YEAR FROM DATAE) = (SELECT CADCLI.MEXER FROM CADCLI) "));
@@ -393,7 +427,8 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     janela_.avancaProgressoTotal();
     auto sucesso = [&] {
         if (kit_.CdsLog.recordCount() == 0) {
-            ui::Dialogs::current().information(QStringLiteral("OK"), QStringLiteral("Arquivos Gerados com Sucesso!"));
+            ui::Dialogs::current().information(QStringLiteral("OK"),
+                                               QStringLiteral("Arquivos Gerados com Sucesso!"));
         } else {
             ui::Dialogs::current().warning(
                 QStringLiteral("Advertências"),
@@ -433,7 +468,8 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
             for (const QString& f : kit_.NomesArquivos) QFile::remove(f);
             if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
                 QDir pasta(kit_.PastaArquivos);
-                for (const QString& doc : pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
+                for (const QString& doc :
+                     pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
                     pasta.remove(doc);
             }
         } else {
@@ -449,7 +485,8 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     janela_.processaEventos();
 }
 
-void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA) {
+void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes,
+                                        const QString& EMPRESA) {
     ds::ClientDataset& log = dm_.CDSLOGORDAX;
     log.close();
     log.open();
@@ -460,12 +497,13 @@ void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString&
     log.fieldByName(QStringLiteral("LOGIN")).setAsString(QString());
     const QDateTime agora = QDateTime::currentDateTime();
     log.fieldByName(QStringLiteral("DATA")).setAsDate(agora.date());
-    log.fieldByName(QStringLiteral("HORA")).setAsTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    log.fieldByName(QStringLiteral("HORA"))
+        .setAsTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
     log.fieldByName(QStringLiteral("EXERCICIO")).setAsString(Exercicio);
     if (!Mes.trimmed().isEmpty()) log.fieldByName(QStringLiteral("MES_REF")).setAsString(Mes);
     log.fieldByName(QStringLiteral("ESTADO")).setAsString(QStringLiteral("MS"));
-    log.fieldByName(QStringLiteral("OBS")).setAsString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' +
-                                                       kit_.ObsArquivosGerados);
+    log.fieldByName(QStringLiteral("OBS"))
+        .setAsString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' + kit_.ObsArquivosGerados);
     log.post();
     log.applyUpdates(0);
 }

@@ -16,18 +16,18 @@ class TDM;
 
 // The steps of a run that other parts of the export provide. An empty step does nothing.
 struct EtapasGeracao {
-    std::function<void(ContextoGeracao&)> Ajusta_Dados_Geracao;      // pre-generation fix-ups
-    std::function<void(ContextoGeracao&)> ChecagensConfiguracao;     // log faults, count TotalErros
-    std::function<bool(ContextoGeracao&)> Analisa_Inconsistencias;   // true: findings shown, stop
+    std::function<void(ContextoGeracao&)> Ajusta_Dados_Geracao;     // pre-generation fix-ups
+    std::function<void(ContextoGeracao&)> ChecagensConfiguracao;    // log faults, count TotalErros
+    std::function<bool(ContextoGeracao&)> Analisa_Inconsistencias;  // true: findings shown, stop
 };
 
 // A generation run ("Confirmar" of the export window), without widgets: the window gives its
 // choices and shows what the run tells it.
 class ExecucaoGeracao {
-public:
+  public:
     enum class Resultado {
-        Parado,        // a check stopped the run before any file
-        Concluido,     // files written (with or without errors)
+        Parado,     // a check stopped the run before any file
+        Concluido,  // files written (with or without errors)
     };
 
     ExecucaoGeracao(GeraOrdax& kit, TDM& dm, JanelaGeracao& janela, EtapasGeracao etapas = {});
@@ -53,7 +53,7 @@ public:
     ValidadoresTce* validadores() { return validadores_.get(); }
     RegistrosCruzados* registros() { return registros_.get(); }
 
-private:
+  private:
     Resultado executa(const OpcoesGeracao& opcoes);
     bool verificacoesIniciais(const OpcoesGeracao& opcoes);
     void defineEstado(const OpcoesGeracao& opcoes);

@@ -7,11 +7,17 @@
 // What the export window shows during a run, as the engine tells it. The form implements it;
 // tests implement it to read what a user would see.
 class ExportView {
-public:
+  public:
     virtual ~ExportView() = default;
 
     // State images of a file-list row.
-    enum Imagem { DadosIncorretos = 0, ComSucesso = 1, SendoPreenchido = 2, NenhumaInformacao = 3, ComAdvertencia = 4 };
+    enum Imagem {
+        DadosIncorretos = 0,
+        ComSucesso = 1,
+        SendoPreenchido = 2,
+        NenhumaInformacao = 3,
+        ComAdvertencia = 4
+    };
 
     // File check list ("REC   - ARQUIVO DAS RECEITAS", ...): item texts and ticks.
     virtual QStringList itensArquivos() const = 0;

@@ -9,7 +9,9 @@
 
 namespace {
 
-bool quebra(QChar c) { return c == u'\r' || c == u'\n'; }
+bool quebra(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
 
 // The value's characters without line breaks, cut to `tamanho`, padded with blanks (pad) or not.
 QString textoDoCampo(const QString& valor, int tamanho, bool completa) {
@@ -117,7 +119,7 @@ CampoFormatado FormataValor(const db::Decimal& Valor, int Tamanho) {
     do {
         digitos[n++] = char('0' + u % 10);
         u /= 10;
-    } while (u != 0 || n < 3);  // at least "0,00"
+    } while (u != 0 || n < 3);      // at least "0,00"
     const int comprimento = n + 1;  // digits and the comma
     const int total = std::max(comprimento, Tamanho);
     QString r(total, u'0');
@@ -134,7 +136,8 @@ CampoFormatado FormataCampo(const QString& Tipo, const QString& Valor, int Taman
     if (Tipo == QLatin1String("S")) return {textoDoCampo(Valor, Tamanho, true), false};
     if (Tipo == QLatin1String("N")) return zerosNaFrente(Valor, Tamanho, false);
     if (Tipo == QLatin1String("V")) {
-        if (Valor.trimmed().isEmpty()) return {QString(std::max(Tamanho - 4, 0), u'0') + QStringLiteral("0,00"), false};
+        if (Valor.trimmed().isEmpty())
+            return {QString(std::max(Tamanho - 4, 0), u'0') + QStringLiteral("0,00"), false};
         const auto numero = db::Decimal::parse(Valor);
         if (!numero) throw ConversionError(QStringLiteral("'%1' não é um valor numérico válido").arg(Valor));
         return FormataValor(*numero, Tamanho);

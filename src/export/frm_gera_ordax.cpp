@@ -1,5 +1,6 @@
 #include "frm_gera_ordax.h"
 
+#include "common/message_dialog.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
 #include "data/data_module.h"
@@ -7,7 +8,6 @@
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
 #include "export/parametros_kavro.h"
-#include "common/message_dialog.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 
@@ -38,10 +38,11 @@
 
 namespace {
 
-const QString kMeses[] = {QStringLiteral("01 - JANEIRO"),  QStringLiteral("02 - FEVEREIRO"), QStringLiteral("03 - MARÇO"),
-                          QStringLiteral("04 - ABRIL"),    QStringLiteral("05 - MAIO"),      QStringLiteral("06 - JUNHO"),
-                          QStringLiteral("07 - JULHO"),    QStringLiteral("08 - AGOSTO"),    QStringLiteral("09 - SETEMBRO"),
-                          QStringLiteral("10 - OUTUBRO"),  QStringLiteral("11 - NOVEMBRO"),  QStringLiteral("12 - DEZEMBRO")};
+const QString kMeses[] = {
+    QStringLiteral("01 - JANEIRO"), QStringLiteral("02 - FEVEREIRO"), QStringLiteral("03 - MARÇO"),
+    QStringLiteral("04 - ABRIL"),   QStringLiteral("05 - MAIO"),      QStringLiteral("06 - JUNHO"),
+    QStringLiteral("07 - JULHO"),   QStringLiteral("08 - AGOSTO"),    QStringLiteral("09 - SETEMBRO"),
+    QStringLiteral("10 - OUTUBRO"), QStringLiteral("11 - NOVEMBRO"),  QStringLiteral("12 - DEZEMBRO")};
 
 const char* kSolucoes =
     "SOLUÇÃO DE INCONSISTÊNCIAS DO ORDAX\n"
@@ -54,7 +55,8 @@ const char* kSolucoes =
     "   Registre a alteração da dotação com o tipo 16 (inclusão de fonte) antes de gerar o arquivo AOC.\n"
     "\n"
     "3) A receita arrecadada difere da soma da receita por fonte de recurso (REC).\n"
-    "   Confira o detalhamento por fonte de cada ficha de receita no módulo Contas e corrija as arrecadações.\n"
+    "   Confira o detalhamento por fonte de cada ficha de receita no módulo Contas e corrija as "
+    "arrecadações.\n"
     "\n"
     "4) Pagamento incompatível com o saldo liquidado.\n"
     "   Verifique as liquidações e os pagamentos do empenho (Verificar Liquidações) e o rateio dos cheques.\n"
@@ -72,11 +74,21 @@ QIcon iconeEstado(ExportView::Imagem imagem) {
     p.setRenderHint(QPainter::Antialiasing);
     QColor cor;
     switch (imagem) {
-        case ExportView::DadosIncorretos: cor = QColor(0xC6, 0x28, 0x28); break;
-        case ExportView::ComSucesso: cor = QColor(0x2E, 0x7D, 0x32); break;
-        case ExportView::SendoPreenchido: cor = QColor(0x15, 0x65, 0xC0); break;
-        case ExportView::NenhumaInformacao: cor = QColor(0x75, 0x75, 0x75); break;
-        case ExportView::ComAdvertencia: cor = QColor(0xF9, 0xA8, 0x25); break;
+        case ExportView::DadosIncorretos:
+            cor = QColor(0xC6, 0x28, 0x28);
+            break;
+        case ExportView::ComSucesso:
+            cor = QColor(0x2E, 0x7D, 0x32);
+            break;
+        case ExportView::SendoPreenchido:
+            cor = QColor(0x15, 0x65, 0xC0);
+            break;
+        case ExportView::NenhumaInformacao:
+            cor = QColor(0x75, 0x75, 0x75);
+            break;
+        case ExportView::ComAdvertencia:
+            cor = QColor(0xF9, 0xA8, 0x25);
+            break;
     }
     p.setBrush(cor);
     p.setPen(Qt::NoPen);
@@ -161,7 +173,8 @@ TFrmGeraOrdax::TFrmGeraOrdax(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm
     setWindowTitle(QStringLiteral("Gerador de Arquivos Texto (ORDAX)"));
     execucao_ = std::make_unique<ExecucaoGeracao>(kit_, dm_, *this, EtapasPadrao());
     escolhePasta = [this](const QString& atual) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Local onde o arquivo será gerado"), atual);
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Local onde o arquivo será gerado"),
+                                                 atual);
     };
     montaTela();
 }
@@ -176,7 +189,8 @@ void TFrmGeraOrdax::montaTela() {
     // "Geração de Arquivos"
     auto* geracao = new QWidget;
     auto* lg = new QVBoxLayout(geracao);
-    auto* titulo = new QLabel(QStringLiteral("Gerador de Arquivos Texto (ORDAX) 2014 - Finalização do Diário por Entidade "));
+    auto* titulo = new QLabel(
+        QStringLiteral("Gerador de Arquivos Texto (ORDAX) 2014 - Finalização do Diário por Entidade "));
     QFont tf = titulo->font();
     tf.setBold(true);
     tf.setPointSize(tf.pointSize() + 3);
@@ -186,14 +200,16 @@ void TFrmGeraOrdax::montaTela() {
     auto* escolhas = new QGroupBox;
     auto* form = new QFormLayout(escolhas);
     ComboTipo = new QComboBox;
-    ComboTipo->addItems({QStringLiteral("SUBANEXO I - PPA - LDO - LOA"), QStringLiteral("SUBANEXO II - BALANCETES")});
+    ComboTipo->addItems(
+        {QStringLiteral("SUBANEXO I - PPA - LDO - LOA"), QStringLiteral("SUBANEXO II - BALANCETES")});
     form->addRow(QStringLiteral("Tipo de Geração"), ComboTipo);
     ComboTipoENT = new QComboBox;
     form->addRow(QStringLiteral("Tipo de Entidade"), ComboTipoENT);
     ComboMes = new QComboBox;
-    ComboMes->setToolTip(QStringLiteral("Somente Aparecerá os periodos em que foi finalizado o diario.\n\n"
-                                        "< Sem finalização do Diario > = Necessário entrar no modulo DIARIO e executar a "
-                                        "rotina Mensal."));
+    ComboMes->setToolTip(
+        QStringLiteral("Somente Aparecerá os periodos em que foi finalizado o diario.\n\n"
+                       "< Sem finalização do Diario > = Necessário entrar no modulo DIARIO e executar a "
+                       "rotina Mensal."));
     ComboMes->installEventFilter(this);
     LabDiario = new QLabel;
     LabDiario->setStyleSheet(QStringLiteral("color: blue; font-style: italic;"));
@@ -210,7 +226,8 @@ void TFrmGeraOrdax::montaTela() {
     linhaLocal->addWidget(sb);
     form->addRow(QStringLiteral("Local onde o arquivo será gerado"), linhaLocal);
     ComboDescrExtra = new QComboBox;
-    ComboDescrExtra->addItems({QStringLiteral("PELO DESDOBRAMENTO DO SUBTIPO"), QStringLiteral("PELO HISTORICO (FORMA ANTIGA)"),
+    ComboDescrExtra->addItems({QStringLiteral("PELO DESDOBRAMENTO DO SUBTIPO"),
+                               QStringLiteral("PELO HISTORICO (FORMA ANTIGA)"),
                                QStringLiteral("PELA DESCRIÇÃO")});
     form->addRow(QStringLiteral("Descrição das Fichas Extras"), ComboDescrExtra);
     PanelOrgao = new QWidget;
@@ -241,32 +258,39 @@ void TFrmGeraOrdax::montaTela() {
     };
     CheckZipar = caixa(QStringLiteral("Zipar Arquivos Gerados?"), 0, 0);
     CheckDotacao2012 = caixa(QStringLiteral("Preservar Dotação Antiga"), 0, 1);
-    CheckDotacao2012->setToolTip(QStringLiteral("Preservar Dotação Antiga dos Periodos de 2012 e anteriores"));
+    CheckDotacao2012->setToolTip(
+        QStringLiteral("Preservar Dotação Antiga dos Periodos de 2012 e anteriores"));
     CheckFazReg93 = caixa(QStringLiteral("Faz Registro 93 da AOC (Marcar somente p/ Prefeitura)"), 1, 0);
     CheckGerarLicitacao = caixa(QStringLiteral("Gerar Arquivos da Licitação ( Novo 2014 )"), 1, 1);
-    CheckGerarPlanoConta = caixa(QStringLiteral("Gerar Arquivos do Plano de Contas ( Obrigatório a partir de JUL/2014 )"), 2, 0);
+    CheckGerarPlanoConta =
+        caixa(QStringLiteral("Gerar Arquivos do Plano de Contas ( Obrigatório a partir de JUL/2014 )"), 2, 0);
     CheckFornecedorContrato = caixa(QStringLiteral("Validar Códigos dos Fornecedores no Contrato"), 2, 1);
     CheckFornecedorContrato->setChecked(true);
     CheckCnpjCpf = caixa(QStringLiteral("Validar CNPJ/CPF dos Fornecedores"), 3, 0);
     CheckCnpjCpf->setChecked(true);
     CheckGerarUoc = caixa(QStringLiteral("Gerar UOC sem constar no Planejamento"), 3, 1);
-    CheckDetalhamento = caixa(QStringLiteral("Adaptar movimentação bancária para Detalhamento por Fonte de Recurso"), 4, 0);
+    CheckDetalhamento =
+        caixa(QStringLiteral("Adaptar movimentação bancária para Detalhamento por Fonte de Recurso"), 4, 0);
     CheckOrgao = caixa(QStringLiteral("Informar Orgão/Unid. Manual"), 4, 1);
     CheckOrgao->hide();
     lg->addWidget(opcoes);
 
     lstArqs = new QTreeWidget;
     lstArqs->setColumnCount(7);
-    lstArqs->setHeaderLabels({QStringLiteral("Arquivo"), QStringLiteral("Tipo de Arquivo"), QStringLiteral("Linhas"),
-                              QStringLiteral("Data"), QStringLiteral("Tamanho"), QStringLiteral("Status"), QString()});
+    lstArqs->setHeaderLabels({QStringLiteral("Arquivo"), QStringLiteral("Tipo de Arquivo"),
+                              QStringLiteral("Linhas"), QStringLiteral("Data"), QStringLiteral("Tamanho"),
+                              QStringLiteral("Status"), QString()});
     lstArqs->setRootIsDecorated(false);
     lstArqs->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lg->addWidget(lstArqs, 1);
 
     auto* legenda = new QHBoxLayout;
     const std::pair<ExportView::Imagem, const char*> itensLegenda[] = {
-        {DadosIncorretos, "Dados incorretos"}, {ComSucesso, "Com Sucesso"}, {ComAdvertencia, "Com Advertência"},
-        {SendoPreenchido, "Sendo Preenchido"}, {NenhumaInformacao, "Nenhuma Informação"}};
+        {DadosIncorretos, "Dados incorretos"},
+        {ComSucesso, "Com Sucesso"},
+        {ComAdvertencia, "Com Advertência"},
+        {SendoPreenchido, "Sendo Preenchido"},
+        {NenhumaInformacao, "Nenhuma Informação"}};
     for (const auto& [imagem, texto] : itensLegenda) {
         auto* icone = new QLabel;
         icone->setPixmap(iconeEstado(imagem).pixmap(16, 16));
@@ -294,8 +318,9 @@ void TFrmGeraOrdax::montaTela() {
     auto* escolha = new QWidget;
     auto* le = new QVBoxLayout(escolha);
     le->addWidget(new QLabel(QStringLiteral("Escolha os Arquivos a serem gerados. (Opcional)")));
-    le->addWidget(new QLabel(QStringLiteral("  Mesmo marcando todos os Arquivos o sistema só irá gerar os que forem "
-                                            "referentes ao Tipo escolhido.")));
+    le->addWidget(
+        new QLabel(QStringLiteral("  Mesmo marcando todos os Arquivos o sistema só irá gerar os que forem "
+                                  "referentes ao Tipo escolhido.")));
     CheckBoxTXT = new QCheckBox(QStringLiteral("Marcar/Desmarcar Todos."));
     CheckBoxTXT->setChecked(true);
     le->addWidget(CheckBoxTXT);
@@ -362,21 +387,28 @@ void TFrmGeraOrdax::montaTela() {
     connect(ComboTipo, &QComboBox::activated, this, [this] { ComboTipoChange(); });
     connect(ComboTipoENT, &QComboBox::activated, this, [this] { ComboTipoENTChange(); });
     connect(CheckBoxTXT, &QCheckBox::clicked, this, [this] { CheckBoxTXTClick(); });
-    for (QCheckBox* c : {CheckOrgao, CheckFazReg93, CheckGerarLicitacao, CheckGerarPlanoConta, CheckFornecedorContrato,
-                         CheckCnpjCpf, CheckGerarUoc})
+    for (QCheckBox* c : {CheckOrgao, CheckFazReg93, CheckGerarLicitacao, CheckGerarPlanoConta,
+                         CheckFornecedorContrato, CheckCnpjCpf, CheckGerarUoc})
         connect(c, &QCheckBox::clicked, this, [this] { CheckOrgaoClick(); });
     connect(CheckDetalhamento, &QCheckBox::clicked, this, [this] { CheckDetalhamentoClick(); });
     connect(sb, &QToolButton::clicked, this, [this] { SbClick(); });
     connect(lstArqs, &QTreeWidget::itemDoubleClicked, this, [this] { lstArqsDblClick(); });
-    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& i) { MemoLog->setPlainText(i.data().toString()); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenaColuna(DBGrid1, c); });
-    connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenaColuna(DBGrid2, c); });
+    connect(DBGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { MemoLog->setPlainText(i.data().toString()); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { OrdenaColuna(DBGrid1, c); });
+    connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { OrdenaColuna(DBGrid2, c); });
     resize(1000, 700);
 }
 
-QString TFrmGeraOrdax::pastaPrograma() const { return execucao_->pastaPrograma(); }
+QString TFrmGeraOrdax::pastaPrograma() const {
+    return execucao_->pastaPrograma();
+}
 
-bool TFrmGeraOrdax::marcador() const { return QFile::exists(QDir(pastaPrograma()).filePath(QStringLiteral("velbraundebug.crc"))); }
+bool TFrmGeraOrdax::marcador() const {
+    return QFile::exists(QDir(pastaPrograma()).filePath(QStringLiteral("velbraundebug.crc")));
+}
 
 void TFrmGeraOrdax::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -396,8 +428,10 @@ void TFrmGeraOrdax::FormShow() {
     if (!QFile::exists(QDir(dados).filePath(QStringLiteral("TIPO_ORGAO.XML")))) {
         ui::Dialogs::current().warning(
             QStringLiteral("Atenção"),
-            QStringLiteral("Cadastro de TIPO DE ORGAO ainda não definido.\r\rEntre em Configurações > \"Municipio/Tipo de "
-                           "Orgao\" para criar a nova tabela de inserção de Códigos e volte a abrir esta janela."),
+            QStringLiteral(
+                "Cadastro de TIPO DE ORGAO ainda não definido.\r\rEntre em Configurações > \"Municipio/Tipo "
+                "de "
+                "Orgao\" para criar a nova tabela de inserção de Códigos e volte a abrir esta janela."),
             this);
         BtnFecharClick();
         return;
@@ -415,10 +449,12 @@ void TFrmGeraOrdax::FormShow() {
     for (dm_.CdsAux.first(); !dm_.CdsAux.eof(); dm_.CdsAux.next())
         ComboTipoENT->addItem(QString::number(dm_.CdsAux.fieldByName(QStringLiteral("EMPRESA")).asInteger())
                                   .rightJustified(4, u'0') +
-                              QStringLiteral(" - ") + dm_.CdsAux.fieldByName(QStringLiteral("NOME")).asString());
+                              QStringLiteral(" - ") +
+                              dm_.CdsAux.fieldByName(QStringLiteral("NOME")).asString());
     dm_.CdsAux.close();
 
-    const ParametrosKavro p = ParametrosKavro::Le(QDir(dados).filePath(QString::fromLatin1(kArquivoParametros)));
+    const ParametrosKavro p =
+        ParametrosKavro::Le(QDir(dados).filePath(QString::fromLatin1(kArquivoParametros)));
     edtLocal->setText(p.CAMINHO);
     EdtOrgao->setText(p.EDTORGAO);
     EdtUnidade->setText(p.EDTUNIDADE);
@@ -492,13 +528,16 @@ void TFrmGeraOrdax::ComboTipoENTChange() {
     if (ComboTipoENT->currentText().trimmed().isEmpty()) return;
     kit_.EmpresaGeracao = QString::number(ComboTipoENT->currentText().left(4).toInt());
     dm_.CdsAux.close();
-    dm_.CdsAux.setCommandText(QStringLiteral("select distinct   B.EMPRESA,   b.codaudesp as codorgao,   b.COD_UNID as "
-                                             "codunid from   TABEMPRESA B where   b.empresa = '") +
-                              kit_.EmpresaGeracao + u'\'');
+    dm_.CdsAux.setCommandText(
+        QStringLiteral("select distinct   B.EMPRESA,   b.codaudesp as codorgao,   b.COD_UNID as "
+                       "codunid from   TABEMPRESA B where   b.empresa = '") +
+        kit_.EmpresaGeracao + u'\'');
     dm_.CdsAux.open();
     if (!dm_.CdsAux.isEmpty()) {
-        EdtOrgao->setText(CompletaZeros(RetiraEspacos(dm_.CdsAux.fieldByName(QStringLiteral("CODORGAO")).asString()), 2));
-        EdtUnidade->setText(CompletaZeros(RetiraEspacos(dm_.CdsAux.fieldByName(QStringLiteral("CODUNID")).asString()), 2));
+        EdtOrgao->setText(
+            CompletaZeros(RetiraEspacos(dm_.CdsAux.fieldByName(QStringLiteral("CODORGAO")).asString()), 2));
+        EdtUnidade->setText(
+            CompletaZeros(RetiraEspacos(dm_.CdsAux.fieldByName(QStringLiteral("CODUNID")).asString()), 2));
     }
     dm_.CdsAux.close();
     Habilita_MesReferencia();
@@ -506,18 +545,20 @@ void TFrmGeraOrdax::ComboTipoENTChange() {
 
 void TFrmGeraOrdax::Habilita_MesReferencia() {
     if (ComboTipoENT->currentText().isEmpty()) {
-        ui::Dialogs::current().information(QString::fromUtf8(kTituloAplicacao), QStringLiteral("Entidade Não Identificada!"),
-                                           this);
+        ui::Dialogs::current().information(QString::fromUtf8(kTituloAplicacao),
+                                           QStringLiteral("Entidade Não Identificada!"), this);
         return;
     }
     kit_.EmpresaGeracao = QString::number(ComboTipoENT->currentText().left(4).toInt());
     dm_.CdsAux.close();
-    dm_.CdsAux.setCommandText(QStringLiteral("SELECT COALESCE( extract(month from TRAVA), '0') as MES, Trava FROM "
-                                             "TabEmpresa  WHERE EMPRESA = ") +
-                              kit_.EmpresaGeracao);
+    dm_.CdsAux.setCommandText(
+        QStringLiteral("SELECT COALESCE( extract(month from TRAVA), '0') as MES, Trava FROM "
+                       "TabEmpresa  WHERE EMPRESA = ") +
+        kit_.EmpresaGeracao);
     dm_.CdsAux.open();
     ComboMes->clear();
-    const int mes = dm_.CdsAux.isEmpty() ? 0 : dm_.CdsAux.fieldByName(QStringLiteral("MES")).asString().toInt();
+    const int mes =
+        dm_.CdsAux.isEmpty() ? 0 : dm_.CdsAux.fieldByName(QStringLiteral("MES")).asString().toInt();
     if (mes <= 0) {
         LabDiario->clear();
         ComboMes->addItem(QString::fromUtf8(kSemFinalizacaoDiario));
@@ -531,15 +572,19 @@ void TFrmGeraOrdax::Habilita_MesReferencia() {
 }
 
 void TFrmGeraOrdax::ComboMesExit() {
-    if (ComboTipo->currentIndex() == 1 && ComboMes->currentIndex() > 5) CheckGerarPlanoConta->setChecked(true);
+    if (ComboTipo->currentIndex() == 1 && ComboMes->currentIndex() > 5)
+        CheckGerarPlanoConta->setChecked(true);
 }
 
-void TFrmGeraOrdax::CheckOrgaoClick() { PanelOrgao->setVisible(CheckOrgao->isChecked()); }
+void TFrmGeraOrdax::CheckOrgaoClick() {
+    PanelOrgao->setVisible(CheckOrgao->isChecked());
+}
 
 void TFrmGeraOrdax::CheckDetalhamentoClick() {
-    const int r = MsgDlgPersonalizado(QStringLiteral("Confirma adaptação da movimentação financeira, para detalhamento por fonte ?"),
-                                      ui::DlgType::Information, ui::mbYes | ui::mbNo, QStringLiteral("DIARIO TCE"),
-                                      {QStringLiteral("&Sim"), QStringLiteral("&Não")}, 0, ui::mrYes);
+    const int r = MsgDlgPersonalizado(
+        QStringLiteral("Confirma adaptação da movimentação financeira, para detalhamento por fonte ?"),
+        ui::DlgType::Information, ui::mbYes | ui::mbNo, QStringLiteral("DIARIO TCE"),
+        {QStringLiteral("&Sim"), QStringLiteral("&Não")}, 0, ui::mrYes);
     if (r == ui::mrYes) BtnConfirma->setEnabled(true);
 }
 
@@ -550,8 +595,8 @@ void TFrmGeraOrdax::SbClick() {
 }
 
 void TFrmGeraOrdax::lstArqsDblClick() {
-    Label18->setText(QStringLiteral("CaminhoDb: ") + Retorna_Caminho(QStringLiteral("B")) + QStringLiteral("VENK") +
-                     kit_.AnoExercicio + QStringLiteral(".FDB"));
+    Label18->setText(QStringLiteral("CaminhoDb: ") + Retorna_Caminho(QStringLiteral("B")) +
+                     QStringLiteral("VENK") + kit_.AnoExercicio + QStringLiteral(".FDB"));
     Label19->setText(QStringLiteral("ConexaoDb: ") + dm_.Conexao.params().database);
 }
 
@@ -588,9 +633,9 @@ void TFrmGeraOrdax::BtnConfirmaClick() {
     // The hidden filter list goes into SQL: only digits, commas and blanks are accepted.
     for (QChar c : Edit1->text())
         if (!c.isDigit() && c != u',' && c != u' ') {
-            ui::Dialogs::current().warning(QStringLiteral("Atenção"),
-                                           QStringLiteral("A lista de filtro só pode conter números separados por vírgula."),
-                                           this);
+            ui::Dialogs::current().warning(
+                QStringLiteral("Atenção"),
+                QStringLiteral("A lista de filtro só pode conter números separados por vírgula."), this);
             return;
         }
     executando_ = true;
@@ -686,10 +731,16 @@ void TFrmGeraOrdax::imagemLinhaArquivo(int linha, Imagem imagem) {
     if (QTreeWidgetItem* item = lstArqs->topLevelItem(linha)) item->setIcon(0, iconeEstado(imagem));
 }
 
-void TFrmGeraOrdax::arquivoAtual(const QString& texto) { LabArqATU->setText(texto); }
-void TFrmGeraOrdax::registroAtual(const QString& texto) { LabRegAtu->setText(texto); }
+void TFrmGeraOrdax::arquivoAtual(const QString& texto) {
+    LabArqATU->setText(texto);
+}
+void TFrmGeraOrdax::registroAtual(const QString& texto) {
+    LabRegAtu->setText(texto);
+}
 
-void TFrmGeraOrdax::avancaProgressoTotal() { ProgTotal->setValue(std::min(ProgTotal->value() + 1, ProgTotal->maximum())); }
+void TFrmGeraOrdax::avancaProgressoTotal() {
+    ProgTotal->setValue(std::min(ProgTotal->value() + 1, ProgTotal->maximum()));
+}
 
 void TFrmGeraOrdax::avancaProgressoParcial() {
     if (!dm_.CdsAux.active()) return;
@@ -701,24 +752,48 @@ void TFrmGeraOrdax::adicionaSql(const QStringList& linhas) {
     for (const QString& l : linhas) Memo1->appendPlainText(l);
 }
 
-void TFrmGeraOrdax::contadorErros(const QString& texto) { LabContaErros->setText(texto); }
-void TFrmGeraOrdax::contadorDuplicados(const QString& texto) { LabErroIgnorado->setText(texto); }
+void TFrmGeraOrdax::contadorErros(const QString& texto) {
+    LabContaErros->setText(texto);
+}
+void TFrmGeraOrdax::contadorDuplicados(const QString& texto) {
+    LabErroIgnorado->setText(texto);
+}
 
 void TFrmGeraOrdax::mensagem(const QString& texto) {
     ui::Dialogs::current().information(QString::fromUtf8(kTituloAplicacao), texto, this);
 }
 
-void TFrmGeraOrdax::processaEventos() { QApplication::processEvents(); }
+void TFrmGeraOrdax::processaEventos() {
+    QApplication::processEvents();
+}
 
-void TFrmGeraOrdax::focaTipo() { ComboTipo->setFocus(); }
-void TFrmGeraOrdax::focaMes() { ComboMes->setFocus(); }
-void TFrmGeraOrdax::focaEntidade() { ComboTipoENT->setFocus(); }
-void TFrmGeraOrdax::focaOrgao() { EdtOrgao->setFocus(); }
-void TFrmGeraOrdax::focaUnidade() { EdtUnidade->setFocus(); }
-void TFrmGeraOrdax::abreDialogoPasta() { SbClick(); }
-void TFrmGeraOrdax::habilitaConfirmar(bool sim) { BtnConfirma->setEnabled(sim); }
-void TFrmGeraOrdax::habilitaMes(bool sim) { ComboMes->setEnabled(sim); }
-void TFrmGeraOrdax::habilitaZipar(bool sim) { CheckZipar->setEnabled(sim); }
+void TFrmGeraOrdax::focaTipo() {
+    ComboTipo->setFocus();
+}
+void TFrmGeraOrdax::focaMes() {
+    ComboMes->setFocus();
+}
+void TFrmGeraOrdax::focaEntidade() {
+    ComboTipoENT->setFocus();
+}
+void TFrmGeraOrdax::focaOrgao() {
+    EdtOrgao->setFocus();
+}
+void TFrmGeraOrdax::focaUnidade() {
+    EdtUnidade->setFocus();
+}
+void TFrmGeraOrdax::abreDialogoPasta() {
+    SbClick();
+}
+void TFrmGeraOrdax::habilitaConfirmar(bool sim) {
+    BtnConfirma->setEnabled(sim);
+}
+void TFrmGeraOrdax::habilitaMes(bool sim) {
+    ComboMes->setEnabled(sim);
+}
+void TFrmGeraOrdax::habilitaZipar(bool sim) {
+    CheckZipar->setEnabled(sim);
+}
 
 void TFrmGeraOrdax::limpaOrgaoUnidade() {
     EdtOrgao->clear();
@@ -735,9 +810,15 @@ void TFrmGeraOrdax::mostraAba(Aba aba, bool ativa) {
     if (ativa) PageControl->setCurrentIndex(int(aba));
 }
 
-void TFrmGeraOrdax::ativaPrimeiraPagina() { PageControl->setCurrentIndex(0); }
-void TFrmGeraOrdax::limpaSql() { Memo1->clear(); }
-void TFrmGeraOrdax::limpaListaArquivos() { lstArqs->clear(); }
+void TFrmGeraOrdax::ativaPrimeiraPagina() {
+    PageControl->setCurrentIndex(0);
+}
+void TFrmGeraOrdax::limpaSql() {
+    Memo1->clear();
+}
+void TFrmGeraOrdax::limpaListaArquivos() {
+    lstArqs->clear();
+}
 
 void TFrmGeraOrdax::iniciaProgresso(int partesTotal) {
     ProgTotal->setRange(0, std::max(1, partesTotal));

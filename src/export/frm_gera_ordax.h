@@ -31,7 +31,7 @@ class DatasetTableModel;
 // "Confirmar" runs the generation. The run itself is ExecucaoGeracao; this window shows it.
 class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     Q_OBJECT
-public:
+  public:
     explicit TFrmGeraOrdax(TDM& dm, QWidget* parent = nullptr);
     ~TFrmGeraOrdax() override;
 
@@ -81,10 +81,10 @@ public:
     QPushButton* RzBitBtn1;
     QPushButton* RzBitBtn2;
     QTabWidget* PageControl;
-    QTableView* DBGrid1;   // error log
+    QTableView* DBGrid1;  // error log
     QPlainTextEdit* MemoLog;
-    QTableView* DBGrid2;   // bank-balance divergences
-    QPlainTextEdit* Memo1; // SQL of the files
+    QTableView* DBGrid2;    // bank-balance divergences
+    QPlainTextEdit* Memo1;  // SQL of the files
     QPlainTextEdit* MemoSolucoes;
 
     // Handlers.
@@ -142,13 +142,13 @@ public:
     void limpaRotulosProgresso() override;
     void mostraLog() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void montaTela();
     QString pastaPrograma() const;
     bool marcador() const;

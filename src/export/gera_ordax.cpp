@@ -32,15 +32,17 @@ GeraOrdax::~GeraOrdax() {
     if (arquivo_) arquivo_->close();
 }
 
-QString GeraOrdax::caminhoArquivoAtual() const { return PastaArquivos + NomeArquivo + QStringLiteral(".TXT"); }
+QString GeraOrdax::caminhoArquivoAtual() const {
+    return PastaArquivos + NomeArquivo + QStringLiteral(".TXT");
+}
 
 bool GeraOrdax::Arquivo_Selecionado() {
     const QString codigo = SoLetras(NomeArquivo);
     const QStringList itens = view_.itensArquivos();
     for (int i = 0; i < itens.size(); ++i)
         if (itens[i].left(3) == codigo.left(3)) return view_.itemMarcado(i);
-    view_.mensagem(QStringLiteral("Arquivo não Listado. Nome: ") + NomeArquivo + QStringLiteral(" (") + codigo +
-                   QStringLiteral(")"));
+    view_.mensagem(QStringLiteral("Arquivo não Listado. Nome: ") + NomeArquivo + QStringLiteral(" (") +
+                   codigo + QStringLiteral(")"));
     return false;
 }
 
@@ -61,7 +63,8 @@ bool GeraOrdax::Criar_Arquivo() {
 
     auto f = std::make_unique<QFile>(caminhoArquivoAtual());
     if (f->exists() && !f->remove()) falhaArquivo(*f, QStringLiteral("substituir"));
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) falhaArquivo(*f, QStringLiteral("criar"));
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        falhaArquivo(*f, QStringLiteral("criar"));
     arquivo_ = std::move(f);
     return true;
 }
@@ -82,12 +85,13 @@ void GeraOrdax::Grava_Linha(const QString& Linha) {
     ++LinhasArquivo;
 }
 
-QString GeraOrdax::ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu, const QString& texto,
-                          int tamanho) {
+QString GeraOrdax::ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu,
+                          const QString& texto, int tamanho) {
     if (excedeu) {
         Log(ArquivoTXT, RegistroAtual,
-            QStringLiteral("O valor \"%1\" não cabe no campo de %2 posições (tipo %3) e foi gravado como \"%4\", "
-                           "o que quebra o leiaute do registro.")
+            QStringLiteral(
+                "O valor \"%1\" não cabe no campo de %2 posições (tipo %3) e foi gravado como \"%4\", "
+                "o que quebra o leiaute do registro.")
                 .arg(valorMostrado)
                 .arg(tamanho)
                 .arg(tipo, texto),
@@ -115,7 +119,9 @@ QString GeraOrdax::Ret(const QString& Tipo, const QDate& Valor, int Tamanho) {
     return Ret(Tipo, Valor.isValid() ? FormataData(Valor, false) : QString(), Tamanho);
 }
 
-QString GeraOrdax::Ret(const QString& Tipo, qint64 Valor, int Tamanho) { return Ret(Tipo, QString::number(Valor), Tamanho); }
+QString GeraOrdax::Ret(const QString& Tipo, qint64 Valor, int Tamanho) {
+    return Ret(Tipo, QString::number(Valor), Tamanho);
+}
 
 int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
     // Lines after the first: every line break but a final one, read in large blocks.
@@ -145,7 +151,8 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
     if (ZiparArquivos) NomesArquivos << caminho;
 
     const QFileInfo info(caminho);
-    const db::Decimal kb = info.exists() ? db::Decimal(info.size(), 0).divided(db::Decimal(1024, 0), 3) : db::Decimal(1000, 3);
+    const db::Decimal kb =
+        info.exists() ? db::Decimal(info.size(), 0).divided(db::Decimal(1024, 0), 3) : db::Decimal(1000, 3);
     QString status;
     ExportView::Imagem imagem = ExportView::ComSucesso;
     if (ErrosArquivo > 0) {
@@ -174,8 +181,8 @@ void GeraOrdax::AbandonaArquivo() {
 void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {
     view_.registroAtual(QStringLiteral("Gerando Registro ") + RegistroAtual);
     view_.adicionaSql({QStringLiteral(" "),
-                       QStringLiteral("-- ############ ") + NomeArquivo.toUpper() + QStringLiteral(" - (") + RegistroAtual +
-                           QStringLiteral(") ############"),
+                       QStringLiteral("-- ############ ") + NomeArquivo.toUpper() + QStringLiteral(" - (") +
+                           RegistroAtual + QStringLiteral(") ############"),
                        QStringLiteral(" "), SQL});
     DataSet.close();
     DataSet.setFiltered(false);
@@ -221,22 +228,24 @@ void GeraOrdax::Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QS
                     const QString& RESOLVER, int REGISTRO) {
     if (!CdsLog.active()) CriaLog();
     StatusArquivo = LogAdvertencia ? QStringLiteral("ADVERTENCIA") : QStringLiteral("ERRO");
-    CdsLog.setFilter(QStringLiteral("STATUS = %1 AND TIPOARQUIVO = %2 AND ARQUIVO = %3 AND DESCRICAO = %4")
-                         .arg(aspasSql(StatusArquivo), aspasSql(TIPOARQUIVO), aspasSql(ARQUIVO), aspasSql(DESCRICAO)));
+    CdsLog.setFilter(
+        QStringLiteral("STATUS = %1 AND TIPOARQUIVO = %2 AND ARQUIVO = %3 AND DESCRICAO = %4")
+            .arg(aspasSql(StatusArquivo), aspasSql(TIPOARQUIVO), aspasSql(ARQUIVO), aspasSql(DESCRICAO)));
     CdsLog.setFiltered(true);
     const bool existe = CdsLog.recordCount() > 0;
     CdsLog.setFiltered(false);
     if (existe) {
         ++ErrosDuplicados;
-        view_.contadorDuplicados(QString::number(ErrosDuplicados) + (ErrosDuplicados > 1
-                                                                         ? QStringLiteral(" Erros Ignorados Duplicados.")
-                                                                         : QStringLiteral(" Erro Ignorados Duplicados.")));
+        view_.contadorDuplicados(QString::number(ErrosDuplicados) +
+                                 (ErrosDuplicados > 1 ? QStringLiteral(" Erros Ignorados Duplicados.")
+                                                      : QStringLiteral(" Erro Ignorados Duplicados.")));
     } else {
         if (!LogAdvertencia) {
             ++TotalErros;
             ++ErrosArquivo;
-            view_.contadorErros(QString::number(TotalErros) + (TotalErros > 1 ? QStringLiteral(" Erros Encontrados.")
-                                                                              : QStringLiteral(" Erro Encontrado.")));
+            view_.contadorErros(QString::number(TotalErros) + (TotalErros > 1
+                                                                   ? QStringLiteral(" Erros Encontrados.")
+                                                                   : QStringLiteral(" Erro Encontrado.")));
         }
         CdsLog.append();
         CdsLog.fieldByName(QStringLiteral("STATUS")).setAsString(StatusArquivo);
@@ -247,8 +256,8 @@ void GeraOrdax::Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QS
         CdsLog.fieldByName(QStringLiteral("RESOLVER")).setAsString(RESOLVER);
         const QDateTime agora = QDateTime::currentDateTime();
         CdsLog.fieldByName(QStringLiteral("DATA")).setAsDate(agora.date());
-        CdsLog.fieldByName(QStringLiteral("HORA")).setAsTime(QTime(agora.time().hour(), agora.time().minute(),
-                                                                   agora.time().second()));
+        CdsLog.fieldByName(QStringLiteral("HORA"))
+            .setAsTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
         CdsLog.post();
     }
     view_.processaEventos();

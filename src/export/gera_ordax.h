@@ -1,8 +1,8 @@
 #pragma once
 
 #include "export/export_view.h"
-#include "platform/db/decimal.h"
 #include "platform/dataset/client_dataset.h"
+#include "platform/db/decimal.h"
 
 #include <QDate>
 #include <QFile>
@@ -15,7 +15,7 @@
 // record kit through which writers create, fill and close their files and log faults.
 // Widget-free; what the window shows goes through ExportView.
 class GeraOrdax {
-public:
+  public:
     // `cdsAux` is the scratch dataset that writers walk (the data module's CdsAux).
     GeraOrdax(ExportView& view, ds::ClientDataset& cdsAux);
     ~GeraOrdax();
@@ -77,17 +77,18 @@ public:
     ds::ClientDataset CdsLog{QStringLiteral("CdsLog")};
     // Defines the log's fields and creates it empty.
     void CriaLog();
-    void Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QString& DESCRICAO, const QString& RESOLVER,
-             int REGISTRO);
+    void Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QString& DESCRICAO,
+             const QString& RESOLVER, int REGISTRO);
     // Resets the counters of a run.
     void ZeraContadores();
 
     ExportView& view() { return view_; }
     ds::ClientDataset& cdsAux() { return cdsAux_; }
 
-private:
+  private:
     void escreve(const QByteArray& bytes);
-    QString ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu, const QString& texto, int tamanho);
+    QString ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu, const QString& texto,
+                   int tamanho);
 
     ExportView& view_;
     ds::ClientDataset& cdsAux_;

@@ -4,7 +4,7 @@
 
 // What the run does to the export window besides the file list and progress (ExportView).
 class JanelaGeracao : public ExportView {
-public:
+  public:
     enum class Aba { Geracao, Escolha, Log, Saldos, Sql, Solucoes };
 
     virtual void focaTipo() = 0;

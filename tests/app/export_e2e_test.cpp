@@ -5,12 +5,12 @@
 #include "app/screen_registry.h"
 #include "demo_generator.h"
 #include "dm_fixture.h"
-#include "qt_printers.h"
 #include "export/etapas_geracao.h"
 #include "export/frm_gera_ordax.h"
 #include "export/tabelas_tce.h"
 #include "platform/system/pe_version.h"
 #include "platform/zip/zip_folder.h"
+#include "qt_printers.h"
 #include "suite_schema.h"
 
 #include <QComboBox>
@@ -25,7 +25,7 @@
 namespace {
 
 class ExportE2E : public DmFixture {
-protected:
+  protected:
     void SetUp() override {
         DmFixture::SetUp();
         // The demo municipality in place of the fixture's empty database.
@@ -98,7 +98,8 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     foto(QStringLiteral("exportacao_antes.png"));
     f.BtnConfirma->click();
     foto(QStringLiteral("exportacao_mensal.png"));
-    EXPECT_EQ(linhas(f.lstArqs), (QStringList{"IDE.TXT", "ORGAO.TXT", "ISI0325.TXT"})) << textosMostrados().join(" | ").toStdString();
+    EXPECT_EQ(linhas(f.lstArqs), (QStringList{"IDE.TXT", "ORGAO.TXT", "ISI0325.TXT"}))
+        << textosMostrados().join(" | ").toStdString();
     QStringList nomes;
     for (const auto& e : zipper::readArchive(saida_ + "BALANCETE/BALANCETE_03.ZIP")) nomes << e.name;
     EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "ISI0325.TXT", "ORGAO.TXT"}));
@@ -107,7 +108,8 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     f.ComboTipoChange();
     f.BtnConfirma->click();
     foto(QStringLiteral("exportacao_anual.png"));
-    EXPECT_EQ(linhas(f.lstArqs), (QStringList{"IDE.TXT", "ORGAO.TXT", "ISI2025.TXT"})) << textosMostrados().join(" | ").toStdString();
+    EXPECT_EQ(linhas(f.lstArqs), (QStringList{"IDE.TXT", "ORGAO.TXT", "ISI2025.TXT"}))
+        << textosMostrados().join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(saida_ + "PPA_LDO_LOA/PPA_LDO_LOA.ZIP"));
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), registrosAntes + 2);
 }

@@ -28,10 +28,12 @@ class AnaliseTest : public testsupport::SchemaTest {
     void SetUp() override {
         SchemaTest::SetUp();
         preparaBaseGeracao(conn());
-        conn().execute("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, FONINDUSO, FONGRUPO, FONCODIGO, VINGRUPO, ELEMENTO, "
-                       "CODLO, BALCO) VALUES (10, 1, 'N', 0, '1', '00', '000', '51', '02010001', '331101')");
-        conn().execute("INSERT INTO DESORC (FICHA, EMPRESA, FONINDUSO, FONGRUPO, FONCODIGO, VINGRUPO) "
-                       "VALUES (10, 1, 0, '1', '00', '000')");
+        conn().execute(
+            "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, FONINDUSO, FONGRUPO, FONCODIGO, VINGRUPO, ELEMENTO, "
+            "CODLO, BALCO) VALUES (10, 1, 'N', 0, '1', '00', '000', '51', '02010001', '331101')");
+        conn().execute(
+            "INSERT INTO DESORC (FICHA, EMPRESA, FONINDUSO, FONGRUPO, FONCODIGO, VINGRUPO) "
+            "VALUES (10, 1, 0, '1', '00', '000')");
         conn().execute("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE) VALUES (1, 1, '2025-01-31')");
         conn().disconnect();
         dm_ = std::make_unique<TDM>();
@@ -79,55 +81,79 @@ TEST_F(AnaliseTest, EachCheckWithItsFindings) {
     const std::vector<Case> cases = {
         {"fornecedores",
          [](AnaliseTest& t) {
-             t.sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (12, 'ACME LTDA', '11.222.333/0001-80', '01')");
-             t.sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (13, 'BOA LTDA', '11.222.333/0001-81', '01')");
-             t.sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (14, 'JOSE', '529.982.247-24', '02')");
-             t.sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (15, 'MARIA', '529.982.247-25', '02')");
-             t.sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (16, 'EXTERIOR', '529.982.247-25', '03')");
+             t.sql(
+                 "INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (12, 'ACME LTDA', "
+                 "'11.222.333/0001-80', '01')");
+             t.sql(
+                 "INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (13, 'BOA LTDA', "
+                 "'11.222.333/0001-81', '01')");
+             t.sql(
+                 "INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (14, 'JOSE', '529.982.247-24', "
+                 "'02')");
+             t.sql(
+                 "INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (15, 'MARIA', '529.982.247-25', "
+                 "'02')");
+             t.sql(
+                 "INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (16, 'EXTERIOR', '529.982.247-25', "
+                 "'03')");
              t.sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (17, 'SEM EMPENHO', '1', '03')");
              t.sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (18, 'FEVEREIRO', '1', '03')");
              for (int c = 12; c <= 16; ++c)
                  t.sql(QString("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF) "
-                               "VALUES (%1, 10, %1, '2025-03-10', 10, %1)").arg(c));
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF) VALUES (18, 10, 18, '2025-02-10', 10, 18)");
+                               "VALUES (%1, 10, %1, '2025-03-10', 10, %1)")
+                           .arg(c));
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF) VALUES (18, 10, 18, "
+                 "'2025-02-10', 10, 18)");
          },
          bloco("VERIFICANDO CPF/CNPJ DOS FORNECEDORES",
-               {"Fornecedor: 000012 - ACME LTDA com o CNPJ inválido", "Fornecedor: 000014 - JOSE com o CPF inválido",
+               {"Fornecedor: 000012 - ACME LTDA com o CNPJ inválido",
+                "Fornecedor: 000014 - JOSE com o CPF inválido",
                 "Fornecedor: 000016 - EXTERIOR com o CPF/CNPJ inválido"})},
         {"reforço",
          [](AnaliseTest& t) {
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, REFORCO) "
-                   "VALUES (1, 10, 7, 'GL', '2025-03-04', 1234.5, 'S')");
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, REFORCO) "
-                   "VALUES (2, 10, 8, 'GL', '2025-03-04', 0, 'S')");
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, REFORCO) "
-                   "VALUES (3, 10, 9, 'GL', '2025-04-04', 10, 'S')");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, REFORCO) "
+                 "VALUES (1, 10, 7, 'GL', '2025-03-04', 1234.5, 'S')");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, REFORCO) "
+                 "VALUES (2, 10, 8, 'GL', '2025-03-04', 0, 'S')");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, REFORCO) "
+                 "VALUES (3, 10, 9, 'GL', '2025-04-04', 10, 'S')");
          },
          bloco("VERIFICANDO EMPENHOS DE REFORÇO",
-               {"Encontrados Empenhos de Reforço dentro do mês. Procedimento não permitido pelo SAEPC (Sistema de Análise "
+               {"Encontrados Empenhos de Reforço dentro do mês. Procedimento não permitido pelo SAEPC "
+                "(Sistema de Análise "
                 "e Envio de Prestação de Contas)",
                 "Solução: Zerar o valor dos empenhos abaixo.",
                 "Empenho: 000007/GL   Data: 04/03/2025   Ficha: 10   Valor: 1.234,50"})},
         {"unidade da obra",
          [](AnaliseTest& t) {
-             t.sql("INSERT INTO CADOBRA (SEQUENCIAL, ANO, EMPRESA, DESCRICAO, LOCALIZACAO, CODLO, LAT_INICIAL, "
-                   "LONG_INICIAL, QUANT, UNIDADE, SITUACAO) VALUES (3, 2025, 2, 'PONTE', 'RIO', '02050001', "
-                   "'20153000', '54301200', 1, 'UN', 'EM ANDAMENTO')");
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, CODOBRA) "
-                   "VALUES (1, 10, 21, 'OR', '2025-03-04', 10, 3)");
+             t.sql(
+                 "INSERT INTO CADOBRA (SEQUENCIAL, ANO, EMPRESA, DESCRICAO, LOCALIZACAO, CODLO, LAT_INICIAL, "
+                 "LONG_INICIAL, QUANT, UNIDADE, SITUACAO) VALUES (3, 2025, 2, 'PONTE', 'RIO', '02050001', "
+                 "'20153000', '54301200', 1, 'UN', 'EM ANDAMENTO')");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, CODOBRA) "
+                 "VALUES (1, 10, 21, 'OR', '2025-03-04', 10, 3)");
          },
-         bloco("VERIFICANDO A UNIDADE EXECUTORA DA OBRA COM A DO EMPENHO",
-               {"Empenho: 000021/OR - Unid.Executora da Obra (02050001) diferente da Unid.Executora do Empenho "
-                "(02010001)"})},
+         bloco(
+             "VERIFICANDO A UNIDADE EXECUTORA DA OBRA COM A DO EMPENHO",
+             {"Empenho: 000021/OR - Unid.Executora da Obra (02050001) diferente da Unid.Executora do Empenho "
+              "(02010001)"})},
         {"obras",
          [](AnaliseTest& t) {
-             t.sql("INSERT INTO CADOBRA (SEQUENCIAL, ANO, EMPRESA, DESCRICAO, LOCALIZACAO, CODLO, LAT_INICIAL, "
-                   "LONG_INICIAL, QUANT, UNIDADE, SITUACAO) VALUES (4, 2025, 1, 'ESCOLA', 'CENTRO', '02010001', "
-                   "'201530', '-54.301200', 10, 'M2', 'EM ANDAMENTO')");
+             t.sql(
+                 "INSERT INTO CADOBRA (SEQUENCIAL, ANO, EMPRESA, DESCRICAO, LOCALIZACAO, CODLO, LAT_INICIAL, "
+                 "LONG_INICIAL, QUANT, UNIDADE, SITUACAO) VALUES (4, 2025, 1, 'ESCOLA', 'CENTRO', "
+                 "'02010001', "
+                 "'201530', '-54.301200', 10, 'M2', 'EM ANDAMENTO')");
              t.sql("INSERT INTO CADOBRA (SEQUENCIAL, ANO, EMPRESA, CODLO) VALUES (5, 2024, 1, '02')");
          },
          bloco("VERIFICANDO CADASTRO DE OBRAS",
-               {"Obra: 000004/2025 com o campo \"Latitude Inicial\" inválido, efetue a correção de acordo com o Layout "
+               {"Obra: 000004/2025 com o campo \"Latitude Inicial\" inválido, efetue a correção de acordo "
+                "com o Layout "
                 "do ORDAX GGMMSSSS(Campo Numérico - GG: Graus, MM: Minutos, SSSS: Segundos)",
                 "Obra: 000005/2024 com o campo \"Situação\" não informado",
                 "Obra: 000005/2024 com o campo \"Unidade Executora\" não informado",
@@ -139,17 +165,22 @@ TEST_F(AnaliseTest, EachCheckWithItsFindings) {
                 "Obra: 000005/2024 com o campo \"Quantidade\" não informado"})},
         {"contratos",
          [](AnaliseTest& t) {
-             t.sql("INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF, VIGENI, VIGENF, DTPUBL) "
-                   "VALUES (30, 1, 5, '2025-06-01', '2025-01-01', '2026-01-05')");
-             t.sql("INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF, VIGENI, VIGENF, DTPUBL) "
-                   "VALUES (31, 1, 6, '2025-01-01', '2025-12-31', '2026-01-05')");  // no commitment in March
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CONTRATO) "
-                   "VALUES (1, 10, 40, '2025-03-04', 10, 9, 30)");
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CONTRATO) "
-                   "VALUES (2, 10, 41, '2025-01-04', 10, 6, 31)");
+             t.sql(
+                 "INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF, VIGENI, VIGENF, DTPUBL) "
+                 "VALUES (30, 1, 5, '2025-06-01', '2025-01-01', '2026-01-05')");
+             t.sql(
+                 "INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF, VIGENI, VIGENF, DTPUBL) "
+                 "VALUES (31, 1, 6, '2025-01-01', '2025-12-31', '2026-01-05')");  // no commitment in March
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CONTRATO) "
+                 "VALUES (1, 10, 40, '2025-03-04', 10, 9, 30)");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CONTRATO) "
+                 "VALUES (2, 10, 41, '2025-01-04', 10, 6, 31)");
          },
          bloco("CONTRATOS - Verificação dos Fornecedores",
-               {"Empenho: 000040 - Contrato: 30 fornecedor do empenho (000009) diferente do fornecedor do contrato "
+               {"Empenho: 000040 - Contrato: 30 fornecedor do empenho (000009) diferente do fornecedor do "
+                "contrato "
                 "(000005)."}) +
              bloco("CONTRATOS - Verificação da Data de Vigência...",
                    {"Contrato: 30 com a Data Inicial maior que a Data Final da Vigência."}) +
@@ -157,58 +188,86 @@ TEST_F(AnaliseTest, EachCheckWithItsFindings) {
                    {"Contrato: 30 com a Data de Publicação (05/01/2026) maior que o exercício atual."})},
         {"ordens de pagamento",
          [](AnaliseTest& t) {
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM) VALUES (1, 10, 50, '2025-03-04', 10)");
-             t.sql("INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, PRODU) VALUES (1, 77, 1, '2025-03-05', '  ')");
-             t.sql("INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, PRODU) VALUES (2, 78, 1, '2025-03-05', 'PGTO')");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM) VALUES (1, 10, 50, '2025-03-04', "
+                 "10)");
+             t.sql(
+                 "INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, PRODU) VALUES (1, 77, 1, "
+                 "'2025-03-05', '  ')");
+             t.sql(
+                 "INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DTPAG, PRODU) VALUES (2, 78, 1, "
+                 "'2025-03-05', 'PGTO')");
              t.sql("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB) VALUES (1, 1, 1)");
              t.sql("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB) VALUES (2, 1, 1)");
          },
-         bloco("ORDENS DE PAGAMENTO - Histórico da OP", {"Ordem de Pagamento: 77 com o campo Histórico vazio."})},
+         bloco("ORDENS DE PAGAMENTO - Histórico da OP",
+               {"Ordem de Pagamento: 77 com o campo Histórico vazio."})},
         {"fichas extra",
          [](AnaliseTest& t) {
              t.sql("INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO) VALUES (1, 1, 2)");
              t.sql("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, COD_TIPOEXTRA) VALUES (1, 1, '211201', 1)");
              t.sql("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO) VALUES (2, 1, '211202')");
-             t.sql("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO) VALUES (5, 1, '321101')");  // carried-over commitments
+             t.sql("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO) VALUES (5, 1, '321101')");  // carried-over
+                                                                                          // commitments
          },
          bloco("VERIFICANDO FICHAS EXTRA-ORÇAMENTÁRIA",
-               {"Ficha Extra: 1 sem informação do Desdobramento do SubTipo.", "Ficha Extra: 2 sem informação do Tipo.",
-                "Ficha Extra: 2 sem informação do SubTipo.",
+               {"Ficha Extra: 1 sem informação do Desdobramento do SubTipo.",
+                "Ficha Extra: 2 sem informação do Tipo.", "Ficha Extra: 2 sem informação do SubTipo.",
                 "Ficha Extra: 2 sem informação do Desdobramento do SubTipo.", QString(),
-                "==> Para Corrigir (Neste Sistema) abra Menu Configurações - Tipo Ficha Extra - Procure os campos que "
+                "==> Para Corrigir (Neste Sistema) abra Menu Configurações - Tipo Ficha Extra - Procure os "
+                "campos que "
                 "estiverem faltando informação na coluna Tipo, SubTipo e Desdobramento do Subtipo"})},
         {"restos a pagar",
          [](AnaliseTest& t) {
              t.sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (90, 1, 'S', '321101')");
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, ANO_RESTO, CODLO_ANT, CFPRO_ANT, CATEC_ANT) "
-                   "VALUES (1, 90, 3, '2025-01-02', 10, '2023', '020100', '04.122.0001.2001.0001', '3.3.90.30.00')");
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, ANO_RESTO, CODLO_ANT, CFPRO_ANT, CATEC_ANT) "
-                   "VALUES (2, 90, 4, '2025-01-02', 10, '2024', ' 0201 ', '04.122', NULL)");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, ANO_RESTO, CODLO_ANT, CFPRO_ANT, "
+                 "CATEC_ANT) "
+                 "VALUES (1, 90, 3, '2025-01-02', 10, '2023', '020100', '04.122.0001.2001.0001', "
+                 "'3.3.90.30.00')");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, ANO_RESTO, CODLO_ANT, CFPRO_ANT, "
+                 "CATEC_ANT) "
+                 "VALUES (2, 90, 4, '2025-01-02', 10, '2024', ' 0201 ', '04.122', NULL)");
          },
-         bloco("VERIFICANDO RESTOS À PAGAR",
-               {"Empenho: 000004/2024 com Unidade Executora inválida.", "Empenho: 000004/2024 com Funcional inválida.",
-                "Empenho: 000004/2024 com Categoria Econômica inválida.",
-                "==> Para Corrigir abra o contas - Empenho - Quadro do Dados do Resto a Pagar - Campos Local, Funcional "
-                "e Natureza"})},
+         bloco("VERIFICANDO RESTOS À PAGAR", {"Empenho: 000004/2024 com Unidade Executora inválida.",
+                                              "Empenho: 000004/2024 com Funcional inválida.",
+                                              "Empenho: 000004/2024 com Categoria Econômica inválida.",
+                                              "==> Para Corrigir abra o contas - Empenho - Quadro do Dados "
+                                              "do Resto a Pagar - Campos Local, Funcional "
+                                              "e Natureza"})},
         {"saldo das contas correntes",
          [](AnaliseTest& t) {
              t.sql("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI) VALUES ('1001', 1, '1')");
              t.sql("UPDATE TABEMPRESA SET TRAVA = NULL");  // collections of a locked month are refused
-             // 10/03: paid 100,00, bank debit 99,99. 11/03: all agree. 01/01: the same difference, not reported.
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, VAPAG, DTPAG, SUBEM) "
-                   "VALUES (1, 10, 1, '2025-03-01', 100, 100, '2025-03-10', 0)");
-             t.sql("INSERT INTO ORDCAI (SEQCAI, CONTA, DTLAN, DEBIT) VALUES (1, '1001', '2025-03-10', 99.99)");
-             t.sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, VAPAG, DTPAG, SUBEM) "
-                   "VALUES (2, 10, 2, '2025-03-01', 50, 50, '2025-03-11', 1)");
-             t.sql("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VADEM, VAPAG) VALUES (2, 1, '2025-03-11', 50, 50)");
+             // 10/03: paid 100,00, bank debit 99,99. 11/03: all agree. 01/01: the same difference, not
+             // reported.
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, VAPAG, DTPAG, SUBEM) "
+                 "VALUES (1, 10, 1, '2025-03-01', 100, 100, '2025-03-10', 0)");
+             t.sql(
+                 "INSERT INTO ORDCAI (SEQCAI, CONTA, DTLAN, DEBIT) VALUES (1, '1001', '2025-03-10', 99.99)");
+             t.sql(
+                 "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, VAPAG, DTPAG, SUBEM) "
+                 "VALUES (2, 10, 2, '2025-03-01', 50, 50, '2025-03-11', 1)");
+             t.sql(
+                 "INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VADEM, VAPAG) VALUES (2, 1, '2025-03-11', 50, "
+                 "50)");
              t.sql("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA) VALUES (1, 1, 'N')");
              t.sql("INSERT INTO RECEIT (NLANC, FICHA, DTLAN, VAREC) VALUES (1, 1, '2025-03-11', 70)");
-             t.sql("INSERT INTO ORDCAI (SEQCAI, CONTA, DTLAN, DEBIT, CREDI) VALUES (2, '1001', '2025-03-11', 50, 70)");
-             t.sql("INSERT INTO ORDCAI (SEQCAI, CONTA, DTLAN, DEBIT, NTRANSF) VALUES (3, '1001', '2025-03-11', 5, 1)");
-             t.sql("INSERT INTO ORDCAI (SEQCAI, CONTA, DTLAN, CREDI, NTRANSF) VALUES (4, '1001', '2025-03-11', 5, 1)");
+             t.sql(
+                 "INSERT INTO ORDCAI (SEQCAI, CONTA, DTLAN, DEBIT, CREDI) VALUES (2, '1001', '2025-03-11', "
+                 "50, 70)");
+             t.sql(
+                 "INSERT INTO ORDCAI (SEQCAI, CONTA, DTLAN, DEBIT, NTRANSF) VALUES (3, '1001', '2025-03-11', "
+                 "5, 1)");
+             t.sql(
+                 "INSERT INTO ORDCAI (SEQCAI, CONTA, DTLAN, CREDI, NTRANSF) VALUES (4, '1001', '2025-03-11', "
+                 "5, 1)");
          },
          bloco("VERIFICANDO SALDO DAS CONTAS CORRENTES",
-               {"Erro de Saldo de Conta Corrente na Data: \"10/03/2025\". Entre no Contas > Relatórios > Boletim de "
+               {"Erro de Saldo de Conta Corrente na Data: \"10/03/2025\". Entre no Contas > Relatórios > "
+                "Boletim de "
                 "Caixa > e faça uma Analise de Inconsistências do periodo gerado."})},
         {"unidades de medida",
          [](AnaliseTest& t) {
@@ -217,22 +276,29 @@ TEST_F(AnaliseTest, EachCheckWithItsFindings) {
              t.sql("INSERT INTO CADUNIMEDIDA (SIGLA, DESCRICAO, NIVRA_COD) VALUES ('CX', 'caixa', '99')");
          },
          bloco("UNIDADE DE MEDIDA - Verificação da Unidade de Medida...",
-               {"Atenção! Existe no Cadastro de Unidade de Medida, itens sem código do TCE configurado para geração dos "
+               {"Atenção! Existe no Cadastro de Unidade de Medida, itens sem código do TCE configurado para "
+                "geração dos "
                 "arquivos.",
                 "Corrigir em Compras > Cadastros > Produtos > Cadastro de Unidades de Medida",
                 "Unidade de Medida: PCT - pacote"})},
         {"fonte das despesas",
          [](AnaliseTest& t) {
-             t.sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, FONINDUSO, FONGRUPO, FONCODIGO) VALUES (11, 1, 'N', 0, '1', "
-                   "'01')");
-             t.sql("INSERT INTO DESORC (FICHA, EMPRESA, FONINDUSO, FONGRUPO, FONCODIGO) VALUES (11, 1, 0, '1', '02')");
+             t.sql(
+                 "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, FONINDUSO, FONGRUPO, FONCODIGO) VALUES (11, 1, "
+                 "'N', 0, '1', "
+                 "'01')");
+             t.sql(
+                 "INSERT INTO DESORC (FICHA, EMPRESA, FONINDUSO, FONGRUPO, FONCODIGO) VALUES (11, 1, 0, '1', "
+                 "'02')");
          },
          bloco("DESPESAS - Verificação da Fonte de Recurso...",
                {"Atenção! Existe Despesa com a configuração da Fonte de Recurso divergente com o orçamento.",
-                "Corrigir em Contas > Despesa > Fichas da Despesa > Manutenção de Ficha.", "Ficha: 11 - 0102"})},
+                "Corrigir em Contas > Despesa > Fichas da Despesa > Manutenção de Ficha.",
+                "Ficha: 11 - 0102"})},
         {"fechamento", [](AnaliseTest& t) { t.sql("DELETE FROM CONDIA_TCE"); },
          bloco("FECHAMENTO - Verificação de Fechamento...",
-               {"Atenção! Não foi realizado nenhum fechamento mensal nesta Entidade. Acione em Contas > Diário / "
+               {"Atenção! Não foi realizado nenhum fechamento mensal nesta Entidade. Acione em Contas > "
+                "Diário / "
                 "Razão"})},
     };
     for (const Case& c : cases) {
@@ -249,7 +315,8 @@ TEST_F(AnaliseTest, EachCheckWithItsFindings) {
 TEST_F(AnaliseTest, OptionalChecksFollowTheWindowsBoxes) {
     sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (16, 'EXTERIOR', '1', '03')");
     sql("INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF) VALUES (30, 1, 5)");
-    sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CONTRATO) VALUES (1, 10, 1, '2025-03-04', 10, 16, "
+    sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CONTRATO) VALUES (1, 10, 1, "
+        "'2025-03-04', 10, 16, "
         "30)");
     EXPECT_EQ(analisa(nullptr, true, true).size(), 10);
     EXPECT_TRUE(analisa(nullptr, false, false).isEmpty());
@@ -262,17 +329,25 @@ TEST_F(AnaliseTest, UnitsOfMeasureGetTheCourtsCode) {
         const char* codigo;
     };
     const std::vector<Case> cases = {
-        {"Metro", "XX", "11"},       {"qualquer", "M", "11"},       {"Mês", "MES", "53"},
-        {"qualquer", "m²", "12"},    {"Centímetro Cúbico", "Q", "15"}, {"x", "T/KM", "24"},
-        {"Dólar", "q", "62"},        {"pacote", "pct", ""},         {"UNIDADES", "uns", ""},
+        {"Metro", "XX", "11"},
+        {"qualquer", "M", "11"},
+        {"Mês", "MES", "53"},
+        {"qualquer", "m²", "12"},
+        {"Centímetro Cúbico", "Q", "15"},
+        {"x", "T/KM", "24"},
+        {"Dólar", "q", "62"},
+        {"pacote", "pct", ""},
+        {"UNIDADES", "uns", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AnaliseInconsistencias::CodigoUnidadeMedida(QString::fromUtf8(c.descricao), QString::fromUtf8(c.sigla)),
+        EXPECT_EQ(AnaliseInconsistencias::CodigoUnidadeMedida(QString::fromUtf8(c.descricao),
+                                                              QString::fromUtf8(c.sigla)),
                   QString::fromLatin1(c.codigo))
             << c.descricao << " " << c.sigla;
 
     sql("INSERT INTO CADUNIMEDIDA (SIGLA, DESCRICAO) VALUES ('MT', 'Metro')");
-    sql("INSERT INTO CADUNIMEDIDA (SIGLA, DESCRICAO, NIVRA_COD) VALUES ('UN', 'Metro', '01')");  // already coded
+    sql("INSERT INTO CADUNIMEDIDA (SIGLA, DESCRICAO, NIVRA_COD) VALUES ('UN', 'Metro', '01')");  // already
+                                                                                                 // coded
     EXPECT_TRUE(analisa().isEmpty());
     EXPECT_EQ(db().scalar("SELECT NIVRA_COD FROM CADUNIMEDIDA WHERE SIGLA = 'MT'").toString(), "11");
     EXPECT_EQ(db().scalar("SELECT NIVRA_COD FROM CADUNIMEDIDA WHERE SIGLA = 'UN'").toString(), "01");
@@ -358,15 +433,17 @@ TEST_F(RunAnaliseTest, FindingsShowTheAnalysisWindowAndStopTheRun) {
     sql("DELETE FROM CONDIA_TCE");
     janela_.confirmar = false;
     EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Parado);
-    EXPECT_EQ(mostradas_, bloco("FECHAMENTO - Verificação de Fechamento...",
-                                {"Atenção! Não foi realizado nenhum fechamento mensal nesta Entidade. Acione em Contas > "
-                                 "Diário / Razão"}));
+    EXPECT_EQ(mostradas_,
+              bloco("FECHAMENTO - Verificação de Fechamento...",
+                    {"Atenção! Não foi realizado nenhum fechamento mensal nesta Entidade. Acione em Contas > "
+                     "Diário / Razão"}));
     EXPECT_TRUE(janela_.confirmar);
 }
 
 TEST_F(RunAnaliseTest, ConfigurationFaultsStopTheRunBeforeTheAnalysis) {
     sql("DELETE FROM CONDIA_TCE");
-    sql("INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, FONGRUPO, FONCODIGO, VINGRUPO) VALUES ('1001', 1, '1-2', '1', '00', "
+    sql("INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, FONGRUPO, FONCODIGO, VINGRUPO) VALUES ('1001', 1, "
+        "'1-2', '1', '00', "
         "'000')");
     EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Parado);
     EXPECT_EQ(dialogs_.last().text, "Existem Configurações Inválidas!");

@@ -78,7 +78,7 @@ TEST_F(ChecagensTest, SourceCodesAgainstTheFixedLists) {
     const std::vector<Case> cases = {
         {"1", "00", "000", {}},
         {"2", "94", "505", {}},
-        {"1", "0", "5", {}},        // found inside '00' and '505': the lists are searched as text
+        {"1", "0", "5", {}},  // found inside '00' and '505': the lists are searched as text
         {"3", "00", "000", {"GRUPO"}},
         {"1", "06", "001", {"CÓDIGO", "DETALHAMENTO"}},
         {"", "", "", {"GRUPO", "CÓDIGO", "DETALHAMENTO"}},
@@ -101,11 +101,15 @@ TEST_F(ChecagensTest, SourceCodesAgainstTheFixedLists) {
         // counts the others as duplicates.
         for (const QString& f : c.faltas.mid(0, 1)) {
             QString m;
-            if (f == "GRUPO") m = "Indique em Fonte de Recurso no campo GRUPO, um código válido, conf. Subanexo V do ORDAX-MS";
+            if (f == "GRUPO")
+                m = "Indique em Fonte de Recurso no campo GRUPO, um código válido, conf. Subanexo V do "
+                    "ORDAX-MS";
             if (f == "CÓDIGO")
-                m = "Indique em Fonte de Recurso no campo CÓDIGO, uma ESPECIFICACÃO válida, conf. Subanexo V do ORDAX-MS";
+                m = "Indique em Fonte de Recurso no campo CÓDIGO, uma ESPECIFICACÃO válida, conf. Subanexo V "
+                    "do ORDAX-MS";
             if (f == "DETALHAMENTO")
-                m = "Indique em Código de Aplicação no campo GRUPO, um DETALHAMENTO válido, conf. Subanexo V do ORDAX-MS";
+                m = "Indique em Código de Aplicação no campo GRUPO, um DETALHAMENTO válido, conf. Subanexo V "
+                    "do ORDAX-MS";
             esperado << "ERRO|FonteDeRecurso|" + arquivo.trimmed() + '|' + descricao + '|' + menu + m;
         }
         EXPECT_EQ(log(), esperado);
@@ -115,23 +119,33 @@ TEST_F(ChecagensTest, SourceCodesAgainstTheFixedLists) {
 }
 
 TEST_F(ChecagensTest, SourceRowsOfEachKindAndRun) {
-    db().execute("INSERT INTO DESDIS (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '000')");
-    db().execute("INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '999')");
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, CLASSPI, FONGRUPO, FONCODIGO, VINGRUPO, AGENCIA_XML, "
-                 "CONTA_XML) VALUES ('1001', 1, '0001 234-5', '1', '9', '00', '000', '1', '2')");
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, CLASSPI, FONGRUPO, FONCODIGO, VINGRUPO, AGENCIA_XML, "
-                 "CONTA_XML) VALUES ('2001', 2, '777', '1', '9', '00', '000', '1', '2')");
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, CLASSPI, FONGRUPO, DATA_ENCERRA) "
-                 "VALUES ('1002', 1, '888', '1', '9', '2025-01-31')");  // closed: not checked
-    const QString grupo = "Indique em Fonte de Recurso no campo GRUPO, um código válido, conf. Subanexo V do ORDAX-MS";
+    db().execute(
+        "INSERT INTO DESDIS (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '000')");
+    db().execute(
+        "INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '999')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, CLASSPI, FONGRUPO, FONCODIGO, VINGRUPO, AGENCIA_XML, "
+        "CONTA_XML) VALUES ('1001', 1, '0001 234-5', '1', '9', '00', '000', '1', '2')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, CLASSPI, FONGRUPO, FONCODIGO, VINGRUPO, AGENCIA_XML, "
+        "CONTA_XML) VALUES ('2001', 2, '777', '1', '9', '00', '000', '1', '2')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, CLASSPI, FONGRUPO, DATA_ENCERRA) "
+        "VALUES ('1002', 1, '888', '1', '9', '2025-01-31')");  // closed: not checked
+    const QString grupo =
+        "Indique em Fonte de Recurso no campo GRUPO, um código válido, conf. Subanexo V do ORDAX-MS";
     const QString detalhe =
         "Indique em Código de Aplicação no campo GRUPO, um DETALHAMENTO válido, conf. Subanexo V do ORDAX-MS";
 
     checagens().FontesDeRecurso();
-    EXPECT_EQ(log(), QStringList({"ERRO|FonteDeRecurso|Fonte de Recurso: 9.00.000|Entidade/Conta Corrente - Conta: "
-                                  "1/0001234-5|Acesse Contas > Conta Corrente > Manutencao > " + grupo,
-                                  "ERRO|FonteDeRecurso|Fonte de Recurso: 1.00.999|Entidade/Ficha de DESPESA no Orçamento "
-                                  "- Ficha: 1/7|Acesse Orcamento > Despesa > Orcamento da Despesa > " + detalhe}));
+    EXPECT_EQ(
+        log(),
+        QStringList({"ERRO|FonteDeRecurso|Fonte de Recurso: 9.00.000|Entidade/Conta Corrente - Conta: "
+                     "1/0001234-5|Acesse Contas > Conta Corrente > Manutencao > " +
+                         grupo,
+                     "ERRO|FonteDeRecurso|Fonte de Recurso: 1.00.999|Entidade/Ficha de DESPESA no Orçamento "
+                     "- Ficha: 1/7|Acesse Orcamento > Despesa > Orcamento da Despesa > " +
+                         detalhe}));
     EXPECT_EQ(kit_->TotalErros, 2);
 
     // The annual set looks at every entity; bank accounts are advertences there.
@@ -140,10 +154,12 @@ TEST_F(ChecagensTest, SourceRowsOfEachKindAndRun) {
     checagens(true).FontesDeRecurso();
     const QStringList l = log();
     ASSERT_EQ(l.size(), 3);
-    EXPECT_TRUE(l[0].startsWith("ADVERTENCIA|FonteDeRecurso|Fonte de Recurso: 9.00.000|Entidade/Conta Corrente - Conta: "
-                                "1/0001234-5|"));
-    EXPECT_TRUE(l[1].startsWith("ADVERTENCIA|FonteDeRecurso|Fonte de Recurso: 9.00.000|Entidade/Conta Corrente - Conta: "
-                                "2/777|"));
+    EXPECT_TRUE(l[0].startsWith(
+        "ADVERTENCIA|FonteDeRecurso|Fonte de Recurso: 9.00.000|Entidade/Conta Corrente - Conta: "
+        "1/0001234-5|"));
+    EXPECT_TRUE(l[1].startsWith(
+        "ADVERTENCIA|FonteDeRecurso|Fonte de Recurso: 9.00.000|Entidade/Conta Corrente - Conta: "
+        "2/777|"));
     EXPECT_TRUE(l[2].startsWith("ERRO|FonteDeRecurso|Fonte de Recurso: 1.00.999|"));
     EXPECT_EQ(kit_->TotalErros, 1);
 
@@ -164,8 +180,8 @@ TEST_F(ChecagensTest, RevenueSourceAgainstItsNature) {
         bool compativel;
     };
     const std::vector<Case> cases = {
-        {"11125001", "1", "00", "123", true},   // XXX: any detail
-        {"11125001", "1", "07", "000", true},   // no entry for 1.07 in the row
+        {"11125001", "1", "00", "123", true},  // XXX: any detail
+        {"11125001", "1", "07", "000", true},  // no entry for 1.07 in the row
         {"17245100", "1", "18", "000", true},
         {"17245100", "1", "18", "001", false},  // only 000
         {"24210111", "1", "24", "503", true},   // 5XX
@@ -178,14 +194,17 @@ TEST_F(ChecagensTest, RevenueSourceAgainstItsNature) {
     int ficha = 0;
     for (const Case& c : cases) {
         ++ficha;
-        db().execute(QString("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, COD_MS, FONGRUPO, FONCODIGO, VINGRUPO) "
-                             "VALUES (%1, 1, 'N', '%2', '%3', '%4', '%5')")
-                         .arg(ficha)
-                         .arg(c.codMs, c.grupo, c.codigo, c.detalhe));
+        db().execute(
+            QString("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, COD_MS, FONGRUPO, FONCODIGO, VINGRUPO) "
+                    "VALUES (%1, 1, 'N', '%2', '%3', '%4', '%5')")
+                .arg(ficha)
+                .arg(c.codMs, c.grupo, c.codigo, c.detalhe));
     }
-    db().execute("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, COD_MS, FONGRUPO, FONCODIGO, VINGRUPO) "
-                 "VALUES (99, 2, 'N', '19990000', '1', '00', '000')");  // another entity
-    db().execute("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, FONGRUPO) VALUES (98, 1, 'S', '1')");  // extra deposit
+    db().execute(
+        "INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, COD_MS, FONGRUPO, FONCODIGO, VINGRUPO) "
+        "VALUES (99, 2, 'N', '19990000', '1', '00', '000')");  // another entity
+    db().execute(
+        "INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, FONGRUPO) VALUES (98, 1, 'S', '1')");  // extra deposit
 
     EXPECT_TRUE(checagens().FonteNaturezaReceita());
     QStringList esperado;
@@ -196,9 +215,10 @@ TEST_F(ChecagensTest, RevenueSourceAgainstItsNature) {
         const QString arquivo = QString("Fonte de Recurso: \"%1.%2.%3\" ").arg(c.grupo, c.codigo, c.detalhe);
         esperado << "ADVERTENCIA|FonteDeRecurso|" + arquivo.trimmed() + "|Entidade/Ficha de Receita: 1 / " +
                         QString::number(ficha) +
-                        " Fonte de Recurso não é compatível com a Natureza de Receita. De acordo com o SUBANEXO VI "
-                        "(NATUREZA DA RECEITA X FONTE/DESTINAÇÃO DE RECURSOS) do layout vigente, a " + arquivo +
-                        " não é compatível para ser utilizada nesta conta \"" + c.codMs +
+                        " Fonte de Recurso não é compatível com a Natureza de Receita. De acordo com o "
+                        "SUBANEXO VI "
+                        "(NATUREZA DA RECEITA X FONTE/DESTINAÇÃO DE RECURSOS) do layout vigente, a " +
+                        arquivo + " não é compatível para ser utilizada nesta conta \"" + c.codMs +
                         "\"|(Neste Sistema) Acesse Configurações > Fonte de Recurso";
     }
     EXPECT_EQ(log(), esperado);
@@ -207,58 +227,89 @@ TEST_F(ChecagensTest, RevenueSourceAgainstItsNature) {
 
 TEST_F(ChecagensTest, MissingCourtTableIsAnErrorAndSkipsTheBudgetCheck) {
     QFile::remove(QDir(tabelas_).filePath(tabelas_tce::kValidaFonteRec));
-    db().execute("INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '000')");
+    db().execute(
+        "INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '000')");
     checagens().Executa();
-    EXPECT_EQ(log(), QStringList({"ERRO|FonteDeRecurso|KAVRO_VALIDA_FONTE_REC.XML|Arquivo \"KAVRO_VALIDA_FONTE_REC.XML\" "
-                                  "não encontrado na pasta \"" + QDir::toNativeSeparators(tabelas_) +
-                                  "|Efetue a atualização dos \"Arquivos Auxiliares do Quorin (VORMA8)\" para a versão "
-                                  "8.0.0.163 ou superior!"}));
+    EXPECT_EQ(
+        log(),
+        QStringList({"ERRO|FonteDeRecurso|KAVRO_VALIDA_FONTE_REC.XML|Arquivo \"KAVRO_VALIDA_FONTE_REC.XML\" "
+                     "não encontrado na pasta \"" +
+                     QDir::toNativeSeparators(tabelas_) +
+                     "|Efetue a atualização dos \"Arquivos Auxiliares do Quorin (VORMA8)\" para a versão "
+                     "8.0.0.163 ou superior!"}));
     EXPECT_EQ(kit_->TotalErros, 2);  // counted by the check and by the log
 }
 
 TEST_F(ChecagensTest, BudgetAgainstAvailableSources) {
     const char* fonte = "'1', '00', '000'";
-    db().execute(QString("INSERT INTO DESDIS (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, %1)").arg(fonte));
-    db().execute(QString("INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, %1)").arg(fonte));
-    db().execute("INSERT INTO DESDIS (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (8, 2, '1', '01', '000')");
-    db().execute("INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (8, 2, '1', '00', '000')");
+    db().execute(
+        QString("INSERT INTO DESDIS (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, %1)")
+            .arg(fonte));
+    db().execute(
+        QString("INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, %1)")
+            .arg(fonte));
+    db().execute(
+        "INSERT INTO DESDIS (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (8, 2, '1', '01', '000')");
+    db().execute(
+        "INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (8, 2, '1', '00', '000')");
     db().execute(QString("INSERT INTO RECDIS (FICHA, EMPRESA, COD_MS, FONGRUPO, FONCODIGO, VINGRUPO) "
-                         "VALUES (3, 1, '11125001', %1)").arg(fonte));
-    db().execute("INSERT INTO RECORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (3, 1, '1', '00', '001')");
+                         "VALUES (3, 1, '11125001', %1)")
+                     .arg(fonte));
+    db().execute(
+        "INSERT INTO RECORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (3, 1, '1', '00', '001')");
     checagens().OrcamentoDisponivel();
-    const QString resolver = "Efetue a manutenção da Fonte de Recurso na ficha, nos Módulos: Orçamento e Contas";
-    EXPECT_EQ(log(), QStringList({"ERRO|FonteDeRecurso|ORCAMENTO X DISPONIVEL|Divergência da Fonte de Recurso na Ficha de "
-                                  "DESPESA : 8 Ent: 2|" + resolver,
-                                  "ERRO|FonteDeRecurso|ORCAMENTO X DISPONIVEL|Divergência da Fonte de Recurso na Ficha de "
-                                  "RECEITA : 3 Ent: 1|" + resolver}));
+    const QString resolver =
+        "Efetue a manutenção da Fonte de Recurso na ficha, nos Módulos: Orçamento e Contas";
+    EXPECT_EQ(
+        log(),
+        QStringList({"ERRO|FonteDeRecurso|ORCAMENTO X DISPONIVEL|Divergência da Fonte de Recurso na Ficha de "
+                     "DESPESA : 8 Ent: 2|" +
+                         resolver,
+                     "ERRO|FonteDeRecurso|ORCAMENTO X DISPONIVEL|Divergência da Fonte de Recurso na Ficha de "
+                     "RECEITA : 3 Ent: 1|" +
+                         resolver}));
     EXPECT_EQ(kit_->TotalErros, 4);
 }
 
 TEST_F(ChecagensTest, CourtFieldsOfBankAccounts) {
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, AGENCIA_XML, CONTA_XML) VALUES ('1001', 1, '1', NULL, '12')");
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, AGENCIA_XML, CONTA_XML) VALUES ('1002', 1, '2', '1', '')");
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI) VALUES ('1003', 1, '3')");  // cash: no bank fields
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, DATA_ENCERRA) VALUES ('1004', 1, '1', '2025-02-28')");
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, DATA_ENCERRA) VALUES ('1005', 1, '1', '2025-03-31')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, AGENCIA_XML, CONTA_XML) VALUES ('1001', 1, '1', NULL, "
+        "'12')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, AGENCIA_XML, CONTA_XML) VALUES ('1002', 1, '2', '1', "
+        "'')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI) VALUES ('1003', 1, '3')");  // cash: no bank fields
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, DATA_ENCERRA) VALUES ('1004', 1, '1', '2025-02-28')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, DATA_ENCERRA) VALUES ('1005', 1, '1', '2025-03-31')");
     db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, CONTA_XML) VALUES ('2001', 2, '1', '9')");
 
     checagens().ContasTce();
-    EXPECT_EQ(log(), QStringList({"ERRO|CTB|Conta Corrente|Agência_XML é Obrigatória em Conta Reduzida: 1001 / Ent: 1|" +
-                                      kResolverConta,
-                                  "ERRO|CTB|Conta Corrente|Número da Conta_XML é Obrigatória em Conta Reduzida: 1002 / "
-                                  "Ent: 1|" + kResolverConta,
-                                  "ERRO|CTB|Conta Corrente|Agência_XML é Obrigatória em Conta Reduzida: 1005 / Ent: 1|" +
-                                      kResolverConta,
-                                  "ERRO|CTB|Conta Corrente|Número da Conta_XML é Obrigatória em Conta Reduzida: 1005 / "
-                                  "Ent: 1|" + kResolverConta}));
+    EXPECT_EQ(
+        log(),
+        QStringList({"ERRO|CTB|Conta Corrente|Agência_XML é Obrigatória em Conta Reduzida: 1001 / Ent: 1|" +
+                         kResolverConta,
+                     "ERRO|CTB|Conta Corrente|Número da Conta_XML é Obrigatória em Conta Reduzida: 1002 / "
+                     "Ent: 1|" +
+                         kResolverConta,
+                     "ERRO|CTB|Conta Corrente|Agência_XML é Obrigatória em Conta Reduzida: 1005 / Ent: 1|" +
+                         kResolverConta,
+                     "ERRO|CTB|Conta Corrente|Número da Conta_XML é Obrigatória em Conta Reduzida: 1005 / "
+                     "Ent: 1|" +
+                         kResolverConta}));
     EXPECT_EQ(kit_->TotalErros, 8);
 
     // Annual: only the other entities' open accounts, as advertences that still stop the run.
     kit_->CriaLog();
     kit_->TotalErros = 0;
     checagens(true).ContasTce();
-    EXPECT_EQ(log(), QStringList({"ADVERTENCIA|CTB|Conta Corrente|Agência_XML é Obrigatória em Conta Reduzida: 2001 / "
-                                  "Ent: 2|" + kResolverConta}));
+    EXPECT_EQ(
+        log(),
+        QStringList({"ADVERTENCIA|CTB|Conta Corrente|Agência_XML é Obrigatória em Conta Reduzida: 2001 / "
+                     "Ent: 2|" +
+                     kResolverConta}));
     EXPECT_EQ(kit_->TotalErros, 1);
 
     // Only for a municipality that uses the court's fields.
@@ -273,11 +324,14 @@ TEST_F(ChecagensTest, AccountClassificationOfTheEntity) {
     db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI) VALUES ('1001', 1, '1')");
     db().execute("INSERT INTO DESCON (CONTA, EMPRESA) VALUES ('1002', 1)");
     db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI) VALUES ('1003', 1, '6')");
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, DATA_ENCERRA) VALUES ('1004', 1, '', '2025-01-31')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CLASSPI, DATA_ENCERRA) VALUES ('1004', 1, '', '2025-01-31')");
     db().execute("INSERT INTO DESCON (CONTA, EMPRESA) VALUES ('2001', 2)");
     checagens().ClassificacaoContas();
-    const QString texto = "ERRO|CTB|Conta Corrente|Classificação da Conta Corrente para o ORDAX-MS não definida na conta: ";
-    EXPECT_EQ(log(), QStringList({texto + "1002 / Ent: 1|" + kResolverConta, texto + "1003 / Ent: 1|" + kResolverConta}));
+    const QString texto =
+        "ERRO|CTB|Conta Corrente|Classificação da Conta Corrente para o ORDAX-MS não definida na conta: ";
+    EXPECT_EQ(log(), QStringList({texto + "1002 / Ent: 1|" + kResolverConta,
+                                  texto + "1003 / Ent: 1|" + kResolverConta}));
     EXPECT_EQ(kit_->TotalErros, 4);
 
     // No entity of court type 1 in an annual run: nothing to classify (and no failing query).
@@ -288,13 +342,18 @@ TEST_F(ChecagensTest, AccountClassificationOfTheEntity) {
 }
 
 TEST_F(ChecagensTest, CleanConfigurationLogsNothing) {
-    db().execute("INSERT INTO DESDIS (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '000')");
-    db().execute("INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '000')");
-    db().execute("INSERT INTO RECDIS (FICHA, EMPRESA, COD_MS, FONGRUPO, FONCODIGO, VINGRUPO) "
-                 "VALUES (3, 1, '11125001', '1', '00', '000')");
-    db().execute("INSERT INTO RECORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (3, 1, '1', '00', '000')");
-    db().execute("INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, CLASSPI, FONGRUPO, FONCODIGO, VINGRUPO, AGENCIA_XML, "
-                 "CONTA_XML) VALUES ('1001', 1, '1-2', '1', '1', '00', '000', '1', '2')");
+    db().execute(
+        "INSERT INTO DESDIS (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '000')");
+    db().execute(
+        "INSERT INTO DESORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (7, 1, '1', '00', '000')");
+    db().execute(
+        "INSERT INTO RECDIS (FICHA, EMPRESA, COD_MS, FONGRUPO, FONCODIGO, VINGRUPO) "
+        "VALUES (3, 1, '11125001', '1', '00', '000')");
+    db().execute(
+        "INSERT INTO RECORC (FICHA, EMPRESA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (3, 1, '1', '00', '000')");
+    db().execute(
+        "INSERT INTO DESCON (CONTA, EMPRESA, CONTAC, CLASSPI, FONGRUPO, FONCODIGO, VINGRUPO, AGENCIA_XML, "
+        "CONTA_XML) VALUES ('1001', 1, '1-2', '1', '1', '00', '000', '1', '2')");
     for (bool anual : {false, true}) {
         checagens(anual).Executa();
         EXPECT_TRUE(log().isEmpty()) << log().join('\n').toStdString();

@@ -1,5 +1,5 @@
-#include "data/data_module.h"
 #include "export/execucao_geracao.h"
+#include "data/data_module.h"
 #include "export/parametros_kavro.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "platform/zip/zip_folder.h"
@@ -18,7 +18,7 @@ namespace {
 
 // The export window as the run sees it: every action recorded.
 class FakeJanela : public RecordingViewT<JanelaGeracao> {
-public:
+  public:
     QStringList acoes;
     bool confirmar = true;
 
@@ -57,7 +57,7 @@ void escritorSimples(ContextoGeracao& c, const QString& codigo, bool anual) {
 }
 
 class RunTest : public ExportFixture {
-protected:
+  protected:
     void SetUp() override {
         ExportFixture::SetUp();
         preparaAmbiente(preparaBaseGeracao);
@@ -76,7 +76,9 @@ protected:
             for (Escritor& e : *tabela) {
                 e.gera = nullptr;
                 if (e.codigo == "REC" || e.codigo == "UOC")
-                    e.gera = [anual, codigo = e.codigo](ContextoGeracao& c) { escritorSimples(c, codigo, anual); };
+                    e.gera = [anual, codigo = e.codigo](ContextoGeracao& c) {
+                        escritorSimples(c, codigo, anual);
+                    };
                 else if (e.codigo == "IDE")
                     e.gera = [](ContextoGeracao& c) {
                         c.kit.NomeArquivo = "IDE";
@@ -124,33 +126,41 @@ TEST_F(RunTest, EachCheckStopsWithItsMessage) {
         QString acao;
     };
     const std::vector<Case> cases = {
-        {"sem diário", [](OpcoesGeracao& o, db::Connection&) { o.textoMes = "< SEM FINALIZAÇÃO DO DIARIO >"; },
+        {"sem diário",
+         [](OpcoesGeracao& o, db::Connection&) { o.textoMes = "< SEM FINALIZAÇÃO DO DIARIO >"; },
          "Sem a finalização do diário! Geração não permitida!", ""},
-        {"sem tipo", [](OpcoesGeracao& o, db::Connection&) { o.textoTipo = " "; }, "Informe o Tipo de Geração!",
-         "focaTipo"},
+        {"sem tipo", [](OpcoesGeracao& o, db::Connection&) { o.textoTipo = " "; },
+         "Informe o Tipo de Geração!", "focaTipo"},
         {"sem pasta", [](OpcoesGeracao& o, db::Connection&) { o.pasta = "  "; },
          "Informe o caminho onde os arquivos seräo gerados!", "abreDialogoPasta"},
         {"pasta inexistente", [](OpcoesGeracao& o, db::Connection&) { o.pasta = "/nao/existe/"; },
          "Local onde o Arquivo será gerado Inexistente!", "abreDialogoPasta"},
         {"órgão sem código",
-         [](OpcoesGeracao&, db::Connection& c) { c.execute("UPDATE TABEMPRESA SET CODAUDESP = NULL WHERE EMPRESA = 2"); },
-         "Existe entidade sem código configurado em Configurações. \rPor favor, configure o código de órgão para cada "
+         [](OpcoesGeracao&, db::Connection& c) {
+             c.execute("UPDATE TABEMPRESA SET CODAUDESP = NULL WHERE EMPRESA = 2");
+         },
+         "Existe entidade sem código configurado em Configurações. \rPor favor, configure o código de órgão "
+         "para cada "
          "entidade antes de gerar o arquivo.\r\rProcesso Cancelado!",
          ""},
         {"receita sem código do TCE",
          [](OpcoesGeracao&, db::Connection& c) {
              c.execute("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, COD_MS) VALUES (1, 1, 'N', '')");
          },
-         "Existe Conta de Receita sem referência para as Contas de Receita do TCE \rnas Fichas de Receitas.\r",
+         "Existe Conta de Receita sem referência para as Contas de Receita do TCE \rnas Fichas de "
+         "Receitas.\r",
          ""},
         {"envio anterior ausente", [](OpcoesGeracao& o, db::Connection&) { o.textoMes = "04 - ABRIL"; },
-         "Não existe registro de controle do envio do mês anterior.\rAcesse no ORDAX > Cadastros > Controle de "
+         "Não existe registro de controle do envio do mês anterior.\rAcesse no ORDAX > Cadastros > Controle "
+         "de "
          "Envios e registre o mês anterior enviado.\r\rProcesso Cancelado!",
          ""},
         {"sem órgão", [](OpcoesGeracao& o, db::Connection&) { o.orgao = ""; },
-         "Código do Orgão Necessário para realizar a Geração do Balancete.\r\rProcesso Cancelado!", "focaOrgao"},
+         "Código do Orgão Necessário para realizar a Geração do Balancete.\r\rProcesso Cancelado!",
+         "focaOrgao"},
         {"sem unidade", [](OpcoesGeracao& o, db::Connection&) { o.unidade = ""; },
-         "Código de Unidade Necessária para realizar a Geração do Balancete.\r\rProcesso Cancelado!", "focaUnidade"},
+         "Código de Unidade Necessária para realizar a Geração do Balancete.\r\rProcesso Cancelado!",
+         "focaUnidade"},
     };
     for (const Case& c : cases) {
         OpcoesGeracao o = opcoes_;
@@ -159,7 +169,8 @@ TEST_F(RunTest, EachCheckStopsWithItsMessage) {
         janela_.acoes.clear();
         EXPECT_EQ(run_->BtnConfirmaClick(o), ExecucaoGeracao::Resultado::Parado) << c.nome;
         ASSERT_EQ(dialogs_.count(), 1u) << c.nome;
-        EXPECT_TRUE(dialogs_.last().text.startsWith(c.texto)) << c.nome << ": " << dialogs_.last().text.toStdString();
+        EXPECT_TRUE(dialogs_.last().text.startsWith(c.texto))
+            << c.nome << ": " << dialogs_.last().text.toStdString();
         if (!c.acao.isEmpty()) {
             EXPECT_TRUE(janela_.acoes.contains(c.acao)) << c.nome;
         }
@@ -208,18 +219,21 @@ TEST_F(RunTest, MonthlyRunWritesZipsDeletesAndRecords) {
     EXPECT_EQ(entries[0].name, "IDE.TXT");
     EXPECT_EQ(entries[0].data, "109047000001\r\n");
     EXPECT_EQ(entries[1].name, "REC0325.TXT");
-    EXPECT_EQ(entries[1].data, QByteArray("10PREFEITURA MUNICIPAL000001\r\n10C\xC2MARA MUNICIPAL    000002\r\n99") +
-                                   QByteArray(20, ' ') + "000003\r\n");
+    EXPECT_EQ(entries[1].data,
+              QByteArray("10PREFEITURA MUNICIPAL000001\r\n10C\xC2MARA MUNICIPAL    000002\r\n99") +
+                  QByteArray(20, ' ') + "000003\r\n");
     EXPECT_FALSE(QFile::exists(programa_ + "LOG_ERROS.XML"));  // a clean run leaves no log
 
-    auto rows = db().queryAll("SELECT MODULO, EMPRESA, EXERCICIO, MES_REF, ESTADO, OBS, LOGIN, ID FROM LOG_PRESTACAO_CONTAS");
+    auto rows = db().queryAll(
+        "SELECT MODULO, EMPRESA, EXERCICIO, MES_REF, ESTADO, OBS, LOGIN, ID FROM LOG_PRESTACAO_CONTAS");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].toString(), "ORDAX");
     EXPECT_EQ(rows[0][1].toInt(), 1);
     EXPECT_EQ(rows[0][2].toInt(), 2025);
     EXPECT_EQ(rows[0][3].toInt(), 3);
     EXPECT_EQ(rows[0][4].toString(), "MS");
-    EXPECT_EQ(rows[0][5].toString(), "TIPOBAL: 0001 - PREFEITURA MUNICIPAL; Arquivos Gerados: SUBANEXO II - BALANCETES;");
+    EXPECT_EQ(rows[0][5].toString(),
+              "TIPOBAL: 0001 - PREFEITURA MUNICIPAL; Arquivos Gerados: SUBANEXO II - BALANCETES;");
     EXPECT_GT(rows[0][7].toInt(), 0);
 
     const ParametrosKavro p = ParametrosKavro::Le(dados_ + "KAVROPARAM.INI");
@@ -283,9 +297,11 @@ TEST_F(RunTest, PaymentsWithoutApportionmentAskTheUser) {
     const auto& pergunta = dialogs_.shown()[dialogs_.count() - 2];
     EXPECT_EQ(pergunta.caption, "DIARIO TCE");
     EXPECT_EQ(pergunta.buttonCaptions(), (QStringList{"&Vou efetuar!", "&Já efetuei!"}));
-    EXPECT_TRUE(pergunta.text.startsWith("Foram encontrados alguns pagamentos sem especificação do empenho!\r"));
-    EXPECT_EQ(dialogs_.last().text,
-              "Se o Rateio já foi efetuado. Então verifique um possível problema com a ORDEM DE PAGAMENTO N.77!");
+    EXPECT_TRUE(
+        pergunta.text.startsWith("Foram encontrados alguns pagamentos sem especificação do empenho!\r"));
+    EXPECT_EQ(
+        dialogs_.last().text,
+        "Se o Rateio já foi efetuado. Então verifique um possível problema com a ORDEM DE PAGAMENTO N.77!");
     EXPECT_TRUE(janela_.rows.empty());
     EXPECT_TRUE(janela_.confirmar);
 }

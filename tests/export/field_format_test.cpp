@@ -1,5 +1,5 @@
-#include "common/conversion_error.h"
 #include "export/field_format.h"
+#include "common/conversion_error.h"
 #include "qt_printers.h"
 
 #include <gtest/gtest.h>

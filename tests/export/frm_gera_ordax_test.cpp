@@ -1,16 +1,15 @@
-#include "data/data_module.h"
 #include "export/frm_gera_ordax.h"
+#include "data/data_module.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "qt_printers.h"
 #include "run_fixture.h"
 #include "test_database.h"
 
 #include <QCheckBox>
-#include <QLabel>
-#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -18,6 +17,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 namespace {
 
 class FormTest : public ExportFixture {
-protected:
+  protected:
     void SetUp() override {
         ExportFixture::SetUp();
         preparaAmbiente(preparaBaseGeracao);
@@ -51,7 +51,8 @@ protected:
                 e.gera = [](ContextoGeracao& c) {
                     c.kit.NomeArquivo = "IDE";
                     if (!c.kit.Criar_Arquivo()) return;
-                    c.kit.Grava_Linha("10" + c.kit.Ret("N", c.kit.CodigoMunicipio, 4) + c.kit.Ret("N", "1", 6));
+                    c.kit.Grava_Linha("10" + c.kit.Ret("N", c.kit.CodigoMunicipio, 4) +
+                                      c.kit.Ret("N", "1", 6));
                     c.kit.Fechar_Arquivo(0);
                 };
         }

@@ -18,17 +18,19 @@ QByteArray readAll(const QString& path) {
 }
 
 class RecordKitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db_ = testsupport::TempDatabase::empty();
         db::runScript(db_->connection(), QStringLiteral(R"(
             CREATE TABLE CREDOR (ID INTEGER, NOME VARCHAR(40), VALOR NUMERIC(14,2), DATA DATE, DOC CHAR(18));
             INSERT INTO CREDOR VALUES (1, 'JOSÉ DA CONCEIÇÃO', 1234.5, '2014-03-05', '123.456.789-09');
             INSERT INTO CREDOR VALUES (2, 'MERCADO SÃO JOÃO LTDA ME EPP COMÉRCIO', -0.5, NULL, '12.345.678/0001-95');
-        )"), "fixture");
+        )"),
+                      "fixture");
         provider_ = std::make_unique<ds::SqlProvider>(db_->connection());
         cdsAux_.setProvider(provider_.get());
-        view_.itens = {"IDE   - ARQUIVO DE IDENTIFICAÇÃO", "ORGAO - ARQUIVO DO ÓRGÃO", "TST   - ARQUIVO DE TESTE"};
+        view_.itens = {"IDE   - ARQUIVO DE IDENTIFICAÇÃO", "ORGAO - ARQUIVO DO ÓRGÃO",
+                       "TST   - ARQUIVO DE TESTE"};
         view_.marcados = {true, true, true};
         kit_ = std::make_unique<GeraOrdax>(view_, cdsAux_);
         kit_->PastaArquivos = db_->folder() + "/";
@@ -67,9 +69,11 @@ TEST_F(RecordKitTest, WritesExactBytesWithTrailer) {
     // The second row has no date: its "D" field is empty and the line is ten characters short,
     // exactly as the record kit writes such a value.
     const QByteArray expected =
-        QByteArray("10JOS\xC9 DA CONCEI\xC7\xC3O                       0000001234,5005/03/2014000123456789090000"
-                   "01\r\n") +
-        QByteArray("10MERCADO S\xC3O JO\xC3O LTDA ME EPP COM\xC9RCIO   -000000000,5012345678000195000002\r\n") +
+        QByteArray(
+            "10JOS\xC9 DA CONCEI\xC7\xC3O                       0000001234,5005/03/2014000123456789090000"
+            "01\r\n") +
+        QByteArray(
+            "10MERCADO S\xC3O JO\xC3O LTDA ME EPP COM\xC9RCIO   -000000000,5012345678000195000002\r\n") +
         QByteArray("99") + QByteArray(77, ' ') + QByteArray("000003\r\n");
     EXPECT_EQ(readAll(kit_->PastaArquivos + "TST0314.TXT"), expected);
 
@@ -147,7 +151,8 @@ TEST_F(RecordKitTest, ValuesThatDoNotFitAreWrittenAndLogged) {
     kit_->CdsLog.first();
     EXPECT_EQ(kit_->CdsLog.fieldByName("STATUS").asString().trimmed(), "ERRO");
     EXPECT_EQ(kit_->CdsLog.fieldByName("TIPOARQUIVO").asString().trimmed(), "TST0314.TXT");
-    EXPECT_TRUE(kit_->CdsLog.fieldByName("DESCRICAO").asString().contains("\"-123,45\"")) << kit_->CdsLog.fieldByName("DESCRICAO").asString().toStdString();
+    EXPECT_TRUE(kit_->CdsLog.fieldByName("DESCRICAO").asString().contains("\"-123,45\""))
+        << kit_->CdsLog.fieldByName("DESCRICAO").asString().toStdString();
 }
 
 TEST_F(RecordKitTest, AFailingWriterLeavesNoOpenFile) {

@@ -10,7 +10,7 @@
 // What a user would see of a run: the file list, labels, counters and messages.
 template <class Base = ExportView>
 class RecordingViewT : public Base {
-public:
+  public:
     using Imagem = ExportView::Imagem;
     struct Row {
         QString arquivo, tipo, tamanho, status;
@@ -31,7 +31,8 @@ public:
         rows.push_back({a, t, {}, {}});
         return int(rows.size()) - 1;
     }
-    void completaLinhaArquivo(int l, int linhas, const QDate&, const QString& tamanho, const QString& status) override {
+    void completaLinhaArquivo(int l, int linhas, const QDate&, const QString& tamanho,
+                              const QString& status) override {
         rows.at(l).linhas = linhas;
         rows.at(l).tamanho = tamanho;
         rows.at(l).status = status;

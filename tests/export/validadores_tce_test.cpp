@@ -99,8 +99,9 @@ TEST_F(ValidadoresTest, GeneratedTablesCarryTheFieldsReadOfThem) {
     ASSERT_EQ(fontes->recordCount(), 4);
     QStringList lidas;
     for (fontes->first(); !fontes->eof(); fontes->next())
-        lidas << fontes->fieldByName("FONGRUPO").asString() + "." + fontes->fieldByName("FONCODIGO").asString() +
-                     "." + fontes->fieldByName("VINGRUPO").asString();
+        lidas << fontes->fieldByName("FONGRUPO").asString() + "." +
+                     fontes->fieldByName("FONCODIGO").asString() + "." +
+                     fontes->fieldByName("VINGRUPO").asString();
     EXPECT_EQ(lidas, QStringList({"1.00.XXX", "1.02.000", "1.03.000", "1.14.000"}));
     ASSERT_TRUE(fr.locate("CODRE", "2421.01.11"));
     EXPECT_EQ(fr.fieldByName("FONTEDADOS").nestedDataset()->fieldByName("VINGRUPO").asString(), "5XX");
@@ -117,8 +118,9 @@ TEST_F(ValidadoresTest, GeneratedTablesCarryTheFieldsReadOfThem) {
 
     // Organs of the demo municipality.
     ds::ClientDataset ent("CdsEnt");
-    tabelas_tce::CarregaTabela(ent, pastaDados_, tabelas_tce::kTipoOrgao,
-                               {"CodMunicipio", "Municipio", "CodOrgao", "Orgao", "CodTipoOrgao", "TipoOrgao"});
+    tabelas_tce::CarregaTabela(
+        ent, pastaDados_, tabelas_tce::kTipoOrgao,
+        {"CodMunicipio", "Municipio", "CodOrgao", "Orgao", "CodTipoOrgao", "TipoOrgao"});
     EXPECT_EQ(ent.fieldByName("CodOrgao").dataType(), ds::FieldType::Integer);
     EXPECT_EQ(ent.lookup("CodMunicipio;CodOrgao", QVariantList{9047, 2}, "CodTipoOrgao").toInt(), 2);
 }

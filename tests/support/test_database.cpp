@@ -21,7 +21,8 @@ const QString& schemaTemplate() {
         if (f.open(QIODevice::ReadOnly)) hash.addData(f.readAll());
         hash.addData(file.toUtf8());
     }
-    const QString target = QDir::temp().filePath(QStringLiteral("ordax-schema-%1.fdb").arg(QString::fromLatin1(hash.result().toHex().left(16))));
+    const QString target = QDir::temp().filePath(
+        QStringLiteral("ordax-schema-%1.fdb").arg(QString::fromLatin1(hash.result().toHex().left(16))));
     if (!QFile::exists(target)) {
         QTemporaryDir dir;
         const QString built = dir.filePath(QStringLiteral("TEMPLATE.FDB"));
@@ -37,9 +38,13 @@ const QString& schemaTemplate() {
 
 }  // namespace
 
-TempDatabase::TempDatabase() { path_ = dir_.filePath(QStringLiteral("TEST.FDB")); }
+TempDatabase::TempDatabase() {
+    path_ = dir_.filePath(QStringLiteral("TEST.FDB"));
+}
 
-TempDatabase::~TempDatabase() { connection_.disconnect(); }
+TempDatabase::~TempDatabase() {
+    connection_.disconnect();
+}
 
 std::unique_ptr<TempDatabase> TempDatabase::empty() {
     std::unique_ptr<TempDatabase> t(new TempDatabase());

@@ -13,7 +13,7 @@ namespace testsupport {
 
 // A database file in a temporary folder, removed with the object.
 class TempDatabase {
-public:
+  public:
     // An empty database (no tables).
     static std::unique_ptr<TempDatabase> empty();
     // A fresh copy of the suite's schema: built once per test process from schema/sql,
@@ -25,7 +25,7 @@ public:
     QString folder() const { return dir_.path(); }
     db::Connection& connection() { return connection_; }
 
-private:
+  private:
     TempDatabase();
     QTemporaryDir dir_;
     QString path_;
@@ -34,7 +34,7 @@ private:
 
 // Fixture for tests that need the suite's schema.
 class SchemaTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { db_ = TempDatabase::withSchema(); }
     db::Connection& conn() { return db_->connection(); }
     std::unique_ptr<TempDatabase> db_;

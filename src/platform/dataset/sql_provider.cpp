@@ -104,8 +104,9 @@ void SqlProvider::fetch(ClientDataset& ds) {
     };
     std::vector<Map> map;
     std::vector<FieldDef> defs;
-    const bool predefined = std::any_of(ds.fieldDefs().begin(), ds.fieldDefs().end(),
-                                        [](const FieldDef& d) { return d.kind == FieldKind::Data && !d.automatic; });
+    const bool predefined = std::any_of(ds.fieldDefs().begin(), ds.fieldDefs().end(), [](const FieldDef& d) {
+        return d.kind == FieldKind::Data && !d.automatic;
+    });
     auto originOf = [](const db::ColumnInfo& c) {
         return c.relation.isEmpty() ? QString() : c.relation.trimmed() + QLatin1Char('.') + c.field.trimmed();
     };

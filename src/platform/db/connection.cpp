@@ -24,7 +24,9 @@ namespace {
 const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                               isc_tpb_wait};
 
-QByteArray fileName(const QString& database) { return database.toUtf8(); }
+QByteArray fileName(const QString& database) {
+    return database.toUtf8();
+}
 
 // Builds the attach or create parameter block.
 IXpbBuilder* buildDpb(ThrowStatusWrapper* st, const ConnectionParams& p, const CreateOptions* create) {
@@ -65,8 +67,10 @@ IAttachment* Connection::open(const CreateOptions* create) {
             IAttachment* a = nullptr;
             try {
                 const QByteArray name = fileName(params_.database);
-                a = create ? provider->createDatabase(st, name.constData(), dpb->getBufferLength(st), dpb->getBuffer(st))
-                           : provider->attachDatabase(st, name.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+                a = create ? provider->createDatabase(st, name.constData(), dpb->getBufferLength(st),
+                                                      dpb->getBuffer(st))
+                           : provider->attachDatabase(st, name.constData(), dpb->getBufferLength(st),
+                                                      dpb->getBuffer(st));
             } catch (...) {
                 dpb->dispose();
                 provider->release();
@@ -86,7 +90,8 @@ IAttachment* Connection::open(const CreateOptions* create) {
 void Connection::connect() {
     if (connected()) return;
     if (beforeConnect) beforeConnect(*this);
-    if (params_.database.trimmed().isEmpty()) throw DbError(QStringLiteral("Nenhuma base de dados foi informada."));
+    if (params_.database.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Nenhuma base de dados foi informada."));
     attachment_ = open(nullptr);
     ++generation_;
 }
@@ -128,7 +133,8 @@ void Connection::requireConnected() const {
 
 ITransaction* Connection::startOwnTransaction() {
     requireConnected();
-    return fb::call([&](ThrowStatusWrapper* st) { return attachment_->startTransaction(st, sizeof kTpb, kTpb); });
+    return fb::call(
+        [&](ThrowStatusWrapper* st) { return attachment_->startTransaction(st, sizeof kTpb, kTpb); });
 }
 
 void Connection::startTransaction() {
@@ -165,8 +171,12 @@ void Connection::endTransaction(bool doCommit) {
     transaction_ = nullptr;
 }
 
-void Connection::commit() { endTransaction(true); }
-void Connection::rollback() { endTransaction(false); }
+void Connection::commit() {
+    endTransaction(true);
+}
+void Connection::rollback() {
+    endTransaction(false);
+}
 
 std::unique_ptr<Statement> Connection::prepare(const QString& sql, bool rawSql) {
     if (!connected()) connect();

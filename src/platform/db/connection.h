@@ -41,7 +41,7 @@ struct CreateOptions {
 // waiting on locks. A statement executed while no transaction was started by the caller runs
 // in a transaction of its own that commits when the statement ends.
 class Connection {
-public:
+  public:
     Connection();
     explicit Connection(ConnectionParams params);
     ~Connection();
@@ -91,7 +91,7 @@ public:
     void registerStatement(Statement* s) { statements_.insert(s); }
     void unregisterStatement(Statement* s) { statements_.erase(s); }
 
-private:
+  private:
     Firebird::IAttachment* open(const CreateOptions* create);
     void requireConnected() const;
     void endTransaction(bool commit);

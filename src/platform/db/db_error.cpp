@@ -42,7 +42,9 @@ DbError DbError::fromStatus(const std::intptr_t* vector) {
     if (vector) {
         char buffer[1024];
         const ISC_STATUS* p = vector;
-        while (fb_interpret(buffer, sizeof buffer, &p) > 0) lines << fromWin1252(buffer, qsizetype(std::strlen(buffer)));  // texts come in the connection charset
+        while (fb_interpret(buffer, sizeof buffer, &p) > 0)
+            lines << fromWin1252(buffer,
+                                 qsizetype(std::strlen(buffer)));  // texts come in the connection charset
     }
     const int sqlCode = vector ? isc_sqlcode(vector) : 0;
     char state[FB_SQLSTATE_SIZE] = {};

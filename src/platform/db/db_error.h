@@ -10,7 +10,7 @@ namespace db {
 
 // ISC codes that callers test for.
 namespace isc {
-constexpr std::intptr_t arith_except = 335544321;      // numeric overflow / string truncation
+constexpr std::intptr_t arith_except = 335544321;  // numeric overflow / string truncation
 constexpr std::intptr_t bad_db_format = 335544323;
 constexpr std::intptr_t bad_db_handle = 335544324;
 constexpr std::intptr_t io_error = 335544344;
@@ -33,7 +33,7 @@ constexpr std::intptr_t dsql_error = 335544569;
 // exactly as Firebird writes them. Errors found by the layer itself (bad SQL text, wrong
 // parameters, closed connection) have ISC code 0 and a Portuguese message.
 class DbError : public std::runtime_error {
-public:
+  public:
     explicit DbError(const QString& message, std::intptr_t iscCode = 0, int sqlCode = 0,
                      const QString& sqlState = {}, std::vector<std::intptr_t> status = {});
 
@@ -52,7 +52,7 @@ public:
     // The same error with `context` put before the message (on its own line).
     DbError withContext(const QString& context) const;
 
-private:
+  private:
     QString message_;
     std::intptr_t iscCode_;
     int sqlCode_;

@@ -38,7 +38,9 @@ i128 divRound(i128 num, i128 den) {
 
 }  // namespace
 
-Decimal::Decimal(std::int64_t units, int scale) : units_(units), scale_(scale) { checkScale(scale); }
+Decimal::Decimal(std::int64_t units, int scale) : units_(units), scale_(scale) {
+    checkScale(scale);
+}
 
 std::optional<Decimal> Decimal::parse(QStringView text, TextForm form) {
     text = text.trimmed();
@@ -119,7 +121,9 @@ Decimal Decimal::truncated(int decimals) const {
     return Decimal(narrow(i128(units_) / pow10(scale_ - decimals)), decimals);
 }
 
-Decimal Decimal::abs() const { return units_ < 0 ? -*this : *this; }
+Decimal Decimal::abs() const {
+    return units_ < 0 ? -*this : *this;
+}
 
 Decimal Decimal::normalized() const {
     Decimal d = *this;
@@ -163,18 +167,26 @@ QString Decimal::toPtBr(bool groupThousands) const {
     return out;
 }
 
-double Decimal::toDouble() const { return toString().toDouble(); }
+double Decimal::toDouble() const {
+    return toString().toDouble();
+}
 
-std::int64_t Decimal::toInt64() const { return narrow(i128(units_) / pow10(scale_)); }
+std::int64_t Decimal::toInt64() const {
+    return narrow(i128(units_) / pow10(scale_));
+}
 
-Decimal Decimal::operator-() const { return Decimal(narrow(-i128(units_)), scale_); }
+Decimal Decimal::operator-() const {
+    return Decimal(narrow(-i128(units_)), scale_);
+}
 
 Decimal Decimal::operator+(const Decimal& o) const {
     const int s = std::max(scale_, o.scale_);
     return Decimal(narrow(i128(units_) * pow10(s - scale_) + i128(o.units_) * pow10(s - o.scale_)), s);
 }
 
-Decimal Decimal::operator-(const Decimal& o) const { return *this + (-o); }
+Decimal Decimal::operator-(const Decimal& o) const {
+    return *this + (-o);
+}
 
 Decimal Decimal::operator*(const Decimal& o) const {
     i128 p = i128(units_) * i128(o.units_);
@@ -211,7 +223,9 @@ std::strong_ordering Decimal::operator<=>(const Decimal& o) const {
     const int s = std::max(scale_, o.scale_);
     const i128 a = i128(units_) * pow10(s - scale_);
     const i128 b = i128(o.units_) * pow10(s - o.scale_);
-    return a < b ? std::strong_ordering::less : a > b ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return a < b   ? std::strong_ordering::less
+           : a > b ? std::strong_ordering::greater
+                   : std::strong_ordering::equal;
 }
 
 }  // namespace db

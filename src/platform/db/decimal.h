@@ -15,13 +15,13 @@ namespace db {
 // NUMERIC/DECIMAL value of the database travel in this type; arithmetic never rounds
 // silently and throws DecimalOverflow when a result does not fit.
 class Decimal {
-public:
+  public:
     static constexpr int kMaxScale = 18;
 
     enum class TextForm {
-        Auto,  // decides from the separators present (see parse)
-        Plain, // "1234.56": '.' decimal separator, no grouping
-        PtBr,  // "1.234,56": ',' decimal separator, '.' grouping
+        Auto,   // decides from the separators present (see parse)
+        Plain,  // "1234.56": '.' decimal separator, no grouping
+        PtBr,   // "1.234,56": ',' decimal separator, '.' grouping
     };
 
     constexpr Decimal() = default;
@@ -74,13 +74,13 @@ public:
     std::strong_ordering operator<=>(const Decimal& o) const;
     bool operator==(const Decimal& o) const { return (*this <=> o) == std::strong_ordering::equal; }
 
-private:
+  private:
     std::int64_t units_ = 0;
     int scale_ = 0;
 };
 
 class DecimalOverflow : public std::overflow_error {
-public:
+  public:
     using std::overflow_error::overflow_error;
 };
 

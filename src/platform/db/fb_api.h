@@ -1,8 +1,8 @@
 #pragma once
 
 // Private helpers over the Firebird object API, shared by the layer's sources.
-#include <ibase.h>
 #include <firebird/Interface.h>
+#include <ibase.h>
 
 #include "db_error.h"
 
@@ -13,14 +13,14 @@ Firebird::IUtil* util();
 
 // A status wrapper that raises Firebird::FbException and disposes of itself.
 class Status {
-public:
+  public:
     Status() : wrapper_(master()->getStatus()) {}
     ~Status() { wrapper_.dispose(); }
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
     Firebird::ThrowStatusWrapper* operator&() { return &wrapper_; }
 
-private:
+  private:
     Firebird::ThrowStatusWrapper wrapper_;
 };
 

@@ -37,14 +37,16 @@ std::vector<ScriptStatement> splitScript(const QString& text) {
             term = sql.mid(8).trimmed();
             return;
         }
-        if (head.startsWith(QLatin1String("SET SQL DIALECT")) || head.startsWith(QLatin1String("SET NAMES")) ||
+        if (head.startsWith(QLatin1String("SET SQL DIALECT")) ||
+            head.startsWith(QLatin1String("SET NAMES")) ||
             head.startsWith(QLatin1String("CREATE DATABASE")) || head.startsWith(QLatin1String("CONNECT ")) ||
             head.startsWith(QLatin1String("SET AUTODDL")))
             return;
         out.push_back({sql, at});
     };
     auto fail = [&](const QString& what) {
-        throw DbError(QStringLiteral("Script inválido: %1 (linha %2).").arg(what).arg(startLine ? startLine : line));
+        throw DbError(
+            QStringLiteral("Script inválido: %1 (linha %2).").arg(what).arg(startLine ? startLine : line));
     };
 
     while (i < n) {

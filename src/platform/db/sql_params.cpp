@@ -20,8 +20,9 @@ ParsedSql parseSqlParameters(const QString& sql) {
             // Literal or quoted name: a doubled quote stands for itself.
             qsizetype j = i + 1;
             for (;;) {
-                if (j >= n) fail(c == u'\'' ? QStringLiteral("aspas simples não fechadas")
-                                            : QStringLiteral("aspas duplas não fechadas"));
+                if (j >= n)
+                    fail(c == u'\'' ? QStringLiteral("aspas simples não fechadas")
+                                    : QStringLiteral("aspas duplas não fechadas"));
                 if (sql[j] == c) {
                     if (j + 1 < n && sql[j + 1] == c) {
                         j += 2;

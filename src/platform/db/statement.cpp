@@ -17,7 +17,9 @@ constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetWin1252 = 53;
 constexpr int kJulianDayOfIscEpoch = 2400001;  // 1858-11-17, day 0 of ISC_DATE
 
-bool isTextType(unsigned t) { return t == SQL_TEXT || t == SQL_VARYING; }
+bool isTextType(unsigned t) {
+    return t == SQL_TEXT || t == SQL_VARYING;
+}
 
 FieldKind kindOf(unsigned type, int subType, int scale, unsigned charSet) {
     switch (type) {
@@ -51,12 +53,22 @@ FieldKind kindOf(unsigned type, int subType, int scale, unsigned charSet) {
     }
 }
 
-QString fromMeta(const char* s) { return s ? QString::fromUtf8(s).trimmed() : QString(); }
+QString fromMeta(const char* s) {
+    return s ? QString::fromUtf8(s).trimmed() : QString();
+}
 
-QDate decodeDate(ISC_DATE d) { return QDate::fromJulianDay(qint64(d) + kJulianDayOfIscEpoch); }
-QTime decodeTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
-ISC_DATE encodeDate(const QDate& d) { return ISC_DATE(d.toJulianDay() - kJulianDayOfIscEpoch); }
-ISC_TIME encodeTime(const QTime& t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
+QDate decodeDate(ISC_DATE d) {
+    return QDate::fromJulianDay(qint64(d) + kJulianDayOfIscEpoch);
+}
+QTime decodeTime(ISC_TIME t) {
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
+ISC_DATE encodeDate(const QDate& d) {
+    return ISC_DATE(d.toJulianDay() - kJulianDayOfIscEpoch);
+}
+ISC_TIME encodeTime(const QTime& t) {
+    return ISC_TIME(t.msecsSinceStartOfDay()) * 10;
+}
 
 bool isIntegerVariant(const QVariant& v) {
     switch (v.typeId()) {
@@ -110,7 +122,9 @@ Statement::~Statement() {
     connection_.unregisterStatement(this);
 }
 
-QStringList Statement::paramNames() const { return nameOrder_; }
+QStringList Statement::paramNames() const {
+    return nameOrder_;
+}
 
 void Statement::prepare() {
     if (!connection_.connected()) connection_.connect();
@@ -128,10 +142,11 @@ void Statement::prepare() {
             const unsigned inCount = inMeta_->getCount(st);
             if (rawSql_) params_.resize(inCount);
             if (inCount != params_.size())
-                throw DbError(QStringLiteral("O texto SQL tem %1 parâmetro(s), mas o banco de dados espera %2.\n%3")
-                                  .arg(params_.size())
-                                  .arg(inCount)
-                                  .arg(sql_));
+                throw DbError(
+                    QStringLiteral("O texto SQL tem %1 parâmetro(s), mas o banco de dados espera %2.\n%3")
+                        .arg(params_.size())
+                        .arg(inCount)
+                        .arg(sql_));
             const unsigned outCount = outMeta_->getCount(st);
             columns_.clear();
             outOffsets_.clear();
@@ -164,7 +179,8 @@ void Statement::prepare() {
                 own->release();
             }
         }
-        throw e.iscCode() ? e.withContext(QStringLiteral("Erro ao preparar o comando SQL:\n%1").arg(sql_)) : e;
+        throw e.iscCode() ? e.withContext(QStringLiteral("Erro ao preparar o comando SQL:\n%1").arg(sql_))
+                          : e;
     }
     if (own) {
         try {
@@ -295,8 +311,8 @@ void Statement::buildInputMessage(ITransaction* tra) {
         for (unsigned i = 0; i < count; ++i) {
             const QVariant& v = params_[i].value;
             const unsigned origType = inMeta_->getType(st, i) & ~1u;
-            InputSlot s{origType, inMeta_->getLength(st, i), inMeta_->getCharSet(st, i), inMeta_->getSubType(st, i),
-                        inMeta_->getScale(st, i)};
+            InputSlot s{origType, inMeta_->getLength(st, i), inMeta_->getCharSet(st, i),
+                        inMeta_->getSubType(st, i), inMeta_->getScale(st, i)};
             if (v.isNull()) {
                 // keep the parameter's own type
             } else if (origType == SQL_BLOB) {
@@ -313,7 +329,8 @@ void Statement::buildInputMessage(ITransaction* tra) {
             } else if (v.userType() == qMetaTypeId<Decimal>()) {
                 s = {SQL_INT64, 8, 0, 0, -v.value<Decimal>().scale()};
             } else if (v.typeId() == QMetaType::Bool) {
-                s = origType == SQL_BOOLEAN ? InputSlot{SQL_BOOLEAN, 1, 0, 0, 0} : InputSlot{SQL_INT64, 8, 0, 0, 0};
+                s = origType == SQL_BOOLEAN ? InputSlot{SQL_BOOLEAN, 1, 0, 0, 0}
+                                            : InputSlot{SQL_INT64, 8, 0, 0, 0};
             } else if (isIntegerVariant(v)) {
                 s = {SQL_INT64, 8, 0, 0, 0};
             } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
@@ -337,8 +354,9 @@ void Statement::buildInputMessage(ITransaction* tra) {
         for (unsigned i = 0; reuse && i < count; ++i) {
             const InputSlot& a = inShape_[i];
             const InputSlot& b = shape[i];
-            reuse = a.type == b.type && a.subType == b.subType && a.scale == b.scale && a.charSet == b.charSet &&
-                    (a.type == SQL_VARYING || a.type == SQL_TEXT ? a.length >= b.length : a.length == b.length);
+            reuse =
+                a.type == b.type && a.subType == b.subType && a.scale == b.scale && a.charSet == b.charSet &&
+                (a.type == SQL_VARYING || a.type == SQL_TEXT ? a.length >= b.length : a.length == b.length);
         }
         if (!reuse) {
             if (inBuilt_) {
@@ -356,7 +374,8 @@ void Statement::buildInputMessage(ITransaction* tra) {
                     b->setSubType(st, i, shape[i].subType);
                     b->setLength(st, i, shape[i].length);
                     b->setScale(st, i, shape[i].scale);
-                    if (shape[i].type == SQL_VARYING || shape[i].type == SQL_TEXT || shape[i].type == SQL_BLOB)
+                    if (shape[i].type == SQL_VARYING || shape[i].type == SQL_TEXT ||
+                        shape[i].type == SQL_BLOB)
                         b->setCharSet(st, i, shape[i].charSet);
                 }
                 inBuilt_ = b->getMetadata(st);
@@ -386,8 +405,8 @@ void Statement::buildInputMessage(ITransaction* tra) {
                     break;
                 }
                 case SQL_INT64: {
-                    const ISC_INT64 n = v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().units()
-                                                                               : v.toLongLong();
+                    const ISC_INT64 n =
+                        v.userType() == qMetaTypeId<Decimal>() ? v.value<Decimal>().units() : v.toLongLong();
                     std::memcpy(p, &n, sizeof n);
                     break;
                 }
@@ -416,8 +435,8 @@ void Statement::buildInputMessage(ITransaction* tra) {
                     break;
                 }
                 case SQL_BLOB: {
-                    const QByteArray data = v.typeId() == QMetaType::QByteArray ? v.toByteArray()
-                                                                                : toWin1252(v.toString());
+                    const QByteArray data =
+                        v.typeId() == QMetaType::QByteArray ? v.toByteArray() : toWin1252(v.toString());
                     ISC_QUAD id{};
                     IBlob* blob = connection_.attachment()->createBlob(st, tra, &id, 0, nullptr);
                     try {
@@ -434,7 +453,8 @@ void Statement::buildInputMessage(ITransaction* tra) {
                     break;
                 }
                 default:
-                    throw DbError(QStringLiteral("Valor não suportado no parâmetro %1.\n%2").arg(i + 1).arg(sql_));
+                    throw DbError(
+                        QStringLiteral("Valor não suportado no parâmetro %1.\n%2").arg(i + 1).arg(sql_));
             }
         }
     });
@@ -483,7 +503,8 @@ void Statement::execute() {
             finishOwnTransaction(false);
         } catch (const DbError&) {
         }
-        throw e.iscCode() ? e.withContext(QStringLiteral("Erro ao executar o comando SQL:\n%1").arg(sql_)) : e;
+        throw e.iscCode() ? e.withContext(QStringLiteral("Erro ao executar o comando SQL:\n%1").arg(sql_))
+                          : e;
     }
 }
 
@@ -651,7 +672,8 @@ QVariant Statement::value(int column) const {
         case SQL_NULL:
             return QVariant();
         default:
-            throw DbError(QStringLiteral("Tipo de coluna não suportado (%1) em %2.").arg(c.sqlType).arg(c.alias));
+            throw DbError(
+                QStringLiteral("Tipo de coluna não suportado (%1) em %2.").arg(c.sqlType).arg(c.alias));
     }
 }
 

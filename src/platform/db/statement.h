@@ -50,7 +50,7 @@ struct ColumnInfo {
     FieldKind kind = FieldKind::Text;
     unsigned sqlType = 0;  // Firebird SQL_* code, without the null bit
     int subType = 0;
-    int scale = 0;     // decimal places (positive) for Decimal
+    int scale = 0;        // decimal places (positive) for Decimal
     unsigned length = 0;  // bytes in the message (characters for WIN1252 text)
     unsigned charSet = 0;
     bool nullable = true;
@@ -60,7 +60,7 @@ struct ColumnInfo {
 // For a SELECT, execute() opens a cursor that next() walks; rows are fetched one at a time,
 // so memory does not grow with the size of the result.
 class Statement {
-public:
+  public:
     Statement(Connection& connection, const QString& sql, bool rawSql = false);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -104,7 +104,7 @@ public:
     // Internal: the connection is going away; every handle is released.
     void connectionClosing();
 
-private:
+  private:
     struct Param {
         QVariant value;
         bool bound = false;
@@ -147,7 +147,7 @@ private:
     Firebird::ITransaction* cursorTransaction_ = nullptr;
     Firebird::ITransaction* ownTransaction_ = nullptr;  // when the caller had none
     bool hasRow_ = false;
-    bool singletonPending_ = false;    // EXECUTE PROCEDURE / RETURNING row not yet read
+    bool singletonPending_ = false;  // EXECUTE PROCEDURE / RETURNING row not yet read
     bool singletonDelivered_ = false;
     qint64 rowsAffected_ = 0;
 };

@@ -8,7 +8,9 @@ namespace db {
 // Windows-1252, the code page of the suite's database and of the court's export files.
 // Table-driven both ways: the database layer converts every text column through it.
 QString fromWin1252(const char* data, qsizetype size);
-inline QString fromWin1252(const QByteArray& bytes) { return fromWin1252(bytes.constData(), bytes.size()); }
+inline QString fromWin1252(const QByteArray& bytes) {
+    return fromWin1252(bytes.constData(), bytes.size());
+}
 
 // Characters without a Windows-1252 form become '?'; `lossless` tells whether any did.
 QByteArray toWin1252(QStringView text, bool* lossless = nullptr);

@@ -13,7 +13,8 @@ namespace {
 
 QString unquote(QString v) {
     v = v.trimmed();
-    if (v.size() >= 2 && ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
+    if (v.size() >= 2 &&
+        ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
         v = v.mid(1, v.size() - 2);
     return v;
 }
@@ -64,7 +65,9 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return i < 0 ? defaultValue : lines_[i].value;
 }
 
-bool IniFile::hasKey(const QString& section, const QString& key) const { return find(section, key) >= 0; }
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    return find(section, key) >= 0;
+}
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     const QString s = section.trimmed().toUpper();

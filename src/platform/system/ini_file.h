@@ -13,7 +13,7 @@ namespace sys {
 // every other line of the file as it was. Files are read as UTF-8 when valid, else Windows-1252,
 // and written in the encoding they were read in (Windows-1252 for a new file).
 class IniFile {
-public:
+  public:
     IniFile() = default;
     explicit IniFile(const QString& path);
 
@@ -28,7 +28,7 @@ public:
     // naming the file when that fails.
     void save() const;
 
-private:
+  private:
     struct Line {
         QString text;
         QString section;  // section the line belongs to (upper-cased)

@@ -13,9 +13,11 @@ constexpr int kMaxFileSize = 256 * 1024 * 1024;
 
 // Bounds-checked little-endian reads over the image.
 class Reader {
-public:
+  public:
     explicit Reader(const QByteArray& data) : d_(data) {}
-    bool has(qint64 offset, qint64 size) const { return offset >= 0 && size >= 0 && offset + size <= d_.size(); }
+    bool has(qint64 offset, qint64 size) const {
+        return offset >= 0 && size >= 0 && offset + size <= d_.size();
+    }
     std::optional<quint16> u16(qint64 offset) const {
         if (!has(offset, 2)) return std::nullopt;
         const auto* p = reinterpret_cast<const unsigned char*>(d_.constData() + offset);
@@ -27,7 +29,7 @@ public:
         return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
     }
 
-private:
+  private:
     const QByteArray& d_;
 };
 
@@ -190,8 +192,8 @@ QByteArray buildVersionedImage(const FileVersion& v) {
     put32(img, kOpt + 28, 0x400000);  // image base
     put32(img, kOpt + 32, kSectionAlign);
     put32(img, kOpt + 36, kFileAlign);
-    put16(img, kOpt + 40, 4);  // OS version
-    put16(img, kOpt + 48, 4);  // subsystem version
+    put16(img, kOpt + 40, 4);                         // OS version
+    put16(img, kOpt + 48, 4);                         // subsystem version
     put32(img, kOpt + 56, kRsrcRva + kSectionAlign);  // size of image
     put32(img, kOpt + 60, kFileAlign);                // size of headers
     put16(img, kOpt + 68, 2);                         // GUI subsystem

@@ -12,7 +12,9 @@
 namespace zipper {
 namespace {
 
-QString zipMessage(zip_t* z) { return QString::fromLocal8Bit(zip_strerror(z)); }
+QString zipMessage(zip_t* z) {
+    return QString::fromLocal8Bit(zip_strerror(z));
+}
 
 }  // namespace
 
@@ -30,8 +32,8 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
     }
     std::sort(files.begin(), files.end());
 
-    const QString temp = QFileInfo(archive).absolutePath() + QStringLiteral("/.ordax-zip-") +
-                         QFileInfo(archive).fileName();
+    const QString temp =
+        QFileInfo(archive).absolutePath() + QStringLiteral("/.ordax-zip-") + QFileInfo(archive).fileName();
     QFile::remove(temp);
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -40,7 +42,8 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
         zip_error_init_with_code(&e, error);
         const QString msg = QString::fromLocal8Bit(zip_error_strerror(&e));
         zip_error_fini(&e);
-        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(archive, msg));
+        throw ZipError(
+            QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(archive, msg));
     }
     for (const QString& name : files) {
         const QByteArray path = QFile::encodeName(base.filePath(name));
@@ -48,9 +51,11 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
         if (!src) {
             const QString msg = zipMessage(z);
             zip_discard(z);
-            throw ZipError(QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(base.filePath(name), msg));
+            throw ZipError(
+                QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(base.filePath(name), msg));
         }
-        const zip_int64_t index = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index =
+            zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(src);
             const QString msg = zipMessage(z);
@@ -68,7 +73,8 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
         const QString msg = zipMessage(z);
         zip_discard(z);
         QFile::remove(temp);
-        throw ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(archive, msg));
+        throw ZipError(
+            QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(archive, msg));
     }
     if (QFile::exists(archive) && !QFile::remove(archive)) {
         QFile::remove(temp);

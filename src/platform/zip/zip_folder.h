@@ -8,11 +8,12 @@
 namespace zipper {
 
 class ZipError : public std::runtime_error {
-public:
-    explicit ZipError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+  public:
+    explicit ZipError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
     const QString& message() const { return message_; }
 
-private:
+  private:
     QString message_;
 };
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-using db::Decimal;
 using db::DbError;
+using db::Decimal;
 using testsupport::TempDatabase;
 
 namespace {
@@ -22,7 +22,7 @@ db::ConnectionParams paramsFor(const QString& database) {
 }
 
 class DbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db_ = TempDatabase::empty();
         db::runScript(conn(), QStringLiteral(R"(
@@ -51,7 +51,9 @@ TEST_F(DbTest, ExactNumbersRoundTrip) {
         ASSERT_EQ(v.userType(), qMetaTypeId<Decimal>()) << text;
         EXPECT_EQ(v.value<Decimal>().toString(), text);
         // A text parameter reaches the same column through Firebird's own conversion.
-        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM VALORES WHERE VALOR = ?", {QString::fromLatin1(text)}).toInt(),
+        EXPECT_EQ(conn()
+                      .scalar("SELECT COUNT(*) FROM VALORES WHERE VALOR = ?", {QString::fromLatin1(text)})
+                      .toInt(),
                   1);
     }
     // Arithmetic in SQL keeps its scale: the sum of two NUMERIC(18,2) is exact.
@@ -67,8 +69,10 @@ TEST_F(DbTest, EveryTypeRoundTripsWithNulls) {
     QByteArray bin;
     for (int i = 0; i < 70000; ++i) bin.append(char(i % 251));
     conn().execute(
-        "INSERT INTO VALORES (ID, TEXTO, FIXO, VALOR, TAXA, PEQ, GRANDE, REAL_, DATA, HORA, MOMENTO, ATIVO, MEMO, BIN) "
-        "VALUES (:ID, :TEXTO, :FIXO, :VALOR, :TAXA, :PEQ, :GRANDE, :REAL, :DATA, :HORA, :MOMENTO, :ATIVO, :MEMO, :BIN)",
+        "INSERT INTO VALORES (ID, TEXTO, FIXO, VALOR, TAXA, PEQ, GRANDE, REAL_, DATA, HORA, MOMENTO, ATIVO, "
+        "MEMO, BIN) "
+        "VALUES (:ID, :TEXTO, :FIXO, :VALOR, :TAXA, :PEQ, :GRANDE, :REAL, :DATA, :HORA, :MOMENTO, :ATIVO, "
+        ":MEMO, :BIN)",
         QVariantMap{{"ID", 1},
                     {"TEXTO", accented},
                     {"FIXO", "AB"},
@@ -210,9 +214,15 @@ TEST_F(DbTest, BadInputGivesAClearError) {
          "aspas simples não fechadas"},
         {"too few values", [&] { conn().execute("INSERT INTO PAI VALUES (?, ?)", {1}); },
          "O comando tem 2 parâmetro(s), mas foram informados 1"},
-        {"unbound named", [&] { conn().execute("INSERT INTO PAI VALUES (:A, :B)", QVariantMap{{"A", 1}}); },
+        {"unbound named",
+         [&] {
+             conn().execute("INSERT INTO PAI VALUES (:A, :B)", QVariantMap{{"A", 1}});
+         },
          "Parâmetro \"B\" sem valor"},
-        {"unknown name", [&] { conn().execute("SELECT * FROM PAI WHERE ID = :A", QVariantMap{{"X", 1}}); },
+        {"unknown name",
+         [&] {
+             conn().execute("SELECT * FROM PAI WHERE ID = :A", QVariantMap{{"X", 1}});
+         },
          "Parâmetro \"X\" não existe"},
         {"mixed styles", [&] { conn().prepare("SELECT * FROM PAI WHERE ID = :A OR ID = ?"); }, "misturados"},
         {"value too long", [&] { conn().execute("INSERT INTO PAI VALUES (9, ?)", {QString(21, 'x')}); },

@@ -55,9 +55,8 @@ TEST(Decimal, RoundsHalfAwayFromZero) {
         const char* expected;
     };
     const Case cases[] = {
-        {12345, 3, 2, "12.35"}, {-12345, 3, 2, "-12.35"}, {12344, 3, 2, "12.34"},
-        {5, 1, 0, "1"},         {-5, 1, 0, "-1"},         {4, 1, 0, "0"},
-        {125, 2, 4, "1.2500"},  {-149999, 5, 0, "-1"},
+        {12345, 3, 2, "12.35"}, {-12345, 3, 2, "-12.35"}, {12344, 3, 2, "12.34"}, {5, 1, 0, "1"},
+        {-5, 1, 0, "-1"},       {4, 1, 0, "0"},           {125, 2, 4, "1.2500"},  {-149999, 5, 0, "-1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decimal(c.units, c.scale).rounded(c.decimals).toString(), c.expected) << c.units;

@@ -19,9 +19,10 @@ QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes) {
 
 TEST(IniFile, ReadsLikeTheWindowsProfileFunctions) {
     QTemporaryDir dir;
-    const QString path = writeFile(dir,
-                                   "; comentário\r\n[venk]\r\nAno = 2014 \r\nCaminho_Base_Dados=C:\\VENK_8\\\r\n"
-                                   "DLL=\"fbclient.dll\"\r\nVazio=\r\n[OUTRA]\r\nAno=1999\r\n");
+    const QString path =
+        writeFile(dir,
+                  "; comentário\r\n[venk]\r\nAno = 2014 \r\nCaminho_Base_Dados=C:\\VENK_8\\\r\n"
+                  "DLL=\"fbclient.dll\"\r\nVazio=\r\n[OUTRA]\r\nAno=1999\r\n");
     sys::IniFile ini(path);
     ASSERT_TRUE(ini.loaded());
     EXPECT_EQ(ini.readString("VENK", "ano"), "2014");
@@ -39,7 +40,9 @@ TEST(IniFile, ReadsLikeTheWindowsProfileFunctions) {
 TEST(IniFile, WritesKeepingTheRestAndTheEncoding) {
     QTemporaryDir dir;
     // Windows-1252 bytes ("Saída"): the file is written back in the same encoding.
-    const QString path = writeFile(dir, "[KAVRO]\r\n; nota\r\nPASTA=C:\\Sa\xED" "da\r\n\r\n[OUTRA]\r\nX=1\r\n");
+    const QString path = writeFile(dir,
+                                   "[KAVRO]\r\n; nota\r\nPASTA=C:\\Sa\xED"
+                                   "da\r\n\r\n[OUTRA]\r\nX=1\r\n");
     sys::IniFile ini(path);
     EXPECT_EQ(ini.readString("KAVRO", "PASTA"), QStringLiteral("C:\\Saída"));
     ini.writeString("KAVRO", "PASTA", QStringLiteral("/dados/Saída"));
@@ -50,7 +53,8 @@ TEST(IniFile, WritesKeepingTheRestAndTheEncoding) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(),
-              "[KAVRO]\r\n; nota\r\nPASTA=/dados/Sa\xED" "da\r\nMES=3\r\n\r\n[OUTRA]\r\nX=1\r\n[NOVA]\r\nA=b\r\n");
+              "[KAVRO]\r\n; nota\r\nPASTA=/dados/Sa\xED"
+              "da\r\nMES=3\r\n\r\n[OUTRA]\r\nX=1\r\n[NOVA]\r\nA=b\r\n");
     sys::IniFile again(path);
     EXPECT_EQ(again.readString("kavro", "pasta"), QStringLiteral("/dados/Saída"));
 }

@@ -8,7 +8,8 @@
 using sys::FileVersion;
 
 TEST(PeVersion, ReadsTheVersionItWasBuiltWith) {
-    for (const FileVersion& v : {FileVersion{8, 0, 0, 157}, FileVersion{8, 0, 1, 0}, FileVersion{65535, 1, 2, 65535}}) {
+    for (const FileVersion& v :
+         {FileVersion{8, 0, 0, 157}, FileVersion{8, 0, 1, 0}, FileVersion{65535, 1, 2, 65535}}) {
         const auto read = sys::parseFileVersion(sys::buildVersionedImage(v));
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(*read, v);
