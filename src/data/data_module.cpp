@@ -3,6 +3,7 @@
 #include "common/conversion_error.h"
 #include "error_handler.h"
 #include "platform/db/statement.h"
+#include "platform/report/dataset_pipeline.h"
 #include "platform/report/report.h"
 #include "platform/system/ini_file.h"
 #include "platform/widgets/dialogs.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMetaObject>
+#include <QScopeGuard>
 
 TDM* DM = nullptr;
 
@@ -84,7 +86,7 @@ TDM::TDM() {
         if (auto* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
     };
-    MostraRelatorio = [](report::Report& r) { r.preview(); };
+    MostraRelatorio = [](report::Report& r) { r.printToDevice(); };
 
     for (ds::ClientDataset* d :
          {&CdsAux,   &CdsAux2,    &CdsAux3,      &CdsAux4,         &CdsAux5,      &CdsAux6,
@@ -296,9 +298,34 @@ void TDM::ConexaoAntBeforeConnect(db::Connection& conexao) {
 }
 
 void TDM::RBPrint(report::Report& R) {
-    // Preview at 100 %, PDF by default with the supplier as author; an empty dataset prints a
-    // blank report without a message.
-    R.definition().author = Fornecedor;
+    // Grids over the report's dataset stay still while the report walks it.
+    ds::ClientDataset* dados = nullptr;
+    const report::ReportDef& def = R.definition();
+    if (!def.pipeline.isEmpty()) {
+        if (auto* pipe = dynamic_cast<report::DatasetPipeline*>(R.pipelines().value(def.pipeline))) {
+            ds::ClientDataset* d = pipe->dataset();
+            if (d && d->active() && !d->isEmpty()) dados = d;
+        }
+    }
+    if (dados) dados->disableControls();
+    const auto reabilita = qScopeGuard([dados] {
+        if (dados) dados->enableControls();
+    });
+
+    report::PreviewOptions& opcoes = R.previewOptions();
+    opcoes.continuous = true;
+    opcoes.zoomPercent = 100;
+    opcoes.fileDevice = report::FileDevice::Pdf;
+    opcoes.pdf.author = Fornecedor;
+    opcoes.pdf.pdfA = true;
+    opcoes.xlsx.application = QStringLiteral("VENK 8.0");
+    opcoes.xlsx.author = Fornecedor;
+    // Texts (rich text and bar codes print as texts) and images; lines and shapes stay out.
+    opcoes.xlsx.texts = true;
+    opcoes.xlsx.images = true;
+    opcoes.openXlsxAfterExport = true;
+
+    // With no data the report prints without its detail band (a blank report), never a message.
     if (MostraRelatorio) MostraRelatorio(R);
 }
 

@@ -126,7 +126,10 @@ class TDM {
     void ConexaoAntBeforeConnect(db::Connection& conexao);
 
     // ---- report routines
-    // Common print set-up, then the report is shown through MostraRelatorio.
+    // Common print set-up (continuous preview at 100 %, PDF/A by default, spreadsheets named
+    // "VENK 8.0", the supplier as author), then the report prints on its own device through
+    // MostraRelatorio. Grids over the report's dataset are held still meanwhile, also when
+    // printing raises.
     void RBPrint(report::Report& R);
     // True: go on printing (the entity's signature row, when there is one, is the current row of
     // CdsAssinatura). False: the user wants to define the signatures now.
@@ -144,7 +147,7 @@ class TDM {
     std::function<bool(const QString& biblioteca)> CarregaBiblioteca;
     // Asks the application to terminate once control returns to the message loop.
     std::function<void()> TerminaAplicacao;
-    // Shows a report on its device (default: the modal preview).
+    // Prints a report on its own device (default: the modal preview).
     std::function<void(report::Report&)> MostraRelatorio;
 
     // The software supplier named in exported reports.

@@ -1,9 +1,13 @@
 #include "common/conversion_error.h"
 #include "data/sql_routines.h"
 #include "dm_fixture.h"
+#include "platform/report/dataset_pipeline.h"
 #include "platform/report/report.h"
+#include "platform/widgets/scripted_dialogs.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using ui::mrNo;
 using ui::mrYes;
@@ -217,4 +221,135 @@ TEST(CdsAnaliticoCalcFields, EachFromTheValuesJustSet) {
               db::Decimal::fromText(QStringLiteral("1250.75")).toString());
     EXPECT_EQ(d.fieldByName("Diferenca").asCurrency().toString(),
               db::Decimal::fromText(QStringLiteral("550.65")).toString());
+}
+
+namespace {
+
+// Counts what a grid over the dataset would be told.
+struct ContaAvisos : ds::DatasetObserver {
+    int resets = 0, linhas = 0, cursor = 0;
+    void datasetReset() override { ++resets; }
+    void rowChanged(int) override { ++linhas; }
+    void cursorMoved(int) override { ++cursor; }
+};
+
+// A listing over a client dataset: a title and one line per row.
+class RBPrintTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dados.addField(ds::FieldDef::make("NOME", ds::FieldType::String, 40));
+        dados.createDataSet();
+        dados.addObserver(&avisos);
+        report::ReportDef& def = rel.definition();
+        def.title = "LISTAGEM";
+        def.pipeline = "dados";
+        report::ElementDef titulo;
+        titulo.name = "titulo";
+        titulo.text = "LISTAGEM DE TESTE";
+        titulo.width = 80;
+        titulo.height = 5;
+        def.addBand(report::BandKind::Title, 6).elements.push_back(titulo);
+        report::ElementDef nome = titulo;
+        nome.kind = report::ElementKind::Field;
+        nome.name = "nome";
+        nome.field = "NOME";
+        def.addBand(report::BandKind::Detail, 5).elements.push_back(nome);
+        rel.setPipeline("dados", &pipe);
+        rel.setMeasurer(std::make_unique<report::FixedTextMeasurer>());
+    }
+    void TearDown() override { dados.removeObserver(&avisos); }
+
+    // Records what the print saw and lays the report out as the preview would.
+    void registraImpressao() {
+        dm.MostraRelatorio = [this](report::Report& r) {
+            desabilitado = dados.controlsDisabled();
+            opcoes = r.previewOptions();
+            textos = r.generate().texts(0);
+            cursorDuranteImpressao = avisos.cursor;
+        };
+    }
+
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs scoped{dialogs};
+    TDM dm;
+    ds::ClientDataset dados{QStringLiteral("CdsImp")};
+    report::DatasetPipeline pipe{dados};
+    report::Report rel;
+    ContaAvisos avisos;
+    bool desabilitado = false;
+    report::PreviewOptions opcoes;
+    QStringList textos;
+    int cursorDuranteImpressao = -1;
+};
+
+}  // namespace
+
+TEST_F(RBPrintTest, HoldsTheGridsStillAndSetsThePreviewAndFileDevices) {
+    for (const char* n : {"ANA", "BETO", "CAIO"}) dados.appendRecord({n});
+    dados.first();
+    avisos = {};
+    registraImpressao();
+    dm.RBPrint(rel);
+
+    EXPECT_TRUE(desabilitado);
+    EXPECT_EQ(cursorDuranteImpressao, 0);  // the walk went unseen
+    EXPECT_EQ(textos, (QStringList{"LISTAGEM DE TESTE", "ANA", "BETO", "CAIO"}));
+    EXPECT_FALSE(dados.controlsDisabled());
+    EXPECT_EQ(avisos.resets, 1);  // one reset once the print is over
+    EXPECT_EQ(avisos.linhas, 0);
+
+    EXPECT_TRUE(opcoes.continuous);
+    EXPECT_EQ(opcoes.zoomPercent, 100);
+    EXPECT_EQ(opcoes.fileDevice, report::FileDevice::Pdf);
+    EXPECT_EQ(opcoes.pdf.author, TDM::Fornecedor);
+    EXPECT_TRUE(opcoes.pdf.pdfA);
+    EXPECT_EQ(opcoes.xlsx.application, "VENK 8.0");
+    EXPECT_EQ(opcoes.xlsx.author, TDM::Fornecedor);
+    EXPECT_TRUE(opcoes.xlsx.texts);
+    EXPECT_TRUE(opcoes.xlsx.images);
+    EXPECT_TRUE(opcoes.openXlsxAfterExport);
+    EXPECT_EQ(dialogs.count(), 0u);
+
+    // A failing print gives the grids back all the same.
+    dm.MostraRelatorio = [this](report::Report&) {
+        desabilitado = dados.controlsDisabled();
+        throw report::ReportError("falhou");
+    };
+    desabilitado = false;
+    EXPECT_THROW(dm.RBPrint(rel), report::ReportError);
+    EXPECT_TRUE(desabilitado);
+    EXPECT_FALSE(dados.controlsDisabled());
+}
+
+TEST_F(RBPrintTest, EmptyDatasetPrintsABlankReportWithoutAMessage) {
+    registraImpressao();
+    dm.RBPrint(rel);
+    EXPECT_FALSE(desabilitado);
+    EXPECT_EQ(textos, QStringList{"LISTAGEM DE TESTE"});
+    EXPECT_EQ(dialogs.count(), 0u);
+    EXPECT_EQ(avisos.resets, 0);
+
+    // Controls the caller disabled stay disabled: only what RBPrint disabled is enabled again.
+    dados.disableControls();
+    dm.RBPrint(rel);
+    EXPECT_TRUE(dados.controlsDisabled());
+    dados.enableControls();
+}
+
+TEST_F(RBPrintTest, PrintsOnTheReportsOwnDevice) {
+    dados.appendRecord({"ANA"});
+    QTemporaryDir dir;
+    rel.setDevice(report::ReportDevice::Xlsx);
+    rel.setOutputFileName(dir.filePath("lista.xlsx"));
+    dm.RBPrint(rel);  // the default print: the report's device, here a spreadsheet file
+    auto unzip = [&](const char* entry) {
+        QProcess p;
+        p.start("unzip", {"-p", rel.outputFileName(), entry});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_TRUE(unzip("docProps/app.xml").contains("<Application>VENK 8.0</Application>"));
+    EXPECT_TRUE(unzip("docProps/core.xml").contains("<dc:creator>" + TDM::Fornecedor + "</dc:creator>"));
+    EXPECT_TRUE(unzip("xl/sharedStrings.xml").contains("ANA"));
+    EXPECT_FALSE(dados.controlsDisabled());
 }

@@ -163,7 +163,7 @@ void ClientDataset::close() {
     pos_ = -1;
     bof_ = eof_ = true;
     state_ = DatasetState::Inactive;
-    for (auto* o : observers_) o->stateChanged(state_);
+    notifyState();
     notifyReset();
 }
 
@@ -212,7 +212,7 @@ void ClientDataset::endBulkLoad() {
     state_ = DatasetState::Browse;
     if (hasCalc_ && onCalcFields)
         for (auto& r : rows_) calcRow(*r);
-    for (auto* o : observers_) o->stateChanged(state_);
+    notifyState();
     rebuildView(false);
     first();
 }
@@ -330,7 +330,7 @@ QVariant ClientDataset::valueAt(int recNo, int fieldIndex) {
 
 void ClientDataset::setPos(int p) {
     pos_ = p;
-    for (auto* o : observers_) o->cursorMoved(recNo());
+    notifyCursor();
 }
 
 void ClientDataset::first() {
@@ -427,7 +427,7 @@ void ClientDataset::edit() {
     }
     editBuffer_ = view_[pos_]->values;
     state_ = DatasetState::Edit;
-    for (auto* o : observers_) o->stateChanged(state_);
+    notifyState();
 }
 
 void ClientDataset::insert() {
@@ -440,7 +440,7 @@ void ClientDataset::insert() {
     insertAppend_ = false;
     insertPos_ = pos_ < 0 ? 0 : pos_;
     state_ = DatasetState::Insert;
-    for (auto* o : observers_) o->stateChanged(state_);
+    notifyState();
     if (onNewRecord) onNewRecord(*this);
     if (hasCalc_ && onCalcFields) {
         OverrideGuard g(calcValues_, &editBuffer_, calcTarget_, editRow_.get());
@@ -564,9 +564,9 @@ void ClientDataset::post() {
         pos_ = std::min(pos_, int(view_.size()) - 1);
     bof_ = eof_ = false;
     if (view_.empty()) bof_ = eof_ = true;
-    for (auto* o : observers_) o->stateChanged(state_);
+    notifyState();
     notifyReset();
-    for (auto* o : observers_) o->cursorMoved(recNo());
+    notifyCursor();
     if (afterPost) afterPost(*this);
 }
 
@@ -576,7 +576,7 @@ void ClientDataset::cancel() {
     editBuffer_.clear();
     state_ = DatasetState::Browse;
     pos_ = std::min(pos_, int(view_.size()) - 1);
-    for (auto* o : observers_) o->stateChanged(state_);
+    notifyState();
     notifyReset();
 }
 
@@ -607,7 +607,7 @@ void ClientDataset::deleteRecord() {
     pos_ = std::min(pos_, int(view_.size()) - 1);
     bof_ = eof_ = view_.empty();
     notifyReset();
-    for (auto* o : observers_) o->cursorMoved(recNo());
+    notifyCursor();
 }
 
 void ClientDataset::appendRecord(const QVariantList& values) {
@@ -1185,12 +1185,38 @@ void ClientDataset::removeObserver(DatasetObserver* o) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
 }
 
+void ClientDataset::disableControls() {
+    if (disableCount_++ == 0) stateAtDisable_ = state_;
+}
+
+void ClientDataset::enableControls() {
+    if (disableCount_ == 0 || --disableCount_ > 0) return;
+    // Observers missed everything since the first disable: one reset brings them up to date.
+    const auto copy = observers_;
+    if (state_ != stateAtDisable_)
+        for (auto* o : copy) o->stateChanged(state_);
+    for (auto* o : copy) o->datasetReset();
+    for (auto* o : copy) o->cursorMoved(recNo());
+}
+
 void ClientDataset::notifyReset() {
+    if (disableCount_ > 0) return;
     for (auto* o : observers_) o->datasetReset();
 }
 
 void ClientDataset::notifyRow(int recNo) {
+    if (disableCount_ > 0) return;
     for (auto* o : observers_) o->rowChanged(recNo);
+}
+
+void ClientDataset::notifyCursor() {
+    if (disableCount_ > 0) return;
+    for (auto* o : observers_) o->cursorMoved(recNo());
+}
+
+void ClientDataset::notifyState() {
+    if (disableCount_ > 0) return;
+    for (auto* o : observers_) o->stateChanged(state_);
 }
 
 }  // namespace ds

@@ -201,6 +201,12 @@ class ClientDataset {
     // ---- observers (grids)
     void addObserver(DatasetObserver* o);
     void removeObserver(DatasetObserver* o);
+    // While disabled (calls nest), observers hear nothing of cursor moves, row changes, resets
+    // or state changes; the enable that balances the first disable gives them one reset and
+    // the current row.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
     // Values of row `recNo` (1-based) of the view, without moving the cursor.
     QVariant valueAt(int recNo, int fieldIndex);
 
@@ -247,6 +253,8 @@ class ClientDataset {
     void calcRow(Row& row);
     void notifyReset();
     void notifyRow(int recNo);
+    void notifyCursor();
+    void notifyState();
     void checkRequired(const std::vector<QVariant>& values);
     void checkUnique(Row& candidate, Row* self);
     int positionInView(const Row* row) const;
@@ -301,6 +309,8 @@ class ClientDataset {
 
     QHash<QString, QString> aggregates_;
     std::vector<DatasetObserver*> observers_;
+    int disableCount_ = 0;
+    DatasetState stateAtDisable_ = DatasetState::Inactive;
 };
 
 struct ClientDataset::Row {

@@ -47,3 +47,45 @@ TEST(DatasetTableModel, ColumnsEditsColoursAndTheCurrentRow) {
     d->setFiltered(true);
     EXPECT_EQ(m.rowCount(), 1);
 }
+
+TEST(DatasetTableModel, DisabledControlsHideAWalkUntilTheLastEnable) {
+    auto d = dstest::amounts(QStringLiteral("CdsFR"));
+    for (const char* conta : {"001", "002", "003"}) dstest::add(*d, {conta, "ENT", 1});
+    d->first();
+    DatasetTableModel m(*d);
+    QSignalSpy moved(&m, &DatasetTableModel::currentRowChanged);
+    QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+
+    d->disableControls();
+    d->disableControls();  // nested, as a report inside a routine that disabled them already
+    EXPECT_TRUE(d->controlsDisabled());
+    while (!d->eof()) d->next();
+    d->first();
+    d->edit();
+    d->fieldByName("NIVEL").setValue(9);
+    d->post();
+    d->setFilter("CONTA <> '002'");
+    d->setFiltered(true);
+    d->last();
+    d->enableControls();
+    EXPECT_TRUE(d->controlsDisabled());
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+
+    d->enableControls();
+    EXPECT_FALSE(d->controlsDisabled());
+    EXPECT_EQ(reset.count(), 1);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 1);  // the grid stands where the dataset stands
+    EXPECT_EQ(m.rowCount(), 2);
+
+    // An unbalanced enable changes nothing; the grid follows again.
+    d->enableControls();
+    EXPECT_FALSE(d->controlsDisabled());
+    d->first();
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(moved.last().at(0).toInt(), 0);
+    EXPECT_EQ(reset.count(), 1);
+}

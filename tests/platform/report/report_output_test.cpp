@@ -7,11 +7,15 @@
 #include "report_test_support.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -198,4 +202,150 @@ TEST(Output, UnwritablePathsRaiseErrors) {
     model.pages().emplace_back();
     EXPECT_THROW(writePdf(model, "/nonexistent/dir/x.pdf"), ReportError);
     EXPECT_THROW(writeXlsx(model, "/nonexistent/dir/x.xlsx"), ReportError);
+}
+
+TEST_F(OutputTest, PreviewOptionsSetZoomContinuousPagesAndTheDefaultFileDevice) {
+    PreviewOptions options;
+    options.zoomPercent = 80;
+    options.continuous = true;
+    options.pdf.author = "Autor do PDF";
+    options.xlsx.application = "Aplicativo 1.0";
+    options.openXlsxAfterExport = true;
+    QStringList opened;
+    options.openFile = [&](const QString& path) { opened << path; };
+    ReportPreview preview(rpt.generate(), options);
+    const int pages = preview.model().pageCount();
+    ASSERT_GE(pages, 2);
+    EXPECT_DOUBLE_EQ(preview.zoom(), 0.8);
+    EXPECT_TRUE(preview.continuous());
+    preview.resize(900, 700);
+    preview.show();
+    QApplication::processEvents();
+
+    // Every page in one view; going to a page scrolls to it, scrolling moves the current page.
+    const QSize all = preview.viewSize();
+    ReportPreview single(preview.model());
+    EXPECT_DOUBLE_EQ(single.zoom(), 1.0);
+    EXPECT_FALSE(single.continuous());
+    const double pageHeight = single.viewSize().height() * 0.8;
+    EXPECT_NEAR(all.height(), pages * pageHeight, pages * 10.0);
+    auto* bar = preview.findChild<QScrollArea*>()->verticalScrollBar();
+    preview.setPage(1);
+    EXPECT_EQ(preview.currentPage(), 1);
+    EXPECT_NEAR(bar->value(), all.height() / pages, 10);
+    bar->setValue(all.height() / pages / 4);
+    EXPECT_EQ(preview.currentPage(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_GT(preview.currentPage(), 0);
+    preview.zoomIn();
+    EXPECT_GT(preview.viewSize().height(), all.height());
+
+    // "Arquivo" asks PDF first and takes the device from the chosen name.
+    QStringList filters;
+    QString answer = dir.filePath("arquivo");
+    preview.setFileNameProvider([&](const QString&, const QString& filter) {
+        filters << filter;
+        return answer;
+    });
+    EXPECT_TRUE(preview.exportFile());
+    EXPECT_TRUE(filters.last().startsWith("PDF (*.pdf);;"));
+    ASSERT_TRUE(QFile::exists(dir.filePath("arquivo.pdf")));
+    EXPECT_TRUE(run("pdfinfo", {dir.filePath("arquivo.pdf")})
+                    .contains(QRegularExpression("Author:\\s+Autor do PDF")));
+    EXPECT_TRUE(opened.isEmpty());
+    answer = dir.filePath("arquivo.xlsx");
+    EXPECT_TRUE(preview.exportFile());
+    EXPECT_TRUE(run("unzip", {"-p", answer, "docProps/app.xml"})
+                    .contains("<Application>Aplicativo 1.0</Application>"));
+    EXPECT_EQ(opened, QStringList{answer});
+    preview.close();
+
+    PreviewOptions xlsxFirst;
+    xlsxFirst.fileDevice = FileDevice::Xlsx;
+    ReportPreview other(single.model(), xlsxFirst);
+    other.setFileNameProvider([&](const QString&, const QString& filter) {
+        filters << filter;
+        return dir.filePath("outro");
+    });
+    EXPECT_TRUE(other.exportFile());
+    EXPECT_TRUE(filters.last().startsWith("Planilha (*.xlsx);;"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("outro.xlsx")));
+}
+
+TEST_F(OutputTest, ReportRunsItsPreviewAndDevicesWithItsOwnOptions) {
+    rpt.previewOptions().zoomPercent = 150;
+    rpt.previewOptions().continuous = true;
+    double zoom = 0;
+    bool continuous = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<ReportPreview*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        zoom = preview->zoom();
+        continuous = preview->continuous();
+        preview->accept();
+    });
+    EXPECT_EQ(rpt.printToDevice(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(zoom, 1.5);
+    EXPECT_TRUE(continuous);
+
+    rpt.previewOptions().xlsx.application = "Aplicativo 2.0";
+    rpt.previewOptions().xlsx.author = "Outro Autor";
+    rpt.setDevice(ReportDevice::Xlsx);
+    EXPECT_THROW(rpt.printToDevice(), ReportError);  // no output file
+    rpt.setOutputFileName(dir.filePath("saida.xlsx"));
+    EXPECT_EQ(rpt.printToDevice(), 1);
+    EXPECT_TRUE(run("unzip", {"-p", rpt.outputFileName(), "docProps/app.xml"})
+                    .contains("<Application>Aplicativo 2.0</Application>"));
+    EXPECT_TRUE(run("unzip", {"-p", rpt.outputFileName(), "docProps/core.xml"})
+                    .contains("<dc:creator>Outro Autor</dc:creator>"));
+}
+
+TEST(Output, SpreadsheetComponentsAndApplicationName) {
+    QTemporaryDir dir;
+    PageModel model;
+    model.pages().emplace_back();
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    PageItem image;
+    image.kind = PageItem::Kind::Image;
+    image.image = model.imageIndex(png);
+    image.rect = QRectF(10, 10, 20, 10);
+    PageItem text;
+    text.text = "MUNICÍPIO";
+    text.rect = QRectF(35, 10, 60, 5);
+    PageItem line;
+    line.kind = PageItem::Kind::Line;
+    line.rect = QRectF(10, 25, 180, 0);
+    model.pages().back().items = {image, text, line};
+
+    struct Case {
+        bool texts, images;
+        QString application;
+    };
+    for (const Case& c : {Case{true, false, {}}, Case{true, true, "VENK 8.0"}, Case{false, true, "X & Y"}}) {
+        SCOPED_TRACE(c.application.toStdString());
+        const QString path = dir.filePath("componentes.xlsx");
+        QFile::remove(path);
+        XlsxOptions options;
+        options.texts = c.texts;
+        options.images = c.images;
+        options.application = c.application;
+        writeXlsx(model, path, options);
+        const QString list = run("unzip", {"-l", path});
+        EXPECT_EQ(list.contains("xl/media/image1.png"), c.images);
+        EXPECT_FALSE(list.contains("xl/drawings/drawing2"));
+        EXPECT_EQ(run("unzip", {"-p", path, "xl/sharedStrings.xml"}).contains("MUNICÍPIO"), c.texts);
+        const QString app = run("unzip", {"-p", path, "docProps/app.xml"});
+        if (c.application.isEmpty())
+            EXPECT_TRUE(app.contains("<Application>Microsoft Excel</Application>")) << app.toStdString();
+        else
+            EXPECT_TRUE(app.contains("<Application>" + c.application.toHtmlEscaped() + "</Application>"))
+                << app.toStdString();
+        // Still a sound archive.
+        EXPECT_TRUE(run("unzip", {"-t", path}).contains("No errors detected"));
+    }
 }
