@@ -1,6 +1,7 @@
 #include "common/frm_pesquisar.h"
 
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "platform/dataset/dataset_table_model.h"
 
 #include <QEvent>
@@ -27,12 +28,6 @@ namespace {
 const QColor kCorImpar(0xEF, 0xEF, 0xE6);
 const QColor kCorPar(0xF7, 0xF7, 0xEF);
 const QColor kCorSelecao(0xF7, 0xDE, 0x9C);
-
-QString entreAspas(const QString& texto) {
-    QString t = texto;
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
 
 bool campoInteiro(ds::FieldType tipo) {
     return tipo == ds::FieldType::SmallInt || tipo == ds::FieldType::Integer ||
@@ -186,9 +181,9 @@ void TFrmPesquisar::EdtFiltroChange() {
         if (EstaVazio(texto)) return;
         if (TipoFiltro == QStringLiteral("S"))
             CdsPesquisa.setFilter(VarCampoFiltro + QStringLiteral(" LIKE ") +
-                                  entreAspas(QStringLiteral("%") + texto + QStringLiteral("%")));
+                                  TextoSql(QStringLiteral("%") + texto + QStringLiteral("%")));
         else
-            CdsPesquisa.setFilter(VarCampoFiltro + QStringLiteral(" = ") + entreAspas(texto));
+            CdsPesquisa.setFilter(VarCampoFiltro + QStringLiteral(" = ") + TextoSql(texto));
         CdsPesquisa.setFiltered(true);
     } catch (const std::exception&) {
         // A filter that cannot be applied leaves the list unfiltered.

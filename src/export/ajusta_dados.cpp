@@ -1,6 +1,7 @@
 #include "export/ajusta_dados.h"
 
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/version_routines.h"
 #include "export/escritores.h"
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace {
-
-QString aspas(const QString& t) {
-    QString q = t;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
-}
 
 // Fiscal type of a document kind (column Doc of VIEWLIQ): 1 fiscal note, 2 ticket, 4 receipt,
 // 5 payroll; 0 for a kind that is never numbered.
@@ -36,7 +31,7 @@ struct Contador {
 AjustaDados::AjustaDados(GeraOrdax& kit, TDM& dm) : kit_(kit), dm_(dm) {}
 
 QString AjustaDados::E() const {
-    return aspas(kit_.EmpresaGeracao);
+    return TextoSql(kit_.EmpresaGeracao);
 }
 
 void AjustaDados::executa(const QString& sql) {
@@ -77,7 +72,7 @@ void AjustaDados::MoveDescontos() {
     aux.close();
     // Without a lock date the lock was empty before: it is left empty again.
     const QString travaSql =
-        trava.isValid() ? aspas(trava.toString(QStringLiteral("dd.MM.yyyy"))) : QStringLiteral("NULL");
+        trava.isValid() ? TextoSql(trava.toString(QStringLiteral("dd.MM.yyyy"))) : QStringLiteral("NULL");
     auto restaura = [&] {
         executa(QStringLiteral("UPDATE TABEMPRESA SET TRAVA = ") + travaSql +
                 QStringLiteral(" WHERE EMPRESA = ") + E());
@@ -118,9 +113,9 @@ void AjustaDados::MoveDescontos() {
 
         for (const Ordem& o : ordens) {
             if (!o.mover || EstaVazio(o.conta)) continue;
-            const QString A = aspas(o.conta);
-            const QString D = o.contad.isEmpty() ? QStringLiteral("NULL") : aspas(o.contad);
-            const QString O = aspas(o.ordpg);
+            const QString A = TextoSql(o.conta);
+            const QString D = o.contad.isEmpty() ? QStringLiteral("NULL") : TextoSql(o.contad);
+            const QString O = TextoSql(o.ordpg);
             executa(QStringLiteral("UPDATE CHEQORD     SET CONTA  = ") + A +
                     QStringLiteral("      , CONTAD = ") + D + QStringLiteral("  WHERE ORDPG  = ") + O +
                     QStringLiteral("    AND CHEQN  =  'DESCON' "));
@@ -132,9 +127,9 @@ void AjustaDados::MoveDescontos() {
             for (aux.first(); !aux.eof(); aux.next())
                 executa(QStringLiteral("UPDATE DESCSUB     SET CONTA  = ") + A +
                         QStringLiteral("      , CONTAD = ") + D + QStringLiteral("  WHERE PKEMP  = ") +
-                        aspas(aux.fieldByName(QStringLiteral("PKEMP")).asString()) +
+                        TextoSql(aux.fieldByName(QStringLiteral("PKEMP")).asString()) +
                         QStringLiteral("   AND NUMSUB  = ") +
-                        aspas(aux.fieldByName(QStringLiteral("NUMSUB")).asString()));
+                        TextoSql(aux.fieldByName(QStringLiteral("NUMSUB")).asString()));
             aux.close();
         }
     } catch (...) {
@@ -168,10 +163,10 @@ void AjustaDados::PreencheContasTce() {
         const QString c = RetiraEspacos(SoLetrasNumeros(conta));
         const QString numero = CompletaZeros(c.left(c.size() - 1), 12);
         const QString digito = c.right(1);
-        executa(QStringLiteral("UPDATE DESCON     SET AGENCIA_XML  = ") + aspas(agencia) +
-                QStringLiteral("      , CONTA_XML    = ") + aspas(numero) +
-                QStringLiteral("      , DV_CONTA_XML = ") + aspas(digito) +
-                QStringLiteral(" WHERE CONTA  = ") + aspas(conta));
+        executa(QStringLiteral("UPDATE DESCON     SET AGENCIA_XML  = ") + TextoSql(agencia) +
+                QStringLiteral("      , CONTA_XML    = ") + TextoSql(numero) +
+                QStringLiteral("      , DV_CONTA_XML = ") + TextoSql(digito) +
+                QStringLiteral(" WHERE CONTA  = ") + TextoSql(conta));
     }
     aux.close();
 }
@@ -182,8 +177,8 @@ void AjustaDados::NumeraDocumentos() {
     const int mes = kit_.MesReferencia.trimmed().toInt(&ok);
     // An annual run has no month: there is nothing to number.
     if (!ok || mes < 1 || mes > 12) return;
-    const QString MM = aspas(kit_.MesReferencia);
-    const QString YYYY = aspas(kit_.AnoExercicio);
+    const QString MM = TextoSql(kit_.MesReferencia);
+    const QString YYYY = TextoSql(kit_.AnoExercicio);
     const qint64 inicioAno = qint64(kit_.AnoExercicio.right(2).toInt()) * 100000000LL;
     ds::ClientDataset& aux = dm_.CdsAux;
 
@@ -234,16 +229,16 @@ void AjustaDados::NumeraDocumentos() {
                 if (k.fiscal != tipo || k.inicio == 0 || mes < k.inicio) continue;
                 ++k.valor;
                 executa(QStringLiteral("UPDATE VIEWLIQ     SET NUMERODOC = ") +
-                        aspas(QString::number(k.valor)) + QStringLiteral(" WHERE PKEMP  = ") +
-                        aspas(aux.fieldByName(QStringLiteral("PKEMP")).asString()) +
+                        TextoSql(QString::number(k.valor)) + QStringLiteral(" WHERE PKEMP  = ") +
+                        TextoSql(aux.fieldByName(QStringLiteral("PKEMP")).asString()) +
                         QStringLiteral("   AND NUMSUB = ") +
-                        aspas(aux.fieldByName(QStringLiteral("NUMSUB")).asString()));
+                        TextoSql(aux.fieldByName(QStringLiteral("NUMSUB")).asString()));
             }
         }
         aux.close();
         for (const Contador& k : contadores)
             executa(QStringLiteral("UPDATE TCE_CONTROLE    SET CONTROLE = ") +
-                    aspas(QString::number(k.valor)) + QStringLiteral(" WHERE UF = 'MS' ") +
+                    TextoSql(QString::number(k.valor)) + QStringLiteral(" WHERE UF = 'MS' ") +
                     QStringLiteral("   AND EMPRESA = ") + E() + QStringLiteral("   AND ANO = ") + YYYY +
                     condicao(k));
     }
@@ -256,7 +251,7 @@ void AjustaDados::numeraMesesAnteriores(int mes) {
     aux.close();
     aux.setCommandText(
         QStringLiteral("SELECT FIRST 1 MES_INICIO FROM TCE_CONTROLE  WHERE UF = 'MS'    AND EMPRESA = ") +
-        E() + QStringLiteral("   AND ANO = ") + aspas(kit_.AnoExercicio) +
+        E() + QStringLiteral("   AND ANO = ") + TextoSql(kit_.AnoExercicio) +
         QStringLiteral("   AND MES_INICIO IS NOT NULL ") + QStringLiteral(" ORDER BY MES_INICIO "));
     aux.open();
     const int primeiro = aux.isEmpty() ? 0 : aux.fieldByName(QStringLiteral("MES_INICIO")).asInteger();
@@ -282,9 +277,9 @@ void AjustaDados::numeraMesesAnteriores(int mes) {
         while (nota.size() > 1 && nota.startsWith(u'0')) nota.remove(0, 1);
         if (nota.isEmpty()) nota = QStringLiteral("0");
         const QString numero = QString(pkemp + numsub + nota).right(10);
-        executa(QStringLiteral("UPDATE VIEWLIQ     SET NUMERODOC = ") + aspas(numero) +
-                QStringLiteral(" WHERE PKEMP  = ") + aspas(pkemp) + QStringLiteral("   AND NUMSUB = ") +
-                aspas(numsub));
+        executa(QStringLiteral("UPDATE VIEWLIQ     SET NUMERODOC = ") + TextoSql(numero) +
+                QStringLiteral(" WHERE PKEMP  = ") + TextoSql(pkemp) + QStringLiteral("   AND NUMSUB = ") +
+                TextoSql(numsub));
     }
     aux.close();
 }

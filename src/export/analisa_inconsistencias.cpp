@@ -1,6 +1,7 @@
 #include "export/analisa_inconsistencias.h"
 
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "controls/ev_check_document.h"
 #include "data/data_module.h"
 #include "export/escritores.h"
@@ -13,12 +14,6 @@ namespace {
 
 const QString Q = QStringLiteral("\"");
 const QString kCabecalho = QStringLiteral("########## => ");
-
-QString aspas(const QString& t) {
-    QString q = t;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
-}
 
 // Commitment, supplier and work numbers as six digits.
 QString seis(const QString& numero) {
@@ -119,8 +114,8 @@ bool AnaliseInconsistencias::Analisa_Inconsistencias(const QString& Mes) {
     E_ = EmpresaGeracao.trimmed();
     MM_ = Mes.left(2).trimmed();
     if (E_.isEmpty() || MM_.isEmpty()) return false;
-    E_ = aspas(E_);
-    MM_ = aspas(MM_);
+    E_ = TextoSql(E_);
+    MM_ = TextoSql(MM_);
 
     if (CheckCnpjCpf) fornecedores();
     reforcos();
@@ -478,8 +473,8 @@ void AnaliseInconsistencias::unidadesMedida() {
     a.close();
     for (const auto& [sigla, codigo] : codificar) {
         dm_.CdsAux2.close();
-        dm_.CdsAux2.setCommandText(QStringLiteral("UPDATE CADUNIMEDIDA SET NIVRA_COD = ") + aspas(codigo) +
-                                   QStringLiteral(" WHERE SIGLA = ") + aspas(sigla));
+        dm_.CdsAux2.setCommandText(QStringLiteral("UPDATE CADUNIMEDIDA SET NIVRA_COD = ") + TextoSql(codigo) +
+                                   QStringLiteral(" WHERE SIGLA = ") + TextoSql(sigla));
         dm_.CdsAux2.execute();
     }
     dm_.CdsAux2.close();

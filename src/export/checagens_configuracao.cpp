@@ -2,6 +2,7 @@
 
 #include "common/conversion_error.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
@@ -19,12 +20,6 @@ const QString DQ = QStringLiteral("\"");
 const QString kTipoArquivo = QStringLiteral("FonteDeRecurso");
 const QString kResolverConta =
     QStringLiteral("Complete a informação em Contas > Conta Corrente > Manutenção");
-
-QString aspas(const QString& t) {
-    QString q = t;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
-}
 
 // Delphi's Pos: an empty code is never found.
 bool naLista(const QString& codigo, const QString& lista) {
@@ -73,7 +68,7 @@ bool ChecagensConfiguracao::temMes() const {
 QString ChecagensConfiguracao::condicaoEncerramento() const {
     if (mensal())
         return QStringLiteral("  AND ( (DATA_ENCERRA IS NULL) OR (DATA_ENCERRA >= ") +
-               aspas(kit_.DataFinalSQL) + QStringLiteral(")) ");
+               TextoSql(kit_.DataFinalSQL) + QStringLiteral(")) ");
     return QStringLiteral("  AND (DATA_ENCERRA IS NULL) ");
 }
 
@@ -310,7 +305,7 @@ void ChecagensConfiguracao::ClassificacaoContas() {
         QStringLiteral("SELECT Empresa, ClassPi, Agencia, Banco, Conta, Balco_tce, Agencia_Xml, "
                        "DVAgencia_xml, Conta_XML, DV_Conta_xml FROM DesCon WHERE (CLASSPI NOT IN "
                        "('1','2','3','4','5') OR CLASSPI IS NULL)   and empresa = ") +
-        aspas(kit_.EmpresaGeracao.trimmed()) + condicaoEncerramento() + QStringLiteral(" ORDER BY Conta"));
+        TextoSql(kit_.EmpresaGeracao.trimmed()) + condicaoEncerramento() + QStringLiteral(" ORDER BY Conta"));
     aux.open();
     for (aux.first(); !aux.eof(); aux.next()) {
         ++kit_.TotalErros;

@@ -2,6 +2,7 @@
 
 #include "common/message_dialog.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "export/parametros_kavro.h"
@@ -29,12 +30,6 @@ void mensagem(const QString& texto) {
 }
 void erro(const QString& texto) {
     ui::Dialogs::current().error(QStringLiteral("ERRO"), texto);
-}
-
-QString aspas(const QString& t) {
-    QString q = t;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
 }
 
 // The entity code of the entity combo's text ("0001 - ...") as an integer text, or empty.
@@ -247,7 +242,7 @@ bool ExecucaoGeracao::verificaRateios() {
             "SELECT   ORDPAG.ORDPG FROM   ORDPAG   LEFT JOIN RATEIO_PAGAMENTO RP ON RP.ORDPG = ORDPAG.ORDPG "
             "WHERE   ID IS NULL   AND ORDPAG.COMP = 'S'   AND ORDPAG.DTPAG >= '") +
         inicio + QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.DTPAG <= '") + fim +
-        QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.EMPRESA = ") + aspas(kit_.EmpresaGeracao));
+        QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.EMPRESA = ") + TextoSql(kit_.EmpresaGeracao));
     dm_.CdsAux.open();
     if (!dm_.CdsAux.isEmpty()) {
         const QString ordem = dm_.CdsAux.fieldByName(QStringLiteral("ORDPG")).asString();
@@ -280,7 +275,7 @@ bool ExecucaoGeracao::verificaRateios() {
         QStringLiteral("WHERE ") + QStringLiteral("  B.DTLAN >= '") + inicio + QStringLiteral("' ") +
         QStringLiteral("  AND B.DTLAN <= '") + fim + QStringLiteral("' ") +
         QStringLiteral("  AND ITEM <> '99999' ") + QStringLiteral("  AND B.EMPRESA = ") +
-        aspas(kit_.EmpresaGeracao) + QStringLiteral("  GROUP BY 1, 2, 3, 4, 5 ") +
+        TextoSql(kit_.EmpresaGeracao) + QStringLiteral("  GROUP BY 1, 2, 3, 4, 5 ") +
         QStringLiteral("  HAVING CAST(SUM(B.VALOR) AS NUMERIC(14,2)) <> CAST(") + P +
         QStringLiteral(" as NUMERIC(14,2)) "));
     dm_.CdsAux.open();
@@ -409,8 +404,8 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
                 QStringLiteral(
                     "SELECT Receit, DesAld, PKEmp, Evento, Chave, OrdPgSeq, Banco, Sequencia, Extra, Conta "
                     "FROM ConDia_TCE where UG = ") +
-                aspas(kit_.EmpresaGeracao) + QStringLiteral("  and EXTRACT(MONTH FROM DATAE) = ") +
-                aspas(kit_.MesReferencia) +
+                TextoSql(kit_.EmpresaGeracao) + QStringLiteral("  and EXTRACT(MONTH FROM DATAE) = ") +
+                TextoSql(kit_.MesReferencia) +
                 QStringLiteral("  AND EXTRACT(YEAR FROM DATAE) = (SELECT CADCLI.MEXER FROM CADCLI) "));
             dm_.CdsGerarLnc.open();
         }

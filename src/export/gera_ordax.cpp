@@ -1,6 +1,7 @@
 #include "gera_ordax.h"
 
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "export/field_format.h"
 #include "platform/db/win1252.h"
 
@@ -11,12 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-QString aspasSql(const QString& t) {
-    QString q = t;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
-}
 
 [[noreturn]] void falhaArquivo(const QFile& f, const QString& acao) {
     throw std::runtime_error(QStringLiteral("Erro de entrada/saída ao %1 o arquivo %2: %3")
@@ -230,7 +225,7 @@ void GeraOrdax::Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QS
     StatusArquivo = LogAdvertencia ? QStringLiteral("ADVERTENCIA") : QStringLiteral("ERRO");
     CdsLog.setFilter(
         QStringLiteral("STATUS = %1 AND TIPOARQUIVO = %2 AND ARQUIVO = %3 AND DESCRICAO = %4")
-            .arg(aspasSql(StatusArquivo), aspasSql(TIPOARQUIVO), aspasSql(ARQUIVO), aspasSql(DESCRICAO)));
+            .arg(TextoSql(StatusArquivo), TextoSql(TIPOARQUIVO), TextoSql(ARQUIVO), TextoSql(DESCRICAO)));
     CdsLog.setFiltered(true);
     const bool existe = CdsLog.recordCount() > 0;
     CdsLog.setFiltered(false);

@@ -2,6 +2,7 @@
 
 #include "common/conversion_error.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "export/codigos_tce.h"
 #include "export/gera_ordax.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 const std::array<const char*, 9> kChaveFR = {"ORGAO",    "UNIDADE",   "BANCO",        "AGENCIA", "CONTA",
                                              "DIGVERIF", "TIPOCONTA", "FONTERECURSO", "TIPO"};
-
-QString sqlTexto(const QString& t) {
-    QString q = t;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
-}
 
 // A code of digits in its one form: zeros in front up to the width ("1" and "001" are one bank).
 QString codigoComZeros(const QString& codigo, int tamanho) {
@@ -315,13 +310,13 @@ void RegistrosCruzados::Confere_Recursos_AMP_DSP(const QString& Programa, const 
         QStringLiteral(
             "SELECT   SUM(A.DOTAC) AS RECURSO FROM   DESORC A   INNER JOIN TABEMPRESA B ON B.empresa = "
             "A.EMPRESA WHERE   A.PROGRAMA = ") +
-        sqlTexto(Programa) + QStringLiteral(" ") + QStringLiteral("  AND B.CODAUDESP = ") + sqlTexto(Orgao) +
-        QStringLiteral(" ") + QStringLiteral("  AND A.FUNCAO = ") + sqlTexto(Funcao) + QStringLiteral(" ") +
-        QStringLiteral("  AND A.SUBFUNCAO = ") + sqlTexto(Subfuncao) + QStringLiteral(" ") +
+        TextoSql(Programa) + QStringLiteral(" ") + QStringLiteral("  AND B.CODAUDESP = ") + TextoSql(Orgao) +
+        QStringLiteral(" ") + QStringLiteral("  AND A.FUNCAO = ") + TextoSql(Funcao) + QStringLiteral(" ") +
+        QStringLiteral("  AND A.SUBFUNCAO = ") + TextoSql(Subfuncao) + QStringLiteral(" ") +
         QStringLiteral("  AND CAST(SUBSTRING(A.PROJATIV FROM 1 FOR 1) AS VARCHAR(1)) = ") +
-        sqlTexto(NaturezaAcao) + QStringLiteral(" ") +
+        TextoSql(NaturezaAcao) + QStringLiteral(" ") +
         QStringLiteral("  AND CAST(SUBSTRING(A.PROJATIV FROM 2 FOR 4) AS VARCHAR(3)) = ") +
-        sqlTexto(ProjAtiv) + QStringLiteral(" "));
+        TextoSql(ProjAtiv) + QStringLiteral(" "));
     cdsAux5_.open();
     cdsAux5_.first();
     const db::Decimal orcamento =

@@ -1,6 +1,7 @@
 #include "export/validadores_tce.h"
 
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/version_routines.h"
 #include "export/codigos_tce.h"
 #include "export/gera_ordax.h"
@@ -16,12 +17,6 @@ const QChar Q = u'"';
 
 QString aspas(const QString& t) {
     return Q + t + Q;
-}
-
-QString sqlTexto(const QString& t) {
-    QString q = t;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
 }
 
 // A code that holds no digit other than zeros (blank included): not filled.
@@ -279,8 +274,8 @@ void ValidadoresTce::Valida_Dotacao_2013(const QString& NroEmpenho) {
                 "FROM   DESPES DP   INNER JOIN DESDIS C ON C.FICHA = DP.FICHA   INNER JOIN TABEMPRESA D "
                 "ON D.EMPRESA = C.EMPRESA WHERE   EXTRACT(YEAR FROM DP.DATAE) <= '2013'   AND C.BALCO "
                 "LIKE '3211%'   AND CAST(DP.VADEM AS NUMERIC(14,2)) > 0   and c.EMPRESA = ") +
-            sqlTexto(g_.EmpresaGeracao) + QStringLiteral("  and DP.nempg = ") +
-            sqlTexto(NroEmpenho.trimmed()));
+            TextoSql(g_.EmpresaGeracao) + QStringLiteral("  and DP.nempg = ") +
+            TextoSql(NroEmpenho.trimmed()));
         aux.open();
         aux.first();
         preservada = !aux.eof() && !EstaVazio(aux.fieldByName(QStringLiteral("catec_ant2")).asString());

@@ -1,6 +1,7 @@
 #include "export/writers/ide_orgao_isi.h"
 
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "controls/check_digits.h"
 #include "data/data_module.h"
 #include "data/version_routines.h"
@@ -14,12 +15,6 @@ namespace {
 
 const QString S = QStringLiteral("S");
 const QString N = QStringLiteral("N");
-
-QString aspas(const QString& t) {
-    QString q = t;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
-}
 
 QString campo(ds::ClientDataset& d, const char* nome) {
     return d.fieldByName(QString::fromLatin1(nome)).asString();
@@ -169,7 +164,8 @@ void Gera_IDE(ContextoGeracao& c) {
     k.view().avancaProgressoParcial();
     if (EstaVazio(k.CodigoMunicipio)) logMunicipioVazio(k);
     k.RegistroAtual = QStringLiteral("10 – Identificação do Município");
-    k.Abre_Registro(QStringLiteral("select * from tabempresa where empresa = ") + aspas(k.EmpresaGeracao), q);
+    k.Abre_Registro(QStringLiteral("select * from tabempresa where empresa = ") + TextoSql(k.EmpresaGeracao),
+                    q);
     if (!q.isEmpty())
         k.Grava_Linha(QStringLiteral("10") + k.Ret(N, k.CodigoMunicipio, 4) +
                       k.Ret(N, campo(q, "TIPO_TCE"), 2) + k.Ret(N, k.AnoExercicio, 4) +
@@ -214,10 +210,10 @@ void Gera_ORGAO(ContextoGeracao& c) {
     if (!k.Criar_Arquivo()) return;
     k.RegistroAtual = QStringLiteral("10 – Órgão e Gestor Responsável pela Chave Eletrônica");
     k.Abre_Registro(
-        QStringLiteral("select A.EMPRESA, ") + aspas(c.opcoes.orgao) +
+        QStringLiteral("select A.EMPRESA, ") + TextoSql(c.opcoes.orgao) +
             QStringLiteral(" AS CODORGAO, A.TIPO_TCE AS TipoOrgao, a.Nome as DescOrgao, a.cgc as CNPJ "
                            "from TabEmpresa a where a.empresa = ") +
-            aspas(k.EmpresaGeracao),
+            TextoSql(k.EmpresaGeracao),
         q);
     if (q.isEmpty()) {
         // The empty result has no entity to name: the entity of the run is named instead.
