@@ -218,6 +218,9 @@ class DemoGenerator {
     void transfer(Detail& from, Detail& to, const QDate& date, std::int64_t cents, const QString& histo);
     void transferBetweenEntities(Detail& from, int toRevenue, const QDate& date, std::int64_t cents);
     void payExtras(const QDate& date);
+    int extraCommitment(int ficha, const QDate& date, std::int64_t cents, int codif, const QString& produ,
+                        const QVariantMap& moreColumns);
+    void payNow(int ci, const QDate& date, std::int64_t cents, int contad);
     void ledger(Detail& d, const QDate& date, std::int64_t credit, std::int64_t debit, const QString& nome,
                 const QString& cheqn, int ntransf);
     Detail* detailFor(int empresa, const QString& fonte, const QString& classpi = QStringLiteral("1"));

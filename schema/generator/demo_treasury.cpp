@@ -743,33 +743,47 @@ void DemoGenerator::transferBetweenEntities(Detail& from, int toRevenue, const Q
                                               {"CONTADESTINO", to->conta},
                                               {"HISTO", histo},
                                               {"VALOR", money(cents)}});
-    const int codif = entityCodif_.at(rv.empresa);
-    const int ci = addCommitment(ficha, QStringLiteral("EX"), date, cents, codif);
-    Commitment& c = commitments_[ci];
-    insert(QStringLiteral("DESPES"), {{"PKEMP", c.pkemp},
-                                      {"FICHA", ficha},
-                                      {"NEMPG", c.nempg},
-                                      {"TPEM", QStringLiteral("EX")},
-                                      {"TIPO", QStringLiteral("EX")},
-                                      {"REFORCO", QStringLiteral("N")},
-                                      {"DATAE", date},
-                                      {"VADEM", money(cents)},
-                                      {"VAORIGINAL", money(cents)},
-                                      {"CODIF", codif},
-                                      {"TRANSFENTIDADE", id},
-                                      {"PRODU", histo}});
+    const int ci =
+        extraCommitment(ficha, date, cents, entityCodif_.at(rv.empresa), histo, {{"TRANSFENTIDADE", id}});
     journal(from.empresa, date, QStringLiteral("5.R.020"), QStringLiteral("TFE.%1").arg(id),
-            conta::vpdTransfConcedida, conta::fornecedores, cents, histo, {{"PKEMP", c.pkemp}});
+            conta::vpdTransfConcedida, conta::fornecedores, cents, histo,
+            {{"PKEMP", commitments_[ci].pkemp}});
+    payNow(ci, date, cents, from.contad);
+    receipt(toRevenue, *to, date, cents, histo, 0, id, QString());
+}
+
+// An extra-budget commitment ("EX") of `cents` on `ficha`, with any further DESPES columns.
+int DemoGenerator::extraCommitment(int ficha, const QDate& date, std::int64_t cents, int codif,
+                                   const QString& produ, const QVariantMap& moreColumns) {
+    const int ci = addCommitment(ficha, QStringLiteral("EX"), date, cents, codif);
+    const Commitment& c = commitments_[ci];
+    QVariantMap row{{"PKEMP", c.pkemp},
+                    {"FICHA", ficha},
+                    {"NEMPG", c.nempg},
+                    {"TPEM", QStringLiteral("EX")},
+                    {"TIPO", QStringLiteral("EX")},
+                    {"REFORCO", QStringLiteral("N")},
+                    {"DATAE", date},
+                    {"VADEM", money(cents)},
+                    {"VAORIGINAL", money(cents)},
+                    {"CODIF", codif},
+                    {"PRODU", produ}};
+    row.insert(moreColumns);
+    insert(QStringLiteral("DESPES"), row);
+    return ci;
+}
+
+// Liquidates the commitment in full and pays it the same day from the account detail `contad`.
+void DemoGenerator::payNow(int ci, const QDate& date, std::int64_t cents, int contad) {
     Payable p;
     p.commitment = ci;
     p.liquidation = addLiquidation(ci, date, cents, 0);
     p.amount = cents;
     p.due = date;
-    p.forcedContad = from.contad;
+    p.forcedContad = contad;
     payables_.push_back(p);
     pay(int(payables_.size()) - 1, date);
     payables_.back().amount = 0;  // done
-    receipt(toRevenue, *to, date, cents, histo, 0, id, QString());
 }
 
 // Withholdings of the past month paid out to their creditors, one extra-budget commitment per
@@ -789,32 +803,14 @@ void DemoGenerator::payExtras(const QDate& date) {
                                   .arg(rv.name)
                                   .arg(date.month(), 2, 10, QLatin1Char('0'))
                                   .arg(date.year());
-        const int ci = addCommitment(ficha, QStringLiteral("EX"), date, held, codif);
-        Commitment& c = commitments_[ci];
-        insert(QStringLiteral("DESPES"), {{"PKEMP", c.pkemp},
-                                          {"FICHA", ficha},
-                                          {"NEMPG", c.nempg},
-                                          {"TPEM", QStringLiteral("EX")},
-                                          {"TIPO", QStringLiteral("EX")},
-                                          {"REFORCO", QStringLiteral("N")},
-                                          {"DATAE", date},
-                                          {"VADEM", money(held)},
-                                          {"VAORIGINAL", money(held)},
-                                          {"CODIF", codif},
-                                          {"PRODU", produ}});
+        const int ci = extraCommitment(ficha, date, held, codif, produ, {});
+        const Commitment& c = commitments_[ci];
         journal(c.empresa, date, QStringLiteral("5.R.002"), QStringLiteral("EXT.%1").arg(c.pkemp),
                 conta::consignacoes, conta::fornecedores, held, produ,
                 {{"PKEMP", c.pkemp}, {"EXTRA", rv.fichaExtra}});
-        Payable p;
-        p.commitment = ci;
-        p.liquidation = addLiquidation(ci, date, held, 0);
-        p.amount = held;
-        p.due = date;
-        p.forcedContad = contad;
-        payables_.push_back(p);
-        held = 0;
-        pay(int(payables_.size()) - 1, date);
-        payables_.back().amount = 0;  // done
+        const std::int64_t amount = held;
+        held = 0;  // before paying: the payment books its own retentions
+        payNow(ci, date, amount, contad);
     }
 }
 
