@@ -77,8 +77,8 @@ int main(int argc, char* argv[]) {
     std::fclose(f);
     const double plainMs = t.nsecsElapsed() / 1e6;
 
-    // The same with a flush after every line, which is what the kit promises (a file on disk is
-    // complete up to its last record): one system call per line.
+    // For reference: the same with a flush after every line, one system call per line (the kit
+    // hands its lines over in blocks instead).
     t.restart();
     f = std::fopen(plain.toLocal8Bit().constData(), "wb");
     for (qsizetype pos = 0; pos < bytes.size(); pos += lineLength) {

@@ -24,7 +24,13 @@ namespace {
 GeraOrdax::GeraOrdax(ExportView& view, ds::ClientDataset& cdsAux) : view_(view), cdsAux_(cdsAux) {}
 
 GeraOrdax::~GeraOrdax() {
-    if (arquivo_) arquivo_->close();
+    if (!arquivo_) return;
+    try {
+        descarrega();
+    } catch (const std::exception&) {
+        // Leaving anyway; the file stays as far as the system took it.
+    }
+    arquivo_->close();
 }
 
 QString GeraOrdax::caminhoArquivoAtual() const {
@@ -61,20 +67,30 @@ bool GeraOrdax::Criar_Arquivo() {
     if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         falhaArquivo(*f, QStringLiteral("criar"));
     arquivo_ = std::move(f);
+    pendente_.resize(0);
+    pendente_.reserve(kBlocoGravacao + 4096);
+    desdeGravacao_.start();
     return true;
 }
 
-void GeraOrdax::escreve(const QByteArray& bytes) {
-    if (!arquivo_) throw std::logic_error("nenhum arquivo de exportação aberto");
-    if (arquivo_->write(bytes) != bytes.size()) falhaArquivo(*arquivo_, QStringLiteral("gravar"));
+void GeraOrdax::descarrega() {
+    if (!arquivo_ || pendente_.isEmpty()) return;
+    const qint64 tamanho = pendente_.size();
+    const qint64 gravados = arquivo_->write(pendente_);
+    pendente_.resize(0);
+    desdeGravacao_.start();
+    if (gravados != tamanho) falhaArquivo(*arquivo_, QStringLiteral("gravar"));
 }
 
 void GeraOrdax::Grava_Linha(const QString& Linha) {
-    // Unbuffered: each line reaches the operating system as it is written, so the file on disk
-    // is complete up to the last record whatever happens to the run.
-    linhaBytes_ = db::toWin1252(Linha);
-    linhaBytes_.append("\r\n", 2);
-    escreve(linhaBytes_);
+    if (!arquivo_) throw std::logic_error("nenhum arquivo de exportação aberto");
+    // Lines reach the system in blocks of kBlocoGravacao bytes, and at least once a second; every
+    // way out of a file (closing it, abandoning it after a failure, destroying the kit while an
+    // error unwinds) hands over what is left, so the file on disk is complete up to the last
+    // record whenever the program itself ends the run.
+    db::appendWin1252(Linha, pendente_);
+    pendente_.append("\r\n", 2);
+    if (pendente_.size() >= kBlocoGravacao || desdeGravacao_.hasExpired(1000)) descarrega();
     UltimaLinha = Linha;
     ++SequenciaLinha;
     ++LinhasArquivo;
@@ -103,7 +119,7 @@ QString GeraOrdax::Ret(const QString& Tipo, const QString& Valor, int Tamanho) {
 QString GeraOrdax::Ret(const QString& Tipo, const db::Decimal& Valor, int Tamanho) {
     if (Tipo == QLatin1String("V")) {
         const CampoFormatado c = FormataValor(Valor, Tamanho);
-        return ajusta(Tipo, Valor.toPtBr(false), c.excedeu, c.texto, Tamanho);
+        return c.excedeu ? ajusta(Tipo, Valor.toPtBr(false), true, c.texto, Tamanho) : c.texto;
     }
     return Ret(Tipo, Valor.toPtBr(false), Tamanho);
 }
@@ -140,6 +156,7 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
     view_.processaEventos();
     const QString caminho = arquivo_ ? arquivo_->fileName() : caminhoArquivoAtual();
     if (arquivo_) {
+        descarrega();
         arquivo_->close();
         arquivo_.reset();
     }
@@ -166,6 +183,11 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
 void GeraOrdax::AbandonaArquivo() {
     if (!arquivo_) return;
     const QString caminho = arquivo_->fileName();
+    try {
+        descarrega();
+    } catch (const std::exception&) {
+        // The failure that is being reported already; the file stays as far as it was written.
+    }
     arquivo_->close();
     arquivo_.reset();
     view_.completaLinhaArquivo(linhaLista_, QuantasLin(caminho) + 1, QDate::currentDate(), QString(),

@@ -5,6 +5,7 @@
 #include "platform/db/decimal.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -86,7 +87,8 @@ class GeraOrdax {
     ds::ClientDataset& cdsAux() { return cdsAux_; }
 
   private:
-    void escreve(const QByteArray& bytes);
+    // Hands the lines not yet written to the system.
+    void descarrega();
     QString ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu, const QString& texto,
                    int tamanho);
 
@@ -94,5 +96,7 @@ class GeraOrdax {
     ds::ClientDataset& cdsAux_;
     std::unique_ptr<QFile> arquivo_;
     int linhaLista_ = -1;
-    QByteArray linhaBytes_;
+    static constexpr qsizetype kBlocoGravacao = 64 * 1024;
+    QByteArray pendente_;
+    QElapsedTimer desdeGravacao_;
 };

@@ -1,6 +1,7 @@
 #include "export/gera_ordax.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/db/script_runner.h"
+#include "platform/db/win1252.h"
 #include "qt_printers.h"
 #include "recording_view.h"
 #include "test_database.h"
@@ -169,6 +170,30 @@ TEST_F(RecordKitTest, AFailingWriterLeavesNoOpenFile) {
     EXPECT_EQ(view_.rows[0].status, "GERAÇÃO INTERROMPIDA!");
     EXPECT_EQ(readAll(kit_->PastaArquivos + "TST0314.TXT"), QByteArray("10ABC\r\n"));
     EXPECT_TRUE(QFile::remove(kit_->PastaArquivos + "TST0314.TXT"));
+}
+
+// Lines reach the system in blocks: a file of several blocks comes out whole and in order, and
+// a kit destroyed while an error unwinds (no one closed the file) still leaves every line.
+TEST_F(RecordKitTest, LinesSurviveBlocksAndAnUnwoundKit) {
+    QByteArray expected;
+    kit_->NomeArquivo = "TST0314";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    for (int i = 1; i <= 3000; ++i) {
+        const QString linha =
+            "10" + kit_->Ret("S", "AÇÃO " + QString::number(i), 92) + kit_->Ret("N", QString::number(i), 6);
+        kit_->Grava_Linha(linha);
+        expected += db::toWin1252(linha) + "\r\n";
+    }
+    ASSERT_GT(expected.size(), 4 * 64 * 1024);
+    try {
+        struct Falha {};
+        auto kit = std::move(kit_);
+        throw Falha{};
+    } catch (...) {
+    }
+    const QByteArray bytes = readAll(db_->folder() + "/TST0314.TXT");
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
 }
 
 TEST_F(RecordKitTest, ErrorLogCountsDuplicatesOnceAndSavesAndLoads) {

@@ -139,17 +139,18 @@ QString Decimal::toString() const {
     const bool neg = v < 0;
     // Work on the magnitude in unsigned 128 bits: INT64_MIN has no positive twin in 64 bits.
     unsigned __int128 mag = neg ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
-    QString digits;
+    // Built from the right: digits, the point after `scale_` of them, zeros up to "0.", the sign.
+    char buf[64];
+    char* p = buf + sizeof buf;
+    int n = 0;
     do {
-        digits.prepend(QChar(u'0' + int(mag % 10)));
+        if (scale_ > 0 && n == scale_) *--p = '.';
+        *--p = char('0' + int(mag % 10));
         mag /= 10;
-    } while (mag != 0);
-    if (scale_ > 0) {
-        while (digits.size() <= scale_) digits.prepend(u'0');
-        digits.insert(digits.size() - scale_, u'.');
-    }
-    if (neg) digits.prepend(u'-');
-    return digits;
+        ++n;
+    } while (mag != 0 || n <= scale_);
+    if (neg) *--p = '-';
+    return QString::fromLatin1(p, buf + sizeof buf - p);
 }
 
 QString Decimal::toPtBr(bool groupThousands) const {

@@ -37,9 +37,10 @@ QString fromWin1252(const char* data, qsizetype size) {
     return out;
 }
 
-QByteArray toWin1252(QStringView text, bool* lossless) {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* dst = out.data();
+bool appendWin1252(QStringView text, QByteArray& out) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* dst = out.data() + start;
     qsizetype n = 0;
     bool ok = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -53,7 +54,13 @@ QByteArray toWin1252(QStringView text, bool* lossless) {
         }
         dst[n++] = char(b);
     }
-    out.truncate(n);
+    out.truncate(start + n);
+    return ok;
+}
+
+QByteArray toWin1252(QStringView text, bool* lossless) {
+    QByteArray out;
+    const bool ok = appendWin1252(text, out);
     if (lossless) *lossless = ok;
     return out;
 }

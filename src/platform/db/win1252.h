@@ -14,6 +14,8 @@ inline QString fromWin1252(const QByteArray& bytes) {
 
 // Characters without a Windows-1252 form become '?'; `lossless` tells whether any did.
 QByteArray toWin1252(QStringView text, bool* lossless = nullptr);
+// The same, appended to `out`; answers whether the conversion was lossless.
+bool appendWin1252(QStringView text, QByteArray& out);
 
 // True when every character of the text has a Windows-1252 form.
 bool isWin1252(QStringView text);
