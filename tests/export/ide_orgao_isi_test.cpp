@@ -7,6 +7,7 @@
 #include "recording_view.h"
 #include "run_fixture.h"
 #include "test_database.h"
+#include "writer_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,26 +19,7 @@ namespace {
 
 using courttest::LogRow;
 
-class Janela : public RecordingViewT<JanelaGeracao> {
-  public:
-    void focaTipo() override {}
-    void focaMes() override {}
-    void focaEntidade() override {}
-    void focaOrgao() override {}
-    void focaUnidade() override {}
-    void abreDialogoPasta() override {}
-    void habilitaConfirmar(bool) override {}
-    void habilitaMes(bool) override {}
-    void habilitaZipar(bool) override {}
-    void limpaOrgaoUnidade() override {}
-    void mostraAba(Aba, bool) override {}
-    void ativaPrimeiraPagina() override {}
-    void limpaSql() override {}
-    void limpaListaArquivos() override { rows.clear(); }
-    void iniciaProgresso(int) override {}
-    void limpaRotulosProgresso() override {}
-    void mostraLog() override {}
-};
+using Janela = JanelaTeste;
 
 // A municipality (court code 9047, year 2025) with five entities and their managers:
 //  1 prefeitura, organ 02: everything in order;
