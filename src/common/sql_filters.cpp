@@ -1,6 +1,7 @@
 #include "sql_filters.h"
 
 #include <QListWidget>
+#include <QRegularExpression>
 
 QString TextoSql(const QString& texto) {
     QString t = texto;
@@ -38,4 +39,16 @@ QString Monta_Filtro_Checados(const QListWidget* Lista, const QString& Campo) {
         for (int i = 0; i < Lista->count(); ++i)
             if (Lista->item(i)->checkState() == Qt::Checked) checked << Lista->item(i)->text();
     return Monta_Filtro_Checados(checked, Campo);
+}
+
+QString FiltroNumeros(const QString& Lista, const QString& Coluna) {
+    if (Lista.trimmed().isEmpty()) return QStringLiteral(" ");
+    static const QRegularExpression separador(QStringLiteral("[,;\\s]+"));
+    static const QRegularExpression numero(QStringLiteral("^[0-9]{1,18}$"));
+    QStringList numeros;
+    for (const QString& item : Lista.split(separador, Qt::SkipEmptyParts))
+        if (numero.match(item).hasMatch()) numeros << QString::number(item.toLongLong());
+    if (numeros.isEmpty()) return QStringLiteral(" AND 1 = 0 ");
+    return QStringLiteral(" AND ") + Coluna + QStringLiteral(" IN (") + numeros.join(u',') +
+           QStringLiteral(") ");
 }

@@ -19,3 +19,9 @@ QString Monta_Filtro_Checados(const QListWidget* Lista, const QString& Campo);
 
 // The text as an SQL string literal: in single quotes, quotes doubled.
 QString TextoSql(const QString& texto);
+
+// " AND " + Coluna + " IN (n1,n2,...) " over the whole numbers of Lista (items separated by
+// commas, semicolons or blanks; an item that is not 1 to 18 digits is left out, so nothing typed
+// there can change the query). A blank list gives " "; a list without any number gives a
+// condition that no row meets.
+QString FiltroNumeros(const QString& Lista, const QString& Coluna);

@@ -1,6 +1,14 @@
 #include "escritores.h"
 
+#include "export/writers/alteracao_orcamentaria.h"
+#include "export/writers/empenho.h"
 #include "export/writers/ide_orgao_isi.h"
+#include "export/writers/lancamento.h"
+#include "export/writers/liquidacao.h"
+#include "export/writers/ordem_pagamento.h"
+#include "export/writers/receita.h"
+#include "export/writers/saldo_bancario.h"
+#include "export/writers/unidade_orcamentaria.h"
 
 namespace {
 
@@ -26,12 +34,11 @@ std::vector<Escritor> tabela(std::initializer_list<Entrada> entradas) {
 
 // clang-format off
 const std::vector<Escritor>& EscritoresAnuais() {
-    // Gera_UOC_PPA, Gera_LPP, Gera_PRO, Gera_AMP, Gera_LDO, Gera_LOC, Gera_REC_PPA, Gera_DSP
     static const std::vector<Escritor> t = tabela({
         {"IDE", Gera_IDE_PPA},
         {"ORGAO", Gera_ORGAO_PPA},
         {"ISI", Gera_ISI_PPA},
-        {"UOC"}, {"LPP"}, {"PRO"}, {"AMP"}, {"LDO"}, {"LOC"}, {"REC"}, {"DSP"},
+        {"UOC", Gera_UOC_PPA}, {"LPP"}, {"PRO"}, {"AMP"}, {"LDO"}, {"LOC"}, {"REC"}, {"DSP"},
     });
     return t;
 }
@@ -43,10 +50,11 @@ const std::vector<Escritor>& EscritoresMensais() {
         {"IDE", Gera_IDE},
         {"ORGAO", Gera_ORGAO},
         {"ISI", Gera_ISI},
-        {"UOC"}, {"REC"}, {"ARE"}, {"AOC"}, {"COB"}, {"EMP"}, {"ANL"}, {"EOC"}, {"LQD"}, {"ALQ"}, {"EXT"},
-        {"AEX"}, {"OPS"}, {"AOP"}, {"RSP"}, {"CON"}, {"CVC"}, {"ECL"}, {"DFR"}, {"DIC"}, {"DCL"}, {"PAR"},
-        {"PCT"}, {"BLC"}, {"TRB"}, {"TFR"}, {"AAL"}, {"ABL"}, {"ARP"}, {"DMR"}, {"DSI"}, {"HBL"}, {"HML"},
-        {"JGL"}, {"LNC"}, {"PRL"}, {"RPL"}, {"CTB"},
+        {"UOC", Gera_UOC}, {"REC", Gera_REC}, {"ARE", Gera_ARE}, {"AOC", Gera_AOC}, {"COB"},
+        {"EMP", Gera_EMP}, {"ANL", Gera_ANL}, {"EOC"}, {"LQD", Gera_LQD}, {"ALQ", Gera_ALQ}, {"EXT"},
+        {"AEX"}, {"OPS", Gera_OPS}, {"AOP"}, {"RSP"}, {"CON"}, {"CVC"}, {"ECL"}, {"DFR"}, {"DIC"}, {"DCL"},
+        {"PAR"}, {"PCT", Gera_PCT}, {"BLC"}, {"TRB"}, {"TFR"}, {"AAL"}, {"ABL"}, {"ARP"}, {"DMR"}, {"DSI"},
+        {"HBL"}, {"HML"}, {"JGL"}, {"LNC", Gera_LNC}, {"PRL"}, {"RPL"}, {"CTB", Gera_CTB},
     });
     return t;
 }

@@ -5,6 +5,7 @@
 #include "app/screen_registry.h"
 #include "demo_generator.h"
 #include "dm_fixture.h"
+#include "export/escritores.h"
 #include "export/etapas_geracao.h"
 #include "export/frm_gera_ordax.h"
 #include "export/tabelas_tce.h"
@@ -87,6 +88,20 @@ QStringList linhas(QTreeWidget* lista) {
     return l;
 }
 
+// The files a run writes with every file ticked: one per built writer, in the run's order; IDE
+// and ORGAO carry no period in their names.
+QStringList arquivosEsperados(const std::vector<Escritor>& escritores, const QString& periodo) {
+    QStringList a;
+    for (const Escritor& e : escritores)
+        if (e.gera) a << e.codigo + (e.codigo == "IDE" || e.codigo == "ORGAO" ? QString() : periodo) + ".TXT";
+    return a;
+}
+
+QStringList ordenados(QStringList l) {
+    l.sort();
+    return l;
+}
+
 }  // namespace
 
 TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
@@ -98,17 +113,17 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     foto(QStringLiteral("exportacao_antes.png"));
     f.BtnConfirma->click();
     foto(QStringLiteral("exportacao_mensal.png"));
-    EXPECT_EQ(linhas(f.lstArqs), (QStringList{"IDE.TXT", "ORGAO.TXT", "ISI0325.TXT"}))
-        << textosMostrados().join(" | ").toStdString();
+    const QStringList mensais = arquivosEsperados(EscritoresMensais(), "0325");
+    EXPECT_EQ(linhas(f.lstArqs), mensais) << textosMostrados().join(" | ").toStdString();
     QStringList nomes;
     for (const auto& e : zipper::readArchive(saida_ + "BALANCETE/BALANCETE_03.ZIP")) nomes << e.name;
-    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "ISI0325.TXT", "ORGAO.TXT"}));
+    EXPECT_EQ(nomes, ordenados(mensais));
 
     f.ComboTipo->setCurrentIndex(0);
     f.ComboTipoChange();
     f.BtnConfirma->click();
     foto(QStringLiteral("exportacao_anual.png"));
-    EXPECT_EQ(linhas(f.lstArqs), (QStringList{"IDE.TXT", "ORGAO.TXT", "ISI2025.TXT"}))
+    EXPECT_EQ(linhas(f.lstArqs), arquivosEsperados(EscritoresAnuais(), "2025"))
         << textosMostrados().join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(saida_ + "PPA_LDO_LOA/PPA_LDO_LOA.ZIP"));
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), registrosAntes + 2);

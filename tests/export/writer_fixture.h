@@ -102,7 +102,7 @@ class RunEscritoresFixture : public ExportFixture {
     QByteArray arquivo(const QString& relativo) { return leArquivoExportado(saida_ + relativo); }
     std::vector<std::string> log() { return textoLog(courttest::logRows(*kit_)); }
 
-    // Writers that the run's tables do not call yet, by file code.
+    // Writers the test puts in the place of the run's own, by file code.
     std::map<QString, std::function<void(ContextoGeracao&)>> escritoresTeste_;
 
     JanelaTeste janela_;
@@ -124,7 +124,7 @@ class RunEscritoresFixture : public ExportFixture {
         for (auto* tabela : {&run_->escritoresAnuais, &run_->escritoresMensais}) {
             std::erase_if(*tabela, [&](const Escritor& e) { return !codigos.contains(e.codigo); });
             for (Escritor& e : *tabela)
-                if (!e.gera && escritoresTeste_.count(e.codigo)) e.gera = escritoresTeste_.at(e.codigo);
+                if (escritoresTeste_.count(e.codigo)) e.gera = escritoresTeste_.at(e.codigo);
         }
         o.pasta = saida_;
         o.orgao = orgao;

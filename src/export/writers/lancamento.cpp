@@ -1,0 +1,371 @@
+#include "export/writers/lancamento.h"
+
+#include "common/routines.h"
+#include "common/sql_filters.h"
+#include "data/data_module.h"
+#include "data/version_routines.h"
+#include "export/escritores.h"
+#include "export/gera_ordax.h"
+#include "export/registros_cruzados.h"
+#include "export/validadores_tce.h"
+#include "platform/dataset/client_dataset.h"
+#include "platform/db/decimal.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString S = QStringLiteral("S");
+const QString N = QStringLiteral("N");
+
+QString campo(ds::ClientDataset& d, const char* nome) {
+    return d.fieldByName(QString::fromLatin1(nome)).asString();
+}
+
+QString numeroLinha(GeraOrdax& k) {
+    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+// LNC
+
+const QString kRegistro10Lnc = QStringLiteral("10 – Lançamento Contábil");
+const QString kRegistro11Lnc = QStringLiteral("11 – Detalhamento do Lançamento Contábil");
+constexpr int kLarguraLnc = 1034;
+
+enum class Passagem { Abertura, Acumulado, Mes };
+
+// Year and month of a journal row as text, e.g. '202507'.
+const QString kPeriodo =
+    QStringLiteral("Extract(Year from C.datae) || Lpad(Extract(month from C.datae), 2, '0')");
+const QString kSomas = QStringLiteral(
+    "CAST(COALESCE(SUM(C.debit), 0) AS NUMERIC(14,2)) AS debito, "
+    "CAST(COALESCE(SUM(C.credi), 0) AS NUMERIC(14,2)) AS credito ");
+const QString kTipoLancamento = QStringLiteral(
+    "CASE WHEN C.ie IN (0, 1, 2, 3) THEN '1' WHEN C.ie BETWEEN 4 AND 32 THEN '2' ELSE '3' END");
+const QString kContaTce = QStringLiteral(" AND P.Codigo_TCE IS NOT NULL AND P.Codigo_TCE <> '' ");
+
+struct EstadoLnc {
+    ContextoGeracao& c;
+    QString ug;          // the entity, quoted
+    QString periodoMes;  // AnoExercicio + MesReferencia, quoted
+    QString mesEnviado;  // send-month condition
+};
+
+QString sqlCabecalho(const EstadoLnc& e, Passagem p) {
+    const QString orgao = TextoSql(e.c.opcoes.orgao);
+    const QString de = QStringLiteral(
+        "FROM CONDIA_TCE C INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO "
+        "INNER JOIN TABEMPRESA E ON E.EMPRESA = C.UG ");
+    if (p == Passagem::Acumulado)
+        return QStringLiteral("SELECT DISTINCT E.EMPRESA, ") + orgao +
+               QStringLiteral(" AS CODORGAO, E.TIPO_TCE AS TipoOrgao, ") + kSomas + de +
+               QStringLiteral("WHERE C.UG = ") + e.ug + QStringLiteral(" AND ") + kPeriodo +
+               QStringLiteral(" < ") + TextoSql(e.c.kit.AnoExercicio + QStringLiteral("07")) +
+               QStringLiteral(" AND P.Codigo_TCE IS NOT NULL GROUP BY E.EMPRESA, E.TIPO_TCE");
+    const QString chaveEvento = p == Passagem::Abertura
+                                    ? QStringLiteral(" AND C.Chave IS NULL AND C.Evento IS NULL ")
+                                    : QStringLiteral(" AND (C.Chave IS NOT NULL OR C.Evento IS NOT NULL) ");
+    // Entries in the order of their grouping, so that a file is the same from one run to the next.
+    return QStringLiteral("SELECT DISTINCT E.EMPRESA, ") + orgao +
+           QStringLiteral(
+               " AS CODORGAO, E.TIPO_TCE AS TipoOrgao, C.Chave AS Chave, C.Evento AS Evento, "
+               "C.Datae AS dataRegistro, ") +
+           kTipoLancamento + QStringLiteral(" AS tipoLancamento, ") + kSomas + de +
+           QStringLiteral("WHERE C.UG = ") + e.ug + QStringLiteral(" AND ") + kPeriodo +
+           QStringLiteral(" = ") + e.periodoMes + kContaTce + chaveEvento + e.mesEnviado +
+           QStringLiteral("GROUP BY E.EMPRESA, E.TIPO_TCE, C.Chave, C.Evento, C.Datae, ") + kTipoLancamento +
+           QStringLiteral(" ORDER BY 4, 5, 6, 7");
+}
+
+QString sqlHistorico(const EstadoLnc& e, Passagem p, ds::ClientDataset& cab) {
+    QString onde;
+    if (p == Passagem::Mes) {
+        const QString chave = campo(cab, "CHAVE");
+        const QString evento = campo(cab, "EVENTO");
+        if (!EstaVazio(chave)) onde += QStringLiteral(" AND CHAVE = ") + TextoSql(chave);
+        if (!EstaVazio(evento)) onde += QStringLiteral(" AND EVENTO = ") + TextoSql(evento);
+        onde += QStringLiteral(" AND DATAE = ") + TextoSql(cab.fieldByName(QStringLiteral("DATAREGISTRO"))
+                                                               .asDate()
+                                                               .toString(QStringLiteral("dd.MM.yyyy")));
+    } else {
+        onde = QStringLiteral(" AND CHAVE IS NULL AND EVENTO IS NULL");
+    }
+    // Entries of one day in the order of their numbers, so that "the first" is always the same.
+    return QStringLiteral(
+               "SELECT FIRST 1 SEQUENCIA, SUBSTRING(DISCRI FROM 1 FOR 1000) AS HISTORICO FROM ConDia_TCE "
+               "WHERE UG = ") +
+           e.ug + onde + QStringLiteral(" ORDER BY DATAE, SEQUENCIA");
+}
+
+QString sqlDetalhe(const EstadoLnc& e, Passagem p, ds::ClientDataset& cab) {
+    const QString atributo =
+        QStringLiteral("CASE P.identificador_sup_finan WHEN 'F' THEN '1' WHEN 'P' THEN '2' ELSE '0' END");
+    const QString natureza =
+        QStringLiteral("CASE WHEN C.debit <> 0 THEN 'D' WHEN C.credi <> 0 THEN 'C' ELSE '' END");
+    QString onde;
+    switch (p) {
+        case Passagem::Abertura:
+            onde = QStringLiteral("C.Chave IS NULL AND C.Evento IS NULL AND C.UG = ") + e.ug;
+            break;
+        case Passagem::Acumulado:
+            onde = QStringLiteral("C.UG = ") + e.ug + QStringLiteral(" AND ") + kPeriodo +
+                   QStringLiteral(" < ") + TextoSql(e.c.kit.AnoExercicio + QStringLiteral("07")) +
+                   QStringLiteral(" AND P.Codigo_TCE IS NOT NULL");
+            break;
+        case Passagem::Mes:
+            onde = QStringLiteral("C.Chave = ") + TextoSql(campo(cab, "CHAVE")) +
+                   QStringLiteral(" AND C.Evento = ") + TextoSql(campo(cab, "EVENTO")) +
+                   QStringLiteral(" AND C.UG = ") + e.ug;
+            break;
+    }
+    return QStringLiteral("SELECT P.balco AS codConta, ") + atributo + QStringLiteral(" AS atributoConta, ") +
+           natureza + QStringLiteral(" AS natLancamento, ") + kSomas +
+           QStringLiteral("FROM CONDIA_TCE C INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO WHERE ") + onde +
+           QStringLiteral(" GROUP BY P.balco, ") + atributo + QStringLiteral(", ") + natureza +
+           QStringLiteral(" ORDER BY 1, 2, 3");
+}
+
+// The amount of a detail is written without sign: a negative debit is a credit and a negative
+// credit a debit.
+struct Movimento {
+    db::Decimal valor;
+    QString natureza;
+};
+
+Movimento movimentoDoDetalhe(const db::Decimal& debito, const db::Decimal& credito, const QString& natureza) {
+    const db::Decimal zero;
+    if (debito > zero) return {debito, natureza};
+    if (credito > zero) return {credito, natureza};
+    if (debito < zero) return {-debito, QStringLiteral("C")};
+    if (credito < zero) return {-credito, QStringLiteral("D")};
+    return {zero, natureza};
+}
+
+void passagemLnc(EstadoLnc& e, Passagem p) {
+    GeraOrdax& k = e.c.kit;
+    ds::ClientDataset& cab = e.c.dm.CdsAux;
+    ds::ClientDataset& det = e.c.dm.CdsAux2;
+    ds::ClientDataset& hist = e.c.dm.CdsAux6;
+
+    k.RegistroAtual = kRegistro10Lnc;
+    k.Abre_Registro(sqlCabecalho(e, p), cab);
+    while (!cab.eof()) {
+        QString sequencia, historico;
+        hist.close();
+        hist.setCommandText(sqlHistorico(e, p, cab));
+        hist.open();
+        if (!hist.isEmpty()) {
+            sequencia = campo(hist, "SEQUENCIA");
+            historico = campo(hist, "HISTORICO");
+        }
+        hist.close();
+
+        const QString tipo = e.c.validadores.Valida_Tipo_Orgao(campo(cab, "EMPRESA"), campo(cab, "CODORGAO"),
+                                                               campo(cab, "TIPOORGAO"));
+
+        // Without an entry number there is no key to look for.
+        QString chave = QStringLiteral("00");
+        if (!EstaVazio(sequencia)) chave = e.c.registros.Obter_Chave_Arquivo(sequencia);
+        const QString codigoArquivo = chave.left(2);
+        const QString chaveRegistro = codigoArquivo == QLatin1String("00")
+                                          ? CompletaZeros(QStringLiteral("0"), 150)
+                                          : chave.mid(2, 150);
+
+        QDate data;
+        QString tipoLancamento;
+        if (p == Passagem::Acumulado) {
+            data = QDate(e.c.kit.AnoExercicio.toInt(), e.c.kit.MesReferencia.toInt(), 1);
+            tipoLancamento = QStringLiteral("1");
+            if (EstaVazio(sequencia)) historico = QStringLiteral("-");
+        } else {
+            data = cab.fieldByName(QStringLiteral("DATAREGISTRO")).asDate();
+            tipoLancamento = campo(cab, "TIPOLANCAMENTO");
+            if (tipoLancamento == QLatin1String("1") && data.isValid())
+                data = QDate(data.year(), data.month(), 1);
+        }
+        const QString dataTexto = k.Ret(QStringLiteral("DSBarra"), data, 8);
+        const QString unidade = k.Ret(N, tipo, 2);
+        const QString lancamento = k.Ret(N, sequencia, 13);
+
+        k.Grava_Linha(QStringLiteral("10") + unidade + lancamento + k.Ret(N, k.MesReferencia, 2) + dataTexto +
+                      k.Ret(N, tipoLancamento, 1) + dataTexto + k.Ret(S, historico, 1000) + numeroLinha(k));
+
+        k.RegistroAtual = kRegistro11Lnc;
+        k.Abre_Registro(sqlDetalhe(e, p, cab), det);
+        while (!det.eof()) {
+            const Movimento m = movimentoDoDetalhe(det.fieldByName(QStringLiteral("DEBITO")).asDecimal(),
+                                                   det.fieldByName(QStringLiteral("CREDITO")).asDecimal(),
+                                                   campo(det, "NATLANCAMENTO"));
+            k.Grava_Linha(QStringLiteral("11") + unidade + lancamento +
+                          k.Ret(N, CompletaDireita(campo(det, "CODCONTA"), u'0', 30), 30) +
+                          k.Ret(N, campo(det, "ATRIBUTOCONTA"), 1) + k.Ret(S, m.natureza, 1) +
+                          k.Ret(QStringLiteral("V"), m.valor, 13) + k.Ret(N, codigoArquivo, 2) +
+                          k.Ret(S, chaveRegistro, 150) + k.Ret(S, QString(), 822) + numeroLinha(k));
+            det.next();
+        }
+        det.close();
+        k.RegistroAtual = kRegistro10Lnc;
+        k.Proximo_Registro();
+    }
+    cab.close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// PCT
+
+const QString kRegistro10Pct = QStringLiteral("10 – Plano de Contas por Tipo de Unidade");
+const QString kRegistro11Pct = QStringLiteral("11 – Formatação das Contas Contábeis por Tipo de Unidade");
+const QString kRegistro12Pct = QStringLiteral("12 – Detalhamento das Contas Contábeis - INCLUSÃO");
+constexpr int kLarguraPct = 177;
+
+// An account is at level k (1 to 6) when its code equals Nk, else at level 7.
+const QString kNivel = QStringLiteral(
+    "CASE WHEN BALCO = N1 THEN 1 WHEN BALCO = N2 THEN 2 WHEN BALCO = N3 THEN 3 WHEN BALCO = N4 THEN 4 "
+    "WHEN BALCO = N5 THEN 5 WHEN BALCO = N6 THEN 6 ELSE 7 END");
+const QString kDigitosNivel = QStringLiteral(
+    "CASE WHEN BALCO = N1 OR BALCO = N2 OR BALCO = N3 OR BALCO = N4 OR BALCO = N5 "
+    "THEN 1 ELSE 2 END");
+
+QString contasEnviadas(const QString& mes) {
+    return QStringLiteral(
+               " FROM CONPLA_TCE WHERE CODIGO_TCE IS NOT NULL AND CODIGO_TCE <> '' AND ENVIADO_TCE <= ") +
+           TextoSql(mes);
+}
+
+// The nature of an account without one: that of its first sub-account that has one (empty when
+// none has).
+QString naturezaDaConta(ContextoGeracao& c, const QString& conta) {
+    ds::ClientDataset& q = c.dm.CdsAux3;
+    q.close();
+    q.setCommandText(QStringLiteral("SELECT FIRST 1 D_C FROM CONPLA_TCE WHERE BALCO LIKE ") +
+                     TextoSql(RetiraNiveisZerados(conta) + u'%') +
+                     QStringLiteral(" AND D_C IS NOT NULL AND D_C <> '' ORDER BY BALCO"));
+    q.open();
+    const QString natureza = q.isEmpty() ? QString() : campo(q, "D_C").trimmed();
+    q.close();
+    return natureza;
+}
+
+}  // namespace
+
+void Gera_LNC(ContextoGeracao& c) {
+    GeraOrdax& k = c.kit;
+    RegistrosCruzados& r = c.registros;
+    k.NomeArquivo = QStringLiteral("LNC") + k.MesAno;
+    // Outside a run the register comes from the file of the last one.
+    if (!r.CdsChaveLnc.active()) {
+        const QString arquivo = QDir(r.PastaPrograma).filePath(RegistrosCruzados::kChaveLncXml);
+        if (!r.PastaPrograma.isEmpty() && QFile::exists(arquivo)) r.CdsChaveLnc.loadFromFile(arquivo);
+    }
+
+    if (k.Criar_Arquivo()) {
+        if (!c.opcoes.gerarPlanoConta) {
+            // The entries were not loaded: the file holds its trailer and the register stays open.
+            k.Fechar_Arquivo(kLarguraLnc);
+            return;
+        }
+        EstadoLnc e{c, TextoSql(k.EmpresaGeracao), TextoSql(k.AnoExercicio + k.MesReferencia),
+                    QStringLiteral(" AND P.ENVIADO_TCE <= ") + TextoSql(k.MesReferencia) + u' '};
+        if (k.MesReferencia == QLatin1String("01"))
+            passagemLnc(e, Passagem::Abertura);
+        else if (k.MesReferencia == QLatin1String("07"))
+            passagemLnc(e, Passagem::Acumulado);
+        passagemLnc(e, Passagem::Mes);
+        k.Fechar_Arquivo(kLarguraLnc);
+    }
+
+    r.Salva_Chave_Lnc();
+    r.CdsChaveLnc.close();
+}
+
+void Gera_PCT(ContextoGeracao& c) {
+    GeraOrdax& k = c.kit;
+    k.NomeArquivo = QStringLiteral("PCT") + k.MesAno;
+    if (!k.Criar_Arquivo()) return;
+    if (c.opcoes.gerarPlanoConta) {
+        ds::ClientDataset& entidade = c.dm.CdsAux2;
+        ds::ClientDataset& niveis = c.dm.CdsAux4;
+        ds::ClientDataset& contas = c.dm.CdsAux;
+        k.RegistroAtual = kRegistro10Pct;
+        k.Abre_Registro(QStringLiteral("SELECT EMPRESA, CODAUDESP AS CODORGAO, TIPO_TCE AS TipoOrgao FROM "
+                                       "TABEMPRESA WHERE EMPRESA = ") +
+                            TextoSql(k.EmpresaGeracao) + QStringLiteral(" ORDER BY CodAudesp"),
+                        entidade);
+        QStringList tiposGravados;
+        while (!entidade.eof()) {
+            const QString tipo = c.validadores.Valida_Tipo_Orgao(
+                campo(entidade, "EMPRESA"), campo(entidade, "CODORGAO"), campo(entidade, "TIPOORGAO"));
+            const QString tipoZeros = CompletaZeros(tipo, 2);
+            if (tiposGravados.contains(tipoZeros)) {
+                entidade.next();
+                continue;
+            }
+            const QString unidade = k.Ret(N, tipo, 2);
+            k.Grava_Linha(QStringLiteral("10") + unidade + k.Ret(N, QStringLiteral("2"), 1) +
+                          k.Ret(S, QString(), 174) + numeroLinha(k));
+
+            const QString enviadas = contasEnviadas(k.MesReferencia);
+            k.Abre_Registro(QStringLiteral("SELECT DISTINCT ") + kNivel + QStringLiteral(" AS Nivel, ") +
+                                kDigitosNivel + QStringLiteral(" AS qtDigitosNivel") + enviadas +
+                                QStringLiteral(" ORDER BY 1, 2"),
+                            niveis);
+            k.Abre_Registro(
+                QStringLiteral("SELECT DISTINCT ") + kNivel + QStringLiteral(" AS nivel, ") + kDigitosNivel +
+                    QStringLiteral(
+                        " AS qtDigitosNivel, BALCO AS codConta, "
+                        "CASE WHEN identificador_sup_finan IS NULL OR identificador_sup_finan = '' THEN '0' "
+                        "WHEN identificador_sup_finan = 'F' THEN '1' WHEN identificador_sup_finan = 'P' THEN "
+                        "'2' "
+                        "ELSE '' END AS indicadorCalcSupFinanceiro, ") +
+                    QStringLiteral("CASE ") + kNivel +
+                    QStringLiteral(
+                        " WHEN 1 THEN '' WHEN 2 THEN N1 WHEN 3 THEN N2 WHEN 4 THEN N3 WHEN 5 THEN N4 "
+                        "WHEN 6 THEN N5 ELSE N6 END AS codContaSuperior, TITCO AS descricao, "
+                        "COALESCE(D_C, '') AS naturezaConta, TIPO AS tipoConta, "
+                        "CASE WHEN CODIGO_TCE <> '' THEN CODIGO_TCE ELSE BALCO END AS contaPCASP, "
+                        "CASE identificador_sup_finan WHEN 'F' THEN '1' WHEN 'P' THEN '2' ELSE '0' END "
+                        "AS indicadorCalcSupPCASP") +
+                    enviadas + QStringLiteral(" ORDER BY 1, 2, 3, 4, 5, 6, 7"),
+                contas);
+
+            for (niveis.first(); !niveis.eof(); niveis.next()) {
+                const QString nivel = campo(niveis, "NIVEL");
+                const QString digitos = campo(niveis, "QTDIGITOSNIVEL");
+                k.RegistroAtual = kRegistro11Pct;
+                k.Grava_Linha(QStringLiteral("11") + unidade + k.Ret(N, nivel, 2) + k.Ret(N, digitos, 2) +
+                              k.Ret(S, QString(), 171) + numeroLinha(k));
+                contas.setFiltered(false);
+                contas.setFilter(QStringLiteral("Nivel = ") + nivel + QStringLiteral(" AND ") +
+                                 QStringLiteral("qtDigitosNivel = ") + digitos);
+                contas.setFiltered(true);
+                for (contas.first(); !contas.eof(); contas.next()) {
+                    const QString conta = campo(contas, "CODCONTA");
+                    QString natureza = campo(contas, "NATUREZACONTA");
+                    if (EstaVazio(natureza)) natureza = naturezaDaConta(c, conta);
+                    if (EstaVazio(natureza)) continue;
+                    k.RegistroAtual = kRegistro12Pct;
+                    k.Grava_Linha(QStringLiteral("12") + unidade +
+                                  k.Ret(N, CompletaDireita(conta, u'0', 30), 30) +
+                                  k.Ret(N, campo(contas, "INDICADORCALCSUPFINANCEIRO"), 1) +
+                                  k.Ret(N, CompletaDireita(campo(contas, "CODCONTASUPERIOR"), u'0', 30), 30) +
+                                  k.Ret(N, nivel, 2) + k.Ret(S, campo(contas, "DESCRICAO"), 100) +
+                                  k.Ret(S, natureza, 1) + k.Ret(S, campo(contas, "TIPOCONTA"), 1) +
+                                  k.Ret(N, campo(contas, "CONTAPCASP"), 9) +
+                                  k.Ret(N, campo(contas, "INDICADORCALCSUPPCASP"), 1) + numeroLinha(k));
+                }
+                k.view().avancaProgressoParcial();
+                k.view().processaEventos();
+            }
+            contas.setFiltered(false);
+            contas.setFilter(QString());
+            contas.close();
+            niveis.close();
+            tiposGravados << tipoZeros;
+            entidade.next();
+        }
+        entidade.close();
+    }
+    k.Fechar_Arquivo(kLarguraPct);
+}

@@ -1,0 +1,650 @@
+#include "export/writers/ordem_pagamento.h"
+
+#include "common/routines.h"
+#include "common/sql_filters.h"
+#include "controls/check_digits.h"
+#include "data/data_module.h"
+#include "data/version_routines.h"
+#include "export/escritores.h"
+#include "export/gera_ordax.h"
+#include "export/registros_cruzados.h"
+#include "export/validadores_tce.h"
+#include "platform/dataset/client_dataset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QString S = QStringLiteral("S");
+const QString N = QStringLiteral("N");
+const QString V = QStringLiteral("V");
+const QString DSBarra = QStringLiteral("DSBarra");
+const QString CPFSemPontos = QStringLiteral("CPFSemPontos");
+const QChar DQ = u'"';
+
+QString campo(ds::ClientDataset& d, const char* nome) {
+    return d.fieldByName(QString::fromLatin1(nome)).asString();
+}
+db::Decimal valor(ds::ClientDataset& d, const char* nome) {
+    return d.fieldByName(QString::fromLatin1(nome)).asDecimal();
+}
+QDate data(ds::ClientDataset& d, const char* nome) {
+    return d.fieldByName(QString::fromLatin1(nome)).asDate();
+}
+
+}  // namespace
+
+namespace ops {
+
+const QString kDe = QStringLiteral(" FROM RATEIO_PAGAMENTO A ");
+const QString kJuntaOrdem = QStringLiteral(" inner join ordpag o on o.ordpg = a.ordpg ");
+const QString kJuntaEmpenho = QStringLiteral(" INNER JOIN despes E ON E.pkemp = A.pkemp ");
+const QString kJuntaParcela =
+    QStringLiteral(" INNER JOIN DESSUB C ON C.PKEMP = A.PKEMP AND C.NUMSUB = A.NUMSUB ");
+const QString kJuntaFicha = QStringLiteral(" INNER JOIN DESDIS B ON B.ficha = E.ficha ");
+const QString kJuntaEntidade = QStringLiteral(" INNER JOIN TABEMPRESA D ON D.empresa = a.empresa ");
+const QString kJuntaCredor = QStringLiteral(" INNER JOIN desfor G ON G.codif = E.codif ");
+const QString kJuntaContaF = QStringLiteral(" INNER JOIN DESCON F ON F.CONTA = A.CONTA ");
+const QString kJuntaContaH = QStringLiteral(" INNER JOIN DESCON h ON h.CONTA = A.CONTA ");
+
+const QString kSemDesconto = QStringLiteral(" AND (A.CHEQN <> 'DESCONTO' OR A.CHEQN IS NULL) ");
+const QString kSemDescontoMov = QStringLiteral(" and (a.cheqn <> 'DESCONTO' or a.cheqn is null) ");
+
+const QString kCondicaoOR = QStringLiteral(" AND B.EXTRA = 'N' ");
+const QString kCondicaoRE = QStringLiteral(" AND B.BALCO LIKE '3211%' ");
+const QString kCondicaoEX = QStringLiteral(" AND (B.BALCO NOT LIKE '3211%' AND B.EXTRA = 'S') ");
+const QString kCondicaoEXMov = QStringLiteral(" AND (B.BALCO not LIKE '3211%' and b.extra = 'S') ");
+
+const QString kTipoDocumento = QStringLiteral(
+    " CASE WHEN H.CLASSPI = '3' THEN '05' "
+    " WHEN A.TIPODOCFINAN = '1' THEN '99' "
+    " WHEN A.TIPODOCFINAN = '2' THEN '01' "
+    " WHEN A.TIPODOCFINAN = '3' THEN '99' "
+    " WHEN A.TIPODOCFINAN = '4' THEN '99' "
+    " WHEN A.TIPODOCFINAN = '5' THEN '03' "
+    " WHEN A.TIPODOCFINAN = '6' THEN '02' "
+    " ELSE '99' END AS TIPODOCUMENTO, ");
+// Cash: "A;" and fifteen nines; no cheque number, or one beginning with a letter: "B;" and the
+// entry's ID; otherwise "C;" and the cheque number.
+const QString kNrDocumento = QStringLiteral(
+    " CASE WHEN H.CLASSPI = '3' THEN 'A;999999999999999' "
+    " WHEN (A.CHEQN = '') or (A.CHEQN = '0') THEN 'B;'||A.ID "
+    " WHEN SUBSTRING(UPPER(A.CHEQN) FROM 1 FOR 1) BETWEEN 'A' AND 'Z' THEN 'B;'||A.ID "
+    " else 'C;'||A.CHEQN END AS NRDOCUMENTO, ");
+
+const QString kTipoRetencao = QStringLiteral(
+    " CASE WHEN TE.CODTIPO = 1 AND TE.CODSUBTIPO = 1 THEN '01' "
+    " WHEN TE.CODTIPO = 1 AND TE.CODSUBTIPO = 2 THEN '04' "
+    " WHEN TE.CODTIPO = 1 AND TE.CODSUBTIPO = 3 THEN '02' "
+    " WHEN TE.CODTIPO = 1 AND TE.CODSUBTIPO = 4 THEN '03' "
+    " WHEN E.COD_MS = '11130501' THEN '03' "
+    " WHEN E.COD_MS = '11120431' THEN '02' "
+    " WHEN E.COD_MS = '11120434' THEN '02' "
+    " ELSE '99' END AS tiporetencao, ");
+
+const QString kDeRetencoes = QStringLiteral(
+    " FROM descsub a inner join subord b on b.pkemp = a.pkemp and b.numsub = a.numsub "
+    " INNER JOIN despes c ON c.pkemp = a.pkemp "
+    " INNER JOIN desdis d ON d.ficha = c.ficha "
+    " INNER JOIN recdis e ON e.ficha = a.ficha "
+    " LEFT JOIN extra f ON (f.extra = e.ficha_extra) "
+    " left join TIPO_EXTRA TE ON TE.CODIGO = F.COD_TIPOEXTRA "
+    " LEFT JOIN rectab g ON g.codre = e.codre "
+    " INNER JOIN TABEMPRESA H ON H.empresa = d.empresa "
+    " inner join ordpag i on i.ordpg = b.ordpg ");
+
+}  // namespace ops
+
+using namespace ops;
+
+namespace {
+
+class EscritorOps {
+  public:
+    explicit EscritorOps(ContextoGeracao& c) : c_(c), k_(c.kit), dm_(c.dm) {}
+
+    void executa() {
+        k_.NomeArquivo = QStringLiteral("OPS") + k_.MesAno;
+        filtro_ = FiltroNumeros(c_.opcoes.edit1, QStringLiteral("E.nempg"));
+        if (!k_.Criar_Arquivo()) return;
+
+        mes_ = QStringLiteral(" WHERE EXTRACT(MONTH FROM A.DtLan) = ") + TextoSql(k_.MesReferencia);
+        entidade_ = QStringLiteral(" AND B.EMPRESA = ") + TextoSql(k_.EmpresaGeracao);
+
+        totalCaixa_ = totalCaixa();
+        confereCheques();
+        carregaOpsAnuladas();
+
+        ds::ClientDataset& q = dm_.CdsAux;
+        k_.RegistroAtual = QStringLiteral("10 - Detalhamento das Ordens de Pagamento");
+        k_.Abre_Registro(consultaPrincipal(), q);
+        while (!q.eof()) {
+            ordemPagamento(q);
+            k_.Proximo_Registro();
+        }
+        q.close();
+        dm_.CdsAux5.setIndexFieldNames(QString());
+        k_.Fechar_Arquivo(420);
+    }
+
+  private:
+    // Joins of the queries that read the payment, its instalment, commitment, budget item,
+    // entity and account.
+    QString juntasMes(const QString& juntaConta) const {
+        return kDe + kJuntaOrdem + kJuntaEmpenho + kJuntaParcela + kJuntaFicha + kJuntaEntidade + juntaConta +
+               mes_ + entidade_;
+    }
+
+    // The month's cash payments of the entity: the document amount of every cash movement.
+    db::Decimal totalCaixa() {
+        ds::ClientDataset& aux = dm_.CdsAux6;
+        aux.close();
+        aux.setCommandText(QStringLiteral("SELECT CAST(SUM(A.Valor) AS NUMERIC(14,2)) AS VLDOCUMENTO ") +
+                           juntasMes(kJuntaContaF) + QStringLiteral(" AND A.valor > 0 and F.CLASSPI = '3' ") +
+                           kSemDesconto);
+        aux.open();
+        const db::Decimal total = aux.isEmpty() ? db::Decimal() : valor(aux, "VLDOCUMENTO");
+        aux.close();
+        return total;
+    }
+
+    // Cheque payments whose number holds no digit; reported only beside the developer marker.
+    void confereCheques() {
+        ds::ClientDataset& aux = dm_.CdsAux6;
+        aux.close();
+        aux.setCommandText(QStringLiteral("SELECT distinct a.ORDPG as Pagamento, a.CHEQN as NumeroPag ") +
+                           juntasMes(kJuntaContaF) +
+                           QStringLiteral(" AND A.valor > 0 and A.TIPODOCFINAN = '2' ") + kSemDesconto +
+                           QStringLiteral(" AND (select * from pega_numero(A.CHEQN)) = '' "));
+        aux.open();
+        const bool marcador =
+            QFile::exists(QDir(c_.registros.PastaPrograma).filePath(QStringLiteral("teste.crc")));
+        for (aux.first(); !aux.eof(); aux.next()) {
+            if (!marcador) continue;
+            k_.LogAdvertencia = true;
+            k_.Log(
+                k_.ArquivoTXT, QStringLiteral("Numero de Documento do Pagamento"),
+                QStringLiteral("A Ordem de Pagamento ") + DQ + campo(aux, "PAGAMENTO") + DQ +
+                    QStringLiteral(" esta com o Numero do Documento inválido (") + DQ +
+                    campo(aux, "NUMEROPAG") + DQ + QStringLiteral(") para Tipo de Documento ") + DQ +
+                    QStringLiteral("CHEQUE") + DQ +
+                    QStringLiteral(". (Só pode conter numeros). O arquivo poderá ser validado, porem se der "
+                                   "erros de ordem de pagamento, reveja estes pagamentos."),
+                QStringLiteral("Contas > Ordem de Pagamento > Campo Numero do Documento"), k_.SequenciaLinha);
+        }
+        aux.close();
+    }
+
+    // OPs paying an instalment of this year's commitments that was annulled in a later month.
+    void carregaOpsAnuladas() {
+        ds::ClientDataset& aux = dm_.CdsAux5;
+        aux.close();
+        aux.setIndexFieldNames(QString());
+        aux.setCommandText(
+            QStringLiteral("SELECT DISTINCT A.Ordpg ") + kDe + kJuntaEmpenho + kJuntaFicha + mes_ +
+            entidade_ +
+            QStringLiteral(" AND EXTRACT(YEAR FROM E.datae) = (SELECT CADCLI.mexer FROM cadcli) "
+                           " AND EXISTS (SELECT 1 FROM DESSUB b INNER JOIN DESSUB bb "
+                           " ON bb.pkemp = b.pkemp and bb.numsuba = b.numsub "
+                           " WHERE b.pkemp = A.pkemp AND b.numsub = A.numsub AND b.vadem > 0 "
+                           " AND extract(month from b.dtpag) < extract(month from bb.dtpag)) "));
+        aux.open();
+        aux.setIndexFieldNames(QStringLiteral("Ordpg"));
+    }
+
+    QString consultaPrincipal() const {
+        const QString filtros = mes_ + filtro_ + entidade_;
+        return ConsultaOrdens(
+            c_, QStringLiteral("2013"),
+            filtros + QStringLiteral(" AND CAST(A.valor AS NUMERIC(14,2)) > 0 ") + kCondicaoOR,
+            filtros + QStringLiteral(" AND CAST(A.valor AS NUMERIC(14,2)) > 0 ") + kCondicaoRE,
+            filtros + QStringLiteral(" AND A.valor > 0 ") + kCondicaoEX);
+    }
+
+    void logErro(const QString& arquivo, const QString& descricao, const QString& resolver) {
+        k_.Log(k_.ArquivoTXT, arquivo, descricao, resolver, k_.SequenciaLinha);
+    }
+
+    void checaOrdem(ds::ClientDataset& q) {
+        const QString resolverTesoureiro = QStringLiteral(
+            "Contas > Cadastros Auxiliares > Entidades Contábeis > Aba Cargos da Entidade > Campo "
+            "Tesoureiro");
+        if (EstaVazio(campo(q, "CODORGAO")))
+            logErro(QStringLiteral("Código do Órgão"), QStringLiteral("O código do órgão não pode ser vazio"),
+                    QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "));
+        if (EstaVazio(campo(q, "CPFRESPOP")))
+            logErro(QStringLiteral("CPF do Responsavel (Tesoureiro)"),
+                    QStringLiteral("O CPF do Tesoureiro não foi informado."), resolverTesoureiro);
+        if (EstaVazio(campo(q, "NOMERESPOP")))
+            logErro(QStringLiteral("Nome do Responsavel (Tesoureiro)"),
+                    QStringLiteral("O Nome do Tesoureiro não foi informado."), resolverTesoureiro);
+        const QString elemento = campo(q, "ELEMENTODESPESA");
+        if (elemento != QLatin1String("000000") &&
+            !c_.validadores.Valida_Campos_Arquivos(elemento, QStringLiteral("D")))
+            logErro(QStringLiteral("Elemento Despesa"),
+                    QStringLiteral("O código ") + elemento +
+                        QStringLiteral(" do Elemento De Despesa não existe na tabela oficial do TCE"),
+                    QString());
+        const QString funcao = campo(q, "CODFUNCAO");
+        if (funcao.trimmed() != QLatin1String("00") &&
+            !c_.validadores.Valida_Campos_Arquivos(k_.Ret(N, funcao, 2), QStringLiteral("FC")))
+            logErro(QStringLiteral("Código Função"),
+                    QStringLiteral("O código ") + funcao +
+                        QStringLiteral(" de Função não existe na tabela oficial do TCE"),
+                    QString());
+        const QString subfuncao = campo(q, "CODSUBFUNCAO");
+        if (subfuncao.trimmed() != QLatin1String("000") &&
+            !c_.validadores.Valida_Campos_Arquivos(k_.Ret(N, subfuncao, 3), QStringLiteral("SF")))
+            logErro(QStringLiteral("Código Sub Função"),
+                    QStringLiteral("O código ") + subfuncao +
+                        QStringLiteral(" de Sub Função não existe na tabela oficial do TCE"),
+                    QString());
+    }
+
+    void checaCredor(ds::ClientDataset& q) {
+        const QString documento = campo(q, "CPFCNPJ");
+        const QString resolver = QStringLiteral("Contas > Ordem de Pagamento");
+        const QString ordem = QStringLiteral(" Nº da Ordem Pagto: ") + DQ + nroOp_ + DQ + u'.';
+        if (EstaVazio(documento))
+            logErro(QStringLiteral("CNPJ/CPF do Credor"),
+                    QStringLiteral("O CNPJ/CPF do credor precisa ser informado.") + ordem, resolver);
+        else if (RetiraEspacos(SoNumeros(documento)).size() < 14) {
+            if (!controls::IsValidCpf(documento))
+                logErro(QStringLiteral("CPF do Credor"),
+                        QStringLiteral("O CNPJ/CPF do credor precisa ser válido.") + ordem, resolver);
+        } else if (!controls::IsValidCnpj(documento))
+            logErro(QStringLiteral("CNPJ do Credor"),
+                    QStringLiteral("O CNPJ do credor precisa ser válido.") + ordem, resolver);
+    }
+
+    // Records 10 and what hangs from them, for the current row of the main query.
+    void ordemPagamento(ds::ClientDataset& q) {
+        checaOrdem(q);
+        tipo_ = campo(q, "TIPO");
+        nroOp_ = campo(q, "NROOP");
+        empenhoConsulta_ = campo(q, "NROEMPENHO");
+        valorOp_ = valor(q, "VALOROP");
+        tipoOp_ = campo(q, "TIPOOP");
+        const QDate inscricao = data(q, "DTINSCRICAO");
+        // Budget payments are of kind 2 whatever else is true of them (an instalment annulled later,
+        // a commitment amount other than the payment, a commitment of an earlier month).
+        if (tipo_ == QLatin1String("OR") &&
+            (dm_.CdsAux5.findKey({nroOp_.toInt()}) || valor(q, "VADEM") != valorOp_ ||
+             (inscricao.year() == k_.AnoExercicio.toInt() && inscricao.month() < k_.MesReferencia.toInt())))
+            tipoOp_ = QStringLiteral("2");
+        const QString inscricaoTexto = tipo_ == QLatin1String("EX")
+                                           ? QStringLiteral("00000000")
+                                           : inscricao.toString(QStringLiteral("ddMMyyyy"));
+        const QString especificacao = RetiraQuebraLinha(campo(q, "ESPECIFICACAOOP")).trimmed().left(200);
+
+        if (tipoOp_ != QLatin1String("9")) {
+            empenho_ = empenhoConsulta_;
+            extra_ = QStringLiteral("0");
+        } else {
+            empenho_ = QStringLiteral("0");
+            extra_ = campo(q, "NREXTRAORCAMENTARIA");
+            ds::ClientDataset& aux = dm_.CdsAux6;
+            aux.close();
+            aux.setCommandText(QStringLiteral("SELECT NUMEROPARA FROM ORDAX_MS_EXTRA WHERE EMPRESA = ") +
+                               TextoSql(k_.EmpresaGeracao) +
+                               QStringLiteral(" AND CATEGORIA = '1' AND NUMERODE = ") +
+                               TextoSql(extra_.trimmed()));
+            aux.open();
+            if (!aux.isEmpty()) extra_ = campo(aux, "NUMEROPARA");
+            aux.close();
+        }
+        checaCredor(q);
+        if (inscricao.isValid() && inscricao.year() < 2014)
+            c_.validadores.Valida_Dotacao_2013(empenhoConsulta_);
+
+        k_.RegistroAtual = QStringLiteral("10 - Detalhamento das Ordens de Pagamento (TIPO ") + tipo_ + u')';
+        prefixo_ = k_.Ret(N, campo(q, "CODPROGRAMA"), 4) + k_.Ret(N, campo(q, "CODORGAO"), 2) +
+                   k_.Ret(N, campo(q, "CODUNIDADE"), 2) + k_.Ret(N, campo(q, "CODFUNCAO"), 2) +
+                   k_.Ret(N, campo(q, "CODSUBFUNCAO"), 3) + k_.Ret(N, campo(q, "NATUREZAACAO"), 1) +
+                   k_.Ret(N, campo(q, "NROPROJATIV"), 3) + k_.Ret(N, campo(q, "ELEMENTODESPESA"), 6) +
+                   k_.Ret(N, campo(q, "SUBELEMENTO"), 2) + k_.Ret(N, QStringLiteral("0"), 21) +
+                   k_.Ret(N, empenho_, 6) + k_.Ret(N, nroOp_, 6);
+        k_.Grava_Linha(QStringLiteral("10") + prefixo_ + k_.Ret(N, tipoOp_, 1) +
+                       k_.Ret(S, inscricaoTexto, 8) + k_.Ret(DSBarra, data(q, "DTEMISSAO"), 8) +
+                       k_.Ret(V, valorOp_, 13) + k_.Ret(S, campo(q, "NOMECREDOR").trimmed().left(50), 50) +
+                       k_.Ret(N, campo(q, "TIPOCREDOR"), 1) + k_.Ret(CPFSemPontos, campo(q, "CPFCNPJ"), 14) +
+                       k_.Ret(S, especificacao, 200) + k_.Ret(CPFSemPontos, campo(q, "CPFRESPOP"), 11) +
+                       k_.Ret(S, campo(q, "NOMERESPOP").trimmed().left(50), 50) + k_.Ret(N, extra_, 6) +
+                       numeroLinha());
+        if (c_.opcoes.gerarPlanoConta)
+            c_.registros.GravaLNC(QStringLiteral(" OrdPgSeq = ") + TextoSql(nroOp_), QStringLiteral("10"),
+                                  QStringLiteral("60"));
+        k_.UltimaLinha.clear();
+
+        if (tipoOp_ != QLatin1String("9")) liquidacoes();
+        movimentos();
+        retencoes();
+    }
+
+    QString numeroLinha() { return k_.Ret(N, QString::number(k_.SequenciaLinha), 6); }
+
+    // ---- records 11
+
+    void registro11(const QString& numero, const QDate& dataLiquidacao, const db::Decimal& liquidado,
+                    const db::Decimal& vinculado) {
+        k_.Grava_Linha(QStringLiteral("11") + prefixo_ + k_.Ret(N, numero, 6) +
+                       k_.Ret(DSBarra, dataLiquidacao, 8) + k_.Ret(V, liquidado, 13) +
+                       k_.Ret(V, vinculado, 13) + k_.Ret(S, QString(), 322) + numeroLinha());
+    }
+
+    void liquidacoes() {
+        const QString registro =
+            QStringLiteral("11 - Detalhamento das Liquidações de Despesas (TIPO ") + tipo_ + u')';
+        k_.RegistroAtual = registro;
+        ds::ClientDataset& l = dm_.CdsAux2;
+        k_.Abre_Registro(ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_, empenhoConsulta_, nroOp_), l);
+        for (; !l.eof(); l.next()) {
+            k_.RegistroAtual = registro;
+            const db::Decimal liquidado = valor(l, "VLLIQUIDACAO");
+            const QString numero = NumeroLiquidacao(k_, campo(l, "NUMLIQ"), nroOp_);
+            const QDate dataLiquidacao = data(l, "DATALIQUIDA");
+            if (campo(l, "TIPO") != QLatin1String("RE") || !liquidacoesRestos()) {
+                registro11(numero, dataLiquidacao, liquidado, valor(l, "VLOPVINCULADOLIQUIDACAO"));
+            }
+        }
+        l.close();
+    }
+
+    // The registered liquidations of a carried-over commitment, newest first, each linked to the
+    // part of the OP's amount not yet spread. False when none is registered.
+    bool liquidacoesRestos() {
+        ds::ClientDataset& aux = dm_.CdsAux6;
+        aux.close();
+        aux.setCommandText(
+            QStringLiteral("SELECT NumLiq, DataLiq, ValorLiq FROM KAVRO_LIQRESTOS WHERE NumEmp = ") +
+            TextoSql(empenho_) + QStringLiteral(" AND NumOp = ") + TextoSql(nroOp_) +
+            QStringLiteral(" ORDER BY DataLiq DESC"));
+        aux.open();
+        const bool registradas = !aux.isEmpty();
+        db::Decimal acumulado;
+        for (aux.first(); !aux.eof(); aux.next()) {
+            const db::Decimal liquidado = valor(aux, "VALORLIQ");
+            db::Decimal vinculado = valorOp_ >= liquidado ? liquidado : valorOp_;
+            acumulado += vinculado;
+            if (acumulado > valorOp_) vinculado -= acumulado - valorOp_;
+            registro11(campo(aux, "NUMLIQ"), data(aux, "DATALIQ"), liquidado, vinculado);
+            if (acumulado >= valorOp_) break;
+        }
+        aux.close();
+        return registradas;
+    }
+
+    // ---- records 12 and 13
+
+    QString consultaMovimentos(bool semMovimento) const {
+        const QString ordem = QStringLiteral(" AND A.ORDPG = ") + TextoSql(nroOp_);
+        const QString empenho = QStringLiteral(" AND A.NEMPG = ") + TextoSql(empenhoConsulta_);
+        const QString positivo = QStringLiteral(" AND A.valor > 0 ");
+        QString movimento, documento;
+        if (tipo_ == QLatin1String("OR")) {
+            movimento = kCondicaoOR + ordem + empenho;
+            documento = ordem + kSemDescontoMov;
+        } else if (tipo_ == QLatin1String("RE")) {
+            movimento = positivo + kCondicaoRE + ordem + empenho;
+            documento = positivo + ordem + kSemDescontoMov;
+        } else {
+            movimento = positivo + kCondicaoEXMov + ordem + (semMovimento ? QString() : empenho);
+            documento = positivo + ordem + empenho + kSemDescontoMov;
+        }
+        const QString valores = semMovimento
+                                    ? QStringLiteral(" 0 AS vlDocumento, 0 AS vlAssociado ")
+                                    : QStringLiteral(" CAST(Sum((SELECT SUM(A.VALOR) AS VLDOCUMENTO ") + kDe +
+                                          kJuntaEmpenho + kJuntaFicha + mes_ + entidade_ + documento +
+                                          QStringLiteral(
+                                              ")) AS NUMERIC(14,2)) As vlDocumento, "
+                                              "CAST(SUM(A.Valor) AS NUMERIC(14,2)) AS vlAssociado ");
+        return QStringLiteral("SELECT ") + TextoSql(tipo_) + QStringLiteral(" AS TIPO, d.empresa, ") +
+               c_.validadores.Sql_Conta_Corrente(QStringLiteral("H")) +
+               QStringLiteral(" h.fongrupo||h.foncodigo||h.vingrupo AS FonteRecurso, ") + kTipoDocumento +
+               kNrDocumento + QStringLiteral(" A.DTLAN AS DATAEMISSAO, ") + valores +
+               juntasMes(kJuntaContaH) + movimento + (semMovimento ? QString() : kSemDescontoMov) +
+               QStringLiteral(" GROUP BY 1,2,3,4,5,6,7,8,9,10");
+    }
+
+    // The whole cheque: every entry of the month with that cheque number.
+    db::Decimal totalCheque(const QString& cheque) {
+        QString condicao = kSemDescontoMov;
+        if (tipo_ != QLatin1String("OR")) condicao = QStringLiteral(" AND A.valor > 0 ") + condicao;
+        ds::ClientDataset& aux = dm_.CdsAux6;
+        aux.close();
+        aux.setCommandText(QStringLiteral("SELECT SUM(A.VALOR) AS VLDOCUMENTO ") + kDe + kJuntaEmpenho +
+                           kJuntaFicha + kJuntaContaH + mes_ + entidade_ + condicao +
+                           QStringLiteral(" and a.cheqn = ") + TextoSql(cheque));
+        aux.open();
+        const db::Decimal total = aux.isEmpty() ? db::Decimal() : valor(aux, "VLDOCUMENTO");
+        aux.close();
+        return total;
+    }
+
+    void movimentos() {
+        k_.RegistroAtual =
+            QStringLiteral("12 – Movimentação Financeira das Ordens de Pagamento (TIPO ") + tipo_ + u')';
+        ds::ClientDataset& m = dm_.CdsAux2;
+        k_.Abre_Registro(consultaMovimentos(false), m);
+        // An OP whose entries are all discounts still shows its accounts, with zero amounts.
+        if (m.isEmpty()) k_.Abre_Registro(consultaMovimentos(true), m);
+        for (; !m.eof(); m.next()) {
+            k_.RegistroAtual =
+                QStringLiteral("12 – Movimentação Financeira das Ordens de Pagamento (TIPO ") + tipo_ + u')';
+            const QString conta = campo(m, "CONTACORRENTE");
+            c_.validadores.Valida_Conta_Corrente(campo(m, "TIPOCONTA"), campo(m, "EMPRESA"),
+                                                 campo(m, "BANCO"), campo(m, "AGENCIA"), conta);
+            const QString documento = campo(m, "NRDOCUMENTO");
+            const QString letra = documento.section(u';', 0, 0);
+            const QString numero = documento.section(u';', 1);
+            const QString nrDocumento = k_.Ret(N, CompletaZeros(SoNumeros(numero), 15), 15);
+            db::Decimal valorDocumento;
+            if (k_.TipoContaTce == QLatin1String("3"))
+                valorDocumento = totalCaixa_;
+            else if (letra == QLatin1String("C"))
+                valorDocumento = totalCheque(numero);
+            else
+                valorDocumento = valor(m, "VLDOCUMENTO");
+            const db::Decimal associado = valor(m, "VLASSOCIADO");
+            const QString conta12 = prefixo_ + k_.Ret(N, c_.opcoes.unidade, 2) + k_.Ret(N, k_.BancoConta, 3) +
+                                    k_.Ret(N, k_.AgenciaConta, 4) + k_.Ret(N, k_.NumeroConta, 12) +
+                                    k_.Ret(S, k_.DigitoConta, 1) + k_.Ret(N, k_.TipoContaTce, 2) +
+                                    nrDocumento;
+            k_.Grava_Linha(QStringLiteral("12") + conta12 + k_.Ret(N, campo(m, "TIPODOCUMENTO"), 2) +
+                           k_.Ret(V, valorDocumento, 13) + k_.Ret(DSBarra, data(m, "DATAEMISSAO"), 8) +
+                           k_.Ret(V, associado, 13) + k_.Ret(S, QString(), 287) + numeroLinha());
+
+            k_.RegistroAtual =
+                QStringLiteral("13 – Detalhamento da Fonte de Recursos das Ordens de Pagamento (TIPO ") +
+                tipo_ + u')';
+            const QString fonte = campo(m, "FONTERECURSO");
+            c_.validadores.Valida_Fonte_Conta(fonte, conta);
+            // Extra-budget payments leave the bank through the EXT/AEX side of the register.
+            if (tipoOp_ != QLatin1String("9"))
+                c_.registros.Soma_Fonte_Recurso(QString(), QString(), k_.BancoConta, k_.AgenciaConta,
+                                                k_.NumeroConta, k_.DigitoConta, k_.TipoContaTce, fonte,
+                                                QStringLiteral("SAI"), QStringLiteral("OPS"), associado);
+            k_.Grava_Linha(QStringLiteral("13") + conta12 + k_.Ret(N, fonte, 6) + k_.Ret(V, associado, 13) +
+                           k_.Ret(S, QString(), 304) + numeroLinha());
+        }
+        m.close();
+    }
+
+    // ---- records 14
+
+    QString consultaRetencoes() const {
+        QString condicao;
+        if (tipo_ == QLatin1String("OR"))
+            condicao = QStringLiteral(" AND c.NEMPG = ") + TextoSql(empenhoConsulta_) +
+                       QStringLiteral(" AND D.EXTRA = 'N' ");
+        else if (tipo_ == QLatin1String("RE"))
+            condicao = QStringLiteral(" AND c.NEMPG = ") + TextoSql(empenhoConsulta_) +
+                       QStringLiteral(" AND D.BALCO LIKE '3211%' ");
+        else
+            condicao = QStringLiteral(" AND (D.BALCO NOT LIKE '3211%' AND D.EXTRA= 'S') ");
+        return QStringLiteral("SELECT ") + kTipoRetencao +
+               QStringLiteral(
+                   " 'DESCONTO EXTRA' AS descricaoretencao, CAST(SUM(a.valor) AS NUMERIC(14,2)) AS "
+                   "VLRETENCAO ") +
+               kDeRetencoes + QStringLiteral(" WHERE EXTRACT(MONTH FROM i.dtpag) = ") +
+               TextoSql(k_.MesReferencia) + QStringLiteral(" AND H.EMPRESA = ") +
+               TextoSql(k_.EmpresaGeracao) +
+               QStringLiteral(" AND CAST(A.valor AS NUMERIC(14,2)) > 0 AND B.ORDPG = ") + TextoSql(nroOp_) +
+               QStringLiteral(" AND A.COMP = 'S' ") + condicao + QStringLiteral(" GROUP BY 1, 2");
+    }
+
+    void retencoes() {
+        k_.RegistroAtual =
+            QStringLiteral("14 - Detalhamento das Retenções das Ordens de Pagamento (TIPO ") + tipo_ + u')';
+        ds::ClientDataset& r = dm_.CdsAux3;
+        k_.Abre_Registro(consultaRetencoes(), r);
+        for (; !r.eof(); r.next()) {
+            const QString tipoRetencao = campo(r, "TIPORETENCAO");
+            const QString descricao =
+                tipoRetencao == QLatin1String("99") ? campo(r, "DESCRICAORETENCAO") : QString();
+            k_.Grava_Linha(QStringLiteral("14") + prefixo_ + k_.Ret(N, tipoRetencao, 2) +
+                           k_.Ret(N, extra_, 6) + k_.Ret(S, descricao, 50) +
+                           k_.Ret(V, valor(r, "VLRETENCAO"), 13) + k_.Ret(S, QString(), 291) + numeroLinha());
+        }
+        r.close();
+    }
+
+    ContextoGeracao& c_;
+    GeraOrdax& k_;
+    TDM& dm_;
+    QString filtro_, mes_, entidade_;
+    db::Decimal totalCaixa_;
+    // The current payment-order row.
+    QString tipo_, tipoOp_, nroOp_, empenhoConsulta_, empenho_, extra_, prefixo_;
+    db::Decimal valorOp_;
+};
+
+}  // namespace
+
+void Gera_OPS(ContextoGeracao& c) {
+    EscritorOps(c).executa();
+}
+
+namespace ops {
+
+namespace {
+
+// One part (OR, RE or EX) of the payment-order query.
+QString parteOrdens(const ContextoGeracao& c, const QString& tipo, const QString& anoDotacaoAntiga,
+                    const QString& condicoes) {
+    const QString orgao = TextoSql(c.opcoes.orgao);
+    const QString unidade = TextoSql(c.opcoes.unidade);
+    const QString unidadeRE = QStringLiteral("COALESCE(CAST(E.coduni_ms AS VARCHAR(10)), ") +
+                              TextoSql(CompletaZeros(c.opcoes.unidade, 2)) + u')';
+    // The element of a carried-over commitment: its previous economic category, dots removed.
+    const QString categoria =
+        c.opcoes.dotacao2012
+            ? QStringLiteral("REPLACE(CASE WHEN EXTRACT(YEAR FROM E.datae) <= ") +
+                  TextoSql(anoDotacaoAntiga) +
+                  QStringLiteral(" THEN Coalesce(E.CATEC_ANT2, E.CATEC_ANT) ELSE E.CATEC_ANT END, '.', '')")
+            : QStringLiteral("REPLACE(E.CATEC_ANT, '.', '')");
+    QString classificacao;
+    QString inscricao = QStringLiteral("CAST(E.DATAE AS DATE)");
+    if (tipo == QLatin1String("OR")) {
+        classificacao = unidade + QStringLiteral(
+                                      " AS CodUnidade, b.programa AS CODPROGRAMA, b.funcao AS CodFuncao, "
+                                      "b.subfuncao AS CODSUBFUNCAO, SUBSTRING(b.projativ FROM 1 FOR 1) AS "
+                                      "NATUREZAACAO, SUBSTRING(b.projativ FROM 2 FOR 3) AS NROPROJATIV, "
+                                      "B.categoria||B.grupo||B.modalidade||B.elemento AS ELEMENTODESPESA, "
+                                      "B.desdobro AS SUBELEMENTO, ");
+    } else if (tipo == QLatin1String("RE")) {
+        classificacao = unidadeRE +
+                        QStringLiteral(
+                            " AS CodUnidade, SUBSTRING(E.CFPRO_ANT FROM 8 FOR 4) AS CODPROGRAMA, "
+                            "SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2) AS CodFuncao, "
+                            "SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3) AS CODSUBFUNCAO, "
+                            "SUBSTRING(E.CFPRO_ANT FROM 13 FOR 1) AS NATUREZAACAO, "
+                            "SUBSTRING(E.CFPRO_ANT FROM 14 FOR 3) AS NROPROJATIV, SUBSTRING(") +
+                        categoria + QStringLiteral(" FROM 1 FOR 6) AS ELEMENTODESPESA, SUBSTRING(") +
+                        categoria + QStringLiteral(" FROM 7 FOR 2) AS SUBELEMENTO, ");
+    } else {
+        classificacao = unidade + QStringLiteral(
+                                      " AS CodUnidade, '0000' AS CODPROGRAMA, '00' AS CodFuncao, '000' AS "
+                                      "CODSUBFUNCAO, '0' AS NATUREZAACAO, '000' AS NROPROJATIV, '000000' AS "
+                                      "ELEMENTODESPESA, '00' AS SUBELEMENTO, ");
+        inscricao = QStringLiteral("CAST(A.dtlan AS DATE)");
+    }
+    return QStringLiteral("SELECT DISTINCT ") + TextoSql(tipo) + QStringLiteral(" AS TIPO, ") + orgao +
+           QStringLiteral(" AS CODORGAO, ") + classificacao +
+           QStringLiteral(
+               "CAST(E.nempg AS INTEGER) AS NROEMPENHO, A.ordpg AS NroOP, "
+               "CASE WHEN B.EXTRA = 'N' then '2' "
+               " WHEN B.BALCO LIKE '3211%' and B.EXTRA = 'S' then '3' "
+               " WHEN B.BALCO NOT LIKE '3211%' AND B.EXTRA = 'S' then '9' "
+               " ELSE '8' END AS TIPOOP, ") +
+           inscricao +
+           QStringLiteral(
+               " AS DTINSCRICAO, CAST(A.dtlan AS DATE) AS DTEMISSAO, SUBSTRING(G.nome FROM 1 FOR 50) AS "
+               "NOMECREDOR, E.codif, CASE WHEN G.CODTIP = 1 THEN '2' ELSE '1' END AS TIPOCREDOR, G.insmf AS "
+               "CPFCNPJ, SUBSTRING(o.produ FROM 1 FOR 255) AS ESPECIFICACAOOP, d.NOME_TESOU AS nomeRespOP, "
+               "d.CPF_TESOU AS cpfRespOP, CASE WHEN B.BALCO NOT LIKE '3211%' AND B.EXTRA = 'S' THEN "
+               "CAST(E.PkEmp AS VARCHAR(12)) ELSE '000000' END AS NREXTRAORCAMENTARIA, CAST(SUM(E.VADEM) AS "
+               "NUMERIC(14,2)) AS VADEM, CAST(SUM(A.Valor) AS NUMERIC(14,2)) AS VALOROP ") +
+           kDe + kJuntaOrdem + kJuntaEmpenho + kJuntaFicha + kJuntaEntidade + kJuntaCredor + condicoes +
+           QStringLiteral(" GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23 ");
+}
+
+}  // namespace
+
+QString ConsultaOrdens(const ContextoGeracao& c, const QString& anoDotacaoAntiga, const QString& condicoesOR,
+                       const QString& condicoesRE, const QString& condicoesEX) {
+    return parteOrdens(c, QStringLiteral("OR"), anoDotacaoAntiga, condicoesOR) +
+           QStringLiteral(" UNION ALL ") +
+           parteOrdens(c, QStringLiteral("RE"), anoDotacaoAntiga, condicoesRE) +
+           QStringLiteral(" UNION ALL ") +
+           parteOrdens(c, QStringLiteral("EX"), anoDotacaoAntiga, condicoesEX) +
+           QStringLiteral(" order by 11,12");
+}
+
+QString ConsultaLiquidacoes(const GeraOrdax& k, const QString& tipo, const QString& mesEntidade,
+                            const QString& empenho, const QString& ordem) {
+    const QString condicoes = QStringLiteral(" AND A.NEMPG = ") + TextoSql(empenho) +
+                              QStringLiteral(" AND A.ORDPG = ") + TextoSql(ordem);
+    const QString juntas = kDe + kJuntaEmpenho + kJuntaParcela + kJuntaFicha + kJuntaEntidade + kJuntaContaF;
+    if (tipo != QLatin1String("RE")) {
+        const QString z = QStringLiteral(" FROM VIEWLIQ Z WHERE Z.PKEMP = A.PKEMP AND Z.NUMSUB = C.NUMLIQ) ");
+        const QString tipoCondicao =
+            tipo == QLatin1String("OR") ? kCondicaoOR : QStringLiteral(" AND A.valor > 0 ") + kCondicaoEXMov;
+        return QStringLiteral("SELECT ") + TextoSql(tipo) +
+               QStringLiteral(" AS tipo, (SELECT Z.PKEMP || Z.NUMSUB") + z +
+               QStringLiteral("AS NUMLIQ, (SELECT Z.DATAE") + z +
+               QStringLiteral("AS DATALIQUIDA, (SELECT Sum(Z.vadem)") + z +
+               QStringLiteral(
+                   "AS VLLIQUIDACAO, CAST(SUM(A.Valor) AS NUMERIC(14,2)) AS vlOPVinculadoLiquidacao ") +
+               juntas + mesEntidade + tipoCondicao + condicoes +
+               QStringLiteral(" GROUP BY A.PKEMP, C.NUMLIQ");
+    }
+    return QStringLiteral(
+               "WITH RECURSIVE TabRestos AS (SELECT 'RE' AS Tipo, E.PKEMPR || Z.NUMSUB AS NUMLIQ_PROC, "
+               "Z.PKEMP || Z.NUMSUB AS NUMLIQ_NAOPROC, Z.DATAE AS DATALIQUIDA, Z.VADEM AS VLLIQUIDACAO, "
+               "A.Valor AS vlOPVinculadoLiquidacao ") +
+           juntas + QStringLiteral(" LEFT JOIN VIEWLIQ Z ON Z.PKEMP = A.PKEMP AND Z.NUMSUB = C.NUMLIQ ") +
+           mesEntidade + QStringLiteral(" AND A.valor > 0 ") + kCondicaoRE + condicoes +
+           QStringLiteral(") SELECT Tipo, CASE when EXTRACT(YEAR FROM DATALIQUIDA) = ") +
+           TextoSql(k.AnoExercicio) +
+           QStringLiteral(
+               " then numliq_naoproc ELSE numliq_proc END AS NUMLIQ, DataLiquida, VlLiquidacao, "
+               "SUM(vlOPVinculadoLiquidacao) AS vlOPVinculadoLiquidacao FROM TabRestos GROUP BY 1,2,3,4");
+}
+
+QString NumeroLiquidacao(GeraOrdax& k, const QString& numero, const QString& ordem) {
+    if (numero.size() <= 6) return numero;
+    k.LogAdvertencia = true;
+    k.Log(k.ArquivoTXT, QStringLiteral("Numero da Liquidação"),
+          QStringLiteral("O Numero da Liquidação da Ordem Pagto: ") + DQ + ordem + DQ +
+              QStringLiteral(" Excedeu o limite de 6 digitos."),
+          QStringLiteral(
+              "O Sistema irá utilizar os ultimos 6 digitos deste numero, porem pode ocorrer duplicidade "
+              "de registro. Evite Utilizar Numero de Lançamentos de Liquidação Maior que 100."),
+          k.SequenciaLinha);
+    return Direita(numero, 6);
+}
+
+}  // namespace ops

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+struct ContextoGeracao;
+class GeraOrdax;
+
+// The monthly OPS file: every payment order paid in the month by the exported entity, with the
+// liquidations it pays (record 11), its financial movements and their sources of funds (records
+// 12 and 13) and the retentions withheld from it (record 14). Each movement of a budget payment
+// is added to the bank-balance register (column "OPS", side "SAI"); with the chart-of-accounts
+// option the month's accounting entries of each OP are keyed to its record 10.
+void Gera_OPS(ContextoGeracao& c);
+
+// SQL pieces of the payment-order queries, shared by the OPS and AOP writers.
+namespace ops {
+
+// The payment entries (RATEIO_PAGAMENTO A) and what they are joined to.
+extern const QString kDe;
+extern const QString kJuntaOrdem;     // ORDPAG o
+extern const QString kJuntaEmpenho;   // DESPES E
+extern const QString kJuntaParcela;   // DESSUB C
+extern const QString kJuntaFicha;     // DESDIS B
+extern const QString kJuntaEntidade;  // TABEMPRESA D
+extern const QString kJuntaCredor;    // DESFOR G
+extern const QString kJuntaContaF;    // DESCON F
+extern const QString kJuntaContaH;    // DESCON h
+
+// Entries whose cheque number is 'DESCONTO' are discounts, not payments.
+extern const QString kSemDesconto;
+extern const QString kSemDescontoMov;  // the same, as the movement queries write it
+
+// Kinds of payment: current budget, carried-over commitments, extra-budget.
+extern const QString kCondicaoOR;
+extern const QString kCondicaoRE;
+extern const QString kCondicaoEX;
+extern const QString kCondicaoEXMov;
+
+// Select-list items (each ends with a comma): the document type and the document ("A;", "B;" or
+// "C;" and a number) of a movement whose account is DESCON h; the court's retention type.
+extern const QString kTipoDocumento;
+extern const QString kNrDocumento;
+extern const QString kTipoRetencao;
+// The discounts (descsub a) of the OP items (subord b), with the commitment c, its budget item
+// d, the revenue item e, its extra-budget type TE, the entity H and the OP i.
+extern const QString kDeRetencoes;
+
+// The payment-order query: its OR, RE and EX parts, each with its own conditions (from "WHERE"
+// on), joined by UNION ALL and ordered by commitment and OP. anoDotacaoAntiga: the last year
+// whose carried-over commitments read their second previous economic category when the window's
+// "Preservar Dotação Antiga" is ticked.
+QString ConsultaOrdens(const ContextoGeracao& c, const QString& anoDotacaoAntiga, const QString& condicoesOR,
+                       const QString& condicoesRE, const QString& condicoesEX);
+
+// One row per liquidation paid by the OP's entries of commitment `empenho` (columns TIPO, NUMLIQ,
+// DATALIQUIDA, VLLIQUIDACAO, vlOPVinculadoLiquidacao); mesEntidade: the month and entity
+// conditions, from "WHERE" on. Tipo "OR", "RE" or "EX".
+QString ConsultaLiquidacoes(const GeraOrdax& k, const QString& tipo, const QString& mesEntidade,
+                            const QString& empenho, const QString& ordem);
+
+// A liquidation number longer than 6 characters: its last 6, with an advertence naming the OP.
+QString NumeroLiquidacao(GeraOrdax& k, const QString& numero, const QString& ordem);
+
+}  // namespace ops
