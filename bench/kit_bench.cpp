@@ -23,6 +23,7 @@ class NullView : public ExportView {
     void registroAtual(const QString&) override {}
     void avancaProgressoTotal() override {}
     void avancaProgressoParcial() override {}
+    void totalProgressoParcial(int) override {}
     void adicionaSql(const QStringList&) override {}
     void contadorErros(const QString&) override {}
     void contadorDuplicados(const QString&) override {}

@@ -1,13 +1,19 @@
 #include "escritores.h"
 
 #include "export/writers/alteracao_orcamentaria.h"
+#include "export/writers/anulacao_op.h"
 #include "export/writers/empenho.h"
+#include "export/writers/extra_orcamentaria.h"
 #include "export/writers/ide_orgao_isi.h"
 #include "export/writers/lancamento.h"
+#include "export/writers/licitacao_abertura.h"
 #include "export/writers/liquidacao.h"
+#include "export/writers/obras_contratos.h"
 #include "export/writers/ordem_pagamento.h"
+#include "export/writers/plano_plurianual.h"
 #include "export/writers/receita.h"
 #include "export/writers/saldo_bancario.h"
+#include "export/writers/transferencias.h"
 #include "export/writers/unidade_orcamentaria.h"
 
 namespace {
@@ -35,10 +41,8 @@ std::vector<Escritor> tabela(std::initializer_list<Entrada> entradas) {
 // clang-format off
 const std::vector<Escritor>& EscritoresAnuais() {
     static const std::vector<Escritor> t = tabela({
-        {"IDE", Gera_IDE_PPA},
-        {"ORGAO", Gera_ORGAO_PPA},
-        {"ISI", Gera_ISI_PPA},
-        {"UOC", Gera_UOC_PPA}, {"LPP"}, {"PRO"}, {"AMP"}, {"LDO"}, {"LOC"}, {"REC"}, {"DSP"},
+        {"IDE", Gera_IDE_PPA}, {"ORGAO", Gera_ORGAO_PPA}, {"ISI", Gera_ISI_PPA}, {"UOC", Gera_UOC_PPA},
+        {"LPP", Gera_LPP}, {"PRO", Gera_PRO}, {"AMP", Gera_AMP}, {"LDO"}, {"LOC"}, {"REC"}, {"DSP"},
     });
     return t;
 }
@@ -47,14 +51,12 @@ const std::vector<Escritor>& EscritoresMensais() {
     // CTB comes last: it compares the bank balances with what the other files moved; LNC comes
     // after every file whose lines it keys to.
     static const std::vector<Escritor> t = tabela({
-        {"IDE", Gera_IDE},
-        {"ORGAO", Gera_ORGAO},
-        {"ISI", Gera_ISI},
-        {"UOC", Gera_UOC}, {"REC", Gera_REC}, {"ARE", Gera_ARE}, {"AOC", Gera_AOC}, {"COB"},
-        {"EMP", Gera_EMP}, {"ANL", Gera_ANL}, {"EOC"}, {"LQD", Gera_LQD}, {"ALQ", Gera_ALQ}, {"EXT"},
-        {"AEX"}, {"OPS", Gera_OPS}, {"AOP"}, {"RSP"}, {"CON"}, {"CVC"}, {"ECL"}, {"DFR"}, {"DIC"}, {"DCL"},
-        {"PAR"}, {"PCT", Gera_PCT}, {"BLC"}, {"TRB"}, {"TFR"}, {"AAL"}, {"ABL"}, {"ARP"}, {"DMR"}, {"DSI"},
-        {"HBL"}, {"HML"}, {"JGL"}, {"LNC", Gera_LNC}, {"PRL"}, {"RPL"}, {"CTB", Gera_CTB},
+        {"IDE", Gera_IDE}, {"ORGAO", Gera_ORGAO}, {"ISI", Gera_ISI}, {"UOC", Gera_UOC}, {"REC", Gera_REC},
+        {"ARE", Gera_ARE}, {"AOC", Gera_AOC}, {"COB", Gera_COB}, {"EMP", Gera_EMP}, {"ANL", Gera_ANL},
+        {"EOC"}, {"LQD", Gera_LQD}, {"ALQ", Gera_ALQ}, {"EXT", Gera_EXT}, {"AEX", Gera_AEX},
+        {"OPS", Gera_OPS}, {"AOP", Gera_AOP}, {"RSP", Gera_RSP}, {"CON", Gera_CON}, {"CVC"}, {"ECL"}, {"DFR"}, {"DIC"},
+        {"DCL"}, {"PAR"}, {"PCT", Gera_PCT}, {"BLC"}, {"TRB", Gera_TRB}, {"TFR", Gera_TFR}, {"AAL"}, {"ABL", Gera_ABL}, {"ARP"}, {"DMR", Gera_DMR},
+        {"DSI"}, {"HBL", Gera_HBL}, {"HML"}, {"JGL"}, {"LNC", Gera_LNC}, {"PRL", Gera_PRL}, {"RPL", Gera_RPL}, {"CTB", Gera_CTB},
     });
     return t;
 }

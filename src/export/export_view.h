@@ -33,6 +33,8 @@ class ExportView {
     virtual void registroAtual(const QString& texto) = 0;  // current-record label
     virtual void avancaProgressoTotal() = 0;
     virtual void avancaProgressoParcial() = 0;
+    // The per-file bar starts again with `total` parts (the rows of the query being walked).
+    virtual void totalProgressoParcial(int total) = 0;
     virtual void adicionaSql(const QStringList& linhas) = 0;  // memo of the "SQL do Arquivo" tab
     virtual void contadorErros(const QString& texto) = 0;     // "3 Erros Encontrados."
     virtual void contadorDuplicados(const QString& texto) = 0;

@@ -743,9 +743,12 @@ void TFrmGeraOrdax::avancaProgressoTotal() {
 }
 
 void TFrmGeraOrdax::avancaProgressoParcial() {
-    if (!dm_.CdsAux.active()) return;
-    ProgParcial->setMaximum(std::max(1, dm_.CdsAux.recordCount()));
     ProgParcial->setValue(std::min(ProgParcial->value() + 1, ProgParcial->maximum()));
+}
+
+void TFrmGeraOrdax::totalProgressoParcial(int total) {
+    ProgParcial->setRange(0, std::max(1, total));
+    ProgParcial->setValue(0);
 }
 
 void TFrmGeraOrdax::adicionaSql(const QStringList& linhas) {

@@ -119,6 +119,7 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     void registroAtual(const QString& texto) override;
     void avancaProgressoTotal() override;
     void avancaProgressoParcial() override;
+    void totalProgressoParcial(int total) override;
     void adicionaSql(const QStringList& linhas) override;
     void contadorErros(const QString& texto) override;
     void contadorDuplicados(const QString& texto) override;

@@ -208,6 +208,7 @@ void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {
     DataSet.setCommandText(SQL);
     DataSet.open();
     DataSet.first();
+    view_.totalProgressoParcial(DataSet.recordCount());
     view_.processaEventos();
 }
 

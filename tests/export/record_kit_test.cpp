@@ -89,6 +89,8 @@ TEST_F(RecordKitTest, WritesExactBytesWithTrailer) {
     EXPECT_EQ(view_.arquivo, "Gerando o Arquivo \"TST0314.TXT\" ");
     EXPECT_EQ(view_.registro, "Gerando Registro 10 – Credores");
     EXPECT_EQ(view_.sql.at(1), "-- ############ TST0314 - (10 – Credores) ############");
+    EXPECT_EQ(view_.totalParcial, 2);  // the per-file bar counts the query's rows
+    EXPECT_EQ(view_.parcial, 2);
     EXPECT_EQ(kit_->UltimaLinha, QString("99") + QString(77, ' ') + "000003");
     EXPECT_EQ(kit_->TotalErros, 0);
 }

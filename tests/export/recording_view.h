@@ -23,7 +23,7 @@ class RecordingViewT : public Base {
     std::vector<Row> rows;
     QStringList mensagens, sql;
     QString arquivo, registro, erros, duplicados;
-    int total = 0, parcial = 0;
+    int total = 0, parcial = 0, totalParcial = -1;
 
     QStringList itensArquivos() const override { return itens; }
     bool itemMarcado(int i) const override { return marcados.at(i); }
@@ -42,6 +42,10 @@ class RecordingViewT : public Base {
     void registroAtual(const QString& t) override { registro = t; }
     void avancaProgressoTotal() override { ++total; }
     void avancaProgressoParcial() override { ++parcial; }
+    void totalProgressoParcial(int t) override {
+        totalParcial = t;
+        parcial = 0;
+    }
     void adicionaSql(const QStringList& l) override { sql << l; }
     void contadorErros(const QString& t) override { erros = t; }
     void contadorDuplicados(const QString& t) override { duplicados = t; }
