@@ -534,21 +534,24 @@ void DemoGenerator::planningLaws() {
     std::int64_t receita = 0, despesa = 0;
     for (const Revenue& r : revenues_) receita += r.forecast;
     for (const Item& it : items_) despesa += it.dotac;
+    // The fiscal goals under the names the court's file takes them by; the bimonthly revenue
+    // goals add up to the total revenue goal.
+    const std::int64_t bimestre = receita / 6 / 100 * 100;
     const std::pair<const char16_t*, std::int64_t> metas[] = {
-        {u"RECEITA TOTAL", receita},
-        {u"RECEITAS PRIMÁRIAS", receita * 96 / 100},
-        {u"DESPESA TOTAL", despesa},
-        {u"DESPESAS PRIMÁRIAS", despesa * 97 / 100},
-        {u"RESULTADO PRIMÁRIO", receita * 96 / 100 - despesa * 97 / 100},
-        {u"RESULTADO NOMINAL", 0},
-        {u"DÍVIDA CONSOLIDADA LÍQUIDA", receita / 10}};
+        {u"Receita Total", 6 * bimestre},
+        {u"Receitas Primárias", receita * 96 / 100},
+        {u"Despesa Total", despesa},
+        {u"Despesas Primárias", despesa * 97 / 100},
+        {u"Resultado Primário ( I - II )", receita * 96 / 100 - despesa * 97 / 100},
+        {u"Resultado Nominal", 0},
+        {u"Dívida Consolidada Líquida", receita / 10}};
     for (const auto& [esp, v] : metas)
         insert(QStringLiteral("LDO_META"),
                {{"ESP", QString::fromUtf16(esp)}, {"VCRRA", money(v / 100 * 100)}});
     QVariantMap bim{{"ANO", y}};
-    for (int b = 1; b <= 6; ++b) bim[QStringLiteral("BIM0%1").arg(b)] = money(receita / 6 / 100 * 100);
+    for (int b = 1; b <= 6; ++b) bim[QStringLiteral("BIM0%1").arg(b)] = money(bimestre);
     insert(QStringLiteral("LDO_METASBIM"), bim);
-    insert(QStringLiteral("PARAMORC"), {{"LEI", QStringLiteral("LEI 1.234/%1").arg(y - 1)},
+    insert(QStringLiteral("PARAMORC"), {{"LEI", QStringLiteral("1234")},
                                         {"DTLEI", QDate(y - 1, 12, 15)},
                                         {"DTPUBLICACAO", QDate(y - 1, 12, 18)},
                                         {"LOCAL_PUBLICACAO", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")},

@@ -402,8 +402,8 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
         // Deliberate fault of the pension institute: an account without its court classification.
         {"4099", 4, "", "748", u"SICREDI - RPPS (SEM CLASSIFICAÇÃO)", {}},
     };
-    const char* organs[] = {"", "02", "01", "02", "02"};
-    const char* unitsOf[] = {"", "01", "01", "05", "09"};
+    const char* organs[] = {"", "02", "01", "05", "09"};
+    const char* unitsOf[] = {"", "01", "01", "01", "01"};
     int contad = 0;
     for (const Account& a : accounts) {
         const QString conta = QLatin1String(a.conta);

@@ -156,7 +156,7 @@ struct Entity {
     int code;
     const char16_t* name;
     const char16_t* cnpj;
-    int organ, unit, courtType;
+    int organ, unit, courtType;  // the court's codes: each entity is an organ of its own
     const char16_t* authority;
     const char16_t* authorityRole;
 };
@@ -165,9 +165,9 @@ const Entity entities[] = {
      u"ANTÔNIO CARLOS DA SILVA", u"PREFEITO MUNICIPAL"},
     {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-03", 1, 1, 1, u"MARIA APARECIDA SOUZA",
      u"PRESIDENTE DA CÂMARA"},
-    {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 2, 5, 3,
+    {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 5, 1, 3,
      u"JOSÉ ROBERTO LIMA", u"SECRETÁRIO MUNICIPAL DE SAÚDE"},
-    {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 2, 9, 4,
+    {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 9, 1, 4,
      u"LUCIANA PEREIRA GOMES", u"DIRETORA-PRESIDENTE"},
 };
 
@@ -245,14 +245,19 @@ void DemoGenerator::clientAndEntities() {
 }
 
 void DemoGenerator::responsiblePersons() {
+    // TIPO_RELAT is the role the court's unit file reports (the treasurer has none there).
     struct Role {
         const char16_t* cargo;
         const char16_t* tipo;
+        const char16_t* relat;
     };
-    const Role roles[] = {{u"ORDENADOR DE DESPESAS", u"ORDENADOR DE DESPESA"},
-                          {u"CONTADOR", u"CONTADOR"},
-                          {u"TESOUREIRO", u"TESOUREIRO"},
-                          {u"CONTROLADOR INTERNO", u"CONTROLE INTERNO"}};
+    const Role roles[] = {{u"ORDENADOR DE DESPESAS", u"ORDENADOR DE DESPESA", u"ORDENADOR"},
+                          {u"CONTADOR", u"CONTADOR", u"CONTADOR"},
+                          {u"TESOUREIRO", u"TESOUREIRO", u"TESOUREIRO"},
+                          {u"CONTROLADOR INTERNO", u"CONTROLE INTERNO", u"CONTROLE INTERNO"}};
+    // Every officer serves the administration's term.
+    const QDate termStart(options_.year - ((options_.year - 1) % 4), 1, 1);
+    const QDate termEnd = termStart.addYears(4).addDays(-1);
     const char16_t* names[] = {u"ANA",     u"BRUNO",    u"CÉLIA",    u"DANIEL",
                                u"EDUARDO", u"FERNANDA", u"GILBERTO", u"HELENA"};
     const char16_t* surnames[] = {u"SILVA", u"SOUZA",   u"OLIVEIRA", u"LIMA",
@@ -282,8 +287,9 @@ void DemoGenerator::responsiblePersons() {
                             {"FONE", QStringLiteral("34551%1").arg(codigo, 3, 10, QLatin1Char('0'))},
                             {"EMAIL", QStringLiteral("resp%1@piquiri.ms.gov.br").arg(codigo)},
                             {"DATA_INICIO", QDate(options_.year - 1, 1, 1)},
-                            {"PROVIMENTO", QStringLiteral("EFETIVO")},
-                            {"TIPO_RELAT", QStringLiteral("PRESTAÇÃO DE CONTAS")},
+                            {"DATA_FIM", termEnd},
+                            {"PROVIMENTO", QStringLiteral("CARGO EFETIVO")},
+                            {"TIPO_RELAT", QString::fromUtf16(roles[r].relat)},
                             {"TIPO_RESP", QString::fromUtf16(roles[r].tipo)},
                             {"ATIVO", QStringLiteral("S")}};
             if (r == 1) {
@@ -306,7 +312,6 @@ void DemoGenerator::responsiblePersons() {
                                             {"TIPO_RESP", QStringLiteral("CONTADOR")},
                                             {"ATIVO", QStringLiteral("N")}});
     // The manager of each entity (the organ file's record): its authority, for the whole mandate.
-    const QDate mandateStart(options_.year - ((options_.year - 1) % 4), 1, 1);
     for (const Entity& e : entities) {
         ++codigo;
         insert(QStringLiteral("RESPONSAVEIS"),
@@ -326,11 +331,43 @@ void DemoGenerator::responsiblePersons() {
                 {"DDDFONE", QStringLiteral("67")},
                 {"FONE", QStringLiteral("3455200%1").arg(e.code)},
                 {"EMAIL", QStringLiteral("gestor%1@piquiri.ms.gov.br").arg(e.code)},
-                {"DATA_INICIO", mandateStart},
-                {"DATA_FIM", mandateStart.addYears(4).addDays(-1)},
+                {"DATA_INICIO", termStart},
+                {"DATA_FIM", termEnd},
                 {"PROVIMENTO", QStringLiteral("CARGO COMISSÃO")},
                 {"TIPO_RELAT", QStringLiteral("GESTOR")},
                 {"TIPO_RESP", QStringLiteral("GESTOR")},
+                {"ATIVO", QStringLiteral("S")}});
+    }
+    // The legal officer of each entity, a commissioned attorney; the CRC column holds the OAB
+    // registration number.
+    const char16_t* attorneys[] = {u"RODRIGO ALMEIDA PINTO", u"TATIANE MORAES DUARTE",
+                                   u"VINÍCIUS CAMPOS LEAL", u"MARIANA FREITAS COSTA"};
+    for (const Entity& e : entities) {
+        ++codigo;
+        insert(QStringLiteral("RESPONSAVEIS"),
+               {{"CODIGO", codigo},
+                {"EMPRESA", e.code},
+                {"NOME", QString::fromUtf16(attorneys[e.code - 1])},
+                {"CARGO", QStringLiteral("PROCURADOR JURÍDICO")},
+                {"CPF", makeCpf(700000000LL + codigo * 7919)},
+                {"RG", QString::number(1200000 + codigo)},
+                {"ORGAO_EXP", QStringLiteral("SSP/MS")},
+                {"ENDERECO", QStringLiteral("RUA DOS IPÊS")},
+                {"NUMERO", QString::number(10 + codigo)},
+                {"BAIRRO", QStringLiteral("CENTRO")},
+                {"CEP", QStringLiteral("79990000")},
+                {"MUNICIPIO", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
+                {"ESTADO", QStringLiteral("MS")},
+                {"DDDFONE", QStringLiteral("67")},
+                {"FONE", QStringLiteral("34551%1").arg(codigo, 3, 10, QLatin1Char('0'))},
+                {"EMAIL", QStringLiteral("juridico%1@piquiri.ms.gov.br").arg(e.code)},
+                {"CRC", QString::number(18400 + 37 * e.code)},
+                {"UF_CRC", QStringLiteral("MS")},
+                {"DATA_INICIO", termStart},
+                {"DATA_FIM", termEnd},
+                {"PROVIMENTO", QStringLiteral("CARGO COMISSÃO")},
+                {"TIPO_RELAT", QStringLiteral("SETOR JURIDICO")},
+                {"TIPO_RESP", QStringLiteral("SETOR JURIDICO")},
                 {"ATIVO", QStringLiteral("S")}});
     }
 }

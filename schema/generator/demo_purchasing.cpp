@@ -435,8 +435,8 @@ void DemoGenerator::annexTables() {
             {"EMPRESA", 3},
             {"ORGAO_ORI", 2},
             {"UNID_ORI", 4},
-            {"ORGAO_DEST", 2},
-            {"UNID_DEST", 5},
+            {"ORGAO_DEST", 5},
+            {"UNID_DEST", 1},
             {"DATA_INICIO", QDate(y, 1, 1)},
             {"JUSTIFICATIVA", QStringLiteral("REESTRUTURAÇÃO ADMINISTRATIVA")}});
     insert(QStringLiteral("ORDAX_MS_EXTRA"),

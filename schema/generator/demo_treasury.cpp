@@ -409,9 +409,12 @@ void DemoGenerator::scheduleCollections() {
                 add(QDate(options_.year, m, 20), month - month / 2);
                 continue;
             }
-            for (int k = 0; k < rv.perMonth; ++k)
-                add(QDate(options_.year, m, int(rng_.range(1, 28))),
-                    month / rv.perMonth * rng_.range(70, 130) / 100);
+            for (int k = 0; k < rv.perMonth; ++k) {
+                // 1 January is a bank holiday and the day of the opening entries: nothing is
+                // collected before the 2nd.
+                const QDate d(options_.year, m, int(rng_.range(1, 28)));
+                add(d == start_ ? d.addDays(1) : d, month / rv.perMonth * rng_.range(70, 130) / 100);
+            }
         }
     }
     std::stable_sort(collections_.begin(), collections_.end(),
@@ -917,6 +920,16 @@ void DemoGenerator::closeCommitments() {
 
 void DemoGenerator::writeLiquidations() {
     int diaria = 0;
+    // The document of a liquidation follows the item's element: the payroll for personnel and
+    // pensions, the per diem's own document for travel, an invoice for everything else.
+    std::map<int, QString> elementOf;  // PKEMP -> element of the commitment's item
+    for (const Commitment& c : commitments_) elementOf[c.pkemp] = items_[itemIndex_.at(c.ficha)].elemento();
+    auto documentOf = [&](int pkemp) {
+        const QString e = elementOf.count(pkemp) ? elementOf.at(pkemp) : QString();
+        if (kindOf(e) == Kind::Estimativo && e != u"13") return QStringLiteral("FOLHA DE PAGAMEN");
+        if (e == u"14") return QStringLiteral("DIÁRIA");
+        return QStringLiteral("NOTA FISCAL");
+    };
     for (const Liquidation& l : liquidations_) {
         QVariantMap row{{"PKEMP", l.pkemp},       {"NUMSUB", l.numsub},
                         {"DATAE", l.datae},       {"VADEM", money(l.value)},
@@ -925,16 +938,17 @@ void DemoGenerator::writeLiquidations() {
         if (l.lastPayment.isValid()) row[QStringLiteral("DTPAG")] = l.lastPayment;
         if (l.value > 0) {
             const qint64 doc = qint64(options_.year % 100) * 100000000LL + l.pkemp * 10LL + l.numsub % 10;
-            row.insert(
-                {{"DOC", QStringLiteral("NF")}, {"NUMERODOC", doc}, {"SERIEDOC", QStringLiteral("1")}});
-            insert(QStringLiteral("NOTA"), {{"PKEMP", l.pkemp},
-                                            {"NUMSUB", l.numsub},
-                                            {"NOTA", QString::number(doc % 1000000)},
-                                            {"SERIE", QStringLiteral("1")},
-                                            {"DTLAN", l.datae},
-                                            {"VALOR", money(l.value)},
-                                            {"NUMERODOC_TCE", doc},
-                                            {"SERIEDOC_TCE", QStringLiteral("1")}});
+            const QString document = documentOf(l.pkemp);
+            row.insert({{"DOC", document}, {"NUMERODOC", doc}, {"SERIEDOC", QStringLiteral("1")}});
+            if (document == u"NOTA FISCAL")
+                insert(QStringLiteral("NOTA"), {{"PKEMP", l.pkemp},
+                                                {"NUMSUB", l.numsub},
+                                                {"NOTA", QString::number(doc % 1000000)},
+                                                {"SERIE", QStringLiteral("1")},
+                                                {"DTLAN", l.datae},
+                                                {"VALOR", money(l.value)},
+                                                {"NUMERODOC_TCE", doc},
+                                                {"SERIEDOC_TCE", QStringLiteral("1")}});
         }
         insert(QStringLiteral("VIEWLIQ"), row);
     }

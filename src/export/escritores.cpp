@@ -2,13 +2,16 @@
 
 #include "export/writers/alteracao_orcamentaria.h"
 #include "export/writers/anulacao_op.h"
+#include "export/writers/arquivos_vazios.h"
 #include "export/writers/empenho.h"
 #include "export/writers/extra_orcamentaria.h"
 #include "export/writers/ide_orgao_isi.h"
 #include "export/writers/lancamento.h"
 #include "export/writers/licitacao_abertura.h"
+#include "export/writers/licitacao_julgamento.h"
 #include "export/writers/liquidacao.h"
 #include "export/writers/obras_contratos.h"
+#include "export/writers/orcamento_anual.h"
 #include "export/writers/ordem_pagamento.h"
 #include "export/writers/plano_plurianual.h"
 #include "export/writers/receita.h"
@@ -42,7 +45,8 @@ std::vector<Escritor> tabela(std::initializer_list<Entrada> entradas) {
 const std::vector<Escritor>& EscritoresAnuais() {
     static const std::vector<Escritor> t = tabela({
         {"IDE", Gera_IDE_PPA}, {"ORGAO", Gera_ORGAO_PPA}, {"ISI", Gera_ISI_PPA}, {"UOC", Gera_UOC_PPA},
-        {"LPP", Gera_LPP}, {"PRO", Gera_PRO}, {"AMP", Gera_AMP}, {"LDO"}, {"LOC"}, {"REC"}, {"DSP"},
+        {"LPP", Gera_LPP}, {"PRO", Gera_PRO}, {"AMP", Gera_AMP}, {"LDO", Gera_LDO}, {"LOC", Gera_LOC},
+        {"REC", Gera_REC_PPA}, {"DSP", Gera_DSP},
     });
     return t;
 }
@@ -53,10 +57,13 @@ const std::vector<Escritor>& EscritoresMensais() {
     static const std::vector<Escritor> t = tabela({
         {"IDE", Gera_IDE}, {"ORGAO", Gera_ORGAO}, {"ISI", Gera_ISI}, {"UOC", Gera_UOC}, {"REC", Gera_REC},
         {"ARE", Gera_ARE}, {"AOC", Gera_AOC}, {"COB", Gera_COB}, {"EMP", Gera_EMP}, {"ANL", Gera_ANL},
-        {"EOC"}, {"LQD", Gera_LQD}, {"ALQ", Gera_ALQ}, {"EXT", Gera_EXT}, {"AEX", Gera_AEX},
-        {"OPS", Gera_OPS}, {"AOP", Gera_AOP}, {"RSP", Gera_RSP}, {"CON", Gera_CON}, {"CVC"}, {"ECL"}, {"DFR"}, {"DIC"},
-        {"DCL"}, {"PAR"}, {"PCT", Gera_PCT}, {"BLC"}, {"TRB", Gera_TRB}, {"TFR", Gera_TFR}, {"AAL"}, {"ABL", Gera_ABL}, {"ARP"}, {"DMR", Gera_DMR},
-        {"DSI"}, {"HBL", Gera_HBL}, {"HML"}, {"JGL"}, {"LNC", Gera_LNC}, {"PRL", Gera_PRL}, {"RPL", Gera_RPL}, {"CTB", Gera_CTB},
+        {"EOC", Gera_EOC}, {"LQD", Gera_LQD}, {"ALQ", Gera_ALQ}, {"EXT", Gera_EXT}, {"AEX", Gera_AEX},
+        {"OPS", Gera_OPS}, {"AOP", Gera_AOP}, {"RSP", Gera_RSP}, {"CON", Gera_CON}, {"CVC", Gera_CVC},
+        {"ECL", Gera_ECL}, {"DFR", Gera_DFR}, {"DIC", Gera_DIC}, {"DCL", Gera_DCL}, {"PAR", Gera_PAR},
+        {"PCT", Gera_PCT}, {"BLC", Gera_BLC}, {"TRB", Gera_TRB}, {"TFR", Gera_TFR}, {"AAL", Gera_AAL},
+        {"ABL", Gera_ABL}, {"ARP", Gera_ARP}, {"DMR", Gera_DMR}, {"DSI", Gera_DSI}, {"HBL", Gera_HBL},
+        {"HML", Gera_HML}, {"JGL", Gera_JGL}, {"LNC", Gera_LNC}, {"PRL", Gera_PRL}, {"RPL", Gera_RPL},
+        {"CTB", Gera_CTB},
     });
     return t;
 }

@@ -88,12 +88,13 @@ QStringList linhas(QTreeWidget* lista) {
     return l;
 }
 
-// The files a run writes with every file ticked: one per built writer, in the run's order; IDE
-// and ORGAO carry no period in their names.
+// The files a run writes with every file ticked: one per built writer, in the run's order, but
+// BLC, whose item is vetoed and can never be ticked; IDE and ORGAO carry no period in their names.
 QStringList arquivosEsperados(const std::vector<Escritor>& escritores, const QString& periodo) {
     QStringList a;
     for (const Escritor& e : escritores)
-        if (e.gera) a << e.codigo + (e.codigo == "IDE" || e.codigo == "ORGAO" ? QString() : periodo) + ".TXT";
+        if (e.gera && e.codigo != "BLC")
+            a << e.codigo + (e.codigo == "IDE" || e.codigo == "ORGAO" ? QString() : periodo) + ".TXT";
     return a;
 }
 
@@ -114,16 +115,18 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     f.BtnConfirma->click();
     foto(QStringLiteral("exportacao_mensal.png"));
     const QStringList mensais = arquivosEsperados(EscritoresMensais(), "0325");
-    EXPECT_EQ(linhas(f.lstArqs), mensais) << textosMostrados().join(" | ").toStdString();
+    EXPECT_EQ(linhas(f.lstArqs).join(' ').toStdString(), mensais.join(' ').toStdString())
+        << textosMostrados().join(" | ").toStdString();
     QStringList nomes;
     for (const auto& e : zipper::readArchive(saida_ + "BALANCETE/BALANCETE_03.ZIP")) nomes << e.name;
-    EXPECT_EQ(nomes, ordenados(mensais));
+    EXPECT_EQ(nomes.join(' ').toStdString(), ordenados(mensais).join(' ').toStdString());
 
     f.ComboTipo->setCurrentIndex(0);
     f.ComboTipoChange();
     f.BtnConfirma->click();
     foto(QStringLiteral("exportacao_anual.png"));
-    EXPECT_EQ(linhas(f.lstArqs), arquivosEsperados(EscritoresAnuais(), "2025"))
+    EXPECT_EQ(linhas(f.lstArqs).join(' ').toStdString(),
+              arquivosEsperados(EscritoresAnuais(), "2025").join(' ').toStdString())
         << textosMostrados().join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(saida_ + "PPA_LDO_LOA/PPA_LDO_LOA.ZIP"));
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), registrosAntes + 2);

@@ -1,4 +1,5 @@
 #include "export/writers/alteracao_orcamentaria.h"
+#include "dados_escritores.h"
 #include "writer_fixture.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 // ---- rows of the suite's tables
 
@@ -102,14 +105,8 @@ void preparaAlteracoes(db::Connection& c) {
     c.execute("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, DESALD) VALUES (102, 1, '2025-03-02', 1)");
 }
 
-QString golden(const QString& arquivo) {
-    return QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/alteracao_orcamentaria/") + arquivo;
-}
-
-QStringList linhas(const QByteArray& conteudo) {
-    QStringList l = QString::fromLatin1(conteudo).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
+QStringList linhasLatin1(const QByteArray& conteudo) {
+    return linhasDoTexto(QString::fromLatin1(conteudo));
 }
 
 std::string erro(const char* arquivo, int registro, const QString& descricao) {
@@ -160,7 +157,7 @@ class AlteracaoOrcamentariaTest : public RunEscritoresFixture {
                   ExecucaoGeracao::Resultado::Concluido);
     }
 
-    QStringList aoc() { return linhas(arquivo("BALANCETE/AOC0325.TXT")); }
+    QStringList aoc() { return linhasLatin1(arquivo("BALANCETE/AOC0325.TXT")); }
 };
 
 // The whole file of the month against the golden file, which the layout table proves field by field.
@@ -172,9 +169,9 @@ TEST_F(AlteracaoOrcamentariaTest, WritesActionsChangesSourcesAndLaws) {
             },
             {"SUP012325.doc"});
     const QByteArray conteudo = arquivo("BALANCETE/AOC0325.TXT");
-    EXPECT_EQ(conteudo, leArquivoExportado(golden("AOC0325.TXT")));
+    EXPECT_EQ(conteudo, leArquivoExportado(caminhoGolden("alteracao_orcamentaria", "AOC0325.TXT")));
 
-    const QStringList l = linhas(conteudo);
+    const QStringList l = linhasLatin1(conteudo);
     ASSERT_EQ(l.size(), 22);
     QStringList tipos;
     for (const QString& linha : l) {

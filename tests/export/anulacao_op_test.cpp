@@ -1,4 +1,5 @@
 #include "export/writers/anulacao_op.h"
+#include "dados_escritores.h"
 #include "export/registros_cruzados.h"
 #include "platform/db/win1252.h"
 #include "writer_fixture.h"
@@ -11,6 +12,8 @@
 #include <tuple>
 
 namespace {
+
+using namespace dados_escritores;
 
 // March 2025 of the prefeitura (entity 1). Bank account 101 (Banco do Brasil, agency 1234,
 // account 12345-7, detail 1 with source 101000) and cash account 102 (detail 2, source 101000).
@@ -26,7 +29,7 @@ namespace {
 // Noise that must stay out: an annulment of entity 2 and one of February.
 void preparaAnulacoes(db::Connection& c) {
     preparaBaseGeracao(c);
-    const char* const sql[] = {
+    const char* const cadastros[] = {
         "INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (10, 'CONSTRUTORA ALFA LTDA', "
         "'11.222.333/0001-81', '1')",
         "INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (11, 'JOSÉ DA SILVA', '529.982.247-25', '2')",
@@ -44,16 +47,10 @@ void preparaAnulacoes(db::Connection& c) {
         "INSERT INTO DESCON_DETALHE (CONTAD, CONTA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES (3, '201', '1', "
         "'01', "
         "'000')",
-        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, PROGRAMA, FUNCAO, SUBFUNCAO, PROJATIV, CATEGORIA, GRUPO, "
-        "MODALIDADE, ELEMENTO, DESDOBRO, BALCO) VALUES (1, 1, 'N', '0001', '04', '122', '2001', '3', '3', "
-        "'90', "
-        "'39', '05', '333903')",
-        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (2, 1, 'S', '321101')",
-        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (3, 1, 'S', '218801')",
-        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, PROGRAMA, FUNCAO, SUBFUNCAO, PROJATIV, CATEGORIA, GRUPO, "
-        "MODALIDADE, ELEMENTO, DESDOBRO, BALCO) VALUES (9, 2, 'N', '0002', '01', '031', '2002', '3', '3', "
-        "'90', "
-        "'39', '00', '333903')",
+    };
+    for (const char* s : cadastros) c.execute(QString::fromUtf8(s));
+    fichasDespesaOp(c);
+    const char* const sql[] = {
         // Commitments.
         "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF) VALUES (1001, 1, 12, '2025-01-05', "
         "1000, "
@@ -171,10 +168,6 @@ void preparaAnulacoes(db::Connection& c) {
     for (const char* s : sql) c.execute(QString::fromUtf8(s));
 }
 
-QString golden(const QString& arquivo) {
-    return QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/anulacao_op/") + arquivo;
-}
-
 class AnulacaoOpTest : public RunEscritoresFixture {
   protected:
     void SetUp() override {
@@ -183,10 +176,7 @@ class AnulacaoOpTest : public RunEscritoresFixture {
     }
     // The lines of the AOP file, decoded, without their CR LF.
     QStringList linhas() {
-        QStringList l =
-            db::fromWin1252(arquivo(QStringLiteral("BALANCETE/AOP0325.TXT"))).split(QStringLiteral("\r\n"));
-        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-        return l;
+        return dados_escritores::linhas(arquivo(QStringLiteral("BALANCETE/AOP0325.TXT")));
     }
 };
 
@@ -213,7 +203,8 @@ TEST_F(AnulacaoOpTest, GathersTheMonthsAnnulmentsAndWritesThemInKeyOrder) {
     ASSERT_EQ(executaMensal(3, "0001 - PREFEITURA MUNICIPAL", {"AOP"}),
               ExecucaoGeracao::Resultado::Concluido);
 
-    EXPECT_EQ(arquivo("BALANCETE/AOP0325.TXT"), leArquivoExportado(golden("AOP0325.TXT")));
+    EXPECT_EQ(arquivo("BALANCETE/AOP0325.TXT"),
+              leArquivoExportado(caminhoGolden("anulacao_op", "AOP0325.TXT")));
     const QStringList l = linhas();
     ASSERT_EQ(l.size(), 16);
     for (const QString& linha : l) EXPECT_EQ(linha.size(), 391) << linha.left(2).toStdString();

@@ -1,4 +1,5 @@
 #include "export/writers/empenho.h"
+#include "dados_escritores.h"
 #include "export/escritores.h"
 #include "export/registros_cruzados.h"
 #include "platform/db/win1252.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 // The prefeitura (entity 1, organ 02 and unit 01 on the window), March 2025.
 // Budget items: 10 (programme 0001, function 04, sub-function 122, action 2001, element 339039,
@@ -106,56 +109,11 @@ void preparaEmpenhos(db::Connection& c) {
         c.execute(QString::fromLatin1(condia) + QString::fromLatin1(v));
 }
 
-// The lines of an export file without their CR LF.
-QStringList linhas(const QByteArray& arquivo) {
-    QStringList l = db::fromWin1252(arquivo).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
-}
-
-QByteArray leGolden(const QString& nome) {
-    QFile f(QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/empenho/") + nome);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem golden " + nome.toUtf8() + ">");
-}
-
-// One field of a record by its position (1-based, as the layout counts).
-struct Posicao {
-    const char* campo;
-    int inicio, tamanho;
-    QString esperado;
-};
-
-// Checks the fields of a line that the table covers from its first to its last position.
-void conferePosicoes(const QString& linha, int largura, const std::vector<Posicao>& campos) {
-    ASSERT_EQ(linha.size(), largura) << linha.left(2).toStdString();
-    int proximo = 1;
-    for (const Posicao& p : campos) {
-        EXPECT_EQ(p.inicio, proximo) << p.campo;  // no gaps
-        EXPECT_EQ(p.esperado.size(), p.tamanho) << p.campo;
-        EXPECT_EQ(linha.mid(p.inicio - 1, p.tamanho), p.esperado)
-            << linha.left(2).toStdString() << " " << p.campo;
-        proximo = p.inicio + p.tamanho;
-    }
-    EXPECT_EQ(proximo, largura + 1);
-}
-
-QString brancos(int n) {
-    return QString(n, u' ');
-}
-QString texto(const char* t, int largura) {
-    return QString::fromUtf8(t).leftJustified(largura, u' ', true);
-}
-
 std::vector<Posicao> prefixoItem10(const char* tipo, const char* empenho) {
     return {{"tipo", 1, 2, tipo},         {"programa", 3, 4, "0001"}, {"órgão", 7, 2, "02"},
             {"unidade", 9, 2, "01"},      {"função", 11, 2, "04"},    {"subfunção", 13, 3, "122"},
             {"natureza", 16, 1, "2"},     {"projeto", 17, 3, "001"},  {"elemento", 20, 6, "339039"},
             {"subelemento", 26, 2, "01"}, {"empenho", 28, 6, empenho}};
-}
-
-std::vector<Posicao> mais(std::vector<Posicao> a, const std::vector<Posicao>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 std::string erro(const char* arquivo, int registro, const QString& descricao, const char* tipoArquivo) {
@@ -185,7 +143,7 @@ TEST_F(EmpenhoTest, EmpWritesEachCommitmentWithItsSourceAndWork) {
     prepara(preparaEmpenhos);
     mensal({QStringLiteral("EMP")});
     const QByteArray bytes = arquivo(QStringLiteral("BALANCETE/EMP0325.TXT"));
-    EXPECT_EQ(bytes, leGolden(QStringLiteral("EMP0325.TXT")));
+    EXPECT_EQ(bytes, leGolden("empenho", QStringLiteral("EMP0325.TXT")));
 
     const QStringList l = linhas(bytes);
     ASSERT_EQ(l.size(), 12);
@@ -322,7 +280,7 @@ TEST_F(EmpenhoTest, AnlWritesEachAnnulmentWithItsSourcesAndWorks) {
     prepara(preparaEmpenhos);
     mensal({QStringLiteral("ANL")});
     const QByteArray bytes = arquivo(QStringLiteral("BALANCETE/ANL0325.TXT"));
-    EXPECT_EQ(bytes, leGolden(QStringLiteral("ANL0325.TXT")));
+    EXPECT_EQ(bytes, leGolden("empenho", QStringLiteral("ANL0325.TXT")));
 
     const QStringList l = linhas(bytes);
     ASSERT_EQ(l.size(), 16);

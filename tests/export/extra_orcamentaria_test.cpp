@@ -1,4 +1,5 @@
 #include "export/writers/extra_orcamentaria.h"
+#include "dados_escritores.h"
 #include "writer_fixture.h"
 
 #include <QStringList>
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 // Accounts of entity 1: 101 (bank 001, agency 1234, account 5678-9, source 188000), 102 (bank 104,
 // agency 0456, account 0000777-X, source 288000) and the cash 103 (its detail on the invalid source
@@ -184,10 +187,6 @@ std::string erro(const char* arquivo, const char* campo, int linha, const QStrin
         .toStdString();
 }
 
-QString brancos(int n) {
-    return QString(n, u' ');
-}
-
 struct Campo {
     int linha;  // 1-based line of the file
     const char* nome;
@@ -205,10 +204,7 @@ class ExtraOrcamentariaTest : public RunEscritoresFixture {
 
     // The lines of an exported file (Windows-1252), without their CR LF.
     QStringList linhas(const QString& arquivo) {
-        QStringList l = QString::fromLatin1(this->arquivo(QStringLiteral("BALANCETE/") + arquivo))
-                            .split(QStringLiteral("\r\n"));
-        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-        return l;
+        return linhasDoTexto(QString::fromLatin1(this->arquivo(QStringLiteral("BALANCETE/") + arquivo)));
     }
 
     void confereCampos(const QString& arquivo, int largura, const std::vector<Campo>& campos) {
@@ -231,9 +227,7 @@ class ExtraOrcamentariaTest : public RunEscritoresFixture {
         for (fr.first(); !fr.eof(); fr.next()) {
             const db::Decimal v = fr.fieldByName(QString::fromLatin1(coluna)).asDecimal();
             if (v.isZero()) continue;
-            auto f = [&](const char* n) {
-                return fr.fieldByName(QString::fromLatin1(n)).asString().trimmed();
-            };
+            auto f = [&](const char* n) { return textoColuna(fr, n); };
             r.push_back((f("BANCO") + u' ' + f("AGENCIA") + u' ' + f("CONTA") + u' ' + f("DIGVERIF") + u' ' +
                          f("TIPOCONTA") + QStringLiteral(" | ") + f("FONTERECURSO") + QStringLiteral(" | ") +
                          f("TIPO") + QStringLiteral(" | ") + v.rounded(2).toString())

@@ -1,5 +1,6 @@
 #include "export/writers/lancamento.h"
 #include "common/sql_filters.h"
+#include "dados_escritores.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
 #include "platform/db/win1252.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace dados_escritores;
 
 // ---- expected lines, formatted here independently of the kit
 
@@ -37,10 +40,6 @@ QString lnc11(const QString& seq, const QString& conta, const QString& atributo,
     const QString registro = chave.isEmpty() ? QString(150, u'0') : b(chave.mid(2), 150);
     return "1102" + z(seq, 13) + conta.leftJustified(30, u'0') + atributo + natureza + valor + codigo +
            registro + QString(822, u' ') + linha(n);
-}
-
-QString trailer(int largura, int n) {
-    return "99" + QString(largura, u' ') + linha(n);
 }
 
 // Lines of an export file (Windows-1252, CR LF after each), or the reason there are none.
@@ -242,9 +241,6 @@ class LancamentoTest : public RunEscritoresFixture {
     ExecucaoGeracao::Resultado executa(int mes, const QStringList& codigos, bool planoConta = true,
                                        const std::vector<std::pair<QString, int>>& chaves = {},
                                        const std::vector<bool>& marcados = {}) {
-        static const char* const meses[] = {"JANEIRO",  "FEVEREIRO", "MARÇO",    "ABRIL",
-                                            "MAIO",     "JUNHO",     "JULHO",    "AGOSTO",
-                                            "SETEMBRO", "OUTUBRO",   "NOVEMBRO", "DEZEMBRO"};
         janela_.itens.clear();
         for (const QString& c : codigos) janela_.itens << c.leftJustified(6) + QStringLiteral("- ") + c;
         janela_.marcados = marcados.empty() ? std::vector<bool>(codigos.size(), true) : marcados;
@@ -263,19 +259,8 @@ class LancamentoTest : public RunEscritoresFixture {
                     Gera_LNC(c);
                 };
         }
-        OpcoesGeracao o;
-        o.tipo = 1;
-        o.textoTipo = QStringLiteral("SUBANEXO II - BALANCETES");
-        o.textoMes =
-            QStringLiteral("%1 - %2").arg(mes, 2, 10, QChar(u'0')).arg(QString::fromUtf8(meses[mes - 1]));
-        o.indiceMes = mes - 1;
-        o.textoEntidade = QStringLiteral("0001 - PREFEITURA MUNICIPAL");
-        o.pasta = saida_;
-        o.orgao = QStringLiteral("02");
-        o.unidade = QStringLiteral("01");
-        o.zipar = false;
+        OpcoesGeracao o = opcoesMensais(mes, saida_, int(codigos.size()));
         o.gerarPlanoConta = planoConta;
-        o.itensMarcados = int(codigos.size());
         return run_->BtnConfirmaClick(o);
     }
 

@@ -1,4 +1,5 @@
 #include "export/writers/liquidacao.h"
+#include "dados_escritores.h"
 #include "platform/db/win1252.h"
 #include "writer_fixture.h"
 
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace dados_escritores;
 
 // The month of March 2025 of the prefeitura (entity 1, organ 02, unit 01):
 //  - commitment 42 (key 1234, item 10: 0001 / 04.122 / 2001 / 3.3.90.30.01, source 100000) with
@@ -106,17 +109,6 @@ void preparaLiquidacoes(db::Connection& c) {
         c.execute(sql);
 }
 
-QString golden(const QString& arquivo) {
-    return QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/liquidacao/") + arquivo;
-}
-
-// The lines of an export file, without their CR LF.
-QStringList linhasDe(const QByteArray& conteudo) {
-    QStringList linhas = db::fromWin1252(conteudo).split(QStringLiteral("\r\n"));
-    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
-    return linhas;
-}
-
 // The number (from 1) of the first line with this record type, commitment (positions 49-54) and,
 // when given, liquidation (positions 63-68); 0 when there is none.
 int linhaDe(const QStringList& linhas, const QString& tipo, const QString& empenho,
@@ -146,16 +138,9 @@ void confere(const QString& linha, const std::vector<Campo>& campos, const char*
     EXPECT_EQ(posicao - 1, linha.size()) << registro << ": the fields do not fill the line";
 }
 
-QString brancos(int n) {
-    return QString(n, u' ');
-}
 QString zeros(int n) {
     return QString(n, u'0');
 }
-QString texto(const char* t, int largura) {
-    return QString::fromUtf8(t).leftJustified(largura, u' ', true);
-}
-
 // Positions 3-76 of the records of commitment 42's liquidation 5.
 std::vector<Campo> prefixo42(const QString& liquidacao, const QString& data) {
     return {{"programme", 3, 4, "0001"},
@@ -186,7 +171,9 @@ class LiquidacaoTest : public RunEscritoresFixture {
         escritoresTeste_["LQD"] = Gera_LQD;
         escritoresTeste_["ALQ"] = Gera_ALQ;
     }
-    QStringList linhas(const QString& arquivo) { return linhasDe(this->arquivo("BALANCETE/" + arquivo)); }
+    QStringList linhas(const QString& arquivo) {
+        return dados_escritores::linhas(this->arquivo("BALANCETE/" + arquivo));
+    }
 };
 
 TEST_F(LiquidacaoTest, LiquidationFileAsLaidOut) {
@@ -194,7 +181,7 @@ TEST_F(LiquidacaoTest, LiquidationFileAsLaidOut) {
     ASSERT_EQ(executaMensal(3, "0001 - PREFEITURA MUNICIPAL", {"LQD"}),
               ExecucaoGeracao::Resultado::Concluido);
     const QByteArray conteudo = arquivo("BALANCETE/LQD0325.TXT");
-    const QStringList l = linhasDe(conteudo);
+    const QStringList l = dados_escritores::linhas(conteudo);
     for (const QString& linha : l) EXPECT_EQ(linha.size(), 357) << linha.toStdString();
 
     // Liquidation 5 of commitment 42: record 10, its source and its two invoices.
@@ -305,7 +292,7 @@ TEST_F(LiquidacaoTest, LiquidationFileAsLaidOut) {
     ASSERT_GT(l4, 0);
     EXPECT_EQ(l[l4 - 1].mid(76, 20), QStringLiteral("01") + "0000000000" + "12344   ");
     EXPECT_EQ(l.last(), "99" + brancos(349) + QStringLiteral("%1").arg(l.size(), 6, 10, QChar(u'0')));
-    EXPECT_EQ(conteudo, leArquivoExportado(golden("LQD0325.TXT")));
+    EXPECT_EQ(conteudo, leArquivoExportado(caminhoGolden("liquidacao", "LQD0325.TXT")));
 
     // Commitment 43: the court does not know its function and sub-function, it has no authoriser
     // and no description, its number is too long, its document kind is unknown and its creditor's
@@ -352,7 +339,7 @@ TEST_F(LiquidacaoTest, AnnulmentFileAsLaidOut) {
     ASSERT_EQ(executaMensal(3, "0001 - PREFEITURA MUNICIPAL", {"ALQ"}),
               ExecucaoGeracao::Resultado::Concluido);
     const QByteArray conteudo = arquivo("BALANCETE/ALQ0325.TXT");
-    const QStringList l = linhasDe(conteudo);
+    const QStringList l = dados_escritores::linhas(conteudo);
     for (const QString& linha : l) EXPECT_EQ(linha.size(), 242) << linha.toStdString();
     const auto seq = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QChar(u'0')); };
 
@@ -423,7 +410,7 @@ TEST_F(LiquidacaoTest, AnnulmentFileAsLaidOut) {
                            "11/000043/012345", "12/000043/012345", "10/000060/016001", "11/000060/016001",
                            "12/000060/016001", "10/000007/009002", "11/000007/009002", "12/000007/009002",
                            "99/      /      "}));
-    EXPECT_EQ(conteudo, leArquivoExportado(golden("ALQ0325.TXT")));
+    EXPECT_EQ(conteudo, leArquivoExportado(caminhoGolden("liquidacao", "ALQ0325.TXT")));
 
     // Commitment 43: unknown function and sub-function, both numbers too long, an unknown
     // document kind and a creditor without state and postal code.

@@ -1,4 +1,5 @@
 #include "export/writers/obras_contratos.h"
+#include "dados_escritores.h"
 #include "export/escritores.h"
 #include "platform/db/win1252.h"
 #include "writer_fixture.h"
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 // Works of the prefeitura (entity 1):
 //   1: complete; two inspectors, linked 7 first and 3 second (3 is the one written);
@@ -118,18 +121,6 @@ void preparaContratos(db::Connection& c) {
         c.execute(despes + QString::fromLatin1(d));
 }
 
-// The lines of an export file without their CR LF.
-QStringList linhasArquivo(const QByteArray& bytes) {
-    QStringList l = db::fromWin1252(bytes).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
-}
-
-QByteArray leGolden(const char* nome) {
-    QFile f(QStringLiteral(ORDAX_GOLDEN_DIR "/obras_contratos/") + QString::fromLatin1(nome));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem golden ") + nome + '>';
-}
-
 // One field of a record: its name, first position (from 1), width and expected text.
 struct Campo {
     const char* nome;
@@ -148,13 +139,6 @@ void confereLayout(const QString& linha, const std::vector<Campo>& campos) {
         posicao = c.inicio + c.largura;
     }
     EXPECT_EQ(posicao - 1, linha.size());
-}
-
-QString alinhado(const char* texto, int largura) {
-    return QString::fromUtf8(texto).leftJustified(largura, u' ', true);
-}
-QString brancos(int n) {
-    return QString(n, u' ');
 }
 
 std::vector<Campo> operator+(std::vector<Campo> a, const std::vector<Campo>& b) {
@@ -204,29 +188,29 @@ TEST_F(ObrasContratosTest, CobWritesEveryWorkOfTheEntityWithItsFirstInspector) {
     prepara(preparaObras);
     mensal({QStringLiteral("COB")});
     const QByteArray bytes = bytesDe("COB0325.TXT");
-    EXPECT_EQ(bytes, leGolden("COB0325.TXT"));
+    EXPECT_EQ(bytes, leGolden("obras_contratos", QStringLiteral("COB0325.TXT")));
 
-    const QStringList l = linhasArquivo(bytes);
+    const QStringList l = linhas(bytes);
     ASSERT_EQ(l.size(), 5);  // works 1, 3, 4 and 12345, then the trailer; not the câmara's work 9
     confereLayout(l[0], {{"tipo", 1, 2, "10"},
                          {"órgão", 3, 2, "02"},
                          {"unidade", 5, 2, "01"},
                          {"obra", 7, 4, "0001"},
                          {"ano", 11, 4, "2024"},
-                         {"descrição aparada", 15, 100, alinhado("PAVIMENTAÇÃO DA RUA DAS ACÁCIAS", 100)},
+                         {"descrição aparada", 15, 100, texto("PAVIMENTAÇÃO DA RUA DAS ACÁCIAS", 100)},
                          {"latitude sem ponto", 115, 8, "0-204697"},
                          {"longitude nos 8 primeiros", 123, 8, "0-546201"},
                          {"unidade de medida", 131, 2, "M2"},
                          {"quantidade arredondada", 133, 5, "00151"},
-                         {"endereço aparado", 138, 100, alinhado("RUA DAS ACÁCIAS, S/N", 100)},
-                         {"bairro", 238, 20, alinhado("CENTRO", 20)},
-                         {"fiscal de menor código", 258, 50, alinhado("ANA MARIA FISCAL", 50)},
+                         {"endereço aparado", 138, 100, texto("RUA DAS ACÁCIAS, S/N", 100)},
+                         {"bairro", 238, 20, texto("CENTRO", 20)},
+                         {"fiscal de menor código", 258, 50, texto("ANA MARIA FISCAL", 50)},
                          {"CPF do mesmo fiscal", 308, 11, "52998224725"},
                          {"linha", 319, 6, "000001"}});
     confereCampos(l, {{1, {"unidade sem zeros", 131, 2, "2 "}},
                       {1, {"endereço cortado em 100", 138, 100, "AVENIDA " + QString(92, u'X')}},
                       {1, {"bairro cortado em 20", 238, 20, "JARDIM DAS PALMEIRAS"}},
-                      {1, {"fiscal sem CPF", 258, 61, alinhado("PEDRO SEM CPF", 50) + "00000000000"}},
+                      {1, {"fiscal sem CPF", 258, 61, texto("PEDRO SEM CPF", 50) + "00000000000"}},
                       {2, {"unidade inválida gravada", 131, 2, "MX"}},
                       {2, {"fiscal sem nome", 258, 61, brancos(50) + "12345678900"}},
                       {3,
@@ -270,9 +254,9 @@ TEST_F(ObrasContratosTest, ConWritesEachContractWithItsWorksAndAmendmentsOfTheMo
     prepara(preparaContratos);
     mensal({QStringLiteral("CON")});
     const QByteArray bytes = bytesDe("CON0325.TXT");
-    EXPECT_EQ(bytes, leGolden("CON0325.TXT"));
+    EXPECT_EQ(bytes, leGolden("obras_contratos", QStringLiteral("CON0325.TXT")));
 
-    const QStringList l = linhasArquivo(bytes);
+    const QStringList l = linhas(bytes);
     QStringList tipos;
     for (const QString& x : l) {
         EXPECT_EQ(x.size(), 939) << x.left(2).toStdString();
@@ -292,28 +276,28 @@ TEST_F(ObrasContratosTest, ConWritesEachContractWithItsWorksAndAmendmentsOfTheMo
                                          {"início", 62, 8, "05032025"},
                                          {"fim", 70, 8, "31122025"},
                                          {"aditado no mês da assinatura", 78, 1, "1"},
-                                         {"objeto", 79, 255, alinhado("CONSTRUÇÃO DA ESCOLA MUNICIPAL", 255)},
+                                         {"objeto", 79, 255, texto("CONSTRUÇÃO DA ESCOLA MUNICIPAL", 255)},
                                          {"valor", 334, 13, "0000100000,00"},
-                                         {"credor", 347, 50, alinhado("CONSTRUTORA ÁGUA BOA LTDA", 50)},
+                                         {"credor", 347, 50, texto("CONSTRUTORA ÁGUA BOA LTDA", 50)},
                                          {"pessoa jurídica", 397, 1, "2"},
                                          {"modalidade", 398, 2, "10"},
                                          {"fundamento", 400, 2, "03"},
-                                         {"justificativa", 402, 250, alinhado("EMERGÊNCIA NA REDE", 250)},
-                                         {"razão", 652, 245, alinhado("MENOR PREÇO", 245)},
+                                         {"justificativa", 402, 250, texto("EMERGÊNCIA NA REDE", 250)},
+                                         {"razão", 652, 245, texto("MENOR PREÇO", 245)},
                                          {"procedimento", 897, 8, "00000045"},
                                          {"ano do procedimento", 905, 4, "2025"},
                                          {"processo administrativo", 909, 20, "00000000001234562025"},
                                          {"instrumento", 929, 3, "007"},
                                          {"assunto", 932, 2, "01"},
                                          {"linha", 934, 6, "000007"}});
-    confereLayout(l[7], inicioCon("11", chave1234, "2025") +
-                            std::vector<Campo>{
-                                {"subassunto", 32, 2, "99"},
-                                {"obra", 34, 4, "0001"},
-                                {"ano da obra", 38, 4, "2024"},
-                                {"objeto do 99", 42, 200, alinhado("CONSTRUÇÃO DA ESCOLA MUNICIPAL", 200)},
-                                {"brancos", 242, 692, brancos(692)},
-                                {"linha", 934, 6, "000008"}});
+    confereLayout(
+        l[7], inicioCon("11", chave1234, "2025") +
+                  std::vector<Campo>{{"subassunto", 32, 2, "99"},
+                                     {"obra", 34, 4, "0001"},
+                                     {"ano da obra", 38, 4, "2024"},
+                                     {"objeto do 99", 42, 200, texto("CONSTRUÇÃO DA ESCOLA MUNICIPAL", 200)},
+                                     {"brancos", 242, 692, brancos(692)},
+                                     {"linha", 934, 6, "000008"}});
     confereLayout(l[8], inicioCon("21", chave1234, "2025") +
                             std::vector<Campo>{{"termo", 32, 4, "0003"},
                                                {"data", 36, 8, "25032025"},

@@ -1,4 +1,5 @@
 #include "export/writers/ordem_pagamento.h"
+#include "dados_escritores.h"
 #include "export/registros_cruzados.h"
 #include "platform/db/win1252.h"
 #include "writer_fixture.h"
@@ -13,6 +14,8 @@
 #include <tuple>
 
 namespace {
+
+using namespace dados_escritores;
 
 // March 2025 of the prefeitura (entity 1), treasurer registered, bank account 101 (Banco do
 // Brasil, agency 1234, account 12345-7, source 101000) and cash account 102 (source 101000):
@@ -29,7 +32,7 @@ namespace {
 // Noise that must stay out: a February payment of entity 1 and a March payment of entity 2.
 void preparaPagamentos(db::Connection& c) {
     preparaBaseGeracao(c);
-    const char* const sql[] = {
+    const char* const cadastros[] = {
         "UPDATE TABEMPRESA SET NOME_TESOU = 'MARCOS TESOUREIRO', CPF_TESOU = '153.509.460-56' WHERE EMPRESA "
         "= 1",
         "INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (10, '  CONSTRUTORA ALFA LTDA', "
@@ -42,17 +45,10 @@ void preparaPagamentos(db::Connection& c) {
         "VALUES ('102', 1, '3', '1', '01', '000')",
         "INSERT INTO DESCON (CONTA, EMPRESA, BANCO, AGENCIA_XML, CONTA_XML, DV_CONTA_XML, CLASSPI, FONGRUPO, "
         "FONCODIGO, VINGRUPO) VALUES ('201', 2, '104', '0001', '999', '1', '1', '1', '01', '000')",
-        // Budget items: current budget, carried-over commitments, extra-budget.
-        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, PROGRAMA, FUNCAO, SUBFUNCAO, PROJATIV, CATEGORIA, GRUPO, "
-        "MODALIDADE, ELEMENTO, DESDOBRO, BALCO) VALUES (1, 1, 'N', '0001', '04', '122', '2001', '3', '3', "
-        "'90', "
-        "'39', '05', '333903')",
-        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (2, 1, 'S', '321101')",
-        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (3, 1, 'S', '218801')",
-        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, PROGRAMA, FUNCAO, SUBFUNCAO, PROJATIV, CATEGORIA, GRUPO, "
-        "MODALIDADE, ELEMENTO, DESDOBRO, BALCO) VALUES (9, 2, 'N', '0002', '01', '031', '2002', '3', '3', "
-        "'90', "
-        "'39', '00', '333903')",
+    };
+    for (const char* s : cadastros) c.execute(QString::fromUtf8(s));
+    fichasDespesaOp(c);
+    const char* const sql[] = {
         "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF) VALUES (1001, 1, 12, '2025-03-05', "
         "1000, 10)",
         "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF) VALUES (1002, 1, 15, '2025-01-10', "
@@ -158,10 +154,6 @@ void preparaPagamentos(db::Connection& c) {
     for (const char* s : sql) c.execute(QString::fromUtf8(s));
 }
 
-QString golden(const QString& arquivo) {
-    return QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/ordem_pagamento/") + arquivo;
-}
-
 class OrdemPagamentoTest : public RunEscritoresFixture {
   protected:
     void SetUp() override {
@@ -170,10 +162,7 @@ class OrdemPagamentoTest : public RunEscritoresFixture {
     }
     // The lines of the OPS file, decoded, without their CR LF.
     QStringList linhas() {
-        const QByteArray bytes = arquivo(QStringLiteral("BALANCETE/OPS0325.TXT"));
-        QStringList l = db::fromWin1252(bytes).split(QStringLiteral("\r\n"));
-        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-        return l;
+        return dados_escritores::linhas(arquivo(QStringLiteral("BALANCETE/OPS0325.TXT")));
     }
 };
 
@@ -191,7 +180,8 @@ TEST_F(OrdemPagamentoTest, WritesEveryRecordOfTheMonthAndLogsItsFaults) {
     ASSERT_EQ(executaMensal(3, "0001 - PREFEITURA MUNICIPAL", {"OPS"}),
               ExecucaoGeracao::Resultado::Concluido);
 
-    EXPECT_EQ(arquivo("BALANCETE/OPS0325.TXT"), leArquivoExportado(golden("OPS0325.TXT")));
+    EXPECT_EQ(arquivo("BALANCETE/OPS0325.TXT"),
+              leArquivoExportado(caminhoGolden("ordem_pagamento", "OPS0325.TXT")));
     const QStringList l = linhas();
     ASSERT_EQ(l.size(), 29);
     for (const QString& linha : l) EXPECT_EQ(linha.size(), 428) << linha.left(2).toStdString();

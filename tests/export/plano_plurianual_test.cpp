@@ -1,4 +1,5 @@
 #include "export/writers/plano_plurianual.h"
+#include "dados_escritores.h"
 #include "export/escritores.h"
 #include "export/registros_cruzados.h"
 #include "platform/db/win1252.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 // The plan of the 2025 exercise (entities 1 and 2 of the base, organs 02 and 01, plus entity 3,
 // organ 05 and unit 03):
@@ -76,44 +79,6 @@ void preparaPlano(db::Connection& c) {
                       .arg(QString::fromLatin1(a)));
 }
 
-// The lines of an export file without their CR LF.
-QStringList linhas(const QByteArray& arquivo) {
-    QStringList l = db::fromWin1252(arquivo).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
-}
-
-QString brancos(int n) {
-    return QString(n, u' ');
-}
-QString texto(const char* t, int largura) {
-    return QString::fromUtf8(t).leftJustified(largura, u' ', true);
-}
-QString trailer(int brancos99, int linha) {
-    return QStringLiteral("99") + brancos(brancos99) + QString::number(linha).rightJustified(6, u'0');
-}
-
-// One field of a record by its position (1-based, as the layout counts); the table covers the
-// whole line without gaps.
-struct Posicao {
-    const char* campo;
-    int inicio, tamanho;
-    QString esperado;
-};
-
-void conferePosicoes(const QString& linha, int largura, const std::vector<Posicao>& campos) {
-    ASSERT_EQ(linha.size(), largura) << linha.left(2).toStdString();
-    int proximo = 1;
-    for (const Posicao& p : campos) {
-        EXPECT_EQ(p.inicio, proximo) << p.campo;
-        EXPECT_EQ(p.esperado.size(), p.tamanho) << p.campo;
-        EXPECT_EQ(linha.mid(p.inicio - 1, p.tamanho), p.esperado)
-            << linha.left(2).toStdString() << " " << p.campo;
-        proximo = p.inicio + p.tamanho;
-    }
-    EXPECT_EQ(proximo, largura + 1);
-}
-
 // Every line of the file as wide as the layout, numbered from 1, the last one the trailer.
 void confereEstrutura(const QStringList& l, int largura) {
     for (int i = 0; i < l.size(); ++i) {
@@ -136,18 +101,6 @@ void confereGolden(const QByteArray& bytes, const QString& nome) {
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(bytes, f.readAll()) << nome.toStdString();
-}
-
-// Log rows: file | field | line | description | resolver (all ERRO).
-std::vector<std::string> logCompleto(GeraOrdax& k) {
-    std::vector<std::string> t;
-    for (const courttest::LogRow& r : courttest::logRows(k))
-        t.push_back(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
-                        .arg(r.status, r.tipoArquivo, r.arquivo)
-                        .arg(r.registro)
-                        .arg(r.descricao, r.resolver)
-                        .toStdString());
-    return t;
 }
 
 std::string erro(const char* tipoArquivo, const char* arquivo, int registro, const char* descricao,

@@ -1,4 +1,5 @@
 #include "export/writers/saldo_bancario.h"
+#include "dados_escritores.h"
 #include "data/data_module.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 using namespace Qt::StringLiterals;
 
@@ -119,25 +122,11 @@ QString linha(std::initializer_list<QString> campos) {
     return l;
 }
 
-QString seq(int n) {
-    return QString::number(n).rightJustified(6, u'0');
-}
-
 const QString kContaA = QStringLiteral("0010123000000012345701");  // bank, agency, account, digit, type
 const QString kContaB = QStringLiteral("1044567000000099887002");
 const QString kContaC = QStringLiteral("2370001000000055555501");
 const QString kContaE = QStringLiteral("3410007000000000001106");
 const QString kCaixa = QStringLiteral("9999999999999999999903");
-
-QByteArray arquivoEsperado(const QStringList& linhas) {
-    QByteArray b;
-    for (const QString& l : linhas) b += l.toLatin1() + "\r\n";
-    return b;
-}
-
-QString trailer(int n) {
-    return QStringLiteral("99") + QString(88, u' ') + seq(n);
-}
 
 class SaldoBancarioTest : public RunEscritoresFixture {
   protected:
@@ -145,19 +134,7 @@ class SaldoBancarioTest : public RunEscritoresFixture {
     // `antes` runs in the writer's context right before it, in the place of the files that register
     // bank movements earlier in the run.
     ExecucaoGeracao::Resultado geraCtb(int mes, const std::function<void(ContextoGeracao&)>& antes = {}) {
-        OpcoesGeracao o;
-        o.tipo = 1;
-        o.textoTipo = QStringLiteral("SUBANEXO II - BALANCETES");
-        static const char* const meses[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL"};
-        o.textoMes =
-            QStringLiteral("%1 - %2").arg(mes, 2, 10, QChar(u'0')).arg(QString::fromUtf8(meses[mes - 1]));
-        o.indiceMes = mes - 1;
-        o.textoEntidade = QStringLiteral("0001 - PREFEITURA MUNICIPAL");
-        o.pasta = saida_;
-        o.orgao = QStringLiteral("02");
-        o.unidade = QStringLiteral("01");
-        o.zipar = false;
-        o.itensMarcados = 1;
+        OpcoesGeracao o = opcoesMensais(mes, saida_, 1);
         janela_.itens = QStringList{QStringLiteral("CTB   - ARQUIVO DAS CONTAS BANCÁRIAS E CAIXA")};
         janela_.marcados.assign(1, true);
         run_ = std::make_unique<ExecucaoGeracao>(*kit_, *dm_, janela_);
@@ -176,11 +153,7 @@ class SaldoBancarioTest : public RunEscritoresFixture {
         return arquivo(QStringLiteral("BALANCETE/") + QString::fromLatin1(nome));
     }
 
-    QStringList linhas(const char* nome) {
-        QStringList l = QString::fromLatin1(ctb(nome)).split(QStringLiteral("\r\n"));
-        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-        return l;
-    }
+    QStringList linhas(const char* nome) { return linhasDoTexto(QString::fromLatin1(ctb(nome))); }
 
     // The rows of FONTES_RECURSOS.XML as "bank|agency|account|digit|type|source|side: CTB/others/ERRO".
     std::vector<std::string> registroSaldos() {
@@ -188,13 +161,8 @@ class SaldoBancarioTest : public RunEscritoresFixture {
         fr.loadFromFile(saida_ + RegistrosCruzados::kFontesRecursosXml);
         std::vector<std::string> r;
         for (fr.first(); !fr.eof(); fr.next()) {
-            auto t = [&](const char* n) {
-                return fr.fieldByName(QString::fromLatin1(n)).asString().trimmed();
-            };
-            auto d = [&](const char* n) {
-                ds::Field& f = fr.fieldByName(QString::fromLatin1(n));
-                return f.isNull() ? QStringLiteral("0") : f.asDecimal().rounded(2).toString();
-            };
+            auto t = [&](const char* n) { return textoColuna(fr, n); };
+            auto d = [&](const char* n) { return valorColuna(fr, n); };
             r.push_back(QStringLiteral("%1/%2|%3|%4|%5|%6|%7|%8|%9: CTB %10 REC %11 OPS %12 %13")
                             .arg(t("ORGAO"), t("UNIDADE"), t("BANCO"), t("AGENCIA"), t("CONTA"),
                                  t("DIGVERIF"), t("TIPOCONTA"), t("FONTERECURSO"), t("TIPO"))
@@ -240,7 +208,7 @@ TEST_F(SaldoBancarioTest, MarcoEscreveContasFontesESaldosDoBalanceteFinanceiro) 
                seq(14)}),
         linha({"91", o, "102000", v("0,00"), v("0,00"), v("2000,00"), v("0,00"), v("0,00"), v("2250,25"),
                seq(15)}),
-        trailer(16),
+        trailer(88, 16),
     };
     for (const QString& l : esperado) ASSERT_EQ(l.size(), 96) << l.toStdString();
     EXPECT_EQ(ctb("CTB0325.TXT"), arquivoEsperado(esperado));
@@ -379,7 +347,7 @@ TEST_F(SaldoBancarioTest, JaneiroEFevereiro) {
                     seq(12)}),
              linha({"91", o, "102000", v("0,00"), v("0,00"), v("2000,00"), v("0,00"), v("0,00"), v("2000,00"),
                     seq(13)}),
-             trailer(14),
+             trailer(88, 14),
          }},
         {2,
          "CTB0225.TXT",
@@ -403,7 +371,7 @@ TEST_F(SaldoBancarioTest, JaneiroEFevereiro) {
                     seq(12)}),
              linha({"91", o, "102000", v("0,00"), v("0,00"), v("2000,00"), v("0,00"), v("0,00"), v("2250,25"),
                     seq(13)}),
-             trailer(14),
+             trailer(88, 14),
          }},
     };
     for (const Caso& c : casos) {
@@ -499,7 +467,7 @@ TEST_F(SaldoBancarioTest, ConfereComORegistroDosOutrosArquivos) {
 TEST_F(SaldoBancarioTest, MesSemMovimentoTemSoOTrailer) {
     prepara(preparaBaseGeracao);
     ASSERT_EQ(geraCtb(3), ExecucaoGeracao::Resultado::Concluido);
-    EXPECT_EQ(ctb("CTB0325.TXT"), arquivoEsperado({trailer(1)}));
+    EXPECT_EQ(ctb("CTB0325.TXT"), arquivoEsperado({trailer(88, 1)}));
 }
 
 // Called outside a run's checks: a blank organ is logged with line 0 and the file still written;

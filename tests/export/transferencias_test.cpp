@@ -1,4 +1,5 @@
 #include "export/writers/transferencias.h"
+#include "dados_escritores.h"
 #include "data/data_module.h"
 #include "export/escritores.h"
 #include "export/registros_cruzados.h"
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 // Bank and cash accounts of the prefeitura (entity 1; CONTATCE 'S': the court's columns count):
 //  1001 and 1005: two ledger accounts of one bank account 001/0123/12345-7;
@@ -63,20 +66,6 @@ void preparaTransferencias(db::Connection& c) {
             QString::fromLatin1(v));
 }
 
-QString brancos(int n) {
-    return QString(n, u' ');
-}
-
-QString seq(int n) {
-    return QString::number(n).rightJustified(6, u'0');
-}
-
-QByteArray arquivoEsperado(const QStringList& linhas) {
-    QByteArray b;
-    for (const QString& l : linhas) b += l.toLatin1() + "\r\n";
-    return b;
-}
-
 // Organ 02, unit 01, then the account: bank, agency, number, digit, type.
 const QString kOU = QStringLiteral("0201");
 const QString k1001 = QStringLiteral("0010123000000012345701");
@@ -118,10 +107,7 @@ class TransferenciasTest : public RunEscritoresFixture {
     }
 
     QStringList linhas(const QString& nome) {
-        QStringList l =
-            QString::fromLatin1(arquivo(QStringLiteral("BALANCETE/") + nome)).split(QStringLiteral("\r\n"));
-        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-        return l;
+        return linhasDoTexto(QString::fromLatin1(arquivo(QStringLiteral("BALANCETE/") + nome)));
     }
 
     // The rows of FONTES_RECURSOS.XML with an amount in TRB or TFR, as
@@ -131,13 +117,8 @@ class TransferenciasTest : public RunEscritoresFixture {
         fr.loadFromFile(saida_ + RegistrosCruzados::kFontesRecursosXml);
         std::vector<std::string> r;
         for (fr.first(); !fr.eof(); fr.next()) {
-            auto t = [&](const char* n) {
-                return fr.fieldByName(QString::fromLatin1(n)).asString().trimmed();
-            };
-            auto d = [&](const char* n) {
-                ds::Field& f = fr.fieldByName(QString::fromLatin1(n));
-                return f.isNull() ? QStringLiteral("0") : f.asDecimal().rounded(2).toString();
-            };
+            auto t = [&](const char* n) { return textoColuna(fr, n); };
+            auto d = [&](const char* n) { return valorColuna(fr, n); };
             r.push_back(QStringLiteral("%1/%2 %3|%4|%5|%6|%7|%8|%9: TRB %10 TFR %11")
                             .arg(t("ORGAO"), t("UNIDADE"), t("BANCO"), t("AGENCIA"), t("CONTA"),
                                  t("DIGVERIF"), t("TIPOCONTA"), t("FONTERECURSO"), t("TIPO"))

@@ -1,4 +1,5 @@
 #include "export/writers/unidade_orcamentaria.h"
+#include "dados_escritores.h"
 #include "platform/db/win1252.h"
 #include "writer_fixture.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 // The prefeitura (entity 1, organ 02 and unit 01 on the window) with a plan action, a former organ
 // and unit (05/03) and its responsible persons:
@@ -83,57 +86,6 @@ void preparaUnidades(db::Connection& c) {
         "(17, 2, 'CONTADOR', 'CONTADOR DA CÂMARA', '321.654.987-91')");
 }
 
-// The lines of an export file without their CR LF.
-QStringList linhas(const QByteArray& arquivo) {
-    QStringList l = db::fromWin1252(arquivo).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
-}
-
-QByteArray leGolden(const QString& nome) {
-    QFile f(QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/unidade_orcamentaria/") + nome);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem golden " + nome.toUtf8() + ">");
-}
-
-// One field of a record by its position (1-based, as the layout counts).
-struct Posicao {
-    const char* campo;
-    int inicio, tamanho;
-    QString esperado;
-};
-
-void conferePosicoes(const QString& linha, const std::vector<Posicao>& campos) {
-    ASSERT_EQ(linha.size(), 390) << linha.left(2).toStdString();
-    int proximo = 1;
-    for (const Posicao& p : campos) {
-        EXPECT_EQ(p.inicio, proximo) << p.campo;  // the table covers the line without gaps
-        EXPECT_EQ(p.esperado.size(), p.tamanho) << p.campo;
-        EXPECT_EQ(linha.mid(p.inicio - 1, p.tamanho), p.esperado)
-            << linha.left(2).toStdString() << " " << p.campo;
-        proximo = p.inicio + p.tamanho;
-    }
-    EXPECT_EQ(proximo, 391);
-}
-
-QString brancos(int n) {
-    return QString(n, u' ');
-}
-QString texto(const char* t, int largura) {
-    return QString::fromUtf8(t).leftJustified(largura, u' ', true);
-}
-
-// Log rows with their RESOLVER: file | field | line | description | resolver (all ERRO).
-std::vector<std::string> logCompleto(GeraOrdax& k) {
-    std::vector<std::string> t;
-    for (const courttest::LogRow& r : courttest::logRows(k))
-        t.push_back(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
-                        .arg(r.status, r.tipoArquivo, r.arquivo)
-                        .arg(r.registro)
-                        .arg(r.descricao, r.resolver)
-                        .toStdString());
-    return t;
-}
-
 std::string erro(const char* arquivo, int registro, const char* descricao, const char* resolver,
                  const char* tipoArquivo = "UOC0325.TXT") {
     return QStringLiteral("ERRO | %1 | %2 | %3 | %4 | %5")
@@ -158,7 +110,7 @@ TEST_F(UocTest, MonthlyFileListsEachUnitWithItsResponsiblePersons) {
     prepara(preparaUnidades);
     mensal();
     const QByteArray bytes = arquivo(QStringLiteral("BALANCETE/UOC0325.TXT"));
-    EXPECT_EQ(bytes, leGolden(QStringLiteral("UOC0325.TXT")));
+    EXPECT_EQ(bytes, leGolden("unidade_orcamentaria", QStringLiteral("UOC0325.TXT")));
 
     const QStringList l = linhas(bytes);
     ASSERT_EQ(l.size(), 15);
@@ -171,113 +123,119 @@ TEST_F(UocTest, MonthlyFileListsEachUnitWithItsResponsiblePersons) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(l[i + 7].mid(6, 378), l[i].mid(6, 378)) << i;
 
     const QString nome = texto("PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI - GA", 50);
-    conferePosicoes(l[0], {{"tipo", 1, 2, "10"},
-                           {"órgão", 3, 2, "02"},
-                           {"unidade", 5, 2, "01"},
-                           {"nome cortado e sem brancos à esquerda", 7, 50, nome},
-                           {"consolidação", 57, 2, "07"},
-                           {"reservado", 59, 326, brancos(326)},
-                           {"linha", 385, 6, "000001"}});
-    conferePosicoes(l[2], {{"tipo", 1, 2, "11"},
-                           {"órgão", 3, 2, "02"},
-                           {"unidade", 5, 2, "01"},
-                           {"CPF", 7, 11, "98765432100"},
-                           {"início do mês, não do mandato", 18, 8, "01032025"},
-                           {"ordenador", 26, 1, "3"},
-                           {"fim do mês", 27, 8, "31032025"},
-                           {"nome", 35, 50, texto("JOSÉ ORDENADOR", 50)},
-                           {"cargo", 85, 50, texto("SECRETÁRIO DE FINANÇAS", 50)},
-                           {"endereço", 135, 50, texto("AV. BRASIL,1234", 50)},
-                           {"bairro", 185, 20, texto("VILA NOVA", 20)},
-                           {"município", 205, 20, texto("SÃO JOÃO DO PIQUIRI", 20)},
-                           {"UF", 225, 2, "MS"},
-                           {"CEP", 227, 8, "79990100"},
-                           {"telefone sem DDD", 235, 10, "0003333444"},
-                           {"e-mail vazio", 245, 80, brancos(80)},
-                           {"06", 325, 2, "06"},
-                           {"reservado", 327, 58, brancos(58)},
-                           {"linha", 385, 6, "000003"}});
+    conferePosicoes(l[0], 390,
+                    {{"tipo", 1, 2, "10"},
+                     {"órgão", 3, 2, "02"},
+                     {"unidade", 5, 2, "01"},
+                     {"nome cortado e sem brancos à esquerda", 7, 50, nome},
+                     {"consolidação", 57, 2, "07"},
+                     {"reservado", 59, 326, brancos(326)},
+                     {"linha", 385, 6, "000001"}});
+    conferePosicoes(l[2], 390,
+                    {{"tipo", 1, 2, "11"},
+                     {"órgão", 3, 2, "02"},
+                     {"unidade", 5, 2, "01"},
+                     {"CPF", 7, 11, "98765432100"},
+                     {"início do mês, não do mandato", 18, 8, "01032025"},
+                     {"ordenador", 26, 1, "3"},
+                     {"fim do mês", 27, 8, "31032025"},
+                     {"nome", 35, 50, texto("JOSÉ ORDENADOR", 50)},
+                     {"cargo", 85, 50, texto("SECRETÁRIO DE FINANÇAS", 50)},
+                     {"endereço", 135, 50, texto("AV. BRASIL,1234", 50)},
+                     {"bairro", 185, 20, texto("VILA NOVA", 20)},
+                     {"município", 205, 20, texto("SÃO JOÃO DO PIQUIRI", 20)},
+                     {"UF", 225, 2, "MS"},
+                     {"CEP", 227, 8, "79990100"},
+                     {"telefone sem DDD", 235, 10, "0003333444"},
+                     {"e-mail vazio", 245, 80, brancos(80)},
+                     {"06", 325, 2, "06"},
+                     {"reservado", 327, 58, brancos(58)},
+                     {"linha", 385, 6, "000003"}});
     EXPECT_EQ(l[1].mid(25, 1), "2");  // the manager
-    conferePosicoes(l[4], {{"tipo", 1, 2, "12"},
-                           {"órgão", 3, 2, "02"},
-                           {"unidade", 5, 2, "01"},
-                           {"CPF", 7, 11, "15350946056"},
-                           {"início", 18, 8, "01032025"},
-                           {"fim", 26, 8, "31032025"},
-                           {"nome", 34, 50, texto("PAULO HENRIQUE MENDES", 50)},
-                           {"CRC cortado", 84, 11, "MS-012345/O"},
-                           {"UF do CRC", 95, 2, "MS"},
-                           {"situação", 97, 2, "01"},
-                           {"CNPJ vazio", 99, 14, "00000000000000"},
-                           {"razão vazia", 113, 80, brancos(80)},
-                           {"endereço", 193, 50, texto("RUA SETE,7", 50)},
-                           {"bairro", 243, 20, texto("CENTRO", 20)},
-                           {"município", 263, 20, texto("SÃO JOÃO DO PIQUIRI", 20)},
-                           {"UF", 283, 2, "MS"},
-                           {"CEP", 285, 8, "79990000"},
-                           {"telefone", 293, 10, "6733335555"},
-                           {"e-mail", 303, 80, texto("contador@piquiri.example", 80)},
-                           {"06", 383, 2, "06"},
-                           {"linha", 385, 6, "000005"}});
-    conferePosicoes(l[3], {{"tipo", 1, 2, "12"},
-                           {"órgão", 3, 2, "02"},
-                           {"unidade", 5, 2, "01"},
-                           {"CPF", 7, 11, "11144477735"},
-                           {"início", 18, 8, "01032025"},
-                           {"fim", 26, 8, "31032025"},
-                           {"nome", 34, 50, texto("CARLA ASSESSORA", 50)},
-                           {"CRC vazio", 84, 11, brancos(11)},
-                           {"UF do CRC", 95, 2, "MS"},
-                           {"terceirizado PJ", 97, 2, "04"},
-                           {"CNPJ que falta", 99, 14, "00000000000000"},
-                           {"razão", 113, 80, texto("CONTAB ASSESSORIA LTDA", 80)},
-                           {"endereço", 193, 50, texto("RUA OITO,8", 50)},
-                           {"bairro", 243, 20, texto("CENTRO", 20)},
-                           {"município", 263, 20, texto("CAMPO GRANDE", 20)},
-                           {"UF", 283, 2, "MS"},
-                           {"CEP", 285, 8, "79990000"},
-                           {"telefone", 293, 10, "6730001000"},
-                           {"e-mail", 303, 80, texto("contab@assessoria.example", 80)},
-                           {"06", 383, 2, "06"},
-                           {"linha", 385, 6, "000004"}});
-    conferePosicoes(l[5], {{"tipo", 1, 2, "13"},
-                           {"órgão", 3, 2, "02"},
-                           {"unidade", 5, 2, "01"},
-                           {"CPF inválido como está", 7, 11, "12345678900"},
-                           {"início", 18, 8, "01032025"},
-                           {"fim do mês sem fim de mandato", 26, 8, "31032025"},
-                           {"nome", 34, 50, texto("MARIA CONTROLADORA", 50)},
-                           {"endereço", 84, 50, texto("RUA NOVE,9", 50)},
-                           {"bairro", 134, 20, texto("JARDIM", 20)},
-                           {"município", 154, 20, texto("SÃO JOÃO DO PIQUIRI", 20)},
-                           {"UF", 174, 2, "MS"},
-                           {"CEP", 176, 8, "79990200"},
-                           {"telefone", 184, 10, "6733336666"},
-                           {"e-mail", 194, 80, texto("controle@piquiri.example", 80)},
-                           {"06", 274, 2, "06"},
-                           {"reservado", 276, 109, brancos(109)},
-                           {"linha", 385, 6, "000006"}});
-    conferePosicoes(l[6], {{"tipo", 1, 2, "14"},
-                           {"órgão", 3, 2, "02"},
-                           {"unidade", 5, 2, "01"},
-                           {"CPF", 7, 11, "24681357928"},
-                           {"início", 18, 8, "01032025"},
-                           {"fim", 26, 8, "31032025"},
-                           {"nome", 34, 50, texto("ANA ADVOGADA", 50)},
-                           {"registro: 8 primeiros do CRC", 84, 8, "OAB12345"},
-                           {"UF do registro", 92, 2, "MS"},
-                           {"terceirizado PF", 94, 2, "03"},
-                           {"CNPJ", 96, 14, "11222333000181"},
-                           {"razão vazia", 110, 80, brancos(80)},
-                           {"endereço", 190, 50, texto("RUA DEZ,10", 50)},
-                           {"bairro vazio", 240, 20, brancos(20)},
-                           {"município", 260, 20, texto("SÃO JOÃO DO PIQUIRI", 20)},
-                           {"UF", 280, 2, "MS"},
-                           {"CEP", 282, 8, "79990300"},
-                           {"telefone", 290, 10, "6733337777"},
-                           {"e-mail", 300, 80, texto("juridico@piquiri.example", 80)},
-                           {"reservado", 380, 5, brancos(5)},
-                           {"linha", 385, 6, "000007"}});
+    conferePosicoes(l[4], 390,
+                    {{"tipo", 1, 2, "12"},
+                     {"órgão", 3, 2, "02"},
+                     {"unidade", 5, 2, "01"},
+                     {"CPF", 7, 11, "15350946056"},
+                     {"início", 18, 8, "01032025"},
+                     {"fim", 26, 8, "31032025"},
+                     {"nome", 34, 50, texto("PAULO HENRIQUE MENDES", 50)},
+                     {"CRC cortado", 84, 11, "MS-012345/O"},
+                     {"UF do CRC", 95, 2, "MS"},
+                     {"situação", 97, 2, "01"},
+                     {"CNPJ vazio", 99, 14, "00000000000000"},
+                     {"razão vazia", 113, 80, brancos(80)},
+                     {"endereço", 193, 50, texto("RUA SETE,7", 50)},
+                     {"bairro", 243, 20, texto("CENTRO", 20)},
+                     {"município", 263, 20, texto("SÃO JOÃO DO PIQUIRI", 20)},
+                     {"UF", 283, 2, "MS"},
+                     {"CEP", 285, 8, "79990000"},
+                     {"telefone", 293, 10, "6733335555"},
+                     {"e-mail", 303, 80, texto("contador@piquiri.example", 80)},
+                     {"06", 383, 2, "06"},
+                     {"linha", 385, 6, "000005"}});
+    conferePosicoes(l[3], 390,
+                    {{"tipo", 1, 2, "12"},
+                     {"órgão", 3, 2, "02"},
+                     {"unidade", 5, 2, "01"},
+                     {"CPF", 7, 11, "11144477735"},
+                     {"início", 18, 8, "01032025"},
+                     {"fim", 26, 8, "31032025"},
+                     {"nome", 34, 50, texto("CARLA ASSESSORA", 50)},
+                     {"CRC vazio", 84, 11, brancos(11)},
+                     {"UF do CRC", 95, 2, "MS"},
+                     {"terceirizado PJ", 97, 2, "04"},
+                     {"CNPJ que falta", 99, 14, "00000000000000"},
+                     {"razão", 113, 80, texto("CONTAB ASSESSORIA LTDA", 80)},
+                     {"endereço", 193, 50, texto("RUA OITO,8", 50)},
+                     {"bairro", 243, 20, texto("CENTRO", 20)},
+                     {"município", 263, 20, texto("CAMPO GRANDE", 20)},
+                     {"UF", 283, 2, "MS"},
+                     {"CEP", 285, 8, "79990000"},
+                     {"telefone", 293, 10, "6730001000"},
+                     {"e-mail", 303, 80, texto("contab@assessoria.example", 80)},
+                     {"06", 383, 2, "06"},
+                     {"linha", 385, 6, "000004"}});
+    conferePosicoes(l[5], 390,
+                    {{"tipo", 1, 2, "13"},
+                     {"órgão", 3, 2, "02"},
+                     {"unidade", 5, 2, "01"},
+                     {"CPF inválido como está", 7, 11, "12345678900"},
+                     {"início", 18, 8, "01032025"},
+                     {"fim do mês sem fim de mandato", 26, 8, "31032025"},
+                     {"nome", 34, 50, texto("MARIA CONTROLADORA", 50)},
+                     {"endereço", 84, 50, texto("RUA NOVE,9", 50)},
+                     {"bairro", 134, 20, texto("JARDIM", 20)},
+                     {"município", 154, 20, texto("SÃO JOÃO DO PIQUIRI", 20)},
+                     {"UF", 174, 2, "MS"},
+                     {"CEP", 176, 8, "79990200"},
+                     {"telefone", 184, 10, "6733336666"},
+                     {"e-mail", 194, 80, texto("controle@piquiri.example", 80)},
+                     {"06", 274, 2, "06"},
+                     {"reservado", 276, 109, brancos(109)},
+                     {"linha", 385, 6, "000006"}});
+    conferePosicoes(l[6], 390,
+                    {{"tipo", 1, 2, "14"},
+                     {"órgão", 3, 2, "02"},
+                     {"unidade", 5, 2, "01"},
+                     {"CPF", 7, 11, "24681357928"},
+                     {"início", 18, 8, "01032025"},
+                     {"fim", 26, 8, "31032025"},
+                     {"nome", 34, 50, texto("ANA ADVOGADA", 50)},
+                     {"registro: 8 primeiros do CRC", 84, 8, "OAB12345"},
+                     {"UF do registro", 92, 2, "MS"},
+                     {"terceirizado PF", 94, 2, "03"},
+                     {"CNPJ", 96, 14, "11222333000181"},
+                     {"razão vazia", 110, 80, brancos(80)},
+                     {"endereço", 190, 50, texto("RUA DEZ,10", 50)},
+                     {"bairro vazio", 240, 20, brancos(20)},
+                     {"município", 260, 20, texto("SÃO JOÃO DO PIQUIRI", 20)},
+                     {"UF", 280, 2, "MS"},
+                     {"CEP", 282, 8, "79990300"},
+                     {"telefone", 290, 10, "6733337777"},
+                     {"e-mail", 300, 80, texto("juridico@piquiri.example", 80)},
+                     {"reservado", 380, 5, brancos(5)},
+                     {"linha", 385, 6, "000007"}});
     EXPECT_EQ(l[7].left(58), QStringLiteral("100503") + nome + QStringLiteral("07"));
     EXPECT_EQ(l[14], QStringLiteral("99") + brancos(382) + QStringLiteral("000015"));
 

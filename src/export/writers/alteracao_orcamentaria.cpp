@@ -9,6 +9,8 @@
 #include "export/registros_cruzados.h"
 #include "export/tabelas_tce.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 
 #include <QDir>
@@ -16,9 +18,7 @@
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
+using namespace escrita;
 
 const QString kAnoExercicio = QStringLiteral("(SELECT CADCLI.MEXER FROM CADCLI)");
 const QString kTipoDuplo = QStringLiteral("16");
@@ -28,18 +28,6 @@ const QString kCaption11 =
     QStringLiteral("11 - Detalhamento das Alterações Orçamentárias por Elemento de Despesa");
 const QString kCaption12 =
     QStringLiteral("12 - Detalhamento das Alterações Orçamentárias por Fonte de Recurso");
-
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-
-db::Decimal valor(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asDecimal();
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
-}
 
 // The hidden filter's sub-functions as quoted constants: " and B.SUBFUNCAO IN ('122','123') ", or
 // a single blank when it lists none.
@@ -200,22 +188,9 @@ void EscritorAOC::validaAcao(ds::ClientDataset& q) {
     const QString orgao = campo(q, "CODORGAO");
     const QString funcao = campo(q, "CODFUNCAO");
     const QString subfuncao = campo(q, "CODSUBFUNCAO");
-    if (EstaVazio(orgao))
-        k_.Log(k_.ArquivoTXT, QStringLiteral("Código do Órgão"),
-               QStringLiteral("O código do órgão não pode ser vazio"),
-               QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), k_.SequenciaLinha);
-    if (!EstaVazio(funcao) &&
-        !c_.validadores.Valida_Campos_Arquivos(k_.Ret(N, funcao, 2), QStringLiteral("FC")))
-        k_.Log(k_.ArquivoTXT, QStringLiteral("Código Função"),
-               QStringLiteral("O código ") + funcao +
-                   QStringLiteral(" de Função não existe na tabela oficial do TCE"),
-               QString(), k_.SequenciaLinha);
-    if (!EstaVazio(subfuncao) &&
-        !c_.validadores.Valida_Campos_Arquivos(k_.Ret(N, subfuncao, 3), QStringLiteral("SF")))
-        k_.Log(k_.ArquivoTXT, QStringLiteral("Código Sub Função"),
-               QStringLiteral("O código ") + subfuncao +
-                   QStringLiteral(" de Sub Função não existe na tabela oficial do TCE"),
-               QString(), k_.SequenciaLinha);
+    if (EstaVazio(orgao)) comum::logOrgaoVazio(k_, k_.SequenciaLinha);
+    if (!EstaVazio(funcao)) comum::checaFuncao(c_, funcao);
+    if (!EstaVazio(subfuncao)) comum::checaSubFuncao(c_, subfuncao);
 }
 
 // Keys the month's change entries of the action to the record 10 just written ("03" + 19
@@ -325,10 +300,10 @@ void EscritorAOC::gravaAlteracoes(const Acao& a) {
     for (; !q.eof(); q.next()) {
         ++sequencia_;
         const QString elemento = campo(q, "ELEMENTODESPESA");
-        const QDate data = q.fieldByName(QStringLiteral("DTALTERACAO")).asDate();
+        const QDate dataAlteracao = data(q, "DTALTERACAO");
         const QString tipo = campo(q, "TIPOALTERACAO");
         const bool duplo = tipo == kTipoDuplo;
-        const Alteracao alt{k_.Ret(N, elemento, 6) + k_.Ret(QStringLiteral("DSBarra"), data, 8) +
+        const Alteracao alt{k_.Ret(N, elemento, 6) + k_.Ret(DSBarra, dataAlteracao, 8) +
                                 k_.Ret(N, QString::number(sequencia_), 3),
                             valor(q, "VLALTERACAO"), valor(q, "VLSALDOANT"), valor(q, "VLSALDOATUAL")};
         if (duplo)
@@ -337,7 +312,7 @@ void EscritorAOC::gravaAlteracoes(const Acao& a) {
             grava11(a, alt, tipo, alt.valor, alt.saldoAnterior, alt.saldoAtual);
 
         k_.RegistroAtual = kCaption12;
-        k_.Abre_Registro(sqlFontes(a, elemento, campo(q, "SEQUENCIA"), data), fontes);
+        k_.Abre_Registro(sqlFontes(a, elemento, campo(q, "SEQUENCIA"), dataAlteracao), fontes);
         for (; !fontes.eof(); fontes.next()) {
             const QString fonte = campo(fontes, "FONTERECURSO");
             const db::Decimal vl = valor(fontes, "VLALTERACAO");
@@ -453,12 +428,11 @@ void EscritorAOC::gravaLeis() {
         k_.Abre_Registro(sqlLeis(registro, entidade_, mes_), q);
         for (; !q.eof(); q.next()) {
             const QString lei = campo(q, "LEI");
-            const QDate dataLei = q.fieldByName(QStringLiteral("DATALEI")).asDate();
+            const QDate dataLei = data(q, "DATALEI");
             const QString codigo =
                 CompletaZeros(SoNumeros(lei).left(4), 4) +
                 (dataLei.isValid() ? dataLei.toString(QStringLiteral("dd/MM/yyyy")).mid(8, 2) : QString());
-            const QString data = dataLei.isValid() ? k_.Ret(QStringLiteral("DSBarra"), dataLei, 8)
-                                                   : QStringLiteral("00000000");
+            const QString data = dataLei.isValid() ? k_.Ret(DSBarra, dataLei, 8) : QStringLiteral("00000000");
             if (codigo.size() < 6)
                 k_.Log(k_.ArquivoTXT, QString::fromUtf16(t.campo),
                        QString::fromUtf16(t.descricao) + lei + kMascaraLei, kResolverLei, 1);

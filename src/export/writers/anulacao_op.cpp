@@ -8,6 +8,7 @@
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
+#include "export/writers/escrita.h"
 #include "export/writers/ordem_pagamento.h"
 #include "platform/dataset/client_dataset.h"
 
@@ -19,21 +20,7 @@ using namespace ops;
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
-const QString DSBarra = QStringLiteral("DSBarra");
-const QString CPFSemPontos = QStringLiteral("CPFSemPontos");
-
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-db::Decimal valor(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asDecimal();
-}
-QDate data(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asDate();
-}
+using namespace escrita;
 
 // Field definitions of a work table: texts of the given size, amounts (size 0) in currency.
 void defineTabela(ds::ClientDataset& t, const std::vector<std::pair<const char*, int>>& campos,
@@ -440,15 +427,7 @@ class EscritorAop {
     }
 
     void retencoesAnuladas() {
-        QString condicao;
-        if (tipo_ == QLatin1String("OR"))
-            condicao = QStringLiteral(" AND c.NEMPG = ") + TextoSql(nroEmpenho_) +
-                       QStringLiteral(" AND A.COMP = 'S' AND D.EXTRA = 'N' ");
-        else if (tipo_ == QLatin1String("RE"))
-            condicao = QStringLiteral(" AND c.NEMPG = ") + TextoSql(nroEmpenho_) +
-                       QStringLiteral(" AND A.COMP = 'S' AND D.BALCO LIKE '3211%' ");
-        else
-            condicao = QStringLiteral(" AND A.COMP = 'S' AND (D.BALCO NOT LIKE '3211%' AND D.EXTRA= 'S') ");
+        const QString condicao = CondicaoRetencoes(tipo_, nroEmpenho_, QStringLiteral(" AND A.COMP = 'S'"));
         ds::ClientDataset& r = dm_.CdsAux3;
         k_.Abre_Registro(
             QStringLiteral("SELECT ") + kTipoRetencao +
@@ -601,8 +580,6 @@ class EscritorAop {
 
     // ---- writing pass
 
-    QString numeroLinha() { return k_.Ret(N, QString::number(k_.SequenciaLinha), 6); }
-
     // Fields 2 to 15 of every record: the current record 10's key.
     QString prefixo() {
         ds::ClientDataset& t = CdsTempAop1;
@@ -634,14 +611,14 @@ class EscritorAop {
                            k_.Ret(N, campo(t1, "TIPOCREDOR"), 1) +
                            k_.Ret(CPFSemPontos, campo(t1, "CPFCNPJ"), 14) +
                            k_.Ret(S, campo(t1, "ESPECIFICACAOOP"), 200) + k_.Ret(N, campo(t1, "NREXTRA"), 6) +
-                           numeroLinha());
+                           numeroLinha(k_));
             ds::ClientDataset& t2 = CdsTempAop2;
             for (filtra(t2, "SEQUENCIA1", campo(t1, "SEQUENCIA1")); !t2.eof(); t2.next()) {
                 if (campo(t2, "NRLIQUIDACAO") != QLatin1String("000"))
                     k_.Grava_Linha(QStringLiteral("11") + p + k_.Ret(N, campo(t2, "NRLIQUIDACAO"), 6) +
                                    k_.Ret(DSBarra, campo(t2, "DTLIQUIDACAO"), 8) +
                                    k_.Ret(V, valor(t2, "VLANULACAO"), 13) + k_.Ret(S, QString(), 287) +
-                                   numeroLinha());
+                                   numeroLinha(k_));
                 const QString sequencia2 = campo(t2, "SEQUENCIA2");
                 ds::ClientDataset& t3 = CdsTempAop3;
                 for (filtra(t3, "SEQUENCIA2", sequencia2); !t3.eof(); t3.next()) {
@@ -654,16 +631,16 @@ class EscritorAop {
                     k_.Grava_Linha(QStringLiteral("12") + conta + k_.Ret(N, campo(t3, "TIPODOCUMENTO"), 2) +
                                    k_.Ret(V, valor(t3, "VLDOCUMENTO"), 13) +
                                    k_.Ret(DSBarra, campo(t3, "DTEMISSAO"), 8) + anulacao +
-                                   k_.Ret(S, QString(), 239) + numeroLinha());
+                                   k_.Ret(S, QString(), 239) + numeroLinha(k_));
                     k_.Grava_Linha(QStringLiteral("13") + conta + k_.Ret(N, campo(t3, "FONTERECURSO"), 6) +
-                                   anulacao + k_.Ret(S, QString(), 256) + numeroLinha());
+                                   anulacao + k_.Ret(S, QString(), 256) + numeroLinha(k_));
                 }
                 ds::ClientDataset& t4 = CdsTempAop4;
                 for (filtra(t4, "SEQUENCIA2", sequencia2); !t4.eof(); t4.next())
                     k_.Grava_Linha(QStringLiteral("14") + p + k_.Ret(N, campo(t4, "TIPORETENCAO"), 2) +
                                    k_.Ret(V, valor(t4, "VLANULACAORETENCAO"), 13) +
                                    k_.Ret(N, campo(t4, "NREXTRA"), 6) + k_.Ret(S, QString(), 293) +
-                                   numeroLinha());
+                                   numeroLinha(k_));
             }
         }
     }

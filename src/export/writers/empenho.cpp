@@ -9,30 +9,17 @@
 #include "export/opcoes_geracao.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
-const QString DSBarra = QStringLiteral("DSBarra");
-const QString CPFSemPontos = QStringLiteral("CPFSemPontos");
+using namespace escrita;
+
 const QChar DQ = u'"';
-
-ds::Field& campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome));
-}
-
-QString texto(ds::ClientDataset& d, const char* nome) {
-    return campo(d, nome).asString();
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
-}
 
 // Whether a non-empty value occurs in the list text ("10" in "10,11").
 bool ocorreEm(const QString& valor, const QString& lista) {
@@ -42,45 +29,29 @@ bool ocorreEm(const QString& valor, const QString& lista) {
 // Checks of the function, sub-function and expense element against the court's tables, in the
 // order given (1 function, 2 sub-function, 3 element).
 void checaClassificacao(ContextoGeracao& c, ds::ClientDataset& q, std::initializer_list<int> ordem) {
-    GeraOrdax& k = c.kit;
     for (int checagem : ordem) {
         if (checagem == 1) {
-            const QString funcao = texto(q, "CODFUNCAO");
-            if (!EstaVazio(funcao) &&
-                !c.validadores.Valida_Campos_Arquivos(k.Ret(N, funcao, 2), QStringLiteral("FC")))
-                k.Log(k.ArquivoTXT, QStringLiteral("Código Função"),
-                      QStringLiteral("O código ") + funcao +
-                          QStringLiteral(" de Função não existe na tabela oficial do TCE"),
-                      QString(), k.SequenciaLinha);
+            const QString funcao = campo(q, "CODFUNCAO");
+            if (!EstaVazio(funcao)) comum::checaFuncao(c, funcao);
         } else if (checagem == 2) {
-            const QString subfuncao = texto(q, "CODSUBFUNCAO");
-            if (!EstaVazio(subfuncao) &&
-                !c.validadores.Valida_Campos_Arquivos(k.Ret(N, subfuncao, 3), QStringLiteral("SF")))
-                k.Log(k.ArquivoTXT, QStringLiteral("Código Sub Função"),
-                      QStringLiteral("O código ") + subfuncao +
-                          QStringLiteral(" de Sub Função não existe na tabela oficial do TCE"),
-                      QString(), k.SequenciaLinha);
+            const QString subfuncao = campo(q, "CODSUBFUNCAO");
+            if (!EstaVazio(subfuncao)) comum::checaSubFuncao(c, subfuncao);
         } else {
-            const QString elemento = texto(q, "ELEMENTODESPESA");
-            if (!c.validadores.Valida_Campos_Arquivos(elemento, QStringLiteral("D")))
-                k.Log(k.ArquivoTXT, QStringLiteral("Elemento Despesa"),
-                      QStringLiteral("O código ") + elemento +
-                          QStringLiteral(" do Elemento De Despesa não existe na tabela oficial do TCE"),
-                      QString(), k.SequenciaLinha);
+            comum::checaElemento(c, campo(q, "ELEMENTODESPESA"));
         }
     }
 }
 
 // The classification that follows the record type in both files (positions 3-33).
 QString prefixo(GeraOrdax& k, ds::ClientDataset& q, bool aparaNatureza) {
-    const QString natureza = texto(q, "NATUREZAACAO");
-    return k.Ret(N, texto(q, "CODPROGRAMA"), 4) + k.Ret(N, texto(q, "CODORGAO"), 2) +
-           k.Ret(N, texto(q, "CODUNIDADE"), 2) + k.Ret(N, texto(q, "CODFUNCAO"), 2) +
-           k.Ret(N, texto(q, "CODSUBFUNCAO"), 3) +
+    const QString natureza = campo(q, "NATUREZAACAO");
+    return k.Ret(N, campo(q, "CODPROGRAMA"), 4) + k.Ret(N, campo(q, "CODORGAO"), 2) +
+           k.Ret(N, campo(q, "CODUNIDADE"), 2) + k.Ret(N, campo(q, "CODFUNCAO"), 2) +
+           k.Ret(N, campo(q, "CODSUBFUNCAO"), 3) +
            k.Ret(N, aparaNatureza ? natureza.trimmed() : natureza, 1) +
-           k.Ret(N, texto(q, "NROPROJATIV").trimmed(), 3) +
-           k.Ret(N, texto(q, "ELEMENTODESPESA").trimmed(), 6) +
-           k.Ret(N, texto(q, "SUBELEMENTO").trimmed(), 2) + k.Ret(N, texto(q, "NROEMPENHO").trimmed(), 6);
+           k.Ret(N, campo(q, "NROPROJATIV").trimmed(), 3) +
+           k.Ret(N, campo(q, "ELEMENTODESPESA").trimmed(), 6) +
+           k.Ret(N, campo(q, "SUBELEMENTO").trimmed(), 2) + k.Ret(N, campo(q, "NROEMPENHO").trimmed(), 6);
 }
 
 // The classification columns of both files' main queries.
@@ -160,10 +131,10 @@ QString sqlEmpenhos(const ContextoGeracao& c) {
 
 // Checks 4 to 11 of a commitment (the classification checks come first).
 void checaEmpenho(GeraOrdax& k, ds::ClientDataset& q) {
-    const QString modalidade = texto(q, "MODALIDADELICITACAO");
-    const QString fundamento = texto(q, "FUNDAMENTACAOLEGAL");
-    const QString empenho = texto(q, "NROEMPENHO");
-    const QString unidade = texto(q, "NOMEUNIDADE");
+    const QString modalidade = campo(q, "MODALIDADELICITACAO");
+    const QString fundamento = campo(q, "FUNDAMENTACAOLEGAL");
+    const QString empenho = campo(q, "NROEMPENHO");
+    const QString unidade = campo(q, "NOMEUNIDADE");
     auto log = [&k](const QString& arquivo, const QString& descricao, const QString& resolver) {
         k.Log(k.ArquivoTXT, arquivo, descricao, resolver, k.SequenciaLinha);
     };
@@ -175,7 +146,7 @@ void checaEmpenho(GeraOrdax& k, ds::ClientDataset& q) {
     if (ocorreEm(modalidade, QStringLiteral("10,11")) && EstaVazio(fundamento))
         log(QStringLiteral("Fundamento Legal"), QStringLiteral("O Fundamento Legal é Obrigatório"),
             kResolverContratos + QStringLiteral("Fundam. Legal "));
-    if (modalidade == QLatin1String("11") && EstaVazio(texto(q, "NROPROCLICITACAO")))
+    if (modalidade == QLatin1String("11") && EstaVazio(campo(q, "NROPROCLICITACAO")))
         log(QStringLiteral("Numero e Ano da Licitação"),
             QStringLiteral("Número do Procedimento Licitatório do Empenho: ") + DQ + empenho + DQ +
                 QStringLiteral("  não foi informado para esta modalidade. (Modalidade: ") + DQ +
@@ -184,29 +155,29 @@ void checaEmpenho(GeraOrdax& k, ds::ClientDataset& q) {
     const bool exigeJustificativa =
         modalidade == QLatin1String("11") ||
         (modalidade == QLatin1String("10") && !ocorreEm(fundamento, QStringLiteral("01,02")));
-    if (exigeJustificativa && EstaVazio(texto(q, "JUSTIFICATIVADISPENSA")))
+    if (exigeJustificativa && EstaVazio(campo(q, "JUSTIFICATIVADISPENSA")))
         log(QStringLiteral("Justificativa para Contratação"),
             QStringLiteral("A Justificativa para Contratação é Obrigatório"),
             kResolverContratos + QStringLiteral("Justificativa para Contratação "));
-    if (exigeJustificativa && EstaVazio(texto(q, "RAZAOESCOLHA")))
+    if (exigeJustificativa && EstaVazio(campo(q, "RAZAOESCOLHA")))
         log(QStringLiteral("Razão da Escolha do Fornecedor"),
             QStringLiteral("A Razão da Escolha do Fornecedor é Obrigatório"),
             kResolverContratos + QStringLiteral("Razão da Escolha do Fornecedor "));
 
     const QString resolverAutorizador =
         QStringLiteral("Contas > Cadastros Auxiliares > Autorizador de Despesa por Unidade Orçamentária ");
-    if (EstaVazio(texto(q, "NOMERESPEMPENHO")))
+    if (EstaVazio(campo(q, "NOMERESPEMPENHO")))
         log(QStringLiteral("Nome do Responsável pelo Empenho"),
             QStringLiteral("O Nome do Responsável pelo Empenho ") + empenho +
                 QStringLiteral(" é Obrigatório. Unidade: ") + unidade,
             resolverAutorizador);
-    if (EstaVazio(texto(q, "CPFRESPEMPENHO")))
+    if (EstaVazio(campo(q, "CPFRESPEMPENHO")))
         log(QStringLiteral("CPF do Responsável pelo Empenho"),
             QStringLiteral("O CPF do Responsável pelo Empenho ") + empenho +
                 QStringLiteral(" é Obrigatório. Unidade: ") + unidade,
             resolverAutorizador);
 
-    const QString fonte = texto(q, "CODFONTRECURSOS");
+    const QString fonte = campo(q, "CODFONTRECURSOS");
     const QString detalhe = fonte.mid(3, 3);
     if (!ValidadoresTce::Valida_Detalhamento_Fonte(detalhe))
         log(QStringLiteral("Código de Detalhamento das Fontes/Destinação de Recursos"),
@@ -221,27 +192,27 @@ void checaEmpenho(GeraOrdax& k, ds::ClientDataset& q) {
 }
 
 QString registro10Emp(GeraOrdax& k, ds::ClientDataset& q, const QString& prefixoLinha) {
-    const QString modalidade = texto(q, "MODALIDADELICITACAO");
+    const QString modalidade = campo(q, "MODALIDADELICITACAO");
     QString linha = QStringLiteral("10") + prefixoLinha + k.Ret(N, modalidade, 2);
     if (ocorreEm(modalidade, QStringLiteral("10,11")))
-        linha += k.Ret(N, texto(q, "FUNDAMENTACAOLEGAL"), 2) +
-                 k.Ret(S, texto(q, "JUSTIFICATIVADISPENSA"), 250) + k.Ret(S, texto(q, "RAZAOESCOLHA"), 245);
+        linha += k.Ret(N, campo(q, "FUNDAMENTACAOLEGAL"), 2) +
+                 k.Ret(S, campo(q, "JUSTIFICATIVADISPENSA"), 250) + k.Ret(S, campo(q, "RAZAOESCOLHA"), 245);
     else
         linha += k.Ret(N, QString(), 2) + k.Ret(S, QString(), 250) + k.Ret(S, QString(), 245);
-    const QString procLicitacao = texto(q, "NROPROCLICITACAO");
+    const QString procLicitacao = campo(q, "NROPROCLICITACAO");
     if (!EstaVazio(procLicitacao))
-        linha += k.Ret(N, procLicitacao.trimmed(), 8) + k.Ret(N, texto(q, "ANOPROCLICITACAO").trimmed(), 4);
+        linha += k.Ret(N, procLicitacao.trimmed(), 8) + k.Ret(N, campo(q, "ANOPROCLICITACAO").trimmed(), 4);
     else
         linha += k.Ret(N, QString(), 8) + k.Ret(N, QString(), 4);
-    linha += k.Ret(N, texto(q, "NROPROCADMCORRESPONDENTE"), 20) +
-             k.Ret(N, CompletaZeros(texto(q, "NROINSTRUMENTOCONTRATO"), 3), 3) +
-             k.Ret(N, texto(q, "ASSUNTO"), 2) + QStringLiteral("01") +
-             k.Ret(DSBarra, campo(q, "DTEMPENHO").asDate(), 8) +
-             k.Ret(V, campo(q, "VLBRUTO").asDecimal(), 13) + k.Ret(S, texto(q, "NOMECREDOR").left(50), 50) +
-             k.Ret(N, texto(q, "TIPOCREDOR"), 1) + k.Ret(CPFSemPontos, texto(q, "CPFCNPJ"), 14) +
-             k.Ret(S, RetiraQuebraLinha(texto(q, "ESPECIFICACAOEMPENHO").left(200)), 255) +
-             k.Ret(CPFSemPontos, texto(q, "CPFRESPEMPENHO"), 11) +
-             k.Ret(S, texto(q, "NOMERESPEMPENHO").left(50), 50) + numeroLinha(k);
+    linha += k.Ret(N, campo(q, "NROPROCADMCORRESPONDENTE"), 20) +
+             k.Ret(N, CompletaZeros(campo(q, "NROINSTRUMENTOCONTRATO"), 3), 3) +
+             k.Ret(N, campo(q, "ASSUNTO"), 2) + QStringLiteral("01") +
+             k.Ret(DSBarra, data(q, "DTEMPENHO"), 8) + k.Ret(V, valor(q, "VLBRUTO"), 13) +
+             k.Ret(S, campo(q, "NOMECREDOR").left(50), 50) + k.Ret(N, campo(q, "TIPOCREDOR"), 1) +
+             k.Ret(CPFSemPontos, campo(q, "CPFCNPJ"), 14) +
+             k.Ret(S, RetiraQuebraLinha(campo(q, "ESPECIFICACAOEMPENHO").left(200)), 255) +
+             k.Ret(CPFSemPontos, campo(q, "CPFRESPEMPENHO"), 11) +
+             k.Ret(S, campo(q, "NOMERESPEMPENHO").left(50), 50) + numeroLinha(k);
     return linha;
 }
 
@@ -249,8 +220,8 @@ QString registro10Emp(GeraOrdax& k, ds::ClientDataset& q, const QString& prefixo
 void registro12Emp(ContextoGeracao& c, ds::ClientDataset& q, const QString& prefixoLinha) {
     GeraOrdax& k = c.kit;
     ds::ClientDataset& obras = c.dm.CdsAux3;
-    const QString obra = texto(q, "CODOBRA").trimmed();
-    const QString empenho = texto(q, "NROEMPENHO");
+    const QString obra = campo(q, "CODOBRA").trimmed();
+    const QString empenho = campo(q, "NROEMPENHO");
     QString unidadeObra, codigoObra;
     auto log = [&](const QString& descricao) {
         k.Log(k.ArquivoTXT, QStringLiteral("Código da Obra"),
@@ -268,15 +239,15 @@ void registro12Emp(ContextoGeracao& c, ds::ClientDataset& q, const QString& pref
         if (obras.isEmpty()) {
             log(QStringLiteral("O Código da Obra não existe no Cadastro de Obras. Empenho: "));
         } else {
-            unidadeObra = texto(obras, "CODUNIDADEOBRA");
-            codigoObra = Direita(texto(obras, "CODOBRA"), 4);
+            unidadeObra = campo(obras, "CODUNIDADEOBRA");
+            codigoObra = Direita(campo(obras, "CODOBRA"), 4);
         }
         obras.close();
     } else {
         log(QStringLiteral("O Código da Obra não pode conter mais que 4 Digitos. Empenho: "));
     }
     k.Grava_Linha(QStringLiteral("12") + prefixoLinha + k.Ret(N, unidadeObra, 2) + k.Ret(N, codigoObra, 4) +
-                  k.Ret(N, texto(q, "ANOOBRA"), 4) + k.Ret(V, campo(q, "VLBRUTO").asDecimal(), 13) +
+                  k.Ret(N, campo(q, "ANOOBRA"), 4) + k.Ret(V, valor(q, "VLBRUTO"), 13) +
                   k.Ret(S, QString(), 917) + numeroLinha(k));
 }
 
@@ -337,7 +308,7 @@ QString sqlAnulacoes(const ContextoGeracao& c) {
 QString condicoesAnulacao(ds::ClientDataset& q) {
     auto igual = [&q](const char* expressao, const char* coluna) -> QString {
         return QStringLiteral(" AND COALESCE(") + QString::fromLatin1(expressao) +
-               QStringLiteral(", '') = ") + TextoSql(texto(q, coluna));
+               QStringLiteral(", '') = ") + TextoSql(campo(q, coluna));
     };
     return igual("B.PROGRAMA", "CODPROGRAMA") + igual("B.FUNCAO", "CODFUNCAO") +
            igual("B.SUBFUNCAO", "CODSUBFUNCAO") + igual("SUBSTR(B.PROJATIV, 1, 1)", "NATUREZAACAO") +
@@ -345,9 +316,8 @@ QString condicoesAnulacao(ds::ClientDataset& q) {
            igual("CAST(B.CATEGORIA || B.GRUPO || B.MODALIDADE || B.ELEMENTO AS VARCHAR(6))",
                  "ELEMENTODESPESA") +
            igual("B.DESDOBRO", "SUBELEMENTO") + igual("CAST(DES.NEMPG AS VARCHAR(12))", "NROEMPENHO") +
-           QStringLiteral(" AND A.DATAE = '") +
-           campo(q, "DTANULACAO").asDate().toString(QStringLiteral("dd.MM.yyyy")) +
-           QStringLiteral("' AND A.PKEMP = ") + TextoSql(texto(q, "PKEMP")) + u' ';
+           QStringLiteral(" AND A.DATAE = '") + data(q, "DTANULACAO").toString(QStringLiteral("dd.MM.yyyy")) +
+           QStringLiteral("' AND A.PKEMP = ") + TextoSql(campo(q, "PKEMP")) + u' ';
 }
 
 }  // namespace
@@ -366,18 +336,17 @@ void Gera_EMP(ContextoGeracao& c) {
         const QString prefixoLinha = prefixo(k, q, true);
         k.Grava_Linha(registro10Emp(k, q, prefixoLinha));
         if (c.opcoes.gerarPlanoConta)
-            c.registros.GravaLNC(QStringLiteral(" PKEmp = ") + TextoSql(texto(q, "PKEMP")) +
+            c.registros.GravaLNC(QStringLiteral(" PKEmp = ") + TextoSql(campo(q, "PKEMP")) +
                                      QStringLiteral(" AND Evento like '2.R%' "),
                                  QStringLiteral("04"), QStringLiteral("33"));
         k.UltimaLinha.clear();
 
         k.RegistroAtual = kRegistro11Emp;
-        k.Grava_Linha(QStringLiteral("11") + prefixoLinha + k.Ret(N, texto(q, "CODFONTRECURSOS"), 6) +
-                      k.Ret(V, campo(q, "VLBRUTO").asDecimal(), 13) + k.Ret(S, QString(), 921) +
-                      numeroLinha(k));
+        k.Grava_Linha(QStringLiteral("11") + prefixoLinha + k.Ret(N, campo(q, "CODFONTRECURSOS"), 6) +
+                      k.Ret(V, valor(q, "VLBRUTO"), 13) + k.Ret(S, QString(), 921) + numeroLinha(k));
 
         k.RegistroAtual = kRegistro12Emp;
-        if (!EstaVazio(texto(q, "CODOBRA"))) registro12Emp(c, q, prefixoLinha);
+        if (!EstaVazio(campo(q, "CODOBRA"))) registro12Emp(c, q, prefixoLinha);
         k.Proximo_Registro();
     }
     q.close();
@@ -400,20 +369,19 @@ void Gera_ANL(ContextoGeracao& c) {
         checaClassificacao(c, q, {3, 1, 2});
 
         // Annulments that follow one another on the same date are numbered 1, 2, ...
-        const QString data = texto(q, "DTANULACAO");
-        numero = data == dataAnterior ? numero + 1 : 1;
-        dataAnterior = data;
+        const QString dataAnulacao = campo(q, "DTANULACAO");
+        numero = dataAnulacao == dataAnterior ? numero + 1 : 1;
+        dataAnterior = dataAnulacao;
 
-        const QString identidade = prefixo(k, q, false) + k.Ret(DSBarra, campo(q, "DTANULACAO").asDate(), 8) +
+        const QString identidade = prefixo(k, q, false) + k.Ret(DSBarra, data(q, "DTANULACAO"), 8) +
                                    k.Ret(N, QString::number(numero), 3);
-        k.Grava_Linha(QStringLiteral("10") + identidade + k.Ret(DSBarra, campo(q, "DTEMPENHO").asDate(), 8) +
-                      k.Ret(V, campo(q, "VLORIGINAL").asDecimal(), 13) +
-                      k.Ret(V, campo(q, "VLANULACAO").asDecimal(), 13) +
-                      k.Ret(S, texto(q, "NOMECREDOR"), 50) + k.Ret(N, texto(q, "TIPOCREDOR"), 1) +
-                      k.Ret(CPFSemPontos, texto(q, "CPFCNPJ"), 14) +
-                      k.Ret(S, RetiraQuebraLinha(texto(q, "ESPECIFICACAOEMPENHO")), 200) + numeroLinha(k));
+        k.Grava_Linha(QStringLiteral("10") + identidade + k.Ret(DSBarra, data(q, "DTEMPENHO"), 8) +
+                      k.Ret(V, valor(q, "VLORIGINAL"), 13) + k.Ret(V, valor(q, "VLANULACAO"), 13) +
+                      k.Ret(S, campo(q, "NOMECREDOR"), 50) + k.Ret(N, campo(q, "TIPOCREDOR"), 1) +
+                      k.Ret(CPFSemPontos, campo(q, "CPFCNPJ"), 14) +
+                      k.Ret(S, RetiraQuebraLinha(campo(q, "ESPECIFICACAOEMPENHO")), 200) + numeroLinha(k));
         if (c.opcoes.gerarPlanoConta)
-            c.registros.GravaLNC(QStringLiteral(" PKEmp = ") + TextoSql(texto(q, "PKEMP")) +
+            c.registros.GravaLNC(QStringLiteral(" PKEmp = ") + TextoSql(campo(q, "PKEMP")) +
                                      QStringLiteral(" AND Evento like '2.R%' "),
                                  QStringLiteral("05"), QStringLiteral("33"));
         k.UltimaLinha.clear();
@@ -427,10 +395,10 @@ void Gera_ANL(ContextoGeracao& c) {
                 origemAnulacoes(k) + condicoes + QStringLiteral("GROUP BY 1, 2"),
             fontes);
         while (!fontes.eof()) {
-            k.Grava_Linha(QStringLiteral("11") + identidade + k.Ret(N, texto(fontes, "CODFONTRECURSOS"), 6) +
-                          k.Ret(V, campo(fontes, "VLEMPFONTE").asDecimal(), 13) +
-                          k.Ret(V, campo(fontes, "VLANULACAOFONTE").asDecimal(), 13) +
-                          k.Ret(S, QString(), 267) + numeroLinha(k));
+            k.Grava_Linha(QStringLiteral("11") + identidade + k.Ret(N, campo(fontes, "CODFONTRECURSOS"), 6) +
+                          k.Ret(V, valor(fontes, "VLEMPFONTE"), 13) +
+                          k.Ret(V, valor(fontes, "VLANULACAOFONTE"), 13) + k.Ret(S, QString(), 267) +
+                          numeroLinha(k));
             k.RegistroAtual = kRegistro12Anl;
             k.Abre_Registro(
                 QStringLiteral("SELECT A.CODOBRA AS CODOBRA, E.ANO AS ANOOBRA, "
@@ -439,9 +407,9 @@ void Gera_ANL(ContextoGeracao& c) {
                     condicoes + QStringLiteral("GROUP BY 1, 2"),
                 obras);
             while (!obras.eof()) {
-                k.Grava_Linha(QStringLiteral("12") + identidade + k.Ret(N, texto(q, "CODUNIDADE"), 2) +
-                              k.Ret(N, texto(obras, "CODOBRA"), 4) + k.Ret(N, texto(obras, "ANOOBRA"), 4) +
-                              k.Ret(V, campo(obras, "VALOR").asDecimal(), 13) + k.Ret(S, QString(), 276) +
+                k.Grava_Linha(QStringLiteral("12") + identidade + k.Ret(N, campo(q, "CODUNIDADE"), 2) +
+                              k.Ret(N, campo(obras, "CODOBRA"), 4) + k.Ret(N, campo(obras, "ANOOBRA"), 4) +
+                              k.Ret(V, valor(obras, "VALOR"), 13) + k.Ret(S, QString(), 276) +
                               numeroLinha(k));
                 obras.next();
             }

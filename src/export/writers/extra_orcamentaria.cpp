@@ -8,6 +8,8 @@
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
 
@@ -15,23 +17,9 @@
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
+using namespace escrita;
+
 const QChar DQ = u'"';
-
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-
-db::Decimal valor(ds::ClientDataset& d, const char* nome) {
-    ds::Field& f = d.fieldByName(QString::fromLatin1(nome));
-    return f.isNull() ? db::Decimal() : f.asDecimal();
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
-}
 
 // Whether Codigo is one of the comma-separated codes of Lista.
 bool umDe(const QString& Codigo, const char* Lista) {
@@ -40,9 +28,7 @@ bool umDe(const QString& Codigo, const char* Lista) {
 
 // " AND EXTRACT(MONTH FROM Data) = <month> AND EXTRACT(YEAR FROM Data) = <fiscal year>"
 QString filtroMes(GeraOrdax& k, const QString& Data) {
-    return QStringLiteral(" AND EXTRACT(MONTH FROM ") + Data + QStringLiteral(") = ") +
-           TextoSql(k.MesReferencia) + QStringLiteral(" AND EXTRACT(YEAR FROM ") + Data +
-           QStringLiteral(") = (SELECT MEXER FROM CADCLI)");
+    return QStringLiteral(" AND ") + comum::noMesDoExercicio(k, Data);
 }
 
 // The message variants of the classification check: the EXT revenue side spells "Código" right,
@@ -59,9 +45,7 @@ Classificacao validaClassificacao(GeraOrdax& k, ds::ClientDataset& q, Variante v
     auto erro = [&k](const QString& arquivo, const QString& descricao, const QString& resolver) {
         k.Log(k.ArquivoTXT, arquivo, descricao, resolver, k.SequenciaLinha);
     };
-    if (EstaVazio(campo(q, "CODORGAO")))
-        erro(QStringLiteral("Código do Órgão"), QStringLiteral("O código do órgão não pode ser vazio"),
-             QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "));
+    if (EstaVazio(campo(q, "CODORGAO"))) comum::logOrgaoVazio(k, k.SequenciaLinha);
 
     const QString ficha = DQ + campo(q, "FICHA") + DQ + u' ';
     const QString resolverTipo =
@@ -537,8 +521,7 @@ void secaoAex(ContextoGeracao& c, const SecaoAex& s) {
         if (s.transferencia)
             numero = numeroTransferencia(c, s.despesa, s.despesa ? campo(q, "PKEMP") : numeroLinha10);
         m.prefixo =
-            inicioRegistro10(k, q, cl) + k.Ret(N, numero, 6) +
-            k.Ret(QStringLiteral("DSBarra"), q.fieldByName(QStringLiteral("DATAANULACAO")).asDate(), 8);
+            inicioRegistro10(k, q, cl) + k.Ret(N, numero, 6) + k.Ret(DSBarra, data(q, "DATAANULACAO"), 8);
         k.Grava_Linha(QStringLiteral("10") + m.prefixo + k.Ret(V, valor(q, "VLANULACAO"), 13) +
                       k.Ret(S, QString(), 30) + numeroLinha(k));
 

@@ -8,25 +8,18 @@
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "export/writers/fornecedor_sistema.h"
 #include "platform/dataset/client_dataset.h"
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
+using namespace escrita;
 
 QString hoje(GeraOrdax& k) {
     const QDate data = Ambiente_Identificacao().hoje();
-    return k.Ret(QStringLiteral("DSBarra"), data, 8);
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
+    return k.Ret(DSBarra, data, 8);
 }
 
 // Both IDE files: when the municipality code is blank.
@@ -110,10 +103,7 @@ void Gera_ORGAO_PPA(ContextoGeracao& c) {
     ds::ClientDataset& q = c.dm.CdsAux;
     k.NomeArquivo = QStringLiteral("ORGAO");
     if (!k.Criar_Arquivo()) return;
-    if (Existe_Orgao_Duplicado(c.dm.Conexao))
-        k.Log(k.ArquivoTXT, QStringLiteral("Código do Órgão"),
-              QStringLiteral("Existe código de órgão Duplicado entre as Entidades."),
-              QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), k.SequenciaLinha);
+    comum::checaOrgaoDuplicado(c);
     k.RegistroAtual = QStringLiteral("10 – Órgãos");
     // Entities of one organ code come in the order of their codes, so that the file is the same
     // from one run to the next.
@@ -141,8 +131,8 @@ void Gera_ORGAO_PPA(ContextoGeracao& c) {
                   QStringLiteral("O número do CPF do gestor da entidade ") + nome +
                       QStringLiteral(" esta inválido"),
                   resolverCpf, k.SequenciaLinha);
-        k.Grava_Linha(QStringLiteral("10") + k.Ret(N, orgao, 2) +
-                      k.Ret(QStringLiteral("CPFSemPontos"), cpf, 11) + k.Ret(N, tipo, 2) + numeroLinha(k));
+        k.Grava_Linha(QStringLiteral("10") + k.Ret(N, orgao, 2) + k.Ret(CPFSemPontos, cpf, 11) +
+                      k.Ret(N, tipo, 2) + numeroLinha(k));
         k.Proximo_Registro();
     }
     q.close();
@@ -265,14 +255,13 @@ void Gera_ORGAO(ContextoGeracao& c) {
             const QString endereco = campo(gestor, "ENDERECO") + u',' + campo(gestor, "NUMERO");
             const QString fone =
                 CompletaZeros(SoNumeros(campo(gestor, "DDDFONE") + campo(gestor, "FONE")), 10);
-            k.Grava_Linha(
-                QStringLiteral("10") + k.Ret(N, orgao, 2) + k.Ret(QStringLiteral("CPFSemPontos"), cpf, 11) +
-                inicio + fim + k.Ret(S, descOrgao, 50) + k.Ret(N, tipo, 2) +
-                k.Ret(QStringLiteral("CPFSemPontos"), cnpj, 14) + k.Ret(S, campo(gestor, "NOME"), 50) +
-                k.Ret(S, campo(gestor, "CARGO"), 50) + k.Ret(S, endereco, 50) +
-                k.Ret(S, campo(gestor, "BAIRRO"), 20) + k.Ret(S, campo(gestor, "MUNICIPIO"), 20) +
-                k.Ret(S, campo(gestor, "ESTADO"), 2) + k.Ret(N, campo(gestor, "CEP").left(8), 8) + fone +
-                k.Ret(S, campo(gestor, "EMAIL"), 100) + numeroLinha(k));
+            k.Grava_Linha(QStringLiteral("10") + k.Ret(N, orgao, 2) + k.Ret(CPFSemPontos, cpf, 11) + inicio +
+                          fim + k.Ret(S, descOrgao, 50) + k.Ret(N, tipo, 2) + k.Ret(CPFSemPontos, cnpj, 14) +
+                          k.Ret(S, campo(gestor, "NOME"), 50) + k.Ret(S, campo(gestor, "CARGO"), 50) +
+                          k.Ret(S, endereco, 50) + k.Ret(S, campo(gestor, "BAIRRO"), 20) +
+                          k.Ret(S, campo(gestor, "MUNICIPIO"), 20) + k.Ret(S, campo(gestor, "ESTADO"), 2) +
+                          k.Ret(N, campo(gestor, "CEP").left(8), 8) + fone +
+                          k.Ret(S, campo(gestor, "EMAIL"), 100) + numeroLinha(k));
             gestor.next();
         }
         gestor.close();

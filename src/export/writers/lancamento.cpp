@@ -8,6 +8,7 @@
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
 
@@ -16,16 +17,7 @@
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
-}
+using namespace escrita;
 
 // ---------------------------------------------------------------------------------------------
 // LNC
@@ -173,19 +165,19 @@ void passagemLnc(EstadoLnc& e, Passagem p) {
                                           ? CompletaZeros(QStringLiteral("0"), 150)
                                           : chave.mid(2, 150);
 
-        QDate data;
+        QDate dataLancamento;
         QString tipoLancamento;
         if (p == Passagem::Acumulado) {
-            data = QDate(e.c.kit.AnoExercicio.toInt(), e.c.kit.MesReferencia.toInt(), 1);
+            dataLancamento = QDate(e.c.kit.AnoExercicio.toInt(), e.c.kit.MesReferencia.toInt(), 1);
             tipoLancamento = QStringLiteral("1");
             if (EstaVazio(sequencia)) historico = QStringLiteral("-");
         } else {
-            data = cab.fieldByName(QStringLiteral("DATAREGISTRO")).asDate();
+            dataLancamento = data(cab, "DATAREGISTRO");
             tipoLancamento = campo(cab, "TIPOLANCAMENTO");
-            if (tipoLancamento == QLatin1String("1") && data.isValid())
-                data = QDate(data.year(), data.month(), 1);
+            if (tipoLancamento == QLatin1String("1") && dataLancamento.isValid())
+                dataLancamento = QDate(dataLancamento.year(), dataLancamento.month(), 1);
         }
-        const QString dataTexto = k.Ret(QStringLiteral("DSBarra"), data, 8);
+        const QString dataTexto = k.Ret(DSBarra, dataLancamento, 8);
         const QString unidade = k.Ret(N, tipo, 2);
         const QString lancamento = k.Ret(N, sequencia, 13);
 
@@ -195,14 +187,13 @@ void passagemLnc(EstadoLnc& e, Passagem p) {
         k.RegistroAtual = kRegistro11Lnc;
         k.Abre_Registro(sqlDetalhe(e, p, cab), det);
         while (!det.eof()) {
-            const Movimento m = movimentoDoDetalhe(det.fieldByName(QStringLiteral("DEBITO")).asDecimal(),
-                                                   det.fieldByName(QStringLiteral("CREDITO")).asDecimal(),
-                                                   campo(det, "NATLANCAMENTO"));
+            const Movimento m =
+                movimentoDoDetalhe(valor(det, "DEBITO"), valor(det, "CREDITO"), campo(det, "NATLANCAMENTO"));
             k.Grava_Linha(QStringLiteral("11") + unidade + lancamento +
                           k.Ret(N, CompletaDireita(campo(det, "CODCONTA"), u'0', 30), 30) +
                           k.Ret(N, campo(det, "ATRIBUTOCONTA"), 1) + k.Ret(S, m.natureza, 1) +
-                          k.Ret(QStringLiteral("V"), m.valor, 13) + k.Ret(N, codigoArquivo, 2) +
-                          k.Ret(S, chaveRegistro, 150) + k.Ret(S, QString(), 822) + numeroLinha(k));
+                          k.Ret(V, m.valor, 13) + k.Ret(N, codigoArquivo, 2) + k.Ret(S, chaveRegistro, 150) +
+                          k.Ret(S, QString(), 822) + numeroLinha(k));
             det.next();
         }
         det.close();

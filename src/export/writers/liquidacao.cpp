@@ -9,17 +9,16 @@
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
-const QString DSBarra = QStringLiteral("DSBarra");
-const QString CPF = QStringLiteral("CPFSemPontos");
+using namespace escrita;
+
 const QChar DQ = u'"';
 
 const QString kResolverLiquidacao = QStringLiteral("Contas > Despesa > Liquidação");
@@ -27,22 +26,15 @@ const QString kResolverNumero = QStringLiteral(
     "O Sistema irá utilizar os ultimos 6 digitos deste numero, porem pode ocorrer duplicidade de "
     "registro. Evite Utilizar Numero de Lançamentos de Liquidação Maior que 100.");
 
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-
 // An amount column as a "V" field; a null amount is written as zero.
-QString valor(GeraOrdax& k, ds::ClientDataset& d, const char* nome, int tamanho) {
+QString valorV(GeraOrdax& k, ds::ClientDataset& d, const char* nome, int tamanho) {
     ds::Field& f = d.fieldByName(QString::fromLatin1(nome));
     return f.isNull() ? k.Ret(V, QString(), tamanho) : k.Ret(V, f.asDecimal(), tamanho);
 }
 
-QString data(GeraOrdax& k, ds::ClientDataset& d, const char* nome) {
-    return k.Ret(DSBarra, d.fieldByName(QString::fromLatin1(nome)).asDate(), 8);
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
+// A date column as a "DSBarra" field.
+QString dataDSBarra(GeraOrdax& k, ds::ClientDataset& d, const char* nome) {
+    return k.Ret(DSBarra, data(d, nome), 8);
 }
 
 // The text that names a liquidation in the log: "42" com Data de liquidação: "15/03/2025".
@@ -69,24 +61,9 @@ QString numeroLiquidacao(GeraOrdax& k, const QString& numero, const QString& id)
 // Function, sub-function and element against the court's tables.
 void validaClassificacao(ContextoGeracao& c, const QString& funcao, const QString& subfuncao,
                          const QString& elemento) {
-    GeraOrdax& k = c.kit;
-    if (!EstaVazio(funcao) &&
-        !c.validadores.Valida_Campos_Arquivos(k.Ret(N, funcao, 2), QStringLiteral("FC")))
-        k.Log(k.ArquivoTXT, QStringLiteral("Código Função"),
-              QStringLiteral("O código ") + funcao +
-                  QStringLiteral(" de Função não existe na tabela oficial do TCE"),
-              QString(), k.SequenciaLinha);
-    if (!EstaVazio(subfuncao) &&
-        !c.validadores.Valida_Campos_Arquivos(k.Ret(N, subfuncao, 3), QStringLiteral("SF")))
-        k.Log(k.ArquivoTXT, QStringLiteral("Código Sub Função"),
-              QStringLiteral("O código ") + subfuncao +
-                  QStringLiteral(" de Sub Função não existe na tabela oficial do TCE"),
-              QString(), k.SequenciaLinha);
-    if (!c.validadores.Valida_Campos_Arquivos(elemento, QStringLiteral("D")))
-        k.Log(k.ArquivoTXT, QStringLiteral("Elemento Despesa"),
-              QStringLiteral("O código ") + elemento +
-                  QStringLiteral(" do Elemento De Despesa não existe na tabela oficial do TCE"),
-              QString(), k.SequenciaLinha);
+    if (!EstaVazio(funcao)) comum::checaFuncao(c, funcao);
+    if (!EstaVazio(subfuncao)) comum::checaSubFuncao(c, subfuncao);
+    comum::checaElemento(c, elemento);
 }
 
 // Positions 3-76 of every record of both files: the budget classification, 21 reserved zeros, the
@@ -97,8 +74,8 @@ QString prefixo(GeraOrdax& k, ds::ClientDataset& q, const QString& subfuncao, co
            k.Ret(N, campo(q, "CODUNIDADE"), 2) + k.Ret(N, campo(q, "CODFUNCAO"), 2) + k.Ret(N, subfuncao, 3) +
            k.Ret(N, campo(q, "NATUREZAACAO"), 1) + k.Ret(N, campo(q, "NROPROJATIV"), 3) +
            k.Ret(N, elemento, 6) + k.Ret(N, campo(q, "SUBELEMENTO"), 2) + k.Ret(N, QStringLiteral("0"), 21) +
-           k.Ret(N, campo(q, "NROEMPENHO"), 6) + data(k, q, "DTEMPENHO") + k.Ret(N, numeroLiquidacao, 6) +
-           data(k, q, "DTLIQUIDACAO");
+           k.Ret(N, campo(q, "NROEMPENHO"), 6) + dataDSBarra(k, q, "DTEMPENHO") +
+           k.Ret(N, numeroLiquidacao, 6) + dataDSBarra(k, q, "DTLIQUIDACAO");
 }
 
 // The court's fiscal-document type of a liquidation's document kind (null for any other kind).
@@ -279,8 +256,9 @@ void Gera_LQD(ContextoGeracao& c) {
         const QString pre = prefixo(k, q, subfuncao, elemento, numero);
 
         k.Grava_Linha(QStringLiteral("10") + pre + k.Ret(N, campo(q, "TPLIQUIDACAO"), 1) +
-                      valor(k, q, "VLLIQUIDADO", 13) + k.Ret(S, responsavel, 50) +
-                      k.Ret(CPF, cpfResponsavel, 11) + k.Ret(S, especificacao, 200) + numeroLinha(k));
+                      valorV(k, q, "VLLIQUIDADO", 13) + k.Ret(S, responsavel, 50) +
+                      k.Ret(CPFSemPontos, cpfResponsavel, 11) + k.Ret(S, especificacao, 200) +
+                      numeroLinha(k));
         if (c.opcoes.gerarPlanoConta) {
             const QString pkemp = campo(q, "PKEMP");
             c.registros.GravaLNC(
@@ -298,7 +276,7 @@ void Gera_LQD(ContextoGeracao& c) {
         k.Abre_Registro(sqlFontesLiquidacao(k, empenho, liquidacao), q2);
         for (; !q2.eof(); q2.next())
             k.Grava_Linha(QStringLiteral("11") + pre + k.Ret(N, campo(q2, "CODFONTRECURSOS"), 6) +
-                          valor(k, q2, "VLRECURSO", 13) + k.Ret(S, QString(), 256) + numeroLinha(k));
+                          valorV(k, q2, "VLRECURSO", 13) + k.Ret(S, QString(), 256) + numeroLinha(k));
 
         k.RegistroAtual = QStringLiteral("Registro 12 - Detalhamento dos Documentos Fiscais");
         k.Abre_Registro(sqlDocumentosLiquidacao(k, empenho, liquidacao), q2);
@@ -333,12 +311,12 @@ void Gera_LQD(ContextoGeracao& c) {
             const QString numeroDoc = nota ? numeroNota(nro) : campo(q2, "NUMERODOC");
             const QString serieDoc = nota ? campo(q2, "PKEMP") : serie;
             k.Grava_Linha(QStringLiteral("12") + pre + k.Ret(N, tipo, 2) + k.Ret(N, numeroDoc, 10) +
-                          k.Ret(S, serieDoc, 8) + data(k, q, "DTLIQUIDACAO") +
+                          k.Ret(S, serieDoc, 8) + dataDSBarra(k, q, "DTLIQUIDACAO") +
                           k.Ret(N, campo(q2, "CHAVEACESSO").left(44), 44) +
-                          valor(k, q2, "VLDOCVALORTOTAL", 13) + valor(k, q2, "VLDOCASSOCIADO", 13) +
-                          k.Ret(CPF, credor, 14) + k.Ret(N, campo(q2, "TIPOCREDOR"), 1) +
-                          k.Ret(CPF, campo(q2, "NRINSCESTADUAL"), 15) +
-                          k.Ret(CPF, campo(q2, "NRINSCMUNICIPAL"), 15) +
+                          valorV(k, q2, "VLDOCVALORTOTAL", 13) + valorV(k, q2, "VLDOCASSOCIADO", 13) +
+                          k.Ret(CPFSemPontos, credor, 14) + k.Ret(N, campo(q2, "TIPOCREDOR"), 1) +
+                          k.Ret(CPFSemPontos, campo(q2, "NRINSCESTADUAL"), 15) +
+                          k.Ret(CPFSemPontos, campo(q2, "NRINSCMUNICIPAL"), 15) +
                           k.Ret(N, SoNumeros(campo(q2, "CEPMUNICIPIO")).left(8), 8) +
                           k.Ret(S, campo(q2, "UFCREDOR"), 2) + k.Ret(S, campo(q2, "NOMECREDOR"), 50) +
                           k.Ret(S, QString(), 72) + numeroLinha(k));
@@ -540,10 +518,10 @@ void Gera_ALQ(ContextoGeracao& c) {
             seisDigitos(k, anulacao, QStringLiteral("Numero da Anulação da Liquidação"),
                         QStringLiteral("O Numero da Anulação da Liquidação do Empenho: "), id);
         const QString pre = prefixo(k, q, subfuncao, elemento, numero) + k.Ret(N, numeroAnulacao, 6) +
-                            data(k, q, "DTANULACAO");
+                            dataDSBarra(k, q, "DTANULACAO");
 
         k.Grava_Linha(QStringLiteral("10") + pre + k.Ret(N, campo(q, "TPLIQUIDACAO"), 1) +
-                      valor(k, q, "VLLIQUIDADO", 13) + valor(k, q, "VLLIQUIDADOANULADO", 13) +
+                      valorV(k, q, "VLLIQUIDADO", 13) + valorV(k, q, "VLLIQUIDADOANULADO", 13) +
                       k.Ret(S, QString(), 119) + numeroLinha(k));
         if (c.opcoes.gerarPlanoConta) {
             const QString pkemp = campo(q, "PKEMP");
@@ -560,7 +538,7 @@ void Gera_ALQ(ContextoGeracao& c) {
         k.Abre_Registro(sqlFontesAnulacao(k, tipo, empenho, anulacao), q2);
         for (; !q2.eof(); q2.next())
             k.Grava_Linha(QStringLiteral("11") + pre + k.Ret(N, campo(q2, "CODFONTRECURSOS"), 6) +
-                          valor(k, q2, "VLLIQUIDADOFR", 13) + valor(k, q2, "VLANULADOFR", 13) +
+                          valorV(k, q2, "VLLIQUIDADOFR", 13) + valorV(k, q2, "VLANULADOFR", 13) +
                           k.Ret(S, QString(), 114) + numeroLinha(k));
 
         k.RegistroAtual = QStringLiteral("12 – Detalhamento da Anulação dos Documentos Fiscais");
@@ -610,12 +588,13 @@ void Gera_ALQ(ContextoGeracao& c) {
                 if (numeroDoc.trimmed().isEmpty()) numeroDoc = QStringLiteral("0");
                 if (serieDoc.trimmed().isEmpty()) serieDoc = QStringLiteral("U");
             }
-            k.Grava_Linha(QStringLiteral("12") + pre + k.Ret(N, tipoDoc, 2) + k.Ret(N, numeroDoc, 10) +
-                          k.Ret(S, serieDoc, 8) + data(k, q, "DTLIQUIDACAO") + valor(k, q2, "VLANULADO", 13) +
-                          k.Ret(CPF, credor, 14) + k.Ret(N, campo(q2, "TIPOCREDOR"), 1) +
-                          k.Ret(CPF, campo(q2, "NRINSCESTADUAL"), 15) +
-                          k.Ret(CPF, campo(q2, "NRINSCMUNICIPAL"), 15) + k.Ret(N, SoNumeros(cep), 8) +
-                          k.Ret(S, uf, 2) + k.Ret(S, nomeCredor, 50) + numeroLinha(k));
+            k.Grava_Linha(
+                QStringLiteral("12") + pre + k.Ret(N, tipoDoc, 2) + k.Ret(N, numeroDoc, 10) +
+                k.Ret(S, serieDoc, 8) + dataDSBarra(k, q, "DTLIQUIDACAO") + valorV(k, q2, "VLANULADO", 13) +
+                k.Ret(CPFSemPontos, credor, 14) + k.Ret(N, campo(q2, "TIPOCREDOR"), 1) +
+                k.Ret(CPFSemPontos, campo(q2, "NRINSCESTADUAL"), 15) +
+                k.Ret(CPFSemPontos, campo(q2, "NRINSCMUNICIPAL"), 15) + k.Ret(N, SoNumeros(cep), 8) +
+                k.Ret(S, uf, 2) + k.Ret(S, nomeCredor, 50) + numeroLinha(k));
         }
         q2.close();
         k.Proximo_Registro();

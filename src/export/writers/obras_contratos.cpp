@@ -8,39 +8,19 @@
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/opcoes_geracao.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
-const QString DSBarra = QStringLiteral("DSBarra");
-const QString CPFSemPontos = QStringLiteral("CPFSemPontos");
+using namespace escrita;
+
 const QChar DQ = u'"';
-
-ds::Field& col(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome));
-}
-
-QString txt(ds::ClientDataset& d, const char* nome) {
-    return col(d, nome).asString();
-}
-
-QString sequencia(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
-}
 
 void logErro(GeraOrdax& k, const QString& arquivo, const QString& descricao, const QString& resolver) {
     k.Log(k.ArquivoTXT, arquivo, descricao, resolver, k.SequenciaLinha);
-}
-
-// The date column falls in the reference month of the exercise year.
-QString noMes(const GeraOrdax& k, const QString& coluna) {
-    return QStringLiteral("EXTRACT(MONTH FROM ") + coluna + QStringLiteral(") = ") +
-           TextoSql(k.MesReferencia) + QStringLiteral(" AND EXTRACT(YEAR FROM ") + coluna +
-           QStringLiteral(") = (SELECT MEXER FROM CADCLI)");
 }
 
 // ---- COB
@@ -71,7 +51,7 @@ QString sqlObras(const ContextoGeracao& c) {
 }
 
 void checaObra(GeraOrdax& k, ds::ClientDataset& q) {
-    const QString codObra = txt(q, "CODOBRA");
+    const QString codObra = campo(q, "CODOBRA");
     const QString resolverObras = QStringLiteral("Contas > Cadastros Auxiliares > 15 - Cadastro de Obras");
     const QString resolverFiscais = resolverObras + QStringLiteral(" > Edite a Obra > Botão ") + DQ +
                                     QStringLiteral("Fiscais") + DQ + u' ';
@@ -82,15 +62,15 @@ void checaObra(GeraOrdax& k, ds::ClientDataset& q) {
         logErro(k, QStringLiteral("Código da Obra"),
                 QStringLiteral("O Código da Obra não pode conter mais que 4 Digitos. Obra: ") + codObra,
                 resolverObras);
-    if (EstaVazio(txt(q, "ENDERECOOBRA")))
+    if (EstaVazio(campo(q, "ENDERECOOBRA")))
         logErro(k, QStringLiteral("Endereço da Obra"),
                 QStringLiteral("O Endereço da Obra não pode ser vazio. Obra: ") + codObra, resolverObras);
-    if (EstaVazio(txt(q, "BAIRROOBRA")))
+    if (EstaVazio(campo(q, "BAIRROOBRA")))
         logErro(k, QStringLiteral("Bairro da Obra"),
                 QStringLiteral("O Bairro da Obra não pode ser vazio. Obra: ") + codObra, resolverObras);
 
-    const QString cpf = txt(q, "CPFFISCALOBRA");
-    const bool semNome = EstaVazio(txt(q, "NOMEFISCALOBRA"));
+    const QString cpf = campo(q, "CPFFISCALOBRA");
+    const bool semNome = EstaVazio(campo(q, "NOMEFISCALOBRA"));
     const bool semCpf = SoNumeros(cpf).isEmpty();
     if (semNome && semCpf) {
         logErro(k, QStringLiteral("Fiscal de Obra"),
@@ -110,7 +90,7 @@ void checaObra(GeraOrdax& k, ds::ClientDataset& q) {
                     QStringLiteral("O CPF do Fiscal de Obra é inválido. Obra: ") + codObra, resolverCpf);
     }
 
-    const QString unidade = txt(q, "UNIDADEMEDIDA").trimmed().left(2);
+    const QString unidade = campo(q, "UNIDADEMEDIDA").trimmed().left(2);
     if (EstaVazio(unidade))
         logErro(k, QStringLiteral("Unidade de Medida"),
                 QStringLiteral("A Unidade de Medida da Obra não pode ser vazio. Obra: ") + codObra,
@@ -121,17 +101,17 @@ void checaObra(GeraOrdax& k, ds::ClientDataset& q) {
 }
 
 QString linhaObra(GeraOrdax& k, ds::ClientDataset& q) {
-    return QStringLiteral("10") + k.Ret(N, txt(q, "CODORGAO").trimmed(), 2) +
-           k.Ret(N, txt(q, "CODUNIDADE").trimmed(), 2) + k.Ret(N, txt(q, "CODOBRA").trimmed(), 4) +
-           k.Ret(N, txt(q, "ANOOBRA").trimmed(), 4) + k.Ret(S, txt(q, "ESPECIFICACAO").trimmed(), 100) +
-           k.Ret(N, txt(q, "LATITUDE").trimmed().left(8), 8) +
-           k.Ret(N, txt(q, "LONGITUDE").trimmed().left(8), 8) +
-           k.Ret(S, txt(q, "UNIDADEMEDIDA").trimmed().left(2), 2) +
-           k.Ret(N, txt(q, "QUANTIDADE").trimmed().left(5), 5) +
-           k.Ret(S, txt(q, "ENDERECOOBRA").left(100).trimmed(), 100) +
-           k.Ret(S, txt(q, "BAIRROOBRA").left(20).trimmed(), 20) +
-           k.Ret(S, txt(q, "NOMEFISCALOBRA").trimmed().left(50), 50) +
-           k.Ret(CPFSemPontos, txt(q, "CPFFISCALOBRA"), 11) + sequencia(k);
+    return QStringLiteral("10") + k.Ret(N, campo(q, "CODORGAO").trimmed(), 2) +
+           k.Ret(N, campo(q, "CODUNIDADE").trimmed(), 2) + k.Ret(N, campo(q, "CODOBRA").trimmed(), 4) +
+           k.Ret(N, campo(q, "ANOOBRA").trimmed(), 4) + k.Ret(S, campo(q, "ESPECIFICACAO").trimmed(), 100) +
+           k.Ret(N, campo(q, "LATITUDE").trimmed().left(8), 8) +
+           k.Ret(N, campo(q, "LONGITUDE").trimmed().left(8), 8) +
+           k.Ret(S, campo(q, "UNIDADEMEDIDA").trimmed().left(2), 2) +
+           k.Ret(N, campo(q, "QUANTIDADE").trimmed().left(5), 5) +
+           k.Ret(S, campo(q, "ENDERECOOBRA").left(100).trimmed(), 100) +
+           k.Ret(S, campo(q, "BAIRROOBRA").left(20).trimmed(), 20) +
+           k.Ret(S, campo(q, "NOMEFISCALOBRA").trimmed().left(50), 50) +
+           k.Ret(CPFSemPontos, campo(q, "CPFFISCALOBRA"), 11) + numeroLinha(k);
 }
 
 // ---- CON
@@ -167,7 +147,7 @@ QString sqlContratos(const ContextoGeracao& c) {
         QStringLiteral(
             "EXISTS (SELECT 1 FROM CONTRATOSADITAMENTO X WHERE X.CONTRATO = A.CODIGO "
             "AND ") +
-        noMes(k, QStringLiteral("X.DTLAN"));
+        comum::noMesDoExercicio(k, QStringLiteral("X.DTLAN"));
     return QStringLiteral("SELECT DISTINCT ") + TextoSql(c.opcoes.orgao) + QStringLiteral(" AS CODORGAO, ") +
            TextoSql(c.opcoes.unidade) +
            QStringLiteral(
@@ -189,13 +169,13 @@ QString sqlContratos(const ContextoGeracao& c) {
                "FROM CONTRATOS A INNER JOIN TABEMPRESA T ON T.EMPRESA = A.EMPRESA "
                "LEFT JOIN DESFOR B ON B.CODIF = A.CODIF "
                "WHERE A.EMPRESA = ") +
-           empresa + QStringLiteral(" AND ((") + noMes(k, QStringLiteral("A.DTASSI")) +
+           empresa + QStringLiteral(" AND ((") + comum::noMesDoExercicio(k, QStringLiteral("A.DTASSI")) +
            QStringLiteral(") OR ") + aditadoNoMes + QStringLiteral(")) ORDER BY A.CODIGO");
 }
 
 void checaContrato(GeraOrdax& k, ds::ClientDataset& q, const QString& sufixo) {
-    const QString modalidade = txt(q, "MODALIDADELICITACAO");
-    const QString fundamento = txt(q, "FUNDAMENTACAOLEGAL");
+    const QString modalidade = campo(q, "MODALIDADELICITACAO");
+    const QString fundamento = campo(q, "FUNDAMENTACAOLEGAL");
     const QString resolver = QStringLiteral("Contas > Cadastros Auxiliares > Contratos > Campo ");
 
     if (EstaVazio(modalidade))
@@ -209,46 +189,45 @@ void checaContrato(GeraOrdax& k, ds::ClientDataset& q, const QString& sufixo) {
     const bool exigeJustificativa =
         (modalidade == QLatin1String("10") && !parteDe(fundamento, QStringLiteral("01,02"))) ||
         modalidade == QLatin1String("11");
-    if (exigeJustificativa && EstaVazio(txt(q, "JUSTIFICATIVADISPENSA")))
+    if (exigeJustificativa && EstaVazio(campo(q, "JUSTIFICATIVADISPENSA")))
         logErro(k, QStringLiteral("Justificativa para Contratação"),
                 QStringLiteral("A Justificativa para Contratação é Obrigatório. Contrato: ") + sufixo,
                 resolver + QStringLiteral("Justificativa para Contratação "));
-    if (exigeJustificativa && EstaVazio(txt(q, "RAZAOESCOLHA")))
+    if (exigeJustificativa && EstaVazio(campo(q, "RAZAOESCOLHA")))
         logErro(k, QStringLiteral("Razão da Escolha do Fornecedor"),
                 QStringLiteral("A Razão da Escolha do Fornecedor é Obrigatório. Contrato: ") + sufixo,
                 resolver + QStringLiteral("Razão da Escolha do Fornecedor "));
     if (parteDe(modalidade, QStringLiteral("10,11,99")) &&
-        (EstaVazio(txt(q, "NROPROCLICITACAO")) || EstaVazio(txt(q, "ANOPROCLICITACAO"))))
+        (EstaVazio(campo(q, "NROPROCLICITACAO")) || EstaVazio(campo(q, "ANOPROCLICITACAO"))))
         logErro(k, QStringLiteral("Numero/Ano da Licitação do Contrato"),
                 QStringLiteral("Numero/Ano da Licitação do Contrato é Obrigatório quando a modalidade da "
                                "licitação for 10,11 ou 99. Contrato: ") +
                     sufixo,
                 QStringLiteral("Contas > Cadastro Auxiliares > Contratos > Campo Nº Proc. Licit."));
-    if (txt(q, "ANOCONTRATO").trimmed().size() < 4)
+    if (campo(q, "ANOCONTRATO").trimmed().size() < 4)
         logErro(k, QStringLiteral("Ano do Contrato"),
                 QStringLiteral("O Ano do Contrato está Incorreto. Contrato: ") + sufixo,
                 QStringLiteral("Contas > Cadastro Auxiliares > Contratos > Campo Ano."));
 }
 
 QString linhaContrato(GeraOrdax& k, ds::ClientDataset& q, const Contrato& ct) {
-    const QString modalidade = txt(q, "MODALIDADELICITACAO");
+    const QString modalidade = campo(q, "MODALIDADELICITACAO");
     // Legal basis, justification and reason go only with waivers and unenforceability.
     const bool dispensa = parteDe(modalidade, QStringLiteral("10,11"));
-    const QString instrumento = txt(q, "NUM_INSTRCONTRATO");
-    return QStringLiteral("10") + ct.chave + k.Ret(CPFSemPontos, txt(q, "CPFCNPJ"), 14) +
-           k.Ret(DSBarra, col(q, "DATAFIRMATURACONTRATO").asDate(), 8) +
-           k.Ret(DSBarra, col(q, "DATAPUBLICACAO").asDate(), 8) +
-           k.Ret(DSBarra, col(q, "DATAINICIO").asDate(), 8) +
-           k.Ret(DSBarra, col(q, "DATAFINAL").asDate(), 8) + k.Ret(N, txt(q, "TIPOCONTRATO"), 1) +
-           k.Ret(S, ct.objeto, 255) + k.Ret(V, ct.valor, 13) + k.Ret(S, txt(q, "NOMECREDOR"), 50) +
-           k.Ret(N, txt(q, "TIPOCREDOR"), 1) + k.Ret(N, modalidade, 2) +
-           k.Ret(N, dispensa ? txt(q, "FUNDAMENTACAOLEGAL") : QString(), 2) +
-           k.Ret(S, dispensa ? txt(q, "JUSTIFICATIVADISPENSA") : QString(), 250) +
-           k.Ret(S, dispensa ? txt(q, "RAZAOESCOLHA") : QString(), 245) +
-           k.Ret(N, txt(q, "NROPROCLICITACAO"), 8) + k.Ret(N, txt(q, "ANOPROCLICITACAO"), 4) +
-           k.Ret(N, ExtraiDigitos(txt(q, "NPROLI")), 20) +
+    const QString instrumento = campo(q, "NUM_INSTRCONTRATO");
+    return QStringLiteral("10") + ct.chave + k.Ret(CPFSemPontos, campo(q, "CPFCNPJ"), 14) +
+           k.Ret(DSBarra, data(q, "DATAFIRMATURACONTRATO"), 8) +
+           k.Ret(DSBarra, data(q, "DATAPUBLICACAO"), 8) + k.Ret(DSBarra, data(q, "DATAINICIO"), 8) +
+           k.Ret(DSBarra, data(q, "DATAFINAL"), 8) + k.Ret(N, campo(q, "TIPOCONTRATO"), 1) +
+           k.Ret(S, ct.objeto, 255) + k.Ret(V, ct.valor, 13) + k.Ret(S, campo(q, "NOMECREDOR"), 50) +
+           k.Ret(N, campo(q, "TIPOCREDOR"), 1) + k.Ret(N, modalidade, 2) +
+           k.Ret(N, dispensa ? campo(q, "FUNDAMENTACAOLEGAL") : QString(), 2) +
+           k.Ret(S, dispensa ? campo(q, "JUSTIFICATIVADISPENSA") : QString(), 250) +
+           k.Ret(S, dispensa ? campo(q, "RAZAOESCOLHA") : QString(), 245) +
+           k.Ret(N, campo(q, "NROPROCLICITACAO"), 8) + k.Ret(N, campo(q, "ANOPROCLICITACAO"), 4) +
+           k.Ret(N, ExtraiDigitos(campo(q, "NPROLI")), 20) +
            k.Ret(N, EstaVazio(instrumento) ? QStringLiteral("000") : CompletaZeros(instrumento, 3), 3) +
-           k.Ret(N, txt(q, "ASSUNTO"), 2) + sequencia(k);
+           k.Ret(N, campo(q, "ASSUNTO"), 2) + numeroLinha(k);
 }
 
 // Record 11: the works of the contract's commitments of the month.
@@ -262,11 +241,12 @@ void gravaObrasContrato(ContextoGeracao& c, const Contrato& ct, const QString& s
                        "INNER JOIN CADOBRA O ON O.SEQUENCIAL = K.NUMOBRA "
                        "INNER JOIN DESDIS D ON D.FICHA = P.FICHA AND D.EXTRA = 'N' "
                        "INNER JOIN TABEMPRESA T ON T.EMPRESA = D.EMPRESA WHERE T.EMPRESA = ") +
-            TextoSql(k.EmpresaGeracao) + QStringLiteral(" AND ") + noMes(k, QStringLiteral("P.DATAE")) +
-            QStringLiteral(" AND K.CODIGO = ") + TextoSql(ct.codigo),
+            TextoSql(k.EmpresaGeracao) + QStringLiteral(" AND ") +
+            comum::noMesDoExercicio(k, QStringLiteral("P.DATAE")) + QStringLiteral(" AND K.CODIGO = ") +
+            TextoSql(ct.codigo),
         q);
     while (!q.eof()) {
-        const QString subAssunto = txt(q, "SUBASSUNTO");
+        const QString subAssunto = campo(q, "SUBASSUNTO");
         if (EstaVazio(subAssunto))
             logErro(
                 k, QStringLiteral("Sub Assunto do Contrato"),
@@ -274,9 +254,9 @@ void gravaObrasContrato(ContextoGeracao& c, const Contrato& ct, const QString& s
                     sufixo,
                 QStringLiteral("Módulo Contas > Contratos > campo Tipo Contrato Obra"));
         k.Grava_Linha(QStringLiteral("11") + ct.chave + k.Ret(N, subAssunto, 2) +
-                      k.Ret(N, txt(q, "CODOBRA"), 4) + k.Ret(N, txt(q, "ANOOBRA"), 4) +
+                      k.Ret(N, campo(q, "CODOBRA"), 4) + k.Ret(N, campo(q, "ANOOBRA"), 4) +
                       k.Ret(S, subAssunto == QLatin1String("99") ? ct.objeto : QString(), 200) +
-                      k.Ret(S, QString(), 692) + sequencia(k));
+                      k.Ret(S, QString(), 692) + numeroLinha(k));
         q.next();
     }
     q.close();
@@ -292,13 +272,13 @@ void gravaProrrogacoes(ContextoGeracao& c, const Contrato& ct) {
                        "FROM CONTRATOSADITAMENTO X INNER JOIN CONTRATOS K ON K.CODIGO = X.CONTRATO "
                        "WHERE K.CODIGO = ") +
             TextoSql(ct.codigo) + QStringLiteral(" AND K.EMPRESA = ") + TextoSql(k.EmpresaGeracao) +
-            QStringLiteral(" AND ") + noMes(k, QStringLiteral("X.DTLAN")) +
+            QStringLiteral(" AND ") + comum::noMesDoExercicio(k, QStringLiteral("X.DTLAN")) +
             QStringLiteral(" AND UPPER(X.TIPOHIST) LIKE '%PRORROG%' ORDER BY X.DTLAN, X.TERMO"),
         q);
     while (!q.eof()) {
-        k.Grava_Linha(QStringLiteral("21") + ct.chave + k.Ret(N, txt(q, "TERMO").mid(1, 4), 4) +
-                      k.Ret(DSBarra, col(q, "DTLAN").asDate(), 8) + k.Ret(N, txt(q, "PRAZO"), 4) +
-                      k.Ret(S, QString(), 886) + sequencia(k));
+        k.Grava_Linha(QStringLiteral("21") + ct.chave + k.Ret(N, campo(q, "TERMO").mid(1, 4), 4) +
+                      k.Ret(DSBarra, data(q, "DTLAN"), 8) + k.Ret(N, campo(q, "PRAZO"), 4) +
+                      k.Ret(S, QString(), 886) + numeroLinha(k));
         q.next();
     }
     q.close();
@@ -318,20 +298,20 @@ void gravaAcrescimos(ContextoGeracao& c, const Contrato& ct) {
                        "INNER JOIN DESDIS D ON D.FICHA = P.FICHA AND D.EXTRA = 'N' "
                        "INNER JOIN TABEMPRESA T ON T.EMPRESA = D.EMPRESA WHERE T.EMPRESA = ") +
             TextoSql(k.EmpresaGeracao) + QStringLiteral(" AND P.VADEM > 0 AND ") +
-            noMes(k, QStringLiteral("X.DTLAN")) + QStringLiteral(" AND K.CODIGO = ") + TextoSql(ct.codigo) +
-            QStringLiteral(" ORDER BY X.DTLAN, X.TERMO"),
+            comum::noMesDoExercicio(k, QStringLiteral("X.DTLAN")) + QStringLiteral(" AND K.CODIGO = ") +
+            TextoSql(ct.codigo) + QStringLiteral(" ORDER BY X.DTLAN, X.TERMO"),
         q);
     db::Decimal atualizado = ct.valor;
     while (!q.eof()) {
-        const db::Decimal acrescimo = col(q, "VALORACR").asDecimal();
-        const db::Decimal decrescimo = col(q, "VALORDEC").asDecimal();
+        const db::Decimal acrescimo = valor(q, "VALORACR");
+        const db::Decimal decrescimo = valor(q, "VALORDEC");
         if (!acrescimo.isZero() && decrescimo.isZero()) {
             atualizado = atualizado + acrescimo;
             k.Grava_Linha(QStringLiteral("22") + ct.chave +
-                          k.Ret(N, ExtraiDigitos(txt(q, "TERMO").mid(1, 5)), 4) +
-                          k.Ret(DSBarra, col(q, "DATALANCAMENTO").asDate(), 8) + k.Ret(V, acrescimo, 13) +
+                          k.Ret(N, ExtraiDigitos(campo(q, "TERMO").mid(1, 5)), 4) +
+                          k.Ret(DSBarra, data(q, "DATALANCAMENTO"), 8) + k.Ret(V, acrescimo, 13) +
                           k.Ret(V, decrescimo, 13) + k.Ret(V, atualizado, 13) + k.Ret(S, QString(), 851) +
-                          sequencia(k));
+                          numeroLinha(k));
         }
         q.next();
     }
@@ -352,16 +332,15 @@ void gravaRescisoes(ContextoGeracao& c, const Contrato& ct) {
             "VLRCONTRATO "
             "FROM CONTRATOSADITAMENTO X INNER JOIN CONTRATOS K ON K.CODIGO = X.CONTRATO "
             "WHERE X.VALOR < 0 AND ") +
-            noMes(k, QStringLiteral("X.DTLAN")) + QStringLiteral(" AND K.EMPRESA = ") +
+            comum::noMesDoExercicio(k, QStringLiteral("X.DTLAN")) + QStringLiteral(" AND K.EMPRESA = ") +
             TextoSql(k.EmpresaGeracao) + QStringLiteral(" AND K.CODIGO = ") + TextoSql(ct.codigo) +
             QStringLiteral(" ORDER BY X.DTLAN, X.TERMO"),
         q);
     while (!q.eof()) {
-        const QString data = k.Ret(DSBarra, col(q, "DATARECISAO").asDate(), 8);
-        k.Grava_Linha(QStringLiteral("23") + ct.chave + k.Ret(N, txt(q, "TERMO").mid(1, 4), 4) + data + data +
-                      k.Ret(V, col(q, "VRLCANCELAMENTO").asDecimal(), 13) +
-                      k.Ret(V, col(q, "VLRCONTRATO").asDecimal(), 13) + k.Ret(S, QString(), 856) +
-                      sequencia(k));
+        const QString recisao = k.Ret(DSBarra, data(q, "DATARECISAO"), 8);
+        k.Grava_Linha(QStringLiteral("23") + ct.chave + k.Ret(N, campo(q, "TERMO").mid(1, 4), 4) + recisao +
+                      recisao + k.Ret(V, valor(q, "VRLCANCELAMENTO"), 13) +
+                      k.Ret(V, valor(q, "VLRCONTRATO"), 13) + k.Ret(S, QString(), 856) + numeroLinha(k));
         q.next();
     }
     q.close();
@@ -395,12 +374,12 @@ void Gera_CON(ContextoGeracao& c) {
     while (!q.eof()) {
         k.RegistroAtual = kRegistro10;
         Contrato ct;
-        ct.codigo = txt(q, "CODIGO");
-        ct.nro = txt(q, "NROCONTRATO");
-        ct.objeto = txt(q, "OBJETO_CONTRATO");
-        ct.valor = col(q, "VLCONTRATO").asDecimal();
-        ct.chave = k.Ret(N, txt(q, "CODORGAO"), 2) + k.Ret(N, txt(q, "CODUNIDADE"), 2) +
-                   k.Ret(N, ExtraiDigitos(ct.nro), 20) + k.Ret(N, txt(q, "ANOCONTRATO"), 4) +
+        ct.codigo = campo(q, "CODIGO");
+        ct.nro = campo(q, "NROCONTRATO");
+        ct.objeto = campo(q, "OBJETO_CONTRATO");
+        ct.valor = valor(q, "VLCONTRATO");
+        ct.chave = k.Ret(N, campo(q, "CODORGAO"), 2) + k.Ret(N, campo(q, "CODUNIDADE"), 2) +
+                   k.Ret(N, ExtraiDigitos(ct.nro), 20) + k.Ret(N, campo(q, "ANOCONTRATO"), 4) +
                    k.Ret(N, QStringLiteral("1"), 1);
         const QString sufixo = DQ + ct.nro + DQ + u' ';
 

@@ -9,6 +9,8 @@
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 
 #include <QDir>
@@ -17,22 +19,9 @@
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
-const QString DSBarra = QStringLiteral("DSBarra");
-const QString CPFSemPontos = QStringLiteral("CPFSemPontos");
-const QChar DQ = u'"';
+using namespace escrita;
 
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-db::Decimal valor(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asDecimal();
-}
-QDate data(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asDate();
-}
+const QChar DQ = u'"';
 
 }  // namespace
 
@@ -211,9 +200,7 @@ class EscritorOps {
         const QString resolverTesoureiro = QStringLiteral(
             "Contas > Cadastros Auxiliares > Entidades Contábeis > Aba Cargos da Entidade > Campo "
             "Tesoureiro");
-        if (EstaVazio(campo(q, "CODORGAO")))
-            logErro(QStringLiteral("Código do Órgão"), QStringLiteral("O código do órgão não pode ser vazio"),
-                    QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "));
+        if (EstaVazio(campo(q, "CODORGAO"))) comum::logOrgaoVazio(k_, k_.SequenciaLinha);
         if (EstaVazio(campo(q, "CPFRESPOP")))
             logErro(QStringLiteral("CPF do Responsavel (Tesoureiro)"),
                     QStringLiteral("O CPF do Tesoureiro não foi informado."), resolverTesoureiro);
@@ -221,26 +208,11 @@ class EscritorOps {
             logErro(QStringLiteral("Nome do Responsavel (Tesoureiro)"),
                     QStringLiteral("O Nome do Tesoureiro não foi informado."), resolverTesoureiro);
         const QString elemento = campo(q, "ELEMENTODESPESA");
-        if (elemento != QLatin1String("000000") &&
-            !c_.validadores.Valida_Campos_Arquivos(elemento, QStringLiteral("D")))
-            logErro(QStringLiteral("Elemento Despesa"),
-                    QStringLiteral("O código ") + elemento +
-                        QStringLiteral(" do Elemento De Despesa não existe na tabela oficial do TCE"),
-                    QString());
+        if (elemento != QLatin1String("000000")) comum::checaElemento(c_, elemento);
         const QString funcao = campo(q, "CODFUNCAO");
-        if (funcao.trimmed() != QLatin1String("00") &&
-            !c_.validadores.Valida_Campos_Arquivos(k_.Ret(N, funcao, 2), QStringLiteral("FC")))
-            logErro(QStringLiteral("Código Função"),
-                    QStringLiteral("O código ") + funcao +
-                        QStringLiteral(" de Função não existe na tabela oficial do TCE"),
-                    QString());
+        if (funcao.trimmed() != QLatin1String("00")) comum::checaFuncao(c_, funcao);
         const QString subfuncao = campo(q, "CODSUBFUNCAO");
-        if (subfuncao.trimmed() != QLatin1String("000") &&
-            !c_.validadores.Valida_Campos_Arquivos(k_.Ret(N, subfuncao, 3), QStringLiteral("SF")))
-            logErro(QStringLiteral("Código Sub Função"),
-                    QStringLiteral("O código ") + subfuncao +
-                        QStringLiteral(" de Sub Função não existe na tabela oficial do TCE"),
-                    QString());
+        if (subfuncao.trimmed() != QLatin1String("000")) comum::checaSubFuncao(c_, subfuncao);
     }
 
     void checaCredor(ds::ClientDataset& q) {
@@ -312,7 +284,7 @@ class EscritorOps {
                        k_.Ret(N, campo(q, "TIPOCREDOR"), 1) + k_.Ret(CPFSemPontos, campo(q, "CPFCNPJ"), 14) +
                        k_.Ret(S, especificacao, 200) + k_.Ret(CPFSemPontos, campo(q, "CPFRESPOP"), 11) +
                        k_.Ret(S, campo(q, "NOMERESPOP").trimmed().left(50), 50) + k_.Ret(N, extra_, 6) +
-                       numeroLinha());
+                       numeroLinha(k_));
         if (c_.opcoes.gerarPlanoConta)
             c_.registros.GravaLNC(QStringLiteral(" OrdPgSeq = ") + TextoSql(nroOp_), QStringLiteral("10"),
                                   QStringLiteral("60"));
@@ -323,15 +295,13 @@ class EscritorOps {
         retencoes();
     }
 
-    QString numeroLinha() { return k_.Ret(N, QString::number(k_.SequenciaLinha), 6); }
-
     // ---- records 11
 
     void registro11(const QString& numero, const QDate& dataLiquidacao, const db::Decimal& liquidado,
                     const db::Decimal& vinculado) {
         k_.Grava_Linha(QStringLiteral("11") + prefixo_ + k_.Ret(N, numero, 6) +
                        k_.Ret(DSBarra, dataLiquidacao, 8) + k_.Ret(V, liquidado, 13) +
-                       k_.Ret(V, vinculado, 13) + k_.Ret(S, QString(), 322) + numeroLinha());
+                       k_.Ret(V, vinculado, 13) + k_.Ret(S, QString(), 322) + numeroLinha(k_));
     }
 
     void liquidacoes() {
@@ -454,7 +424,7 @@ class EscritorOps {
                                     nrDocumento;
             k_.Grava_Linha(QStringLiteral("12") + conta12 + k_.Ret(N, campo(m, "TIPODOCUMENTO"), 2) +
                            k_.Ret(V, valorDocumento, 13) + k_.Ret(DSBarra, data(m, "DATAEMISSAO"), 8) +
-                           k_.Ret(V, associado, 13) + k_.Ret(S, QString(), 287) + numeroLinha());
+                           k_.Ret(V, associado, 13) + k_.Ret(S, QString(), 287) + numeroLinha(k_));
 
             k_.RegistroAtual =
                 QStringLiteral("13 – Detalhamento da Fonte de Recursos das Ordens de Pagamento (TIPO ") +
@@ -467,7 +437,7 @@ class EscritorOps {
                                                 k_.NumeroConta, k_.DigitoConta, k_.TipoContaTce, fonte,
                                                 QStringLiteral("SAI"), QStringLiteral("OPS"), associado);
             k_.Grava_Linha(QStringLiteral("13") + conta12 + k_.Ret(N, fonte, 6) + k_.Ret(V, associado, 13) +
-                           k_.Ret(S, QString(), 304) + numeroLinha());
+                           k_.Ret(S, QString(), 304) + numeroLinha(k_));
         }
         m.close();
     }
@@ -475,15 +445,7 @@ class EscritorOps {
     // ---- records 14
 
     QString consultaRetencoes() const {
-        QString condicao;
-        if (tipo_ == QLatin1String("OR"))
-            condicao = QStringLiteral(" AND c.NEMPG = ") + TextoSql(empenhoConsulta_) +
-                       QStringLiteral(" AND D.EXTRA = 'N' ");
-        else if (tipo_ == QLatin1String("RE"))
-            condicao = QStringLiteral(" AND c.NEMPG = ") + TextoSql(empenhoConsulta_) +
-                       QStringLiteral(" AND D.BALCO LIKE '3211%' ");
-        else
-            condicao = QStringLiteral(" AND (D.BALCO NOT LIKE '3211%' AND D.EXTRA= 'S') ");
+        const QString condicao = CondicaoRetencoes(tipo_, empenhoConsulta_, QString());
         return QStringLiteral("SELECT ") + kTipoRetencao +
                QStringLiteral(
                    " 'DESCONTO EXTRA' AS descricaoretencao, CAST(SUM(a.valor) AS NUMERIC(14,2)) AS "
@@ -506,7 +468,8 @@ class EscritorOps {
                 tipoRetencao == QLatin1String("99") ? campo(r, "DESCRICAORETENCAO") : QString();
             k_.Grava_Linha(QStringLiteral("14") + prefixo_ + k_.Ret(N, tipoRetencao, 2) +
                            k_.Ret(N, extra_, 6) + k_.Ret(S, descricao, 50) +
-                           k_.Ret(V, valor(r, "VLRETENCAO"), 13) + k_.Ret(S, QString(), 291) + numeroLinha());
+                           k_.Ret(V, valor(r, "VLRETENCAO"), 13) + k_.Ret(S, QString(), 291) +
+                           numeroLinha(k_));
         }
         r.close();
     }
@@ -528,6 +491,16 @@ void Gera_OPS(ContextoGeracao& c) {
 }
 
 namespace ops {
+
+QString CondicaoRetencoes(const QString& tipo, const QString& empenho, const QString& comum) {
+    if (tipo == QLatin1String("OR"))
+        return QStringLiteral(" AND c.NEMPG = ") + TextoSql(empenho) + comum +
+               QStringLiteral(" AND D.EXTRA = 'N' ");
+    if (tipo == QLatin1String("RE"))
+        return QStringLiteral(" AND c.NEMPG = ") + TextoSql(empenho) + comum +
+               QStringLiteral(" AND D.BALCO LIKE '3211%' ");
+    return comum + QStringLiteral(" AND (D.BALCO NOT LIKE '3211%' AND D.EXTRA= 'S') ");
+}
 
 namespace {
 

@@ -45,6 +45,11 @@ extern const QString kTipoRetencao;
 // d, the revenue item e, its extra-budget type TE, the entity H and the OP i.
 extern const QString kDeRetencoes;
 
+// The conditions of the retention query by kind of payment: commitment `empenho` of a budget item
+// (OR) or of a carried-over one (RE), or an extra-budget item (EX). `comum` follows the commitment
+// condition.
+QString CondicaoRetencoes(const QString& tipo, const QString& empenho, const QString& comum);
+
 // The payment-order query: its OR, RE and EX parts, each with its own conditions (from "WHERE"
 // on), joined by UNION ALL and ordered by commitment and OP. anoDotacaoAntiga: the last year
 // whose carried-over commitments read their second previous economic category when the window's

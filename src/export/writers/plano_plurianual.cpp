@@ -7,36 +7,26 @@
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 
 #include <array>
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
+using namespace escrita;
+
 const QString kZerosData = QStringLiteral("00000000");
 
-QString campo(ds::ClientDataset& d, const QString& nome) {
-    return d.fieldByName(nome).asString();
-}
-
-db::Decimal valor(ds::ClientDataset& d, const QString& nome) {
+// An amount column whose name is built at run time.
+db::Decimal valorColuna(ds::ClientDataset& d, const QString& nome) {
     return d.fieldByName(nome).asDecimal();
-}
-
-QDate data(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asDate();
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
 }
 
 // A date as DDMMYYYY, zeros when there is none.
 QString dataOuZeros(GeraOrdax& k, const QDate& d) {
-    return d.isValid() ? k.Ret(QStringLiteral("DSBarra"), d, 8) : kZerosData;
+    return d.isValid() ? k.Ret(DSBarra, d, 8) : kZerosData;
 }
 
 // A text of the plan on one line, without blanks around it.
@@ -71,7 +61,7 @@ QString somasAnos(const QString& coluna, const QString& prefixo) {
 QString camposAnos(GeraOrdax& k, ds::ClientDataset& q, const QString& prefixo) {
     QString campos;
     for (int n = 1; n <= 4; ++n)
-        campos += k.Ret(V, valor(q, prefixo + QString::number(n) + QStringLiteral("ANO")), 12);
+        campos += k.Ret(V, valorColuna(q, prefixo + QString::number(n) + QStringLiteral("ANO")), 12);
     return campos;
 }
 
@@ -103,7 +93,7 @@ void Gera_LPP(ContextoGeracao& c) {
         q);
     while (!q.eof()) {
         k.RegistroAtual = registro10;
-        const QString lei = campo(q, QStringLiteral("NROLEIPPA"));
+        const QString lei = campo(q, "NROLEIPPA");
         const QDate dataLei = data(q, "DATALEIPPA");
         if (EstaVazio(lei))
             k.Log(k.ArquivoTXT, QStringLiteral("Número Lei PPA"),
@@ -124,9 +114,8 @@ void Gera_LPP(ContextoGeracao& c) {
                       "A data de publicação da Lei do PPA não pode ser maior que a data atual ou vazia"),
                   QStringLiteral("Módulo PPA/LDO > Lei do PPA > Campo Data de Publicação"),
                   k.SequenciaLinha + 1);
-        gravaLei(k, QStringLiteral("10"), QStringLiteral("11"), lei, dataLei,
-                 campo(q, QStringLiteral("DESCMEIOPPA")),
-                 publicacaoInvalida ? kZerosData : k.Ret(QStringLiteral("DSBarra"), publicacao, 8));
+        gravaLei(k, QStringLiteral("10"), QStringLiteral("11"), lei, dataLei, campo(q, "DESCMEIOPPA"),
+                 publicacaoInvalida ? kZerosData : k.Ret(DSBarra, publicacao, 8));
 
         k.RegistroAtual = QStringLiteral("20 e 21 – Alterações da Lei do PPA");
         alteracao.close();
@@ -137,8 +126,8 @@ void Gera_LPP(ContextoGeracao& c) {
         alteracao.open();
         alteracao.first();
         if (!alteracao.eof())
-            gravaLei(k, QStringLiteral("20"), QStringLiteral("21"), campo(alteracao, QStringLiteral("LEI")),
-                     data(alteracao, "DTLEI"), campo(alteracao, QStringLiteral("VEICPUBL")),
+            gravaLei(k, QStringLiteral("20"), QStringLiteral("21"), campo(alteracao, "LEI"),
+                     data(alteracao, "DTLEI"), campo(alteracao, "VEICPUBL"),
                      dataOuZeros(k, data(alteracao, "DTPUBL")));
         alteracao.close();
         k.Proximo_Registro();
@@ -161,10 +150,9 @@ void Gera_PRO(ContextoGeracao& c) {
             QStringLiteral("GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"),
         q);
     while (!q.eof()) {
-        k.Grava_Linha(QStringLiteral("10") + k.Ret(N, campo(q, QStringLiteral("CODPROGRAMA")), 4) +
-                      k.Ret(S, QStringLiteral("1"), 1) +
-                      k.Ret(S, limpo(campo(q, QStringLiteral("NOMEPROGRAMA"))), 50) +
-                      k.Ret(S, limpo(campo(q, QStringLiteral("OBJETIVO"))), 300) +
+        k.Grava_Linha(QStringLiteral("10") + k.Ret(N, campo(q, "CODPROGRAMA"), 4) +
+                      k.Ret(S, QStringLiteral("1"), 1) + k.Ret(S, limpo(campo(q, "NOMEPROGRAMA")), 50) +
+                      k.Ret(S, limpo(campo(q, "OBJETIVO")), 300) +
                       camposAnos(k, q, QStringLiteral("TOTRECURSOS")) + numeroLinha(k));
         k.Proximo_Registro();
     }
@@ -177,58 +165,48 @@ namespace {
 // The faults of one plan action that are checked before its record is written.
 void checaAcao(ContextoGeracao& c, ds::ClientDataset& q) {
     GeraOrdax& k = c.kit;
-    const QString programa = campo(q, QStringLiteral("CODPROGRAMA"));
-    const QString acao = campo(q, QStringLiteral("NATUREZAACAO")) + QStringLiteral(".") +
-                         campo(q, QStringLiteral("NROPROJATIV"));
+    const QString programa = campo(q, "CODPROGRAMA");
+    const QString acao = campo(q, "NATUREZAACAO") + QStringLiteral(".") + campo(q, "NROPROJATIV");
     const QString programaAcao = QStringLiteral("Programa: ") + programa + QStringLiteral(" Ação: ") + acao;
     const QString resolverProjAtiv =
         QStringLiteral("Módulo PPA/LDO > Tabelas Auxiliares > Proj.Ativ. > Campo ");
     const QString resolverPortaria =
         QStringLiteral("Altere para um código válido conforme PORTARIA Nº 42, DE 14 DE ABRIL DE 1999.");
-    const QString funcao = campo(q, QStringLiteral("CODFUNCAO"));
-    const QString subfuncao = campo(q, QStringLiteral("CODSUBFUNCAO"));
+    const QString funcao = campo(q, "CODFUNCAO");
+    const QString subfuncao = campo(q, "CODSUBFUNCAO");
 
-    if (EstaVazio(campo(q, QStringLiteral("CODORGAO"))))
+    if (EstaVazio(campo(q, "CODORGAO")))
         k.Log(k.ArquivoTXT, QStringLiteral("Código do Órgão"),
               QStringLiteral("O código do órgão não pode ser vazio. Programa: ") + programa,
               QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), k.SequenciaLinha);
-    if (EstaVazio(campo(q, QStringLiteral("DESCACAODETALHADA"))))
+    if (EstaVazio(campo(q, "DESCACAODETALHADA")))
         k.Log(k.ArquivoTXT, QStringLiteral("Descrição Ação Detalhada"),
               QStringLiteral("A descrição da Ação Detalhada não pode ser vazio.  ") + programaAcao,
               resolverProjAtiv + QStringLiteral("Descrição"), k.SequenciaLinha);
-    if (EstaVazio(campo(q, QStringLiteral("DESCACAOREDUZIDA"))))
+    if (EstaVazio(campo(q, "DESCACAOREDUZIDA")))
         k.Log(k.ArquivoTXT, QStringLiteral("Descrição Ação Reduzida"),
               QStringLiteral("A descrição da ação reduzida não pode ser vazio.  ") + programaAcao,
               resolverProjAtiv + QStringLiteral("Indicador"), k.SequenciaLinha);
-    if (EstaVazio(campo(q, QStringLiteral("UNIDADEMEDIDA"))))
+    if (EstaVazio(campo(q, "UNIDADEMEDIDA")))
         k.Log(k.ArquivoTXT, QStringLiteral("Unidade Medida"),
               QStringLiteral("Referência inválida à Tabela de Unidade de Medida do TCE. ") + programaAcao,
               QStringLiteral("Definir em Módulo Contas > Cadastros Auxiliares > 12-Produtos > Unidade de "
                              "Medida de Produtos"),
               k.SequenciaLinha);
-    if (!EstaVazio(funcao) &&
-        !c.validadores.Valida_Campos_Arquivos(k.Ret(N, funcao, 2), QStringLiteral("FC")))
-        k.Log(k.ArquivoTXT, QStringLiteral("Código Função"),
-              QStringLiteral("O código ") + funcao +
-                  QStringLiteral(" de Função não existe na tabela oficial do TCE. Programa: ") + programa,
-              resolverPortaria, k.SequenciaLinha);
-    if (!EstaVazio(subfuncao) &&
-        !c.validadores.Valida_Campos_Arquivos(k.Ret(N, subfuncao, 3), QStringLiteral("SF")))
-        k.Log(k.ArquivoTXT, QStringLiteral("Código Sub Função"),
-              QStringLiteral("O código ") + subfuncao +
-                  QStringLiteral(" de Sub Função não existe na tabela oficial do TCE. Programa: ") + programa,
-              resolverPortaria, k.SequenciaLinha);
+    const QString doPrograma = QStringLiteral(". Programa: ") + programa;
+    if (!EstaVazio(funcao)) comum::checaFuncao(c, funcao, doPrograma, resolverPortaria);
+    if (!EstaVazio(subfuncao)) comum::checaSubFuncao(c, subfuncao, doPrograma, resolverPortaria);
 }
 
 // A negative resource of a plan year, logged against the first line.
 void checaRecursos(GeraOrdax& k, ds::ClientDataset& q) {
     for (int n = 1; n <= 4; ++n) {
-        const db::Decimal recurso = valor(q, QStringLiteral("RECURSOS%1ANO").arg(n));
+        const db::Decimal recurso = valorColuna(q, QStringLiteral("RECURSOS%1ANO").arg(n));
         if (recurso.isNegative())
             k.Log(k.ArquivoTXT, QStringLiteral("Valor Recursos do %1º Ano").arg(n),
                   QStringLiteral("O Valor do Recursos esta NEGATIVO (Valor: ") +
                       RetiraEspacos(FormataMascara(QStringLiteral("###.###.###.##0,00"), recurso)) +
-                      QStringLiteral("). Programa: ") + campo(q, QStringLiteral("CODPROGRAMA")),
+                      QStringLiteral("). Programa: ") + campo(q, "CODPROGRAMA"),
                   QStringLiteral("Módulo PPA/LDO > Programas PPA > Ações"), 1);
     }
 }
@@ -240,10 +218,7 @@ void Gera_AMP(ContextoGeracao& c) {
     ds::ClientDataset& q = c.dm.CdsAux;
     k.NomeArquivo = QStringLiteral("AMP") + k.AnoExercicio;
     if (!k.Criar_Arquivo()) return;
-    if (Existe_Orgao_Duplicado(c.dm.Conexao))
-        k.Log(k.ArquivoTXT, QStringLiteral("Código do Órgão"),
-              QStringLiteral("Existe código de órgão Duplicado entre as Entidades."),
-              QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), k.SequenciaLinha);
+    comum::checaOrgaoDuplicado(c);
     k.RegistroAtual = QStringLiteral("10 – Identificação do Arquivo das Ações e Metas do PPA");
     k.Abre_Registro(
         QStringLiteral("SELECT A.PROGRAMA AS CODPROGRAMA, D.CODAUDESP AS CODORGAO, D.COD_UNID AS CODUNIDADE, "
@@ -264,25 +239,20 @@ void Gera_AMP(ContextoGeracao& c) {
         while (!q.eof()) {
             checaAcao(c, q);
             std::array<db::Decimal, 4> recursos;
-            for (int n = 0; n < 4; ++n) recursos[n] = valor(q, QStringLiteral("RECURSOS%1ANO").arg(n + 1));
-            r.Adiciona_Acao_AMP(
-                campo(q, QStringLiteral("CODPROGRAMA")), campo(q, QStringLiteral("CODORGAO")),
-                campo(q, QStringLiteral("CODUNIDADE")), campo(q, QStringLiteral("CODFUNCAO")),
-                campo(q, QStringLiteral("CODSUBFUNCAO")), campo(q, QStringLiteral("NATUREZAACAO")),
-                campo(q, QStringLiteral("NROPROJATIV")), recursos[0], recursos[1], recursos[2], recursos[3]);
+            for (int n = 0; n < 4; ++n)
+                recursos[n] = valorColuna(q, QStringLiteral("RECURSOS%1ANO").arg(n + 1));
+            r.Adiciona_Acao_AMP(campo(q, "CODPROGRAMA"), campo(q, "CODORGAO"), campo(q, "CODUNIDADE"),
+                                campo(q, "CODFUNCAO"), campo(q, "CODSUBFUNCAO"), campo(q, "NATUREZAACAO"),
+                                campo(q, "NROPROJATIV"), recursos[0], recursos[1], recursos[2], recursos[3]);
             checaRecursos(k, q);
-            k.Grava_Linha(QStringLiteral("10") + k.Ret(N, campo(q, QStringLiteral("CODPROGRAMA")), 4) +
-                          k.Ret(N, campo(q, QStringLiteral("CODORGAO")), 2) +
-                          k.Ret(N, campo(q, QStringLiteral("CODUNIDADE")), 2) +
-                          k.Ret(N, campo(q, QStringLiteral("CODFUNCAO")), 2) +
-                          k.Ret(N, campo(q, QStringLiteral("CODSUBFUNCAO")), 3) +
-                          k.Ret(N, campo(q, QStringLiteral("NATUREZAACAO")), 1) +
-                          k.Ret(N, campo(q, QStringLiteral("NROPROJATIV")), 3) +
-                          k.Ret(N, campo(q, QStringLiteral("ESFERAORCAMENTARIA")), 1) +
-                          k.Ret(S, limpo(campo(q, QStringLiteral("DESCACAODETALHADA"))), 200) +
-                          k.Ret(S, limpo(campo(q, QStringLiteral("DESCACAOREDUZIDA"))), 60) +
-                          k.Ret(N, campo(q, QStringLiteral("UNIDADEMEDIDA")), 2) +
-                          camposAnos(k, q, QStringLiteral("METAS")) +
+            k.Grava_Linha(QStringLiteral("10") + k.Ret(N, campo(q, "CODPROGRAMA"), 4) +
+                          k.Ret(N, campo(q, "CODORGAO"), 2) + k.Ret(N, campo(q, "CODUNIDADE"), 2) +
+                          k.Ret(N, campo(q, "CODFUNCAO"), 2) + k.Ret(N, campo(q, "CODSUBFUNCAO"), 3) +
+                          k.Ret(N, campo(q, "NATUREZAACAO"), 1) + k.Ret(N, campo(q, "NROPROJATIV"), 3) +
+                          k.Ret(N, campo(q, "ESFERAORCAMENTARIA"), 1) +
+                          k.Ret(S, limpo(campo(q, "DESCACAODETALHADA")), 200) +
+                          k.Ret(S, limpo(campo(q, "DESCACAOREDUZIDA")), 60) +
+                          k.Ret(N, campo(q, "UNIDADEMEDIDA"), 2) + camposAnos(k, q, QStringLiteral("METAS")) +
                           camposAnos(k, q, QStringLiteral("RECURSOS")) + numeroLinha(k));
             k.AmpDspCarregado = true;
             k.Proximo_Registro();

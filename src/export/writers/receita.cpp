@@ -43,47 +43,6 @@ bool rubricaDeducao(const QString& rubrica) {
     return rubrica.startsWith(u'9');
 }
 
-// The court's revenue table (the form's CdsREC). The suite keeps a revenue item's court code
-// without dots (RECDIS.COD_MS) while the table's codes are dotted, so a rubric is looked up by the
-// code as it stands and, failing that, by the table's code without its dots.
-class TabelaReceitas {
-  public:
-    struct Natureza {
-        QString especificacao;  // trimmed
-        bool sintetica = false;
-    };
-
-    explicit TabelaReceitas(ContextoGeracao& c) {
-        // The revenue check loads the table of the run's table folder into the data module's
-        // CdsPesqRec, whose name, type and superior fields are there for the revenue writers.
-        c.validadores.Valida_Campos_Arquivos(QString(), QStringLiteral("R"));
-        ds::ClientDataset& t = c.dm.CdsPesqRec;
-        ds::Field& codigo = t.fieldByName(QStringLiteral("CODIGO"));
-        ds::Field& especificacao = t.fieldByName(QStringLiteral("ESPECIFICACAO"));
-        ds::Field& tipo = t.fieldByName(QStringLiteral("TIPO"));
-        for (t.first(); !t.eof(); t.next()) {
-            const QString cod = codigo.asString().trimmed();
-            if (cod.isEmpty()) continue;
-            const Natureza n{especificacao.asString().trimmed(),
-                             tipo.asString().trimmed() == QStringLiteral("Sintética")};
-            if (!porCodigo_.contains(cod)) porCodigo_.insert(cod, n);
-            const QString semPontos = QString(cod).remove(u'.');
-            if (!semPontos_.contains(semPontos)) semPontos_.insert(semPontos, n);
-        }
-    }
-
-    const Natureza* procura(const QString& rubrica) const {
-        const QString r = rubrica.trimmed();
-        if (r.isEmpty()) return nullptr;
-        if (auto i = porCodigo_.constFind(r); i != porCodigo_.cend()) return &*i;
-        if (auto i = semPontos_.constFind(r); i != semPontos_.cend()) return &*i;
-        return nullptr;
-    }
-
-  private:
-    QHash<QString, Natureza> porCodigo_, semPontos_;
-};
-
 // ---- REC working tables (CdsTemp1 to CdsTemp3): rows kept in insertion order, each numbered by
 // one counter shared by the three tables. Texts are cut to their column widths when stored.
 
@@ -143,7 +102,61 @@ class TabelasRec {
     int contador_ = 0;
 };
 
-// The rubric check of the three REC passes; answers the name to store.
+// The source-of-funds check of a REC account row.
+void validaFonteRec(ContextoGeracao& c, const QString& fonte, const QString& contaCorrente) {
+    GeraOrdax& k = c.kit;
+    const QString arquivoGrupo = QStringLiteral("Código do Grupo da Fonte Recursos");
+    if (EstaVazio(fonte)) {
+        k.Log(k.ArquivoTXT, arquivoGrupo,
+              QStringLiteral("Os códigos das Fontes de Recursos da Conta ") + DQ + contaCorrente + DQ +
+                  QStringLiteral(" precisam ser todos informados."),
+              QStringLiteral("Contas > Conta Corrente > Manutenção"), k.SequenciaLinha);
+        return;
+    }
+    validaGrupoEspecificacaoFonte(
+        c, fonte,
+        QStringLiteral("Analise as Contas Bancárias e seus Cód. de Fontes de Recursos. Precisam ser válidos "
+                       "conforme ") +
+            DQ + QStringLiteral("SUBANEXO V - FONTES/DESTINAÇÃO DE RECURSOS") + DQ +
+            QStringLiteral(" do Layout."));
+}
+
+// Record type, organ, unit and rubric: the start of the REC records 11 and 12.
+QString prefixoRec(GeraOrdax& k, const QString& tipo, const ChaveConta& ch) {
+    return tipo + k.Ret(N, ch.orgao, 2) + k.Ret(N, ch.unidade, 2) + k.Ret(CPF, ch.rubrica, 9) +
+           k.Ret(N, ch.banco, 3) + k.Ret(N, ch.agencia, 4) + k.Ret(N, ch.conta, 12) + k.Ret(S, ch.digito, 1) +
+           k.Ret(N, ch.tipo, 2);
+}
+
+}  // namespace
+
+TabelaReceitas::TabelaReceitas(ContextoGeracao& c) {
+    // The revenue check loads the table of the run's table folder into the data module's
+    // CdsPesqRec, whose name, type and superior fields are there for the revenue writers.
+    c.validadores.Valida_Campos_Arquivos(QString(), QStringLiteral("R"));
+    ds::ClientDataset& t = c.dm.CdsPesqRec;
+    ds::Field& codigo = t.fieldByName(QStringLiteral("CODIGO"));
+    ds::Field& especificacao = t.fieldByName(QStringLiteral("ESPECIFICACAO"));
+    ds::Field& tipo = t.fieldByName(QStringLiteral("TIPO"));
+    for (t.first(); !t.eof(); t.next()) {
+        const QString cod = codigo.asString().trimmed();
+        if (cod.isEmpty()) continue;
+        const Natureza n{especificacao.asString().trimmed(),
+                         tipo.asString().trimmed() == QStringLiteral("Sintética")};
+        if (!porCodigo_.contains(cod)) porCodigo_.insert(cod, n);
+        const QString semPontos = QString(cod).remove(u'.');
+        if (!semPontos_.contains(semPontos)) semPontos_.insert(semPontos, n);
+    }
+}
+
+const TabelaReceitas::Natureza* TabelaReceitas::procura(const QString& rubrica) const {
+    const QString r = rubrica.trimmed();
+    if (r.isEmpty()) return nullptr;
+    if (auto i = porCodigo_.constFind(r); i != porCodigo_.cend()) return &*i;
+    if (auto i = semPontos_.constFind(r); i != semPontos_.cend()) return &*i;
+    return nullptr;
+}
+
 QString validaRubricaRec(GeraOrdax& k, const TabelaReceitas& tabela, const QString& rubrica,
                          const db::Decimal& valorPasso) {
     const TabelaReceitas::Natureza* n = tabela.procura(rubrica);
@@ -169,20 +182,12 @@ QString validaRubricaRec(GeraOrdax& k, const TabelaReceitas& tabela, const QStri
     return n->especificacao;
 }
 
-// The source-of-funds check of a REC account row.
-void validaFonteRec(ContextoGeracao& c, const QString& fonte, const QString& contaCorrente) {
+void validaGrupoEspecificacaoFonte(ContextoGeracao& c, const QString& fonte,
+                                   const QString& resolverEspecificacao) {
     GeraOrdax& k = c.kit;
-    const QString arquivoGrupo = QStringLiteral("Código do Grupo da Fonte Recursos");
-    if (EstaVazio(fonte)) {
-        k.Log(k.ArquivoTXT, arquivoGrupo,
-              QStringLiteral("Os códigos das Fontes de Recursos da Conta ") + DQ + contaCorrente + DQ +
-                  QStringLiteral(" precisam ser todos informados."),
-              QStringLiteral("Contas > Conta Corrente > Manutenção"), k.SequenciaLinha);
-        return;
-    }
     const QString grupo = fonte.left(1);
-    if (!QStringLiteral("1,2").contains(grupo))
-        k.Log(k.ArquivoTXT, arquivoGrupo,
+    if (grupo.isEmpty() || !QStringLiteral("1,2").contains(grupo))
+        k.Log(k.ArquivoTXT, QStringLiteral("Código do Grupo da Fonte Recursos"),
               QStringLiteral("O código do Grupo das Fontes de Recursos ") + DQ + grupo + DQ +
                   QStringLiteral(" não existe na tabela oficial do TCE"),
               QString(), k.SequenciaLinha);
@@ -191,21 +196,8 @@ void validaFonteRec(ContextoGeracao& c, const QString& fonte, const QString& con
         k.Log(k.ArquivoTXT, QStringLiteral("Código da Especificação da Fonte Recursos"),
               QStringLiteral("O código da Especificação da Fonte de Recursos  ") + DQ + especificacao + DQ +
                   QStringLiteral(" não existe na tabela oficial do TCE"),
-              QStringLiteral("Analise as Contas Bancárias e seus Cód. de Fontes de Recursos. Precisam ser "
-                             "válidos conforme ") +
-                  DQ + QStringLiteral("SUBANEXO V - FONTES/DESTINAÇÃO DE RECURSOS") + DQ +
-                  QStringLiteral(" do Layout."),
-              k.SequenciaLinha);
+              resolverEspecificacao, k.SequenciaLinha);
 }
-
-// Record type, organ, unit and rubric: the start of the REC records 11 and 12.
-QString prefixoRec(GeraOrdax& k, const QString& tipo, const ChaveConta& ch) {
-    return tipo + k.Ret(N, ch.orgao, 2) + k.Ret(N, ch.unidade, 2) + k.Ret(CPF, ch.rubrica, 9) +
-           k.Ret(N, ch.banco, 3) + k.Ret(N, ch.agencia, 4) + k.Ret(N, ch.conta, 12) + k.Ret(S, ch.digito, 1) +
-           k.Ret(N, ch.tipo, 2);
-}
-
-}  // namespace
 
 void Gera_REC(ContextoGeracao& c) {
     GeraOrdax& k = c.kit;

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
+
 struct ContextoGeracao;
+class GeraOrdax;
+namespace db {
+class Decimal;
+}
 
 // The revenue files of the monthly set (folder BALANCETE).
 
@@ -17,3 +24,35 @@ void Gera_REC(ContextoGeracao& c);
 // of funds, all amounts positive. Written while read; feeds the bank-balance register (column
 // "ARE").
 void Gera_ARE(ContextoGeracao& c);
+
+// ---- shared with the annual revenue file
+
+// The court's revenue table (the form's CdsREC). The suite keeps a revenue item's court code
+// without dots (RECDIS.COD_MS) while the table's codes are dotted, so a rubric is looked up by the
+// code as it stands and, failing that, by the table's code without its dots.
+class TabelaReceitas {
+  public:
+    struct Natureza {
+        QString especificacao;  // trimmed
+        bool sintetica = false;
+    };
+
+    // Loads the table of the run's table folder.
+    explicit TabelaReceitas(ContextoGeracao& c);
+
+    const Natureza* procura(const QString& rubrica) const;
+
+  private:
+    QHash<QString, Natureza> porCodigo_, semPontos_;
+};
+
+// The rubric check against the court's table: logs a rubric missing from it, or a synthetic one
+// with an amount above zero. Answers the rubric's name (blank when missing).
+QString validaRubricaRec(GeraOrdax& k, const TabelaReceitas& tabela, const QString& rubrica,
+                         const db::Decimal& valorPasso);
+
+// The two checks of a source of funds, logged at the current line: its group (first character "1"
+// or "2") and characters 2-3 against the court's table of sources; `resolverEspecificacao` tells
+// where to correct the latter.
+void validaGrupoEspecificacaoFonte(ContextoGeracao& c, const QString& fonte,
+                                   const QString& resolverEspecificacao);

@@ -7,6 +7,8 @@
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 
 #include <algorithm>
@@ -14,18 +16,7 @@
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
-
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-
-db::Decimal valor(ds::ClientDataset& d, const char* nome) {
-    ds::Field& f = d.fieldByName(QString::fromLatin1(nome));
-    return f.isNull() ? db::Decimal() : f.asDecimal();
-}
+using namespace escrita;
 
 // An amount as the balance tables keep it: four decimals at most.
 db::Decimal quatroCasas(const db::Decimal& v) {
@@ -250,10 +241,7 @@ void Gera_CTB(ContextoGeracao& c) {
 
     const QString orgao = c.opcoes.orgao;
     const QString unidade = c.opcoes.unidade;
-    if (EstaVazio(orgao))
-        k.Log(k.ArquivoTXT, QStringLiteral("Código do Órgão"),
-              QStringLiteral("O código do órgão não pode ser vazio"),
-              QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), 0);
+    if (EstaVazio(orgao)) comum::logOrgaoVazio(k, 0);
 
     // January starts on the 2nd: the entries of 1 January bring the previous exercise's balances.
     const QString inicio = TextoSql(c.opcoes.textoMes.left(2) == QLatin1String("01")

@@ -8,6 +8,8 @@
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 
 #include <QDir>
@@ -16,28 +18,7 @@
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString V = QStringLiteral("V");
-
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-
-db::Decimal valor(ds::ClientDataset& d, const char* nome) {
-    ds::Field& f = d.fieldByName(QString::fromLatin1(nome));
-    return f.isNull() ? db::Decimal() : f.asDecimal();
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
-}
-
-void logOrgaoVazio(GeraOrdax& k) {
-    k.Log(k.ArquivoTXT, QStringLiteral("Código do Órgão"),
-          QStringLiteral("O código do órgão não pode ser vazio"),
-          QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), k.SequenciaLinha);
-}
+using namespace escrita;
 
 // ---- transfers
 
@@ -273,7 +254,7 @@ void geraTransferencias(ContextoGeracao& c, const Transferencias& t) {
             const QString fonteDestino = campo(q, "CODFONTERECURSODESTINO");
             const db::Decimal vlTransferencia = valor(q, "VLTRANSFERENCIA");
 
-            if (EstaVazio(orgao)) logOrgaoVazio(k);
+            if (EstaVazio(orgao)) comum::logOrgaoVazio(k, k.SequenciaLinha);
             // One bank account and type on both sides moves nothing between accounts.
             if (t.trb && contaOrigem + tipoOrigem == contaDestino + tipoDestino) {
                 k.Proximo_Registro();
@@ -338,8 +319,7 @@ void geraTransferencias(ContextoGeracao& c, const Transferencias& t) {
             k.RegistroAtual = legenda10;
             k.Grava_Linha(QStringLiteral("10") + temp1.corpo(k) + k.Ret(S, QString(), t.branco10) +
                           numeroLinha(k));
-            r11.setFilter(QStringLiteral(" SEQUE1 = ") +
-                          TextoSql(r10.fieldByName(QStringLiteral("SEQUENCIA")).asString()));
+            r11.setFilter(QStringLiteral(" SEQUE1 = ") + TextoSql(campo(r10, "SEQUENCIA")));
             r11.setFiltered(true);
             for (r11.first(); !r11.eof(); r11.next()) {
                 k.RegistroAtual = legenda11;
@@ -450,7 +430,7 @@ void Gera_RSP(ContextoGeracao& c) {
     while (!q.eof()) {
         k.RegistroAtual = legenda10;
         const QString orgao = campo(q, "CODORGAO");
-        if (EstaVazio(orgao)) logOrgaoVazio(k);
+        if (EstaVazio(orgao)) comum::logOrgaoVazio(k, k.SequenciaLinha);
 
         QString dotacao = campo(q, "DOTORIGP2002");
         if (EstaVazio(dotacao)) {
@@ -479,15 +459,15 @@ void Gera_RSP(ContextoGeracao& c) {
         }
         liq.close();
 
-        const QDate data = q.fieldByName(QStringLiteral("DTEMPENHO")).asDate();
+        const QDate dataEmpenho = data(q, "DTEMPENHO");
         const QString comum = k.Ret(N, orgao, 2) + k.Ret(N, QStringLiteral("0"), 21) +
-                              k.Ret(QStringLiteral("CPFSemPontos"), dotacao, 23) + k.Ret(N, empenho, 6) +
-                              k.Ret(QStringLiteral("DSBarra"), data, 8) +
-                              k.Ret(S, campo(q, "NOMECREDOR"), 50);
+                              k.Ret(CPFSemPontos, dotacao, 23) + k.Ret(N, empenho, 6) +
+                              k.Ret(DSBarra, dataEmpenho, 8) + k.Ret(S, campo(q, "NOMECREDOR"), 50);
         k.Grava_Linha(QStringLiteral("10") + comum + k.Ret(V, original, 13) + k.Ret(V, original, 13) +
                       k.Ret(V, baixa, 13) + numeroLinha(k));
 
-        if (janeiro && data.isValid() && data.toString(QStringLiteral("yyyy")) <= QLatin1String("2012")) {
+        if (janeiro && dataEmpenho.isValid() &&
+            dataEmpenho.toString(QStringLiteral("yyyy")) <= QLatin1String("2012")) {
             k.RegistroAtual = QStringLiteral("12 - Detalhamento da Encampação/Atribuição do Resto a Pagar");
             k.Grava_Linha(QStringLiteral("12") + comum + k.Ret(S, QStringLiteral("02"), 2) +
                           k.Ret(N, orgao, 2) + k.Ret(N, campo(q, "UNIDANT"), 2) + k.Ret(V, original, 13) +

@@ -8,22 +8,13 @@
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/validadores_tce.h"
+#include "export/writers/comum.h"
+#include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
 
 namespace {
 
-const QString S = QStringLiteral("S");
-const QString N = QStringLiteral("N");
-const QString CPF = QStringLiteral("CPFSemPontos");
-const QString DSBARRA = QStringLiteral("DSBarra");
-
-QString campo(ds::ClientDataset& d, const char* nome) {
-    return d.fieldByName(QString::fromLatin1(nome)).asString();
-}
-
-QString numeroLinha(GeraOrdax& k) {
-    return k.Ret(N, QString::number(k.SequenciaLinha), 6);
-}
+using namespace escrita;
 
 // The unit name cut to its width, trimmed and formatted again.
 QString nomeUnidade(GeraOrdax& k, const QString& nome) {
@@ -220,37 +211,37 @@ QString endereco(GeraOrdax& k, const Pessoa& p) {
 // Record type, organ, unit, CPF and the start of the period: positions 1 to 25 of records 11-14.
 QString inicioRegistro(GeraOrdax& k, const char* tipo, const QString& orgao, const QString& unidade,
                        const Pessoa& p) {
-    return QLatin1String(tipo) + k.Ret(N, orgao, 2) + k.Ret(N, unidade, 2) + k.Ret(CPF, p.cpf, 11) +
-           k.Ret(DSBARRA, k.DataInicial, 8);
+    return QLatin1String(tipo) + k.Ret(N, orgao, 2) + k.Ret(N, unidade, 2) + k.Ret(CPFSemPontos, p.cpf, 11) +
+           k.Ret(DSBarra, k.DataInicial, 8);
 }
 
 // Situation of office and the outsourcing firm: fields of records 12 and 14.
 QString terceiro(GeraOrdax& k, const Pessoa& p) {
-    return k.Ret(S, p.situacao, 2) + k.Ret(CPF, p.cnpjTerceiro, 14) + k.Ret(S, p.razaoTerceiro, 80);
+    return k.Ret(S, p.situacao, 2) + k.Ret(CPFSemPontos, p.cnpjTerceiro, 14) + k.Ret(S, p.razaoTerceiro, 80);
 }
 
 QString registro11(GeraOrdax& k, const QString& orgao, const QString& unidade, const Pessoa& p) {
     const QString tipoOrdenador =
         p.tipo == QLatin1String("GESTOR") ? QStringLiteral("2") : QStringLiteral("3");
     return inicioRegistro(k, "11", orgao, unidade, p) + k.Ret(N, tipoOrdenador, 1) +
-           k.Ret(DSBARRA, k.DataFinal, 8) + k.Ret(S, p.nome, 50) + k.Ret(S, p.cargo, 50) + endereco(k, p) +
+           k.Ret(DSBarra, k.DataFinal, 8) + k.Ret(S, p.nome, 50) + k.Ret(S, p.cargo, 50) + endereco(k, p) +
            k.Ret(N, QStringLiteral("06"), 2) + k.Ret(S, QString(), 58) + numeroLinha(k);
 }
 
 QString registro12(GeraOrdax& k, const QString& orgao, const QString& unidade, const Pessoa& p) {
-    return inicioRegistro(k, "12", orgao, unidade, p) + k.Ret(DSBARRA, k.DataFinal, 8) +
+    return inicioRegistro(k, "12", orgao, unidade, p) + k.Ret(DSBarra, k.DataFinal, 8) +
            k.Ret(S, p.nome, 50) + k.Ret(S, p.crc, 11) + k.Ret(S, p.ufCrc, 2) + terceiro(k, p) +
            endereco(k, p) + k.Ret(N, QStringLiteral("06"), 2) + numeroLinha(k);
 }
 
 QString registro13(GeraOrdax& k, const QString& orgao, const QString& unidade, const Pessoa& p) {
-    return inicioRegistro(k, "13", orgao, unidade, p) + k.Ret(DSBARRA, k.DataFinal, 8) +
+    return inicioRegistro(k, "13", orgao, unidade, p) + k.Ret(DSBarra, k.DataFinal, 8) +
            k.Ret(S, p.nome, 50) + endereco(k, p) + k.Ret(N, QStringLiteral("06"), 2) +
            k.Ret(S, QString(), 109) + numeroLinha(k);
 }
 
 QString registro14(GeraOrdax& k, const QString& orgao, const QString& unidade, const Pessoa& p) {
-    return inicioRegistro(k, "14", orgao, unidade, p) + k.Ret(DSBARRA, k.DataFinal, 8) +
+    return inicioRegistro(k, "14", orgao, unidade, p) + k.Ret(DSBarra, k.DataFinal, 8) +
            k.Ret(S, p.nome, 50) + k.Ret(N, registroJuridico(p), 8) + k.Ret(S, p.ufCrc, 2) + terceiro(k, p) +
            endereco(k, p) + k.Ret(S, QString(), 5) + numeroLinha(k);
 }
@@ -339,10 +330,7 @@ void Gera_UOC_PPA(ContextoGeracao& c) {
     ds::ClientDataset& q = c.dm.CdsAux;
     k.NomeArquivo = QStringLiteral("UOC") + k.AnoExercicio;
     if (!k.Criar_Arquivo()) return;
-    if (Existe_Orgao_Duplicado(c.dm.Conexao))
-        k.Log(k.ArquivoTXT, QStringLiteral("Código do Órgão"),
-              QStringLiteral("Existe código de órgão Duplicado entre as Entidades."),
-              QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), k.SequenciaLinha);
+    comum::checaOrgaoDuplicado(c);
     k.RegistroAtual = QStringLiteral("10 – Identificação do Arquivo das Unidades Orçamentárias");
     k.Abre_Registro(
         QStringLiteral("SELECT DISTINCT A.EMPRESA, B.CODAUDESP AS CODORGAO, B.COD_UNID AS CodUnid, "

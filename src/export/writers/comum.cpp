@@ -1,0 +1,62 @@
+#include "export/writers/comum.h"
+
+#include "common/routines.h"
+#include "common/sql_filters.h"
+#include "data/data_module.h"
+#include "export/escritores.h"
+#include "export/gera_ordax.h"
+#include "export/validadores_tce.h"
+#include "export/writers/escrita.h"
+
+namespace comum {
+
+void logOrgaoVazio(GeraOrdax& k, int linha) {
+    k.Log(k.ArquivoTXT, QStringLiteral("Código do Órgão"),
+          QStringLiteral("O código do órgão não pode ser vazio"),
+          QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), linha);
+}
+
+void checaOrgaoDuplicado(ContextoGeracao& c) {
+    GeraOrdax& k = c.kit;
+    if (Existe_Orgao_Duplicado(c.dm.Conexao))
+        k.Log(k.ArquivoTXT, QStringLiteral("Código do Órgão"),
+              QStringLiteral("Existe código de órgão Duplicado entre as Entidades."),
+              QStringLiteral("ORDAX > Configurações > Entidade > Campo Órgão "), k.SequenciaLinha);
+}
+
+void checaFuncao(ContextoGeracao& c, const QString& funcao, const QString& complemento,
+                 const QString& resolver) {
+    GeraOrdax& k = c.kit;
+    if (!c.validadores.Valida_Campos_Arquivos(k.Ret(escrita::N, funcao, 2), QStringLiteral("FC")))
+        k.Log(k.ArquivoTXT, QStringLiteral("Código Função"),
+              QStringLiteral("O código ") + funcao +
+                  QStringLiteral(" de Função não existe na tabela oficial do TCE") + complemento,
+              resolver, k.SequenciaLinha);
+}
+
+void checaSubFuncao(ContextoGeracao& c, const QString& subfuncao, const QString& complemento,
+                    const QString& resolver) {
+    GeraOrdax& k = c.kit;
+    if (!c.validadores.Valida_Campos_Arquivos(k.Ret(escrita::N, subfuncao, 3), QStringLiteral("SF")))
+        k.Log(k.ArquivoTXT, QStringLiteral("Código Sub Função"),
+              QStringLiteral("O código ") + subfuncao +
+                  QStringLiteral(" de Sub Função não existe na tabela oficial do TCE") + complemento,
+              resolver, k.SequenciaLinha);
+}
+
+void checaElemento(ContextoGeracao& c, const QString& elemento) {
+    GeraOrdax& k = c.kit;
+    if (!c.validadores.Valida_Campos_Arquivos(elemento, QStringLiteral("D")))
+        k.Log(k.ArquivoTXT, QStringLiteral("Elemento Despesa"),
+              QStringLiteral("O código ") + elemento +
+                  QStringLiteral(" do Elemento De Despesa não existe na tabela oficial do TCE"),
+              QString(), k.SequenciaLinha);
+}
+
+QString noMesDoExercicio(const GeraOrdax& k, const QString& coluna) {
+    return QStringLiteral("EXTRACT(MONTH FROM ") + coluna + QStringLiteral(") = ") +
+           TextoSql(k.MesReferencia) + QStringLiteral(" AND EXTRACT(YEAR FROM ") + coluna +
+           QStringLiteral(") = (SELECT MEXER FROM CADCLI)");
+}
+
+}  // namespace comum

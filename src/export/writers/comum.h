@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class GeraOrdax;
+struct ContextoGeracao;
+
+// Checks and SQL fragments that several file writers share.
+namespace comum {
+
+// "O código do órgão não pode ser vazio", logged on line `linha`.
+void logOrgaoVazio(GeraOrdax& k, int linha);
+
+// Two entities that share an organ code, logged on the current line.
+void checaOrgaoDuplicado(ContextoGeracao& c);
+
+// The budget classification against the court's tables: a function (two digits), a sub-function
+// (three digits) or an expense element that the table lacks is logged on the current line. The
+// message ends with `complemento`; `resolver` says where to correct it.
+void checaFuncao(ContextoGeracao& c, const QString& funcao, const QString& complemento = QString(),
+                 const QString& resolver = QString());
+void checaSubFuncao(ContextoGeracao& c, const QString& subfuncao, const QString& complemento = QString(),
+                    const QString& resolver = QString());
+void checaElemento(ContextoGeracao& c, const QString& elemento);
+
+// "EXTRACT(MONTH FROM coluna) = <month> AND EXTRACT(YEAR FROM coluna) = (SELECT MEXER FROM CADCLI)":
+// the date column falls in the reference month of the exercise year.
+QString noMesDoExercicio(const GeraOrdax& k, const QString& coluna);
+
+}  // namespace comum

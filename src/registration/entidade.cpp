@@ -1,0 +1,138 @@
+#include "registration/entidade.h"
+
+#include "common/frm_loc_empresa.h"
+#include "common/routines.h"
+#include "data/data_module.h"
+#include "data/suite_settings.h"
+#include "platform/system/ini_file.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+std::optional<QString> LocalizaEntidade(TDM& dm, const QString& codigo) {
+    ds::ClientDataset& aux = dm.CdsAux2;
+    aux.close();
+    aux.setCommandText(QStringLiteral("select empresa,nome from TABEMPRESA where empresa = '") + codigo +
+                       QStringLiteral("' "));
+    aux.open();
+    if (aux.isEmpty()) return std::nullopt;
+    return aux.fieldByName(QStringLiteral("NOME")).asString();
+}
+
+SeletorEntidade& EscolheEntidade() {
+    static SeletorEntidade seletor = [](QWidget* owner) -> std::optional<EntidadeEscolhida> {
+        TFrmLocEmpresa picker(DM->Conexao, owner);
+        if (picker.exec() != QDialog::Accepted) return std::nullopt;
+        return EntidadeEscolhida{picker.Empresa(), picker.Nome()};
+    };
+    return seletor;
+}
+
+LigacaoEntidade::LigacaoEntidade(TDM& dm, QLineEdit* edit, QToolButton* botao, QLabel* rotulo,
+                                 bool somenteDigitos)
+    : QObject(edit), dm_(dm), edit_(edit), botao_(botao), rotulo_(rotulo) {
+    edit->installEventFilter(this);
+    edit->setProperty("somenteDigitos", somenteDigitos);
+    if (botao) connect(botao, &QToolButton::clicked, this, &LigacaoEntidade::botaoClick);
+}
+
+bool LigacaoEntidade::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_) {
+        if (event->type() == QEvent::FocusOut) {
+            saidaEdit();
+        } else if (event->type() == QEvent::KeyPress && edit_->property("somenteDigitos").toBool()) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const QString t = k->text();
+            const bool digito = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
+            if (!t.isEmpty() && !digito && k->key() != Qt::Key_Backspace && t[0].isPrint()) return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LigacaoEntidade::saidaEdit() {
+    if (!edit_ || EstaVazio(edit_->text())) return;
+    const QString codigo = edit_->text().trimmed();
+    if (const auto nome = LocalizaEntidade(dm_, codigo)) {
+        if (rotulo_) rotulo_->setText(*nome);
+        emit entidadeEncontrada(codigo.toInt(), *nome);
+    } else if (botao_) {
+        botao_->click();
+    } else {
+        botaoClick();
+    }
+}
+
+void LigacaoEntidade::botaoClick() {
+    QWidget* owner = edit_ ? edit_->window() : nullptr;
+    if (const auto escolhida = EscolheEntidade()(owner)) {
+        if (edit_) edit_->setText(QString::number(escolhida->empresa));
+        if (rotulo_) rotulo_->setText(escolhida->nome);
+        emit entidadeEncontrada(escolhida->empresa, escolhida->nome);
+    }
+    if (edit_ && edit_->isEnabled()) {
+        // The focus comes back without a second lookup.
+        edit_->removeEventFilter(this);
+        edit_->setFocus();
+        edit_->installEventFilter(this);
+    }
+}
+
+int IndiceSalvoExportacao(const QString& chave) {
+    const sys::IniFile ini(Retorna_Caminho(QStringLiteral("D")) + QStringLiteral("KAVROPARAM.INI"));
+    bool ok = false;
+    const int v = ini.readString(QStringLiteral("KAVRO"), chave).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+void PreencheComboEntidade(TDM& dm, QComboBox* combo, bool preseleciona) {
+    const QSignalBlocker bloqueio(combo);
+    combo->clear();
+    ds::ClientDataset& aux = dm.CdsAux;
+    aux.close();
+    aux.setCommandText(QStringLiteral("SELECT * FROM TABEMPRESA ORDER BY EMPRESA "));
+    aux.open();
+    for (aux.first(); !aux.eof(); aux.next())
+        combo->addItem(InteiroComZeros(aux.fieldByName(QStringLiteral("EMPRESA")).asInteger(), 4) +
+                       QStringLiteral(" - ") + aux.fieldByName(QStringLiteral("NOME")).asString());
+    aux.close();
+    const int indice = preseleciona ? IndiceSalvoExportacao(QStringLiteral("COMBOTIPOENT")) : -1;
+    combo->setCurrentIndex(indice >= 0 && indice < combo->count() ? indice : -1);
+}
+
+void PreencheComboMes(QComboBox* combo, bool preseleciona) {
+    static const char* const meses[] = {"JANEIRO",  "FEVEREIRO", "MARÇO",    "ABRIL",
+                                        "MAIO",     "JUNHO",     "JULHO",    "AGOSTO",
+                                        "SETEMBRO", "OUTUBRO",   "NOVEMBRO", "DEZEMBRO"};
+    const QSignalBlocker bloqueio(combo);
+    combo->clear();
+    for (int m = 0; m < 12; ++m)
+        combo->addItem(InteiroComZeros(m + 1, 2) + QStringLiteral(" - ") + QString::fromUtf8(meses[m]));
+    const int indice = preseleciona ? IndiceSalvoExportacao(QStringLiteral("COMBOMES")) : -1;
+    combo->setCurrentIndex(indice >= 0 && indice < combo->count() ? indice : -1);
+}
+
+std::optional<int> EntidadeDoCombo(const QComboBox* combo) {
+    if (!combo || EstaVazio(combo->currentText())) return std::nullopt;
+    bool ok = false;
+    const int n = combo->currentText().left(4).trimmed().toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+QString CondicaoEntidade(const QComboBox* combo, const QString& alias) {
+    const auto n = EntidadeDoCombo(combo);
+    if (!n) return {};
+    const QString coluna = alias.isEmpty() ? QStringLiteral("empresa") : alias + QStringLiteral(".empresa");
+    return QStringLiteral(" and ") + coluna + QStringLiteral(" = '") + QString::number(*n) +
+           QStringLiteral("'");
+}
+
+QString MesDoCombo(const QComboBox* combo) {
+    if (!combo || combo->currentIndex() < 0) return {};
+    return combo->currentText().left(2);
+}

@@ -1,0 +1,569 @@
+#include "registration/envios.h"
+
+#include "app/screen_registry.h"
+#include "common/routines.h"
+#include "data/data_module.h"
+#include "data/version_routines.h"
+#include "platform/dataset/dataset_table_model.h"
+#include "platform/widgets/dialogs.h"
+#include "registration/aparencia_grade.h"
+#include "registration/entidade.h"
+#include "registration/gravacao.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace envios {
+
+std::optional<DadosCliente> LeCliente(TDM& dm) {
+    ds::ClientDataset& aux = dm.CdsAux2;
+    aux.close();
+    aux.setCommandText(QStringLiteral("select est,mexer from cadcli "));
+    aux.open();
+    std::optional<DadosCliente> r;
+    if (!aux.isEmpty())
+        r = DadosCliente{aux.fieldByName(QStringLiteral("est")).asString().trimmed().toUpper(),
+                         aux.fieldByName(QStringLiteral("mexer")).asString().trimmed()};
+    aux.close();
+    return r;
+}
+
+bool MesValido(const QString& texto) {
+    bool ok = false;
+    const int mes = texto.trimmed().toInt(&ok);
+    return ok && mes >= 1 && mes <= 12;
+}
+
+namespace {
+
+report::FontDef fonte(double tamanho, bool negrito = false) {
+    report::FontDef f;
+    f.family = QStringLiteral("Arial");
+    f.size = tamanho;
+    f.bold = negrito;
+    return f;
+}
+
+report::ElementDef texto(const QString& nome, const QString& legenda, double x, double y, double largura,
+                         const report::FontDef& f, report::HAlign alinha = report::HAlign::Left) {
+    report::ElementDef e;
+    e.kind = report::ElementKind::Label;
+    e.name = nome;
+    e.text = legenda;
+    e.x = x;
+    e.y = y;
+    e.width = largura;
+    e.height = f.size * 0.5;
+    e.font = f;
+    e.align = alinha;
+    return e;
+}
+
+report::ElementDef campo(const QString& nome, const QString& pipeline, const QString& campoDados, double x,
+                         double y, double largura, const report::FontDef& f) {
+    report::ElementDef e = texto(nome, {}, x, y, largura, f);
+    e.kind = report::ElementKind::Field;
+    e.pipeline = pipeline;
+    e.field = campoDados;
+    return e;
+}
+
+report::ElementDef linha(const QString& nome, double y, double largura) {
+    report::ElementDef e;
+    e.kind = report::ElementKind::Line;
+    e.name = nome;
+    e.y = y;
+    e.width = largura;
+    e.penWidth = 0.3;
+    return e;
+}
+
+const QString kDbpRelatorio = QStringLiteral("dbpRelatorio");
+const QString kDbpCliente = QStringLiteral("DbpCliente");
+const QString kPpLogo = QStringLiteral("ppLogo");
+
+}  // namespace
+
+report::ReportDef DefinicaoRelatorio() {
+    using report::BandKind;
+    report::ReportDef def;
+    def.name = QStringLiteral("RelatorioTce");
+    def.title = QStringLiteral("CONTROLE DE ENVIO AO TCE");
+    def.page.paper = report::Paper::A4;
+    def.page.orientation = report::Orientation::Portrait;
+    def.page.marginLeft = def.page.marginTop = def.page.marginRight = def.page.marginBottom = 6.35;
+    def.pipeline = kDbpRelatorio;
+    const double largura = def.page.contentWidth();
+
+    report::BandDef& cabecalho = def.addBand(BandKind::PageHeader, 34);
+    cabecalho.name = QStringLiteral("ppHeaderBand1");
+    report::ElementDef logo;
+    logo.kind = report::ElementKind::FieldImage;
+    logo.name = QStringLiteral("ppDBImage1");
+    logo.pipeline = kPpLogo;
+    logo.field = QStringLiteral("LOGO");
+    logo.x = 0;
+    logo.y = 1;
+    logo.width = 22;
+    logo.height = 20;
+    logo.onPrint = QStringLiteral("ppDBImage1Print");
+    cabecalho.elements.push_back(logo);
+    cabecalho.elements.push_back(campo(QStringLiteral("ppDBText1"), kDbpCliente, QStringLiteral("CLNT1"), 25,
+                                       1, largura - 25, fonte(14, true)));
+    cabecalho.elements.push_back(campo(QStringLiteral("ppDBText2"), kDbpCliente, QStringLiteral("ENDERE"), 25,
+                                       9, largura - 25, fonte(9)));
+    cabecalho.elements.push_back(
+        texto(QStringLiteral("ppLabel1"), QStringLiteral("CNPJ:"), 25, 14, 12, fonte(9)));
+    cabecalho.elements.push_back(
+        campo(QStringLiteral("ppDBText3"), kDbpCliente, QStringLiteral("CGC"), 37, 14, 60, fonte(9)));
+    cabecalho.elements.push_back(texto(QStringLiteral("ppLabel2"), QStringLiteral("CONTROLE DE ENVIO AO TCE"),
+                                       0, 22, largura, fonte(12, true), report::HAlign::Center));
+    cabecalho.elements.push_back(
+        texto(QStringLiteral("ppLabel3"), QStringLiteral("DATA/HORA DA IMPRESSÃO:"), 0, 29, 45, fonte(8)));
+    report::ElementDef dataHora = texto(QStringLiteral("ppSystemVariable1"), {}, 45, 29, 50, fonte(8));
+    dataHora.kind = report::ElementKind::SystemVar;
+    dataHora.systemVar = report::SystemVarKind::PrintDateTime;
+    cabecalho.elements.push_back(dataHora);
+    cabecalho.elements.push_back(
+        texto(QStringLiteral("ppLabel4"), QStringLiteral("Página:"), largura - 40, 29, 14, fonte(8)));
+    report::ElementDef pagina = texto(QStringLiteral("ppSystemVariable2"),
+                                      QStringLiteral("{page} de {pages}"), largura - 26, 29, 26, fonte(8));
+    pagina.kind = report::ElementKind::SystemVar;
+    pagina.systemVar = report::SystemVarKind::PageNofM;
+    cabecalho.elements.push_back(pagina);
+    cabecalho.elements.push_back(linha(QStringLiteral("ppLine1"), 33.5, largura));
+
+    report::GroupDef grupo;
+    grupo.name = QStringLiteral("ppGroup1");
+    grupo.field = QStringLiteral("EMPRESA");
+    def.groups.push_back(grupo);
+    report::BandDef& cabGrupo = def.addBand(BandKind::GroupHeader, 14, grupo.name);
+    cabGrupo.name = QStringLiteral("ppGroupHeaderBand1");
+    cabGrupo.elements.push_back(
+        texto(QStringLiteral("ppLabel5"), QStringLiteral("Entidade: "), 0, 2, 20, fonte(10, true)));
+    cabGrupo.elements.push_back(
+        campo(QStringLiteral("ppDBText4"), {}, QStringLiteral("EMPRESA"), 20, 2, 14, fonte(10, true)));
+    cabGrupo.elements.back().displayFormat = QStringLiteral("0000");
+    cabGrupo.elements.push_back(
+        campo(QStringLiteral("ppDBText5"), {}, QStringLiteral("NOME"), 35, 2, largura - 35, fonte(10, true)));
+    cabGrupo.elements.push_back(
+        texto(QStringLiteral("ppLabel6"), QStringLiteral("Período"), 10, 8.5, 30, fonte(9, true)));
+    cabGrupo.elements.push_back(
+        texto(QStringLiteral("ppLabel7"), QStringLiteral("Data de Envio"), 45, 8.5, 35, fonte(9, true)));
+    cabGrupo.elements.push_back(linha(QStringLiteral("ppLine2"), 13.5, largura));
+
+    report::BandDef& detalhe = def.addBand(BandKind::Detail, 5);
+    detalhe.name = QStringLiteral("ppDetailBand1");
+    report::ElementDef periodo = texto(QStringLiteral("ppPeriodo"), {}, 10, 0.5, 30, fonte(9));
+    periodo.onPrint = QStringLiteral("ppPeriodoPrint");
+    detalhe.elements.push_back(periodo);
+    detalhe.elements.push_back(
+        campo(QStringLiteral("ppDBText6"), {}, QStringLiteral("DTENVIO"), 45, 0.5, 35, fonte(9)));
+    detalhe.elements.back().displayFormat = QStringLiteral("dd/mm/yyyy");
+
+    report::BandDef& rodape = def.addBand(BandKind::PageFooter, 6);
+    rodape.name = QStringLiteral("ppFooterBand1");
+    rodape.elements.push_back(linha(QStringLiteral("ppLine3"), 0.5, largura));
+    rodape.elements.push_back(texto(QStringLiteral("ppLabel8"),
+                                    TDM::Fornecedor + QStringLiteral(" - Sistemas de Gestão Pública"), 0, 1.5,
+                                    largura, fonte(6)));
+    return def;
+}
+
+RelatorioEnvios::RelatorioEnvios(ds::ClientDataset& relatorio, ds::ClientDataset& cliente,
+                                 ds::ClientDataset& logo)
+    : dbpRelatorio_(relatorio), dbpCliente_(cliente), ppLogo_(logo), report_(DefinicaoRelatorio()) {
+    report_.setPipeline(kDbpRelatorio, &dbpRelatorio_);
+    report_.setPipeline(kDbpCliente, &dbpCliente_);
+    report_.setPipeline(kPpLogo, &ppLogo_);
+    report_.handlers().bind(QStringLiteral("ppPeriodoPrint"), [](report::EventArgs& a) {
+        if (a.text)
+            *a.text = a.context.value(QStringLiteral("MES")).toString() + QStringLiteral(" /") +
+                      a.context.value(QStringLiteral("ANO")).toString();
+    });
+    report_.handlers().bind(QStringLiteral("ppDBImage1Print"), [](report::EventArgs& a) {
+        if (a.element)
+            a.element->visible =
+                a.context.value(kPpLogo, QStringLiteral("MOSTRA")).toString().trimmed() == QLatin1String("S");
+    });
+    report::PreviewOptions& opcoes = report_.previewOptions();
+    opcoes.zoomPercent = 80;
+    opcoes.fileDevice = report::FileDevice::Pdf;
+    opcoes.pdf.author = TDM::Fornecedor;
+    report_.setDevice(report::ReportDevice::Screen);
+}
+
+}  // namespace envios
+
+namespace {
+
+void mensagem(QWidget* pai, const QString& texto) {
+    ui::Dialogs::current().information(QString(), texto, pai);
+}
+
+}  // namespace
+
+TceEnvioDatasets::TceEnvioDatasets(TDM& dm) : dspLista(dm.Conexao), dspRelatorio(dm.Conexao) {
+    cdsLista.setProvider(&dspLista);
+    cdsRelatorio.setProvider(&dspRelatorio);
+    cdsRelatorio.setCommandText(envios::SqlRelatorio);
+}
+
+TFrmCadTceEnvio::TFrmCadTceEnvio(TDM& dm, QWidget* owner)
+    : TceEnvioDatasets(dm), TFrmCadastro(dm, dm.CdsTceEnvio, TceEnvioDatasets::cdsLista, owner) {
+    setObjectName(QStringLiteral("FrmCadTceEnvio"));
+    setWindowTitle(QStringLiteral("Controle de Envios ao TCE"));
+    dm.provider(dm.CdsTceEnvio).setUpdateMode(ds::SqlProvider::UpdateMode::WhereKeyOnly);
+
+    SqlLista = envios::SqlLista;
+    OrderByLista = envios::OrderByLista;
+
+    // The list page comes first; the data page follows it and shows only while editing.
+    PageControl->removeTab(PageControl->indexOf(TabCadastro));
+    PageControl->addTab(TabCadastro, QStringLiteral(" Cadastro "));
+
+    // No search: the entity combo chooses the rows.
+    EdtPesquisa->hide();
+    ComboCampo->hide();
+    BtnPesquisar->hide();
+    for (QPushButton* b : {BtnPrimeiro, BtnAnterior, BtnProximo, BtnUltimo}) b->hide();
+    auto* rotuloEntidade = new QLabel(QStringLiteral("Indique a Entidade"), TabVisualizar);
+    ComboTipoENT = new QComboBox(TabVisualizar);
+    ComboTipoENT->setObjectName(QStringLiteral("ComboTipoENT"));
+    ComboTipoENT->setMinimumWidth(360);
+    auto* linhaEntidade = new QHBoxLayout;
+    linhaEntidade->addWidget(rotuloEntidade);
+    linhaEntidade->addWidget(ComboTipoENT, 1);
+    static_cast<QVBoxLayout*>(TabVisualizar->layout())->insertLayout(0, linhaEntidade);
+    GradeLista->setObjectName(QStringLiteral("Grade"));
+    PanelRegistros->setObjectName(QStringLiteral("pnMsg"));
+    PanelRegistros->setText(QStringLiteral(".: 0 Registros encontrados."));
+    std::vector<ds::DatasetTableModel::Column> colunas;
+    for (const char* c : {"UF", "EMPRESA", "ANO", "MES", "DTENVIO"})
+        colunas.push_back({QString::fromLatin1(c), QString::fromLatin1(c), QString()});
+    DsLista->setColumns(colunas);
+
+    // Data page: the panel "Controle de Envios ao TCE".
+    auto* titulo = new QLabel(QStringLiteral("Controle de Envios ao TCE"), TabCadastro);
+    QFont f = titulo->font();
+    f.setBold(true);
+    titulo->setFont(f);
+    LayoutCadastro->addRow(titulo);
+    DbEmpresa = new QLineEdit(TabCadastro);
+    DbEmpresa->setObjectName(QStringLiteral("DbEmpresa"));
+    DbEmpresa->setMaximumWidth(80);
+    LABELEMPRESA = new QLabel(TabCadastro);
+    LABELEMPRESA->setObjectName(QStringLiteral("LABELEMPRESA"));
+    auto* linhaEmpresa = new QHBoxLayout;
+    linhaEmpresa->addWidget(DbEmpresa);
+    linhaEmpresa->addWidget(LABELEMPRESA, 1);
+    LayoutCadastro->addRow(QStringLiteral("Empresa:"), linhaEmpresa);
+    DbAno = new QLineEdit(TabCadastro);
+    DbAno->setObjectName(QStringLiteral("DbAno"));
+    DbAno->setMaximumWidth(80);
+    LayoutCadastro->addRow(QStringLiteral("Ano:"), DbAno);
+    DbMes = new QLineEdit(TabCadastro);
+    DbMes->setObjectName(QStringLiteral("DbMes"));
+    DbMes->setMaximumWidth(50);
+    LayoutCadastro->addRow(QStringLiteral("Mês:"), DbMes);
+    DbDtEnvio = new QLineEdit(TabCadastro);
+    DbDtEnvio->setObjectName(QStringLiteral("DbDtEnvio"));
+    DbDtEnvio->setMaximumWidth(110);
+    BtnCalendario = new QToolButton(TabCadastro);
+    BtnCalendario->setObjectName(QStringLiteral("BtnCalendario"));
+    BtnCalendario->setText(QStringLiteral("..."));
+    BtnCalendario->setFocusPolicy(Qt::NoFocus);
+    auto* linhaData = new QHBoxLayout;
+    linhaData->addWidget(DbDtEnvio);
+    linhaData->addWidget(BtnCalendario);
+    linhaData->addStretch(1);
+    LayoutCadastro->addRow(QStringLiteral("Data de Envio:"), linhaData);
+    connect(BtnCalendario, &QToolButton::clicked, this, [this] {
+        auto* calendario = new QCalendarWidget(this);
+        calendario->setWindowFlags(Qt::Popup);
+        calendario->setAttribute(Qt::WA_DeleteOnClose);
+        const QDate atual = QDate::fromString(DbDtEnvio->text(), QStringLiteral("dd/MM/yyyy"));
+        if (atual.isValid()) calendario->setSelectedDate(atual);
+        connect(calendario, &QCalendarWidget::clicked, this, [this, calendario](QDate data) {
+            EscolheData(data);
+            calendario->close();
+        });
+        calendario->move(BtnCalendario->mapToGlobal(QPoint(0, BtnCalendario->height())));
+        calendario->show();
+    });
+    Campos.liga(DbEmpresa, QStringLiteral("EMPRESA"));
+    Campos.liga(DbAno, QStringLiteral("ANO"));
+    Campos.liga(DbMes, QStringLiteral("MES"));
+    Campos.ligaData(DbDtEnvio, QStringLiteral("DTENVIO"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(DbAno), static_cast<QWidget*>(DbMes), static_cast<QWidget*>(DbDtEnvio)})
+        LigaNavegacaoTeclado(w);
+    DbMes->installEventFilter(this);
+    EdtCodigo = DbEmpresa;  // always disabled
+    PrimeiroControleInclusao = DbMes;
+    PrimeiroControleAlteracao = DbDtEnvio;
+    LabelEmpresa = LABELEMPRESA;
+    MensagemExclusao = envios::msg::Excluido;
+
+    BTNInserir->setObjectName(QStringLiteral("BtnInserir"));
+    BTNAlterar->setObjectName(QStringLiteral("BtnAlterar"));
+    BTNExcluir->setObjectName(QStringLiteral("BtnExcluir"));
+    BtnVoltar->setObjectName(QStringLiteral("BtnSair"));
+    BtnImprimir = new QPushButton(QStringLiteral("Imprim&ir"), this);
+    BtnImprimir->setObjectName(QStringLiteral("BtnImprimir"));
+    BtnImprimir->setAutoDefault(false);
+    if (auto* botoes = qobject_cast<QHBoxLayout*>(layout()->itemAt(1)->layout()))
+        botoes->insertWidget(botoes->indexOf(BTNOk), BtnImprimir);
+
+    // The screen's own handlers replace those of the Cadastro form.
+    for (QPushButton* b : {BTNInserir, BTNAlterar, BTNExcluir, BTNOk, BTNCANCEL})
+        disconnect(b, &QPushButton::clicked, this, nullptr);
+    disconnect(GradeLista, &QTableView::doubleClicked, this, nullptr);
+    connect(BTNInserir, &QPushButton::clicked, this, [this] { BtnInserirClick(); });
+    connect(BTNAlterar, &QPushButton::clicked, this, [this] { BtnAlterarClick(); });
+    connect(BTNExcluir, &QPushButton::clicked, this, [this] { BtnExcluirClick(); });
+    connect(BTNOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    connect(BTNCANCEL, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+    connect(BtnImprimir, &QPushButton::clicked, this, [this] { BtnImprimirClick(); });
+    connect(GradeLista, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) GradeDblClick();
+    });
+    connect(ComboTipoENT, &QComboBox::currentIndexChanged, this, [this](int indice) {
+        if (indice >= 0) ComboTipoENTChange();
+    });
+    resize(640, 460);
+}
+
+TFrmCadTceEnvio::~TFrmCadTceEnvio() = default;
+
+void TFrmCadTceEnvio::preparaExibicao() {
+    uf_.clear();
+    ano_.clear();
+    entidade_.reset();
+    if (const auto cliente = envios::LeCliente(dm())) {
+        uf_ = cliente->uf;
+        ano_ = cliente->ano;
+    } else {
+        mensagem(this, envios::msg::UfNaoRegistrada);
+    }
+    PreencheComboEntidade(dm(), ComboTipoENT, false);
+    abreLista();
+}
+
+void TFrmCadTceEnvio::showEvent(QShowEvent* event) {
+    TFrmCadastro::showEvent(event);
+    if (!event->spontaneous()) sincronizaTela();
+}
+
+void TFrmCadTceEnvio::abreLista() {
+    ds::ClientDataset& lista = Lista();
+    lista.setParam(QStringLiteral("UF"), uf_);
+    lista.setParam(QStringLiteral("EMPRESA"), entidade_ ? QVariant(QString::number(*entidade_)) : QVariant());
+}
+
+void TFrmCadTceEnvio::sincronizaTela() {
+    // Browse mode: the list page alone, the combo showing the chosen entity. Edit mode: the data
+    // page beside it, the list held still.
+    const bool edicao = emEdicao();
+    PageControl->setTabVisible(PageControl->indexOf(TabCadastro), edicao);
+    if (!edicao) PageControl->setCurrentWidget(TabVisualizar);
+    GradeLista->setEnabled(!edicao);
+    ComboTipoENT->setEnabled(!edicao);
+    const QSignalBlocker bloqueio(ComboTipoENT);
+    int indice = -1;
+    if (entidade_)
+        for (int i = 0; i < ComboTipoENT->count(); ++i)
+            if (ComboTipoENT->itemText(i).left(4).toInt() == *entidade_) indice = i;
+    ComboTipoENT->setCurrentIndex(indice);
+}
+
+void TFrmCadTceEnvio::ComboTipoENTChange() {
+    entidade_ = EntidadeDoCombo(ComboTipoENT);
+    abreLista();
+    Pesquisa();
+    PageControl->setCurrentWidget(TabVisualizar);
+}
+
+void TFrmCadTceEnvio::carregaChave(ds::ClientDataset* linha) {
+    ds::ClientDataset& d = Dados();
+    for (const char* chave : {"UF", "EMPRESA", "ANO", "MES"}) {
+        const QString nome = QString::fromLatin1(chave);
+        d.setParam(nome, linha ? linha->fieldByName(nome).asString() : QStringLiteral("0"));
+    }
+}
+
+void TFrmCadTceEnvio::novoRegistro() {
+    ds::ClientDataset& d = Dados();
+    d.fieldByName(QStringLiteral("EMPRESA")).setValue(*entidade_);
+    if (!ano_.isEmpty()) d.fieldByName(QStringLiteral("ANO")).setAsString(ano_);
+    d.fieldByName(QStringLiteral("VERSAO")).setAsString(VersaoPrograma());
+    Campos.atualiza();
+    mostraNomeEmpresa();
+}
+
+void TFrmCadTceEnvio::mostraNomeEmpresa() {
+    const QString codigo = DbEmpresa->text();
+    if (EstaVazio(codigo)) return;
+    LABELEMPRESA->setText(LocalizaEntidade(dm(), codigo).value_or(QString()));
+}
+
+void TFrmCadTceEnvio::entraEdicao() {
+    modoEdicao();
+    Dados().edit();
+    Campos.atualiza();
+    DbAno->setEnabled(false);
+    DbMes->setEnabled(false);
+    sincronizaTela();
+    PageControl->setCurrentWidget(TabCadastro);
+    DbDtEnvio->setFocus();
+}
+
+bool TFrmCadTceEnvio::abreLinhaSelecionada() {
+    ds::ClientDataset& lista = Lista();
+    if (!lista.active() || lista.isEmpty()) return false;
+    GradeListaDblClick();
+    mostraNomeEmpresa();
+    if (Dados().isEmpty()) return false;
+    entraEdicao();
+    return true;
+}
+
+void TFrmCadTceEnvio::GradeDblClick() {
+    if (emEdicao()) return;
+    abreLinhaSelecionada();
+}
+
+void TFrmCadTceEnvio::BtnInserirClick() {
+    if (!entidade_) {
+        mensagem(this, envios::msg::EscolherInclusao);
+        return;
+    }
+    BTNInserirClick();
+    sincronizaTela();
+    PageControl->setCurrentWidget(TabCadastro);
+    DbMes->setFocus();
+}
+
+void TFrmCadTceEnvio::BtnAlterarClick() {
+    if (!entidade_) {
+        mensagem(this, envios::msg::EscolherAlteracao);
+        return;
+    }
+    ds::ClientDataset& d = Dados();
+    if (!d.active() || d.isEmpty()) return;
+    PageControl->setTabVisible(PageControl->indexOf(TabCadastro), true);
+    PageControl->setCurrentWidget(TabCadastro);
+    mostraNomeEmpresa();
+    entraEdicao();
+}
+
+void TFrmCadTceEnvio::BtnExcluirClick() {
+    if (!entidade_) {
+        mensagem(this, envios::msg::EscolherExclusao);
+        return;
+    }
+    // Only a row of the list is ever deleted: with an empty list nothing is, even when the edited
+    // dataset still holds the row of an earlier insert (possibly of another entity).
+    if (!abreLinhaSelecionada()) return;
+    const int resposta =
+        ui::Dialogs::current().message(envios::msg::TituloExclusao, envios::msg::ConfirmaExclusao,
+                                       ui::DlgType::Information, ui::mbYesNo, ui::mrNone, this);
+    ds::ClientDataset& d = Dados();
+    if (resposta != ui::mrYes) {
+        if (d.state() != ds::DatasetState::Browse) d.cancel();
+        modoNavegacao();
+        sincronizaTela();
+        return;
+    }
+    if (d.state() != ds::DatasetState::Browse) d.cancel();
+    const ResultadoCadastro r = ExcluiCadastro(dm().Conexao, d);
+    if (!r.ok) {
+        ui::Dialogs::current().message(msg_registro::Atencao, r.mensagem, ui::DlgType::Error, ui::mbOK,
+                                       ui::mrNone, this);
+        return;
+    }
+    LABELEMPRESA->clear();
+    mensagem(this, envios::msg::Excluido);
+    modoNavegacao();
+    sincronizaTela();
+    Pesquisa();
+}
+
+bool TFrmCadTceEnvio::validaRegistro() {
+    if (EstaVazio(DbEmpresa->text())) {
+        mensagem(this, envios::msg::EmpresaObrigatoria);
+        return false;
+    }
+    ds::ClientDataset& d = Dados();
+    if (d.state() == ds::DatasetState::Browse && d.active() && !d.isEmpty()) d.edit();
+    if (d.state() != ds::DatasetState::Browse) d.fieldByName(QStringLiteral("UF")).setAsString(uf_);
+    return true;
+}
+
+void TFrmCadTceEnvio::BtnOkClick() {
+    BTNOkClick();
+    if (!emEdicao()) sincronizaTela();
+}
+
+void TFrmCadTceEnvio::BtnCancelClick() {
+    BTNCANCELClick();
+    sincronizaTela();
+}
+
+void TFrmCadTceEnvio::EscolheData(const QDate& data) {
+    if (!emEdicao() || !DbDtEnvio->isEnabled()) return;
+    ds::ClientDataset& d = Dados();
+    if (d.state() == ds::DatasetState::Browse) d.edit();
+    d.fieldByName(QStringLiteral("DTENVIO")).setAsDate(data);
+    Campos.atualiza();
+    DbDtEnvio->setFocus();
+}
+
+void TFrmCadTceEnvio::DbMesExit() {
+    if (envios::MesValido(DbMes->text())) return;
+    validandoMes_ = true;
+    mensagem(this, envios::msg::MesInvalido);
+    DbMes->clear();
+    ds::ClientDataset& d = Dados();
+    if (d.active() && d.state() != ds::DatasetState::Browse) d.fieldByName(QStringLiteral("MES")).clear();
+    validandoMes_ = false;
+}
+
+bool TFrmCadTceEnvio::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DbMes && event->type() == QEvent::FocusOut && !validandoMes_ && DbMes->isEnabled() &&
+        emEdicao()) {
+        // Only a move to another control of the screen leaves the field; a box or another
+        // window taking the focus does not.
+        const auto razao = static_cast<QFocusEvent*>(event)->reason();
+        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) DbMesExit();
+    }
+    return TFrmCadastro::eventFilter(watched, event);
+}
+
+void TFrmCadTceEnvio::BtnImprimirClick() {
+    TDM& m = dm();
+    ds::ClientDataset& rel = cdsRelatorio();
+    rel.close();
+    rel.open();
+    if (!m.CdsCliente.active()) m.CdsCliente.open();
+    if (!m.CdsLogo.active()) m.CdsLogo.open();
+    envios::RelatorioEnvios relatorio(rel, m.CdsCliente, m.CdsLogo);
+    if (m.MostraRelatorio) m.MostraRelatorio(relatorio.relatorio());
+    rel.close();
+}
+
+ORDAX_REGISTRA_TELA(TFrmCadTceEnvio, [](QWidget* owner) { return new TFrmCadTceEnvio(*DM, owner); })

@@ -1,0 +1,343 @@
+#include "registration/frm_cadastro.h"
+
+#include "common/edit_mode.h"
+#include "common/ordena_coluna.h"
+#include "common/routines.h"
+#include "data/data_module.h"
+#include "platform/dataset/dataset_table_model.h"
+#include "platform/widgets/dialogs.h"
+#include "registration/aparencia_grade.h"
+#include "registration/gravacao.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, int tag = 0) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setProperty(kTagProperty, tag);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString textoDe(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+    return {};
+}
+
+void erro(QWidget* pai, const QString& texto) {
+    ui::Dialogs::current().message(msg_registro::Atencao, texto, ui::DlgType::Error, ui::mbOK, ui::mrNone,
+                                   pai);
+}
+
+}  // namespace
+
+TFrmCadastro::TFrmCadastro(TDM& dm, ds::ClientDataset& dados, ds::ClientDataset& lista, QWidget* owner)
+    : QDialog(owner), Campos(dados), dm_(&dm), dados_(&dados), lista_(&lista) {
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl1"));
+    TabCadastro = new QWidget;
+    TabCadastro->setObjectName(QStringLiteral("TabCadastro"));
+    LayoutCadastro = new QFormLayout(TabCadastro);
+    TabVisualizar = new QWidget;
+    TabVisualizar->setObjectName(QStringLiteral("TabVisualizar"));
+    PageControl->addTab(TabCadastro, QStringLiteral(" Cadastro "));
+    PageControl->addTab(TabVisualizar, QStringLiteral(" Visualizar "));
+
+    // List page.
+    EdtPesquisa = new QLineEdit(TabVisualizar);
+    EdtPesquisa->setObjectName(QStringLiteral("EdtPesquisa"));
+    ComboCampo = new QComboBox(TabVisualizar);
+    ComboCampo->setObjectName(QStringLiteral("ComboCampo"));
+    BtnPesquisar = botao(TabVisualizar, "BtnPesquisar", QStringLiteral("Pesquisar"));
+    DsLista = new ds::DatasetTableModel(lista, this);
+    GradeLista = new QTableView(TabVisualizar);
+    GradeLista->setObjectName(QStringLiteral("GradeLista"));
+    ConfiguraGradeLista(GradeLista, DsLista);
+    PintaGrade(GradeLista, DsLista, CoresGrade::Cadastro());
+    GradeLista->verticalHeader()->hide();
+    GradeLista->horizontalHeader()->setSectionsClickable(true);
+    PanelRegistros = new QLabel(TabVisualizar);
+    PanelRegistros->setObjectName(QStringLiteral("PanelRegistros"));
+    auto* busca = new QHBoxLayout;
+    busca->addWidget(EdtPesquisa, 1);
+    busca->addWidget(ComboCampo);
+    busca->addWidget(BtnPesquisar);
+    auto* pagLista = new QVBoxLayout(TabVisualizar);
+    pagLista->addLayout(busca);
+    pagLista->addWidget(GradeLista, 1);
+    pagLista->addWidget(PanelRegistros);
+
+    BTNInserir = botao(this, "BTNInserir", QStringLiteral("&Inserir"));
+    BTNAlterar = botao(this, "BTNAlterar", QStringLiteral("&Alterar"));
+    BTNExcluir = botao(this, "BTNExcluir", QStringLiteral("&Excluir"));
+    BTNOk = botao(this, "BTNOk", QStringLiteral("&Ok"), 55);
+    BTNCANCEL = botao(this, "BTNCANCEL", QStringLiteral("&Cancelar"), 55);
+    BtnVoltar = botao(this, "BtnVoltar", QStringLiteral("&Voltar"));
+    BtnPrimeiro = botao(this, "BtnPrimeiro", QStringLiteral("|<"));
+    BtnAnterior = botao(this, "BtnAnterior", QStringLiteral("<"));
+    BtnProximo = botao(this, "BtnProximo", QStringLiteral(">"));
+    BtnUltimo = botao(this, "BtnUltimo", QStringLiteral(">|"));
+    auto* botoes = new QHBoxLayout;
+    for (QPushButton* b : {BtnPrimeiro, BtnAnterior, BtnProximo, BtnUltimo}) botoes->addWidget(b);
+    botoes->addStretch();
+    for (QPushButton* b : {BTNInserir, BTNAlterar, BTNExcluir, BTNOk, BTNCANCEL, BtnVoltar})
+        botoes->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl, 1);
+    layout->addLayout(botoes);
+
+    connect(BTNInserir, &QPushButton::clicked, this, &TFrmCadastro::BTNInserirClick);
+    connect(BTNAlterar, &QPushButton::clicked, this, &TFrmCadastro::BTNAlterarClick);
+    connect(BTNExcluir, &QPushButton::clicked, this, &TFrmCadastro::BTNExcluirClick);
+    connect(BTNOk, &QPushButton::clicked, this, &TFrmCadastro::BTNOkClick);
+    connect(BTNCANCEL, &QPushButton::clicked, this, &TFrmCadastro::BTNCANCELClick);
+    connect(BtnVoltar, &QPushButton::clicked, this, &TFrmCadastro::BtnVoltarClick);
+    connect(BtnPrimeiro, &QPushButton::clicked, this, [this] { Navega(-2); });
+    connect(BtnAnterior, &QPushButton::clicked, this, [this] { Navega(-1); });
+    connect(BtnProximo, &QPushButton::clicked, this, [this] { Navega(1); });
+    connect(BtnUltimo, &QPushButton::clicked, this, [this] { Navega(2); });
+    connect(BtnPesquisar, &QPushButton::clicked, this, &TFrmCadastro::Pesquisa);
+    connect(EdtPesquisa, &QLineEdit::textChanged, this, [this](const QString& texto) {
+        const QString maiusculo = texto.toUpper();
+        if (maiusculo != texto) {
+            const int cursor = EdtPesquisa->cursorPosition();
+            EdtPesquisa->setText(maiusculo);  // runs the search again
+            EdtPesquisa->setCursorPosition(cursor);
+            return;
+        }
+        Pesquisa();
+    });
+    connect(GradeLista, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) GradeListaDblClick();
+    });
+    connect(GradeLista->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
+        if (!lista_->active() || lista_->isEmpty()) return;
+        const int campo = DsLista->fieldIndexOfColumn(coluna);
+        if (campo < 0) return;
+        const ds::Field& f = lista_->field(campo);
+        if (f.fieldKind() != ds::FieldKind::Data || f.dataType() == ds::FieldType::Blob ||
+            f.dataType() == ds::FieldType::Memo)
+            return;
+        OrdenaColuna(GradeLista, coluna);
+    });
+}
+
+TFrmCadastro::~TFrmCadastro() = default;
+
+void TFrmCadastro::adicionaCampoPesquisa(const QString& legenda, const QString& coluna) {
+    ComboCampo->addItem(legenda, coluna);
+}
+
+void TFrmCadastro::adicionaObrigatorio(QWidget* controle, const QString& rotulo) {
+    adicionaObrigatorioMensagem(controle, msg_registro::CampoObrigatorio(rotulo), false);
+}
+
+void TFrmCadastro::adicionaObrigatorioMensagem(QWidget* controle, const QString& mensagem, bool data) {
+    obrigatorios_.push_back({controle, mensagem, data});
+}
+
+void TFrmCadastro::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFrmCadastro::habilitaPaineis(bool sim) {
+    for (QWidget* p : PaineisEdicao) p->setEnabled(sim);
+}
+
+void TFrmCadastro::alternaModo(bool edicao) {
+    // The list page is usable in both modes: its search survives the switch.
+    const QString busca = EdtPesquisa->text();
+    const int campo = ComboCampo->currentIndex();
+    if (edicao) {
+        habilitaPaineis(true);
+        Habilita_Edicao(this);
+    } else {
+        Desabilita_Edicao(this);
+        habilitaPaineis(false);
+    }
+    const QSignalBlocker b1(EdtPesquisa), b2(ComboCampo);
+    EdtPesquisa->setText(busca);
+    ComboCampo->setCurrentIndex(campo);
+    for (QWidget* w : std::initializer_list<QWidget*>{EdtPesquisa, ComboCampo, BtnPesquisar, GradeLista})
+        w->setEnabled(true);
+}
+
+void TFrmCadastro::modoNavegacao() {
+    alternaModo(false);
+    emEdicao_ = false;
+    Campos.atualiza();
+}
+
+void TFrmCadastro::modoEdicao() {
+    alternaModo(true);
+    if (EdtCodigo) EdtCodigo->setEnabled(false);
+    emEdicao_ = true;
+    Campos.atualiza();
+}
+
+void TFrmCadastro::FormShow() {
+    PageControl->setCurrentWidget(TabCadastro);
+    preparaExibicao();
+    Pesquisa();
+    modoNavegacao();
+}
+
+QString TFrmCadastro::comandoLista() const {
+    const QString texto = EdtPesquisa->text();
+    const QString campo = ComboCampo->currentData().toString();
+    QString sql = SqlLista;
+    if (!EstaVazio(texto) && !EstaVazio(campo)) {
+        // Quotes typed in the search are doubled: they search for themselves.
+        QString busca = Maiusculas(texto);
+        busca.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sql += QStringLiteral(" WHERE upper(") + campo + QStringLiteral(") LIKE '%") + busca +
+               QStringLiteral("%'");
+    }
+    return sql + QStringLiteral(" ") + OrderByLista;
+}
+
+void TFrmCadastro::Pesquisa() {
+    lista_->close();
+    lista_->setCommandText(comandoLista());
+    lista_->open();
+    PanelRegistros->setText(QStringLiteral(".: ") + QString::number(lista_->recordCount()) +
+                            QStringLiteral(" Registros encontrados."));
+}
+
+void TFrmCadastro::carregaLinha() {
+    dados_->close();
+    carregaChave(lista_->active() && !lista_->isEmpty() ? lista_ : nullptr);
+    dados_->open();
+    Campos.atualiza();
+    emit registroCarregado();
+}
+
+void TFrmCadastro::GradeListaDblClick() {
+    if (!lista_->active() || lista_->isEmpty()) return;
+    carregaLinha();
+    PageControl->setCurrentWidget(TabCadastro);
+}
+
+void TFrmCadastro::Navega(int direcao) {
+    if (!lista_->active() || lista_->isEmpty()) return;
+    switch (direcao) {
+        case -2:
+            lista_->first();
+            break;
+        case -1:
+            lista_->prior();
+            break;
+        case 1:
+            lista_->next();
+            break;
+        default:
+            lista_->last();
+            break;
+    }
+    carregaLinha();
+}
+
+void TFrmCadastro::BTNInserirClick() {
+    PageControl->setCurrentWidget(TabCadastro);
+    modoEdicao();
+    dados_->close();
+    carregaChave(nullptr);
+    dados_->open();
+    dados_->append();
+    novoRegistro();
+    Campos.atualiza();
+    if (PrimeiroControleInclusao) PrimeiroControleInclusao->setFocus();
+}
+
+void TFrmCadastro::BTNAlterarClick() {
+    if (PageControl->currentWidget() == TabVisualizar) GradeListaDblClick();
+    if (!dados_->active() || dados_->isEmpty()) return;
+    emit registroCarregado();
+    modoEdicao();
+    dados_->edit();
+    Campos.atualiza();
+    if (PrimeiroControleAlteracao) PrimeiroControleAlteracao->setFocus();
+}
+
+void TFrmCadastro::BTNExcluirClick() {
+    if (PageControl->currentWidget() == TabVisualizar) GradeListaDblClick();
+    if (!dados_->active() || dados_->isEmpty()) return;
+    const ResultadoCadastro r = ExcluiCadastro(dm_->Conexao, *dados_);
+    if (!r.ok) {
+        erro(this, r.mensagem);
+        return;
+    }
+    if (LabelEmpresa) LabelEmpresa->clear();
+    if (!MensagemExclusao.isEmpty()) ui::Dialogs::current().information(QString(), MensagemExclusao, this);
+    modoNavegacao();
+    Pesquisa();
+}
+
+bool TFrmCadastro::camposObrigatorios() {
+    for (const Obrigatorio& o : obrigatorios_) {
+        const QString texto = textoDe(o.controle);
+        const bool falta = o.data ? SoNumeros(texto).isEmpty() : EstaVazio(texto);
+        if (falta) {
+            ui::Dialogs::current().warning(msg_registro::Atencao, o.mensagem, this);
+            o.controle->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFrmCadastro::BTNOkClick() {
+    if (!camposObrigatorios() || !validaRegistro()) return;
+    ResultadoCadastro r;
+    try {
+        Campos.gravaPendentes();
+        r = GravaCadastro(dm_->Conexao, *dados_);
+    } catch (const std::exception& e) {
+        r = {false, msg_registro::ErroSalvarCadastro + QString::fromUtf8(e.what())};
+    }
+    if (!r.ok) {
+        erro(this, r.mensagem);
+        return;
+    }
+    modoNavegacao();
+    Pesquisa();
+}
+
+void TFrmCadastro::BTNCANCELClick() {
+    if (dados_->active()) {
+        if (dados_->state() != ds::DatasetState::Browse) dados_->cancel();
+        dados_->cancelUpdates();
+    }
+    if (dm_->Conexao.inTransaction()) dm_->Conexao.rollback();
+    modoNavegacao();
+    if (LabelEmpresa) LabelEmpresa->clear();
+}
+
+void TFrmCadastro::BtnVoltarClick() {
+    close();
+}
+
+void TFrmCadastro::done(int resultado) {
+    if (dados_->active()) {
+        if (dados_->state() != ds::DatasetState::Browse) dados_->cancel();
+        dados_->close();
+    }
+    lista_->close();
+    QDialog::done(resultado);
+}

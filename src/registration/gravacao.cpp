@@ -1,0 +1,122 @@
+#include "registration/gravacao.h"
+
+#include "platform/dataset/client_dataset.h"
+#include "platform/db/connection.h"
+
+#include <exception>
+#include <functional>
+#include <stdexcept>
+
+int ResultadoGravacao = 0;
+
+QString msg_registro::CampoObrigatorio(const QString& rotulo) {
+    return QStringLiteral("Campo ") + rotulo + QStringLiteral(" Obrigatório!");
+}
+
+namespace {
+
+bool emEdicao(const ds::ClientDataset& d) {
+    return d.state() == ds::DatasetState::Edit || d.state() == ds::DatasetState::Insert;
+}
+
+void inicia(db::Connection& c) {
+    if (!c.inTransaction()) c.startTransaction();
+}
+
+void desfaz(db::Connection& c) {
+    if (c.inTransaction()) c.rollback();
+}
+
+// Applies the log; a row that failed raises with the database's text of the first failure.
+void aplicaOuFalha(ds::ClientDataset& d) {
+    QString primeira;
+    auto anterior = d.onReconcileError;
+    d.onReconcileError = [&](ds::ClientDataset& ds, const ds::ReconcileInfo& info) {
+        if (primeira.isEmpty()) primeira = info.message;
+        return anterior ? anterior(ds, info) : ds::ReconcileAction::Skip;
+    };
+    int erros = 0;
+    try {
+        erros = d.applyUpdates(-1);
+    } catch (...) {
+        d.onReconcileError = anterior;
+        throw;
+    }
+    d.onReconcileError = anterior;
+    if (erros != 0) throw std::runtime_error(primeira.toStdString());
+}
+
+QString texto(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+ResultadoCadastro protegido(db::Connection& c, const QString& prefixo, const std::function<void()>& passos) {
+    try {
+        passos();
+        return {};
+    } catch (const std::exception& e) {
+        desfaz(c);
+        return {false, prefixo + texto(e)};
+    }
+}
+
+}  // namespace
+
+int GravaAlteracoes(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros) {
+    if (emEdicao(Dados)) Dados.post();
+    inicia(Conexao);
+    int erros = 0;
+    try {
+        if (Dados.changeCount() > 0) erros = Dados.applyUpdates(maxErros);
+    } catch (...) {
+        desfaz(Conexao);
+        throw;
+    }
+    ResultadoGravacao = erros;
+    if (erros != 0)
+        desfaz(Conexao);
+    else
+        Conexao.commit();
+    return erros;
+}
+
+int ExcluiRegistro(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros) {
+    inicia(Conexao);
+    int erros = 0;
+    try {
+        Dados.deleteRecord();
+        erros = Dados.applyUpdates(maxErros);
+    } catch (...) {
+        desfaz(Conexao);
+        Dados.cancelUpdates();
+        throw;
+    }
+    ResultadoGravacao = erros;
+    if (erros != 0) {
+        desfaz(Conexao);
+        Dados.cancelUpdates();
+    } else {
+        Conexao.commit();
+    }
+    return erros;
+}
+
+ResultadoCadastro GravaCadastro(db::Connection& Conexao, ds::ClientDataset& Dados) {
+    return protegido(Conexao, msg_registro::ErroSalvarCadastro, [&] {
+        if (emEdicao(Dados)) Dados.post();
+        inicia(Conexao);
+        if (Dados.changeCount() > 0) aplicaOuFalha(Dados);
+        Conexao.commit();
+    });
+}
+
+ResultadoCadastro ExcluiCadastro(db::Connection& Conexao, ds::ClientDataset& Dados) {
+    auto r = protegido(Conexao, msg_registro::ErroExcluirCadastro, [&] {
+        Dados.deleteRecord();
+        inicia(Conexao);
+        if (Dados.changeCount() > 0) aplicaOuFalha(Dados);
+        Conexao.commit();
+    });
+    if (!r.ok) Dados.cancelUpdates();
+    return r;
+}

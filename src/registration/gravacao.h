@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+namespace ds {
+class ClientDataset;
+}
+
+// The common save and delete paths of the registration screens, without widgets.
+//
+// Record and grid-configuration forms (errors counted, messages by the form):
+//   GravaAlteracoes  posts a pending insert or edit, starts a transaction unless one is active,
+//                    applies the change log when it is not empty, then commits (0 errors) or
+//                    rolls back (any error). A save that finds nothing pending applies nothing
+//                    and counts as successful. The result goes to ResultadoGravacao.
+//   ExcluiRegistro   the same for the deletion of the current row; a failed deletion is undone in
+//                    the dataset too, so the row is shown again and nothing stays pending.
+// Failed rows stay in the change log (a failed save keeps the user's change for a retry).
+//
+// Cadastro forms (errors as exceptions, message texts returned):
+//   GravaCadastro / ExcluiCadastro run the same steps inside one protected block; a database
+//   error, or a row the apply could not write, rolls back and gives the message
+//   "ERRO ao Salvar o Registro: " / "ERRO ao Excluir o Registro: " followed by the error's text.
+
+// Error count of the last apply of any record or grid-configuration form (and of the entity
+// settings screen): one integer for the whole program. 0 after a save with nothing pending.
+extern int ResultadoGravacao;
+
+// maxErros: -1 no limit, else the apply stops once more rows than that failed.
+int GravaAlteracoes(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros);
+int ExcluiRegistro(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros);
+
+struct ResultadoCadastro {
+    bool ok = true;
+    QString mensagem;  // the message to show when !ok
+};
+ResultadoCadastro GravaCadastro(db::Connection& Conexao, ds::ClientDataset& Dados);
+ResultadoCadastro ExcluiCadastro(db::Connection& Conexao, ds::ClientDataset& Dados);
+
+// Messages of the paths, as the screens show them.
+namespace msg_registro {
+inline const QString ErroGravar = QStringLiteral("Erro ao Gravar o Registro!");
+inline const QString ErroExcluir = QStringLiteral("Erro ao Excluir o Registro!");
+inline const QString ConfirmaExcluir = QStringLiteral("Deseja realmente Excluir o Registro?");
+inline const QString SemRegistroAlterar = QStringLiteral("Não há Registros para Alterar!");
+inline const QString SemRegistroExcluir = QStringLiteral("Não há Registros para Excluir!");
+inline const QString SalvoComSucesso = QStringLiteral("Salvo com sucesso!");
+inline const QString ErroSalvarCadastro = QStringLiteral("ERRO ao Salvar o Registro: ");
+inline const QString ErroExcluirCadastro = QStringLiteral("ERRO ao Excluir o Registro: ");
+inline const QString Atencao = QStringLiteral("Atenção");
+inline const QString Erro = QStringLiteral("Erro");
+// "Campo " + rotulo + " Obrigatório!"
+QString CampoObrigatorio(const QString& rotulo);
+}  // namespace msg_registro

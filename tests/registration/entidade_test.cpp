@@ -1,0 +1,138 @@
+#include "common/frm_loc_empresa.h"
+#include "data/suite_settings.h"
+#include "registration_fixture.h"
+#include "teste_alt_orgao.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class EntityTest : public RegistrationTest {
+  protected:
+    void SetUp() override {
+        RegistrationTest::SetUp();
+        form_ = std::make_unique<TFrmTesteAltOrgao>(*dm_);
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+        EscolheEntidade() = [this](QWidget*) {
+            ++abriuSeletor_;
+            return escolha_;
+        };
+        form_->BtnIncluir->click();
+    }
+    void TearDown() override {
+        form_.reset();
+        RegistrationTest::TearDown();
+    }
+
+    std::unique_ptr<TFrmTesteAltOrgao> form_;
+    std::optional<EntidadeEscolhida> escolha_;
+    int abriuSeletor_ = 0;
+};
+
+TEST_F(EntityTest, ExitOfTheEntityEditLooksTheEntityUp) {
+    struct Caso {
+        const char* texto;
+        std::optional<EntidadeEscolhida> escolha;
+        int seletor;           // picker opened
+        const char* textoFim;  // the edit's text after the exit
+        const char* rotulo;
+    };
+    const Caso casos[] = {
+        {"", std::nullopt, 0, "", ""},                    // blank: no lookup
+        {"2", std::nullopt, 0, "2", "CAMARA MUNICIPAL"},  // found
+        {"9", EntidadeEscolhida{1, "PREFEITURA MUNICIPAL"}, 1, "1", "PREFEITURA MUNICIPAL"},  // picked
+        {"9", std::nullopt, 1, "9", ""},  // picker cancelled
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        form_->LABELEMPRESA->clear();
+        abriuSeletor_ = 0;
+        escolha_ = c.escolha;
+        form_->DbEmpresa->setText(QString::fromUtf8(c.texto));
+        form_->Entidade->saidaEdit();
+        EXPECT_EQ(abriuSeletor_, c.seletor);
+        EXPECT_EQ(form_->DbEmpresa->text(), QString::fromUtf8(c.textoFim));
+        EXPECT_EQ(form_->LABELEMPRESA->text(), QString::fromUtf8(c.rotulo));
+        // The edit's text is the row's entity.
+        EXPECT_EQ(form_->Cds.fieldByName("EMPRESA").asString(), QString::fromUtf8(c.textoFim));
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(EntityTest, LeavingTheEditByFocusRunsTheLookup) {
+    form_->DbEmpresa->setFocus();
+    form_->DbEmpresa->setText("2");
+    form_->DbOrgao->setFocus();
+    EXPECT_EQ(form_->LABELEMPRESA->text(), "CAMARA MUNICIPAL");
+    EXPECT_EQ(abriuSeletor_, 0);
+}
+
+TEST_F(EntityTest, TheButtonOpensTheRealPicker) {
+    EscolheEntidade() = salvoPadrao();
+    // Choose the second row of the modal picker and confirm it.
+    QTimer::singleShot(0, [] {
+        auto* picker = qobject_cast<TFrmLocEmpresa*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        picker->CdsLocEmpresa.locate("EMPRESA", 2);
+        picker->BtnConfirmar->click();
+    });
+    form_->LocEmpresa->click();
+    EXPECT_EQ(form_->DbEmpresa->text(), "2");
+    EXPECT_EQ(form_->LABELEMPRESA->text(), "CAMARA MUNICIPAL");
+    EXPECT_EQ(form_->focusWidget(), form_->DbEmpresa);
+}
+
+class EntityComboTest : public RegistrationTest {
+  protected:
+    void gravaIndice(const QString& corpo) {
+        QFile f(Retorna_Caminho("D") + "KAVROPARAM.INI");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(("[KAVRO]\r\n" + corpo).toUtf8());
+    }
+};
+
+TEST_F(EntityComboTest, TheComboTakesTheExportWindowsLastEntity) {
+    struct Caso {
+        const char* ini;  // nullptr: no settings file
+        bool preseleciona;
+        int indice;
+        const char* condicao;
+    };
+    const Caso casos[] = {
+        {nullptr, true, 0, " and e.empresa = '1'"},
+        {"COMBOTIPOENT=1\r\n", true, 1, " and e.empresa = '2'"},
+        {"COMBOTIPOENT=5\r\n", true, -1, ""},  // beyond the list: no entity, every row
+        {"COMBOTIPOENT=x\r\n", true, 0, " and e.empresa = '1'"},
+        {"COMBOTIPOENT=1\r\n", false, -1, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ini ? c.ini : "no file");
+        QFile::remove(Retorna_Caminho("D") + "KAVROPARAM.INI");
+        if (c.ini) gravaIndice(c.ini);
+        QComboBox combo;
+        PreencheComboEntidade(*dm_, &combo, c.preseleciona);
+        ASSERT_EQ(combo.count(), 2);
+        EXPECT_EQ(combo.itemText(0), "0001 - PREFEITURA MUNICIPAL");
+        EXPECT_EQ(combo.itemText(1), "0002 - CAMARA MUNICIPAL");
+        EXPECT_EQ(combo.currentIndex(), c.indice);
+        EXPECT_EQ(CondicaoEntidade(&combo, "e"), QString::fromUtf8(c.condicao));
+    }
+}
+
+TEST_F(EntityComboTest, TheMonthComboTakesTheSavedMonth) {
+    gravaIndice("COMBOMES=2\r\n");
+    QComboBox combo;
+    PreencheComboMes(&combo, true);
+    ASSERT_EQ(combo.count(), 12);
+    EXPECT_EQ(combo.itemText(0), "01 - JANEIRO");
+    EXPECT_EQ(combo.itemText(11), "12 - DEZEMBRO");
+    EXPECT_EQ(combo.currentText(), "03 - MARÇO");
+    EXPECT_EQ(MesDoCombo(&combo), "03");
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "registration/frm_cadastro.h"
+#include "platform/dataset/dataset_table_model.h"
+#include "registration_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+struct DadosResponsavel {
+    explicit DadosResponsavel(TDM& dm) : Dsp(dm.Conexao), DspLista(dm.Conexao) {
+        Cds.setProvider(&Dsp);
+        Cds.setCommandText("SELECT * FROM RESPONSAVEIS WHERE CODIGO = :CODIGO");
+        CdsLista.setProvider(&DspLista);
+    }
+    ds::SqlProvider Dsp;
+    ds::SqlProvider DspLista;
+    ds::ClientDataset Cds{"CdsResponsavel"};
+    ds::ClientDataset CdsLista{"CdsListaResponsavel"};
+};
+
+// Responsible persons on the Cadastro base, as a screen would build it.
+class TFrmTesteResponsavel : public DadosResponsavel, public TFrmCadastro {
+  public:
+    explicit TFrmTesteResponsavel(TDM& dm) : DadosResponsavel(dm), TFrmCadastro(dm, Cds, CdsLista), dm_(dm) {
+        SqlLista = "SELECT CODIGO, EMPRESA, NOME FROM RESPONSAVEIS";
+        OrderByLista = "ORDER BY NOME";
+        adicionaCampoPesquisa("Nome", "NOME");
+        adicionaCampoPesquisa("", "");
+        EdtCodigo = new QLineEdit(TabCadastro);
+        DbEmpresa = new QLineEdit(TabCadastro);
+        DbNome = new QLineEdit(TabCadastro);
+        LayoutCadastro->addRow("Código", EdtCodigo);
+        LayoutCadastro->addRow("Entidade", DbEmpresa);
+        LayoutCadastro->addRow("Nome", DbNome);
+        Campos.liga(EdtCodigo, "CODIGO");
+        Campos.liga(DbEmpresa, "EMPRESA");
+        Campos.liga(DbNome, "NOME");
+        adicionaObrigatorio(DbEmpresa, "Entidade");
+        adicionaObrigatorio(DbNome, "Nome");
+        PrimeiroControleInclusao = DbEmpresa;
+        PrimeiroControleAlteracao = DbNome;
+        MensagemExclusao = "Responsável excluído.";
+    }
+
+    void carregaChave(ds::ClientDataset* linha) override {
+        Cds.setParam("CODIGO", linha ? linha->fieldByName("CODIGO").value() : QVariant(0));
+    }
+    void novoRegistro() override {
+        Cds.fieldByName("CODIGO").setValue(
+            dm_.Conexao.scalar("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM RESPONSAVEIS"));
+    }
+
+    QLineEdit* DbEmpresa;
+    QLineEdit* DbNome;
+
+  private:
+    TDM& dm_;
+};
+
+class CadastroTest : public RegistrationTest {
+  protected:
+    void SetUp() override {
+        RegistrationTest::SetUp();
+        owner().execute("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME) VALUES (1, 1, 'MARIA SILVA')");
+        owner().execute("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME) VALUES (2, 2, 'JOAO MARTINS')");
+        owner().execute("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME) VALUES (3, 1, 'ANA O''BRIEN')");
+        form_ = std::make_unique<TFrmTesteResponsavel>(*dm_);
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+    }
+    void TearDown() override {
+        form_.reset();
+        RegistrationTest::TearDown();
+    }
+    QString nome(int codigo) {
+        return owner().scalar("SELECT NOME FROM RESPONSAVEIS WHERE CODIGO = ?", {codigo}).toString();
+    }
+    std::unique_ptr<TFrmTesteResponsavel> form_;
+};
+
+TEST_F(CadastroTest, TheSearchFiltersTheListAndCountsTheRows) {
+    EXPECT_EQ(form_->PageControl->tabText(0), " Cadastro ");
+    EXPECT_EQ(form_->PageControl->tabText(1), " Visualizar ");
+    EXPECT_EQ(form_->PageControl->currentWidget(), form_->TabCadastro);
+    EXPECT_EQ(form_->PanelRegistros->text(), ".: 3 Registros encontrados.");
+    struct Caso {
+        const char* texto;
+        int campo;
+        int linhas;
+    };
+    const Caso casos[] = {{"ma", 0, 2}, {"o'b", 0, 1}, {"   ", 0, 3}, {"ma", 1, 3}, {"xyz", 0, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        form_->ComboCampo->setCurrentIndex(c.campo);
+        form_->EdtPesquisa->clear();
+        QTest::keyClicks(form_->EdtPesquisa, c.texto);
+        EXPECT_EQ(form_->EdtPesquisa->text(), QString::fromUtf8(c.texto).toUpper());
+        EXPECT_EQ(form_->Lista().recordCount(), c.linhas);
+        EXPECT_EQ(form_->PanelRegistros->text(),
+                  ".: " + QString::number(c.linhas) + " Registros encontrados.");
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(CadastroTest, InserirOkAndAlterarSave) {
+    form_->BTNInserir->click();
+    EXPECT_TRUE(form_->BTNOk->isEnabled());
+    EXPECT_FALSE(form_->BTNInserir->isEnabled());
+    EXPECT_FALSE(form_->EdtCodigo->isEnabled());
+    EXPECT_EQ(form_->EdtCodigo->text(), "4");
+    form_->BTNOk->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Campo Entidade Obrigatório!");
+    EXPECT_EQ(dialogs.last().caption, "Atenção");
+
+    form_->DbEmpresa->setText("2");
+    form_->DbNome->setText("PEDRO COSTA");
+    form_->BTNOk->click();
+    EXPECT_EQ(dialogs.count(), 1u);
+    EXPECT_FALSE(form_->emEdicao());
+    EXPECT_EQ(nome(4), "PEDRO COSTA");
+    EXPECT_EQ(form_->PanelRegistros->text(), ".: 4 Registros encontrados.");
+
+    // Alterar from the list page loads the list's row first.
+    form_->PageControl->setCurrentWidget(form_->TabVisualizar);
+    ASSERT_TRUE(form_->Lista().locate("CODIGO", 2));
+    form_->BTNAlterar->click();
+    EXPECT_EQ(form_->PageControl->currentWidget(), form_->TabCadastro);
+    EXPECT_EQ(form_->DbNome->text(), "JOAO MARTINS");
+    form_->DbNome->setText("JOAO M. MARTINS");
+    form_->BTNOk->click();
+    EXPECT_EQ(nome(2), "JOAO M. MARTINS");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
+TEST_F(CadastroTest, FailuresRollBackWithTheErrorText) {
+    form_->BTNInserir->click();
+    form_->DbEmpresa->setText("1");
+    form_->DbNome->setText("DUPLICADO");
+    // The proposed code is taken meanwhile: the insert fails.
+    owner().execute("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME) VALUES (4, 2, 'OUTRO')");
+    form_->BTNOk->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Salvar o Registro: "))
+        << dialogs.last().text.toStdString();
+    EXPECT_GT(dialogs.last().text.size(), QString("ERRO ao Salvar o Registro: ").size());
+    EXPECT_EQ(dialogs.last().caption, "Atenção");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(form_->emEdicao());
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_EQ(nome(4), "OUTRO");
+
+    form_->BTNCANCEL->click();
+    EXPECT_FALSE(form_->emEdicao());
+    EXPECT_EQ(form_->Dados().changeCount(), 0);
+
+    // A deletion of a row another user changed.
+    form_->PageControl->setCurrentWidget(form_->TabVisualizar);
+    ASSERT_TRUE(form_->Lista().locate("CODIGO", 1));
+    form_->GradeListaDblClick();
+    owner().execute("UPDATE RESPONSAVEIS SET NOME = 'MUDOU' WHERE CODIGO = 1");
+    dialogs.clear();
+    form_->BTNExcluir->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Excluir o Registro: "));
+    EXPECT_EQ(nome(1), "MUDOU");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+
+    // And one that goes through.
+    ASSERT_TRUE(form_->Lista().locate("CODIGO", 3));
+    form_->GradeListaDblClick();
+    dialogs.clear();
+    form_->BTNExcluir->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Responsável excluído.");
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM RESPONSAVEIS WHERE CODIGO = 3").toInt(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "registration/frm_configuracao_grade.h"
+#include "data/suite_settings.h"
+#include "platform/dataset/dataset_table_model.h"
+#include "registration_fixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+
+namespace {
+
+// The justification of each organ change, edited in a grid filtered by the entity combo.
+class TFrmTesteConfig : public TFrmConfiguracaoGrade {
+  public:
+    TFrmTesteConfig(TDM& dm, ds::ClientDataset& cds) : TFrmConfiguracaoGrade(dm, cds, Opcoes{}) {
+        SqlBase = "SELECT a.ID, a.EMPRESA, a.JUSTIFICATIVA FROM KAVRO_ALT_ORGAO a WHERE a.ID > 0";
+        AliasTabela = "a";
+        OrderBy = "ORDER BY a.ID";
+    }
+};
+
+class GridConfigTest : public RegistrationTest {
+  protected:
+    void SetUp() override {
+        RegistrationTest::SetUp();
+        dsp_ = std::make_unique<ds::SqlProvider>(dm_->Conexao);
+        cds_.setProvider(dsp_.get());
+        QFile f(Retorna_Caminho("D") + "KAVROPARAM.INI");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[KAVRO]\r\nCOMBOTIPOENT=1\r\n");
+        f.close();
+        form_ = std::make_unique<TFrmTesteConfig>(*dm_, cds_);
+        form_->show();
+    }
+    void TearDown() override {
+        form_.reset();
+        cds_.close();
+        RegistrationTest::TearDown();
+    }
+    // Sets the justification of the grid's current row as typing in the cell does.
+    void digita(const QString& texto) {
+        const int coluna = 2;
+        ASSERT_TRUE(form_->DsDados->setData(form_->DsDados->index(cds_.recNo() - 1, coluna), texto));
+    }
+
+    std::unique_ptr<ds::SqlProvider> dsp_;
+    ds::ClientDataset cds_{"CdsConfig"};
+    std::unique_ptr<TFrmTesteConfig> form_;
+};
+
+TEST_F(GridConfigTest, TheEntityComboFiltersTheGrid) {
+    EXPECT_EQ(form_->ComboEntidade->currentText(), "0002 - CAMARA MUNICIPAL");
+    EXPECT_TRUE(form_->ComboEntidade->isEnabled());
+    ASSERT_EQ(cds_.recordCount(), 1);
+    EXPECT_EQ(cds_.fieldByName("ID").asInteger(), 2);
+    form_->ComboEntidade->setCurrentIndex(0);
+    ASSERT_EQ(cds_.recordCount(), 1);
+    EXPECT_EQ(cds_.fieldByName("ID").asInteger(), 1);
+    form_->ComboEntidade->setCurrentIndex(-1);
+    EXPECT_EQ(cds_.recordCount(), 2);
+}
+
+TEST_F(GridConfigTest, GravarAppliesTheGridOrReportsTheFailure) {
+    digita("AJUSTADA");
+    EXPECT_EQ(linha(2).value(3), "FUSAO");  // nothing written before the save
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+    EXPECT_EQ(dialogs.last().caption, "");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Information);
+    EXPECT_EQ(linha(2).value(3), "AJUSTADA");
+    EXPECT_EQ(ResultadoGravacao, 0);
+
+    // Another user changed the row: the translated database message, then the save's failure.
+    alteraPorOutroUsuario(2);
+    digita("DE NOVO");
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    ASSERT_GE(dialogs.count(), 2u);
+    EXPECT_TRUE(dialogs.shown().front().text.contains("Record not found or changed by another user"));
+    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    EXPECT_EQ(dialogs.last().caption, "Erro");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_EQ(ResultadoGravacao, 1);
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_EQ(cds_.changeCount(), 1);
+    EXPECT_EQ(linha(2).value(3), "OUTRO USUARIO");
+}
+
+TEST_F(GridConfigTest, ClosingWithoutSavingDropsTheEdits) {
+    digita("DESCARTADA");
+    form_->BtnFechar->click();
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(cds_.active());
+    EXPECT_EQ(linha(2).value(3), "FUSAO");
+    // A save with nothing pending is a success.
+    form_->show();
+    ResultadoGravacao = 4;
+    form_->BtnConfirma->click();
+    EXPECT_EQ(ResultadoGravacao, 0);
+    EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+}
+
+}  // namespace

@@ -1,0 +1,490 @@
+#include "registration/responsaveis.h"
+
+#include "app/screen_registry.h"
+#include "platform/dataset/dataset_table_model.h"
+#include "registration_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace responsaveis;
+
+const char* const kCpfValido = "52998224725";
+const char* const kCpfValidoPontuado = "529.982.247-25";
+
+TEST(ResponsaveisRotinas, SplitsTheOldContactColumns) {
+    struct Caso {
+        const char* entrada;
+        const char* numero;
+        const char* ddd;
+        const char* fone;
+    };
+    const Caso casos[] = {
+        {"RUA DAS FLORES, 1234 APTO 5", "2345", "12", "345"},
+        {"(67) 3321-1234", "1234", "67", "33211234"},
+        {"(067) 99988-7766", "7766", "06", "7999887766"},
+        {"SEM NUMERO", "", "", ""},
+        {"", "", "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        const QString e = QString::fromUtf8(c.entrada);
+        EXPECT_EQ(NumeroEndereco(e), c.numero);
+        EXPECT_EQ(DddFone(e), c.ddd);
+        EXPECT_EQ(NumeroFone(e), c.fone);
+    }
+    // A CEP that fits stays as written; one that does not keeps all its digits instead of being cut.
+    EXPECT_EQ(CepImportado("79002000"), "79002000");
+    EXPECT_EQ(CepImportado("79002-00"), "79002-00");
+    EXPECT_EQ(CepImportado("79.002-000"), "79002000");
+    EXPECT_EQ(CepImportado("79002-000"), "79002000");
+    EXPECT_EQ(CepImportado(""), "");
+}
+
+TEST(ResponsaveisRotinas, CpfCheck) {
+    struct Caso {
+        const char* cpf;
+        bool valido;
+    };
+    const Caso casos[] = {
+        {kCpfValido, true},     {kCpfValidoPontuado, true}, {"529 982 247 25", true},  {"52998224724", false},
+        {"11111111111", false}, {"5299822472", false},      {"529.982.247-2X", false}, {"", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cpf);
+        EXPECT_EQ(CpfValido(QString::fromLatin1(c.cpf)), c.valido);
+    }
+    EXPECT_EQ(TiposCargo().size(), 8);
+    EXPECT_EQ(UfsCrc().size(), 27);
+    EXPECT_EQ(UfsCrc().front(), "AC");
+    EXPECT_EQ(UfsCrc().back(), "TO");
+    for (const QString& p : Provimentos()) EXPECT_LE(p.size(), 20) << p.toStdString();
+}
+
+class ResponsaveisTest : public RegistrationTest {
+  protected:
+    void TearDown() override {
+        form_.reset();
+        RegistrationTest::TearDown();
+    }
+
+    TFrmCadResponsavel& abre() {
+        form_ = std::make_unique<TFrmCadResponsavel>(*dm_);
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+        return *form_;
+    }
+
+    void fecha() {
+        form_->close();
+        form_.reset();
+    }
+
+    void insere(int codigo, int empresa, const char* nome, const char* cargo, const char* tipo,
+                const char* cpf = "") {
+        owner().execute(
+            "INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME, CARGO, TIPO_RELAT, CPF) VALUES (?, ?, ?, ?, ?, "
+            "?)",
+            {codigo, empresa, QString::fromUtf8(nome), QString::fromUtf8(cargo), QString::fromUtf8(tipo),
+             QString::fromLatin1(cpf)});
+    }
+
+    // Columns of a RESPONSAVEIS row ("" for NULL), by name.
+    QVariantMap resp(int codigo) {
+        const auto rows = owner().queryAll(
+            "SELECT EMPRESA, NOME, CARGO, TIPO_RELAT, RG, ORGAO_EXP, CPF, ENDERECO, NUMERO, BAIRRO, "
+            "MUNICIPIO, "
+            "ESTADO, CEP, DDDFONE, FONE, FILIACAO, DATA_INICIO, DATA_FIM, EMAIL, CRC, UF_CRC, MATRICULA, "
+            "COMPLEMENTO, PROVIMENTO FROM RESPONSAVEIS WHERE CODIGO = ?",
+            {codigo});
+        const QStringList nomes =
+            QStringLiteral(
+                "EMPRESA NOME CARGO TIPO_RELAT RG ORGAO_EXP CPF ENDERECO NUMERO BAIRRO "
+                "MUNICIPIO ESTADO CEP DDDFONE FONE FILIACAO DATA_INICIO DATA_FIM EMAIL CRC "
+                "UF_CRC MATRICULA COMPLEMENTO PROVIMENTO")
+                .split(' ');
+        QVariantMap r;
+        if (rows.empty()) return r;
+        for (int i = 0; i < nomes.size(); ++i) {
+            const QVariant& v = rows.front()[i];
+            r[nomes[i]] = v.isNull() ? QString() : v.toString();
+        }
+        return r;
+    }
+
+    int total() { return owner().scalar("SELECT COUNT(*) FROM RESPONSAVEIS").toInt(); }
+
+    std::unique_ptr<TFrmCadResponsavel> form_;
+};
+
+TEST_F(ResponsaveisTest, OpeningAnEmptyTableImportsTheEntitiesRoles) {
+    owner().execute(
+        "UPDATE TABEMPRESA SET NOME_CONT = 'ANA CONTADORA', CARGO_CONTADOR = 'CONTADORA', CPF_CONT = "
+        "'529.982.247-25', RG_CONT = '123456', RG_EMISSOR_CONT = 'SSP/MS', END_CONT = 'RUA DAS FLORES, 1234 "
+        "APTO 5', BAIRRO_CONT = 'CENTRO', CEP_CONT = '79.002-000', CIDADE_CONT = 'CAMPO GRANDE', UF_CONT = "
+        "'MS', FONE_CONT = '(67) 3321-1234', EMAIL_CONT = 'ana@x.gov.br', FILIACAO_CONT = 'MARIA', "
+        "INIMANDATO_CONTADOR = '2025-01-01', FIMMANDATO_CONTADOR = '2028-12-31', CRC_CONT = 'MS-012345', "
+        "UF_CRC_CONT = 'MS', NOME_TESOU = 'TIAGO', NOME_GESTOR = 'GIL PREFEITO', CARGO_GESTOR = 'PREFEITO', "
+        "NOME_FINAN = '   ' WHERE EMPRESA = 1");
+    owner().execute(
+        "UPDATE TABEMPRESA SET NOME_ORDENA = 'OTO', NOME_AUTORID = 'AUREA', CRC_CONT = 'SEM CONTADOR' "
+        "WHERE EMPRESA = 2");
+    owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (3, 'SEM PAPEIS')");
+
+    abre();
+    // Entity 1: accountant, treasurer, manager (a blank name is no role); entity 2 goes on.
+    const auto linhas =
+        owner().queryAll("SELECT CODIGO, EMPRESA, NOME, TIPO_RELAT FROM RESPONSAVEIS ORDER BY CODIGO");
+    ASSERT_EQ(linhas.size(), 5u);
+    const char* esperado[][3] = {{"1", "ANA CONTADORA", "CONTADOR"},
+                                 {"1", "TIAGO", "TESOUREIRO"},
+                                 {"1", "GIL PREFEITO", "GESTOR"},
+                                 {"2", "OTO", "ORDENADOR"},
+                                 {"2", "AUREA", "AUTORIDADE"}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(linhas[i][0].toInt(), i + 1);
+        EXPECT_EQ(linhas[i][1].toString(), esperado[i][0]);
+        EXPECT_EQ(linhas[i][2].toString(), esperado[i][1]);
+        EXPECT_EQ(linhas[i][3].toString(), esperado[i][2]);
+    }
+    const QVariantMap ana = resp(1);
+    EXPECT_EQ(ana["CARGO"], "CONTADORA");
+    EXPECT_EQ(ana["CPF"], kCpfValidoPontuado);
+    EXPECT_EQ(ana["RG"], "123456");
+    EXPECT_EQ(ana["ORGAO_EXP"], "SSP/MS");
+    EXPECT_EQ(ana["ENDERECO"], "RUA DAS FLORES, 1234 APTO 5");
+    EXPECT_EQ(ana["NUMERO"], "2345");
+    EXPECT_EQ(ana["COMPLEMENTO"], "");
+    EXPECT_EQ(ana["BAIRRO"], "CENTRO");
+    EXPECT_EQ(ana["MUNICIPIO"], "CAMPO GRANDE");
+    EXPECT_EQ(ana["ESTADO"], "MS");
+    EXPECT_EQ(ana["CEP"], "79002000");
+    EXPECT_EQ(ana["DDDFONE"], "67");
+    EXPECT_EQ(ana["FONE"], "33211234");
+    EXPECT_EQ(ana["FILIACAO"], "MARIA");
+    EXPECT_EQ(ana["DATA_INICIO"], "2025-01-01");
+    EXPECT_EQ(ana["DATA_FIM"], "2028-12-31");
+    EXPECT_EQ(ana["EMAIL"], "ana@x.gov.br");
+    EXPECT_EQ(ana["CRC"], "MS-012345");
+    EXPECT_EQ(ana["UF_CRC"], "MS");
+    // Only the accountant takes the CRC.
+    EXPECT_EQ(resp(4)["CRC"], "");
+    EXPECT_EQ(resp(3)["CARGO"], "PREFEITO");
+    EXPECT_EQ(form_->PanelRegistros->text(), ".: 5 Registros encontrados.");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    // Once the table holds rows the import does nothing: not even after the user emptied it
+    // down to one row.
+    fecha();
+    owner().execute("DELETE FROM RESPONSAVEIS WHERE CODIGO > 1");
+    abre();
+    EXPECT_EQ(total(), 1);
+}
+
+TEST_F(ResponsaveisTest, ARowTheDatabaseRefusesIsSkippedSilently) {
+    owner().execute("CREATE EXCEPTION E_RESP 'recusado'");
+    owner().execute(
+        "CREATE TRIGGER T_RESP FOR RESPONSAVEIS BEFORE INSERT AS BEGIN "
+        "IF (NEW.NOME = 'RECUSADO') THEN EXCEPTION E_RESP; END");
+    owner().execute(
+        "UPDATE TABEMPRESA SET NOME_CONT = 'ANA', NOME_TESOU = 'RECUSADO', NOME_GESTOR = 'GIL' WHERE EMPRESA "
+        "= 1");
+    abre();
+    const auto linhas = owner().queryAll("SELECT CODIGO, NOME FROM RESPONSAVEIS ORDER BY CODIGO");
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0][1].toString(), "ANA");
+    EXPECT_EQ(linhas[1][0].toInt(), 2);
+    EXPECT_EQ(linhas[1][1].toString(), "GIL");
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_FALSE(form_->emEdicao());
+    EXPECT_EQ(form_->Dados().changeCount(), 0);
+}
+
+TEST_F(ResponsaveisTest, ASaveTheDatabaseRefusesKeepsTheEditMode) {
+    auto& f = abre();
+    f.BTNInserir->click();
+    EXPECT_EQ(f.CodResp->text(), "1");
+    QTest::keyClicks(f.DBEdit17, "1");
+    QTest::keyClicks(f.DbNome, "ana");
+    f.CbTipoRelat->setCurrentText("CONTADOR");
+    // Another user takes the proposed code meanwhile.
+    insere(1, 2, "OUTRO", "", "GESTOR");
+    f.BTNOk->click();
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Salvar o Registro: "))
+        << dialogs.last().text.toStdString();
+    EXPECT_EQ(dialogs.last().caption, "Atenção");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(f.emEdicao());
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_EQ(resp(1)["NOME"], "OUTRO");
+    f.BTNCANCEL->click();
+    EXPECT_FALSE(f.emEdicao());
+    EXPECT_EQ(f.Dados().changeCount(), 0);
+}
+
+TEST_F(ResponsaveisTest, EntitiesWithoutRolesImportNothingAndTheCodeStartsAtOne) {
+    abre();
+    EXPECT_EQ(total(), 0);
+    EXPECT_EQ(ProximoCodigoResponsavel(*dm_), "1");
+    EXPECT_FALSE(dm_->CdsAux.active());
+    insere(7, 2, "X", "", "GESTOR");
+    // Codes run over the whole table, whatever the entity.
+    EXPECT_EQ(ProximoCodigoResponsavel(*dm_), "8");
+}
+
+TEST_F(ResponsaveisTest, InserirValidatesAndSavesTheRow) {
+    insere(4, 2, "JOAO", "", "GESTOR");
+    auto& f = abre();
+    EXPECT_EQ(f.windowTitle(), "Cadastro de Responsáveis");
+    EXPECT_FALSE(f.PanelListas1->isEnabled());
+    EXPECT_FALSE(f.DbNome->isEnabled());
+
+    f.BTNInserir->click();
+    EXPECT_TRUE(f.emEdicao());
+    EXPECT_TRUE(f.PanelListas1->isEnabled());
+    EXPECT_TRUE(f.PanelListas2->isEnabled());
+    EXPECT_FALSE(f.CodResp->isEnabled());
+    EXPECT_EQ(f.CodResp->text(), "5");
+    EXPECT_EQ(f.PageControl->currentWidget(), f.TabCadastro);
+
+    // Failures in their order, each a plain message; nothing is written.
+    QTest::keyClicks(f.DbNome, "pedro da silva");
+    QTest::keyClicks(f.DbEmail, "Pedro@MS.GOV.BR");
+    QTest::keyClicks(f.DbCep, "79a");
+    f.BTNOk->click();
+    QTest::keyClicks(f.DBEdit17, "2x");  // the entity edit takes digits only
+    QTest::keyClicks(f.DBEdit9, "52998224724");
+    f.DBEdit9Exit();
+    EXPECT_EQ(f.DBEdit9->text(), "529.982.247-24");
+    f.BTNOk->click();
+    f.DBEdit9->clear();
+    QTest::keyClicks(f.DBEdit9, kCpfValido);
+    f.CbTipoRelat->setCurrentIndex(-1);
+    f.BTNOk->click();
+    const QStringList esperado{"Código da Empresa do Responsável precisa ser Informado!",
+                               "CPF do Responsável Inválido!", "Tipo de Cargo necessário informar!"};
+    EXPECT_EQ(textosMostrados(), esperado);
+    for (const auto& c : caixas()) {
+        EXPECT_EQ(c.caption, "");
+        EXPECT_EQ(c.type, ui::DlgType::Information);
+    }
+    EXPECT_EQ(total(), 1);
+    EXPECT_TRUE(f.emEdicao());
+
+    // Letters turn upper case except in the e-mail (lower) and the CEP (as typed).
+    EXPECT_EQ(f.DbNome->text(), "PEDRO DA SILVA");
+    EXPECT_EQ(f.DbEmail->text(), "pedro@ms.gov.br");
+    EXPECT_EQ(f.DBEdit17->text(), "2");
+
+    f.CbTipoRelat->setCurrentText("CONTROLE INTERNO");
+    f.CbProvimento->setCurrentText("TERC. PESSOA JURIDIC");
+    f.CbUfCrc->setCurrentText("MS");
+    f.DbDataInicio->setText("01/02/2025");
+    f.BTNOk->click();
+    EXPECT_EQ(dialogs.count(), 3u) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(f.emEdicao());
+    EXPECT_FALSE(f.PanelListas1->isEnabled());
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    const QVariantMap r = resp(5);
+    EXPECT_EQ(r["EMPRESA"], "2");
+    EXPECT_EQ(r["NOME"], "PEDRO DA SILVA");
+    EXPECT_EQ(r["EMAIL"], "pedro@ms.gov.br");
+    EXPECT_EQ(r["CEP"], "79a");
+    EXPECT_EQ(r["CPF"], kCpfValidoPontuado);
+    EXPECT_EQ(r["TIPO_RELAT"], "CONTROLE INTERNO");
+    EXPECT_EQ(r["PROVIMENTO"], "TERC. PESSOA JURIDIC");
+    EXPECT_EQ(r["UF_CRC"], "MS");
+    EXPECT_EQ(r["DATA_INICIO"], "2025-02-01");
+    EXPECT_EQ(f.PanelRegistros->text(), ".: 2 Registros encontrados.");
+
+    // A blank CPF is accepted.
+    f.BTNInserir->click();
+    EXPECT_EQ(f.CodResp->text(), "6");
+    QTest::keyClicks(f.DBEdit17, "1");
+    f.CbTipoRelat->setCurrentText("GESTOR");
+    f.BTNOk->click();
+    EXPECT_EQ(dialogs.count(), 3u);
+    EXPECT_EQ(resp(6)["EMPRESA"], "1");
+    EXPECT_EQ(resp(6)["CPF"], "");
+}
+
+TEST_F(ResponsaveisTest, TheCpfIsPunctuatedWhenTheUserLeavesTheEdit) {
+    auto& f = abre();
+    f.BTNInserir->click();
+    f.DBEdit9->setFocus();
+    QTest::keyClicks(f.DBEdit9, kCpfValido);
+    QTest::keyClick(f.DBEdit9, Qt::Key_Return);  // Enter moves on
+    EXPECT_FALSE(f.DBEdit9->hasFocus());
+    EXPECT_EQ(f.DBEdit9->text(), kCpfValidoPontuado);
+    QTest::keyClicks(f.DBEdit17, "1");
+    f.CbTipoRelat->setCurrentText("CONTADOR");
+    f.BTNOk->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(resp(1)["CPF"], kCpfValidoPontuado);
+}
+
+TEST_F(ResponsaveisTest, AlterarExcluirAndCancelar) {
+    insere(1, 1, "MARIA", "SECRETARIA", "FINANÇAS");
+    insere(2, 2, "JOAO", "PRESIDENTE", "GESTOR");
+    auto& f = abre();
+
+    // Alterar from the list page loads the list's row and shows its entity.
+    f.PageControl->setCurrentWidget(f.TabVisualizar);
+    ASSERT_TRUE(f.CdsLista().locate("CODIGO", 2));
+    f.BTNAlterar->click();
+    EXPECT_EQ(f.PageControl->currentWidget(), f.TabCadastro);
+    EXPECT_EQ(f.LabelEmpresa->text(), "CAMARA MUNICIPAL");
+    EXPECT_EQ(f.CbTipoRelat->currentText(), "GESTOR");
+    EXPECT_EQ(f.CodResp->text(), "2");
+    EXPECT_FALSE(f.CodResp->isEnabled());
+    f.DbNome->setText("JOAO M.");
+    f.BTNOk->click();
+    EXPECT_EQ(resp(2)["NOME"], "JOAO M.");
+    EXPECT_EQ(resp(2)["TIPO_RELAT"], "GESTOR");
+
+    // Cancelar drops the change and clears the entity label.
+    f.BTNAlterar->click();
+    f.DbNome->setText("DESCARTADO");
+    f.BTNCANCEL->click();
+    EXPECT_FALSE(f.emEdicao());
+    EXPECT_EQ(f.LabelEmpresa->text(), "");
+    EXPECT_EQ(resp(2)["NOME"], "JOAO M.");
+
+    // Excluir asks nothing.
+    f.PageControl->setCurrentWidget(f.TabVisualizar);
+    ASSERT_TRUE(f.CdsLista().locate("CODIGO", 1));
+    f.BTNExcluir->click();
+    EXPECT_EQ(textosMostrados(), QStringList{"Responsável excluido com Sucesso!"});
+    EXPECT_TRUE(resp(1).isEmpty());
+    EXPECT_EQ(f.PanelRegistros->text(), ".: 1 Registros encontrados.");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
+TEST_F(ResponsaveisTest, TheSearchAndTheListColumns) {
+    insere(1, 1, "MARIA", "SECRETARIA DE FINANCAS", "FINANÇAS", "111.111.111-11");
+    insere(2, 2, "JOAO", "PRESIDENTE", "GESTOR");
+    insere(12, 1, "ANA", "CONTADORA", "CONTADOR");
+    auto& f = abre();
+    QStringList itens;
+    for (int i = 0; i < f.ComboCampo->count(); ++i) itens << f.ComboCampo->itemText(i);
+    EXPECT_EQ(itens, QStringList({"EMPRESA", "CODIGO", "CPF", "NOME", "CARGO"}));
+    const QStringList titulos{"EMP.", "COD.", "CPF", "NOME", "CARGO"};
+    for (int i = 0; i < titulos.size(); ++i)
+        EXPECT_EQ(f.DsLista->headerData(i, Qt::Horizontal).toString(), titulos[i]);
+    // Ordered by entity then code; the column CARGO shows the kind of responsibility.
+    f.CdsLista().first();
+    EXPECT_EQ(f.CdsLista().fieldByName("CODIGO").asInteger(), 1);
+    EXPECT_EQ(f.CdsLista().fieldByName("CARGO").asString(), "FINANÇAS");
+    f.CdsLista().next();
+    EXPECT_EQ(f.CdsLista().fieldByName("CODIGO").asInteger(), 12);
+
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        int linhas;
+    };
+    const Caso casos[] = {
+        {"NOME", "an", 1},      {"CARGO", "financ", 1},  // the free-text column, not the kind
+        {"CARGO", "GESTOR", 0}, {"CODIGO", "1", 2},      // 1 and 12: an upper-case test on a numeric column
+        {"EMPRESA", "2", 1},    {"CPF", "111.", 1},     {"NOME", "  ", 3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.texto);
+        f.ComboCampo->setCurrentText(c.campo);
+        f.EdtPesquisa->clear();
+        QTest::keyClicks(f.EdtPesquisa, c.texto);
+        EXPECT_EQ(f.CdsLista().recordCount(), c.linhas);
+        EXPECT_EQ(f.PanelRegistros->text(), ".: " + QString::number(c.linhas) + " Registros encontrados.");
+    }
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+
+    // Clicking the page tabs puts the field back on NOME.
+    f.ComboCampo->setCurrentText("CPF");
+    emit f.PageControl->tabBar()->tabBarClicked(1);
+    EXPECT_EQ(f.ComboCampo->currentText(), "NOME");
+    EXPECT_TRUE(f.EdtPesquisa->isEnabled());
+}
+
+TEST_F(ResponsaveisTest, RecordButtonsMoveFromTheLoadedRow) {
+    insere(1, 1, "MARIA", "", "FINANÇAS");
+    insere(2, 2, "JOAO", "", "GESTOR");
+    insere(3, 1, "ANA", "", "CONTADOR");
+    owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (3, 'FUNDO')");
+    insere(4, 3, "RUI", "", "ORDENADOR");
+    auto& f = abre();
+    // List order: (1,1), (1,3), (2,2), (3,4).
+    f.BtnPrimeiro->click();
+    EXPECT_EQ(f.DbNome->text(), "MARIA");
+    EXPECT_EQ(f.LabelEmpresa->text(), "PREFEITURA MUNICIPAL");
+
+    // The list's cursor went elsewhere (a reload after a save): the buttons start from the row
+    // on the data page.
+    f.PageControl->setCurrentWidget(f.TabVisualizar);
+    ASSERT_TRUE(f.CdsLista().locate("CODIGO", 2));
+    f.GradeListaDblClick();
+    EXPECT_EQ(f.DbNome->text(), "JOAO");
+    f.CdsLista().last();
+    f.BtnAnterior->click();
+    EXPECT_EQ(f.DbNome->text(), "ANA");
+    EXPECT_EQ(f.LabelEmpresa->text(), "PREFEITURA MUNICIPAL");
+    f.BtnProximo->click();
+    EXPECT_EQ(f.DbNome->text(), "JOAO");
+    EXPECT_EQ(f.LabelEmpresa->text(), "CAMARA MUNICIPAL");
+    f.BtnUltimo->click();
+    EXPECT_EQ(f.DbNome->text(), "RUI");
+    EXPECT_EQ(f.LabelEmpresa->text(), "FUNDO");
+    EXPECT_FALSE(f.emEdicao());
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    // A row of an entity that no longer exists: the label is emptied, no picker opens.
+    owner().execute("DELETE FROM TABEMPRESA WHERE EMPRESA = 3");
+    int escolhas = 0;
+    EscolheEntidade() = [&](QWidget*) -> std::optional<EntidadeEscolhida> {
+        ++escolhas;
+        return std::nullopt;
+    };
+    f.BtnPrimeiro->click();
+    f.BtnUltimo->click();
+    EXPECT_EQ(f.DbNome->text(), "RUI");
+    EXPECT_EQ(f.LabelEmpresa->text(), "");
+    EXPECT_EQ(escolhas, 0);
+}
+
+TEST_F(ResponsaveisTest, AnUnknownEntityOpensThePicker) {
+    auto& f = abre();
+    EscolheEntidade() = [](QWidget*) -> std::optional<EntidadeEscolhida> {
+        return EntidadeEscolhida{2, "CAMARA MUNICIPAL"};
+    };
+    f.BTNInserir->click();
+    QTest::keyClicks(f.DBEdit17, "9");
+    f.DBEdit17Exit();
+    EXPECT_EQ(f.DBEdit17->text(), "2");
+    EXPECT_EQ(f.LabelEmpresa->text(), "CAMARA MUNICIPAL");
+    f.DBEdit17->clear();
+    QTest::keyClicks(f.DBEdit17, "1");
+    f.DBEdit17Exit();
+    EXPECT_EQ(f.LabelEmpresa->text(), "PREFEITURA MUNICIPAL");
+    f.CbTipoRelat->setCurrentText("GESTOR");
+    f.BTNOk->click();
+    EXPECT_EQ(resp(1)["EMPRESA"], "1");
+}
+
+TEST_F(ResponsaveisTest, TheMainWindowOpensTheScreen) {
+    ASSERT_TRUE(app::RegistroTelas::instancia().existe("TFrmCadResponsavel"));
+    std::unique_ptr<QWidget> tela(app::RegistroTelas::instancia().cria("TFrmCadResponsavel", nullptr));
+    EXPECT_NE(dynamic_cast<TFrmCadResponsavel*>(tela.get()), nullptr);
+}
+
+}  // namespace
