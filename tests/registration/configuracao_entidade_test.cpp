@@ -1,0 +1,349 @@
+#include "registration/configuracao_entidade.h"
+
+#include "app/screen_registry.h"
+#include "export/tabelas_tce.h"
+#include "platform/dataset/dataset_table_model.h"
+#include "registration_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+namespace oe = orgaos_entidade;
+
+// TIPO_ORGAO.XML as the export's generator writes it: the neighbour 9012 first (organs 1 and 2,
+// the latter of type 5), then 9047 with organs 1, 2, 5 and 9 of types 1 to 4.
+const QStringList kItens9047 = {
+    QString::fromUtf8("1 - CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI"),
+    QString::fromUtf8("2 - PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI"),
+    QString::fromUtf8("5 - FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI"),
+    QString::fromUtf8("9 - INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI"),
+};
+
+TEST(OrgaosEntidade, CodeOfAListItem) {
+    struct Caso {
+        const char16_t* item;
+        const char* codigo;
+    };
+    const Caso casos[] = {
+        {u"2 - PREFEITURA MUNICIPAL", "2"},
+        {u"12 - FUNDO-ESPECIAL", "12"},
+        {u"  9-INSTITUTO", "9"},
+        {u"", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(oe::CodigoDoItem(QString::fromUtf16(c.item)), QString::fromLatin1(c.codigo))
+            << QString::fromUtf16(c.item).toStdString();
+}
+
+TEST(OrgaosEntidade, LoadsTheMunicipalitysOrgansInFileOrderAndFindsCodesAsNumbers) {
+    QTemporaryDir dir;
+    tabelas_tce::GravaTipoOrgao(dir.path());
+    ds::ClientDataset lista(QStringLiteral("CdsEnt"));
+    // A filter left by another user of the dataset does not hide organs.
+    lista.setFilter(QStringLiteral("CodMunicipio = 1"));
+
+    const std::vector<oe::Orgao> orgaos = oe::CarregaOrgaos(lista, dir.path(), QStringLiteral("09047"));
+    QStringList itens;
+    for (const oe::Orgao& o : orgaos) itens << o.item();
+    EXPECT_EQ(itens, kItens9047);
+    EXPECT_EQ(orgaos[3].textoTipo(), QString::fromUtf8("4 - REGIME PRÓPRIO DE PREVIDÊNCIA SOCIAL"));
+
+    struct Caso {
+        const char* codigo;
+        int indice;
+    };
+    for (const Caso& c : {Caso{"9", 3}, Caso{"09", 3}, Caso{"1", 0}, Caso{"", -1}, Caso{"7", -1}})
+        EXPECT_EQ(oe::IndiceDoOrgao(orgaos, QString::fromLatin1(c.codigo)), c.indice) << c.codigo;
+
+    // No municipality configured: no organ. No file: the court-table error.
+    EXPECT_TRUE(oe::CarregaOrgaos(lista, dir.path(), QString()).empty());
+    QTemporaryDir vazio;
+    EXPECT_THROW(oe::CarregaOrgaos(lista, vazio.path(), QStringLiteral("9047")), tabelas_tce::ErroTabelaTce);
+}
+
+// ---- the screen
+
+class EntidadeTest : public RegistrationTest {
+  protected:
+    void SetUp() override {
+        RegistrationTest::SetUp();
+        owner().execute("UPDATE CADCLI SET COD_MUNIC = 9047");
+        // The prefecture holds organ 2 (type 2); the chamber has none yet.
+        owner().execute("UPDATE TABEMPRESA SET CODAUDESP = 2, TIPO_TCE = 2, COD_UNID = 2 WHERE EMPRESA = 1");
+        owner().execute(
+            "INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID) VALUES (3, 'FUNDO', 7, 3)");
+        tabelas_tce::GravaTipoOrgao(dados());
+        TFrmEntidade::OrgaoEscolhido.clear();
+    }
+    void TearDown() override {
+        form_.reset();
+        dm_->CdsEntidade.close();
+        dm_->CdsCliConfMunic.close();
+        RegistrationTest::TearDown();
+    }
+
+    QString dados() const { return dir_.path() + "/dados"; }
+    void abre() {
+        form_ = std::make_unique<TFrmEntidade>(*dm_, nullptr, dados());
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+    }
+    // Moves the grid's cursor to the entity, as the arrow keys do.
+    void vaiPara(int empresa) {
+        ds::ClientDataset& d = dm_->CdsEntidade;
+        ASSERT_TRUE(d.locate("EMPRESA", empresa));
+        form_->DBGrid1->selectionModel()->setCurrentIndex(
+            form_->DsEntidade->index(d.recNo() - 1, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void escolhe(int indice) {
+        form_->CbEnt->setCurrentIndex(indice);
+        form_->CbEnt->activated(indice);
+    }
+    QStringList itens() const {
+        QStringList r;
+        for (int i = 0; i < form_->CbEnt->count(); ++i) r << form_->CbEnt->itemText(i);
+        return r;
+    }
+    // CODAUDESP, TIPO_TCE, COD_UNID and CGC of the entity in the database ("" for NULL).
+    QString linhaBanco(int empresa) {
+        const auto rows = owner().queryAll(
+            "SELECT CODAUDESP, TIPO_TCE, COD_UNID, CGC FROM TABEMPRESA WHERE EMPRESA = ?", {empresa});
+        QStringList r;
+        for (const QVariant& v : rows.front()) r << (v.isNull() ? QString() : v.toString());
+        return r.join(u'|');
+    }
+    // Enabled state of Alterar, Confirmar, Fechar, the grid, the organ list and the CNPJ edit.
+    QString estados() const {
+        QString r;
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{form_->BtnAlterar, form_->BtnConfirma, form_->BtnFechar,
+                                             form_->DBGrid1, form_->CbEnt, form_->DbCgc})
+            r += w->isEnabled() ? u'1' : u'0';
+        return r;
+    }
+
+    std::unique_ptr<TFrmEntidade> form_;
+    QTemporaryDir dir_;
+};
+
+TEST_F(EntidadeTest, TheMainWindowOpensTheScreenByItsClassName) {
+    EXPECT_TRUE(app::RegistroTelas::instancia().existe(QStringLiteral("TFrmEntidade")));
+}
+
+TEST_F(EntidadeTest, BrowsingShowsEachEntitysOrganOfTheMunicipality) {
+    abre();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Configurações da Entidade"));
+    EXPECT_EQ(estados(), "101100");
+    EXPECT_EQ(form_->BtnFechar->text(), "Fechar");
+    EXPECT_EQ(form_->DsEntidade->rowCount(), 3);
+    EXPECT_EQ(form_->DsEntidade->headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("Cod. Orgão"));
+
+    struct Caso {
+        int empresa;
+        int indice;
+        const char16_t* rotulo;
+    };
+    // 1: its organ; 2: none; 3: organ 7, which the municipality does not list, selects nothing.
+    const Caso casos[] = {{1, 1, u"2 - PREFEITURA MUNICIPAL"},
+                          {2, -1, u"Nenhum Orgão foi escolhido..."},
+                          {3, -1, u"Nenhum Orgão foi escolhido..."},
+                          {1, 1, u"2 - PREFEITURA MUNICIPAL"}};
+    for (const Caso& c : casos) {
+        vaiPara(c.empresa);
+        EXPECT_EQ(itens(), kItens9047) << c.empresa;
+        EXPECT_EQ(form_->CbEnt->currentIndex(), c.indice) << c.empresa;
+        EXPECT_EQ(form_->LblTipoOrgao->text(), QString::fromUtf16(c.rotulo)) << c.empresa;
+        EXPECT_EQ(form_->DbEmpresa->text(), QString::number(c.empresa));
+    }
+}
+
+TEST_F(EntidadeTest, WithoutTheOrganFileTheScreenWarnsAndCloses) {
+    QFile::remove(QDir(dados()).filePath("TIPO_ORGAO.XML"));
+    abre();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
+    EXPECT_EQ(
+        dialogs.last().text,
+        QString::fromUtf8("Cadastro de TIPO DE ORGAO ainda não definido.\r\rEntre em Configurações > "
+                          "\"Municipio/Tipo de Orgão\" para criar a nova tabela de inserção de Códigos e "
+                          "volte a abrir esta janela."));
+    QTest::qWait(20);
+    EXPECT_FALSE(form_->isVisible());
+
+    // Opened by the main window as an MDI child, the screen and its sub-window are freed.
+    form_.reset();
+    QMdiArea area;
+    auto* tela = new TFrmEntidade(*dm_, nullptr, dados());
+    tela->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TFrmEntidade> vivo = tela;
+    QPointer<QMdiSubWindow> sub = area.addSubWindow(tela);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    sub->showMaximized();
+    QTest::qWait(20);
+    EXPECT_TRUE(vivo.isNull());
+    EXPECT_TRUE(sub.isNull());
+
+    // An unreadable file: its error is told and the list stays empty.
+    QFile f(QDir(dados()).filePath("TIPO_ORGAO.XML"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<DATAPACKET");
+    f.close();
+    dialogs.clear();
+    abre();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_TRUE(dialogs.last().text.contains("TIPO_ORGAO.XML"));
+    EXPECT_EQ(form_->CbEnt->count(), 0);
+    EXPECT_TRUE(form_->isVisible());
+}
+
+TEST_F(EntidadeTest, ChoosingAnOrganFillsTypeAndEmptyUnitThenSaves) {
+    abre();
+    vaiPara(2);
+    form_->BtnAlterar->click();
+    EXPECT_TRUE(form_->emEdicao());
+    EXPECT_EQ(estados(), "011011");
+    EXPECT_EQ(form_->BtnFechar->text(), "Cancelar");
+    EXPECT_EQ(itens(), kItens9047);
+    EXPECT_EQ(form_->CbEnt->currentIndex(), -1);
+
+    QTest::keyClicks(form_->DbCgc, "01.234.567/0002-70");
+    escolhe(2);
+    EXPECT_EQ(form_->LblTipoOrgao->text(), "3 - FUNDO MUNICIPAL");
+    EXPECT_EQ(form_->DbTipoTce->text(), "3");
+    EXPECT_EQ(TFrmEntidade::OrgaoEscolhido, kItens9047[2]);
+    // Leaving the list fills the blank unit code with the organ code.
+    EXPECT_EQ(form_->DbCodUnid->text(), "");
+    form_->CbEnt->setFocus();
+    form_->DbCodTce->setFocus();
+    EXPECT_EQ(form_->DbCodUnid->text(), "5");
+
+    form_->BtnConfirma->click();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(linhaBanco(2), "5|3|5|01.234.567/0002-70");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_EQ(ResultadoGravacao, 0);
+    EXPECT_FALSE(form_->emEdicao());
+    EXPECT_EQ(estados(), "101100");
+    EXPECT_EQ(form_->BtnFechar->text(), "Fechar");
+    EXPECT_EQ(itens(), QStringList{kItens9047[2]});
+    EXPECT_EQ(form_->CbEnt->currentIndex(), 0);
+
+    // A unit code already given is kept; Confirmar without a new choice saves the shown organ.
+    vaiPara(1);
+    form_->BtnAlterar->click();
+    escolhe(3);
+    form_->CbEntExit();
+    EXPECT_EQ(form_->DbCodUnid->text(), "2");
+    form_->BtnConfirma->click();
+    EXPECT_EQ(linhaBanco(1), "9|4|2|");
+    vaiPara(1);
+    form_->BtnAlterar->click();
+    form_->BtnConfirma->click();
+    EXPECT_EQ(itens(), QStringList{kItens9047[3]});
+    EXPECT_EQ(linhaBanco(1), "9|4|2|");
+}
+
+TEST_F(EntidadeTest, ConfirmarRefusesAMissingOrAnotherEntitysOrgan) {
+    abre();
+    vaiPara(2);
+    form_->BtnAlterar->click();
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Erro");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_EQ(
+        dialogs.last().text,
+        QString::fromUtf8(
+            "O campo Orgão da Entidade é de preenchimento obrigatório para validação dos arquivos ORDAX"));
+    EXPECT_EQ(QApplication::focusWidget(), form_->CbEnt);
+
+    // Organ 2 belongs to the prefecture.
+    dialogs.clear();
+    escolhe(1);
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Erro");
+    EXPECT_EQ(dialogs.last().text,
+              "Este Código de Orgão ja esta sendo utilizado por outra Entidade. Escolha Outro!");
+    EXPECT_TRUE(form_->emEdicao());
+    EXPECT_EQ(linhaBanco(2), "|||");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+
+    // The entity's own organ is no duplicate.
+    form_->BtnFechar->click();
+    vaiPara(1);
+    form_->BtnAlterar->click();
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_FALSE(form_->emEdicao());
+}
+
+TEST_F(EntidadeTest, CancelarDiscardsTheEditsAndShowsTheSavedOrgan) {
+    abre();
+    vaiPara(1);
+    form_->BtnAlterar->click();
+    QTest::keyClicks(form_->DbCgc, "99");
+    escolhe(2);
+    form_->BtnFechar->click();
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_FALSE(form_->emEdicao());
+    EXPECT_EQ(estados(), "101100");
+    EXPECT_EQ(form_->BtnFechar->text(), "Fechar");
+    EXPECT_EQ(dm_->CdsEntidade.state(), ds::DatasetState::Browse);
+    EXPECT_EQ(dm_->CdsEntidade.changeCount(), 0);
+    EXPECT_EQ(form_->DbCgc->text(), "");
+    EXPECT_EQ(form_->CbEnt->currentIndex(), 1);
+    EXPECT_EQ(form_->LblTipoOrgao->text(), "2 - PREFEITURA MUNICIPAL");
+    EXPECT_EQ(linhaBanco(1), "2|2|2|");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+
+    // In browse mode Fechar closes.
+    form_->BtnFechar->click();
+    EXPECT_FALSE(form_->isVisible());
+}
+
+TEST_F(EntidadeTest, AFailedSaveRollsBackAndKeepsTheEdit) {
+    owner().execute("ALTER TABLE TABEMPRESA ADD CONSTRAINT CK_TESTE_ORGAO CHECK (CODAUDESP <> 5)");
+    abre();
+    vaiPara(2);
+    form_->BtnAlterar->click();
+    escolhe(2);
+    form_->BtnConfirma->click();
+    ASSERT_GE(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Erro");
+    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    EXPECT_NE(ResultadoGravacao, 0);
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_TRUE(form_->emEdicao());
+    EXPECT_GT(dm_->CdsEntidade.changeCount(), 0);
+    EXPECT_EQ(linhaBanco(2), "|||");
+
+    // Choosing an organ the database accepts saves.
+    dialogs.clear();
+    escolhe(3);
+    form_->BtnConfirma->click();
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_EQ(linhaBanco(2), "9|4||");
+}
+
+}  // namespace
