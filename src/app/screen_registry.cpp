@@ -19,6 +19,11 @@ bool RegistroTelas::existe(const QString& classe) const {
     return fabricas_.count(classe) > 0;
 }
 
+FabricaTela RegistroTelas::fabrica(const QString& classe) const {
+    auto it = fabricas_.find(classe);
+    return it == fabricas_.end() ? FabricaTela() : it->second;
+}
+
 QWidget* RegistroTelas::cria(const QString& classe, QWidget* owner) const {
     auto it = fabricas_.find(classe);
     return it == fabricas_.end() ? nullptr : it->second(owner);

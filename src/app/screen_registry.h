@@ -30,6 +30,8 @@ class RegistroTelas {
     void registra(const QString& classe, FabricaTela fabrica);
     void remove(const QString& classe);
     bool existe(const QString& classe) const;
+    // The factory registered under the class; empty when there is none.
+    FabricaTela fabrica(const QString& classe) const;
     // nullptr when the screen is not registered.
     QWidget* cria(const QString& classe, QWidget* owner) const;
     QStringList classes() const;

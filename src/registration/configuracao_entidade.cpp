@@ -12,6 +12,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/gravacao.h"
 
 #include <QCloseEvent>
@@ -117,14 +118,6 @@ namespace {
 const QString kFechar = QStringLiteral("Fechar");
 const QString kCancelar = QStringLiteral("Cancelar");
 
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, int tag) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setProperty(kTagProperty, tag);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* edit(QWidget* pai, const char* nome, int tamanho) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QString::fromLatin1(nome));
@@ -152,7 +145,7 @@ TFrmEntidade::TFrmEntidade(TDM& dm, QWidget* parent, const QString& PastaDados)
     f.setBold(true);
     f.setPointSize(f.pointSize() + 4);
     LblTitulo->setFont(f);
-    BtnAlterar = botao(this, "BtnAlterar", QStringLiteral("&Alterar"), 0);
+    BtnAlterar = BotaoNomeado(this, "BtnAlterar", QStringLiteral("&Alterar"), 0);
     auto* topo = new QHBoxLayout;
     topo->addWidget(LblTitulo, 1);
     topo->addWidget(BtnAlterar);
@@ -216,13 +209,10 @@ TFrmEntidade::TFrmEntidade(TDM& dm, QWidget* parent, const QString& PastaDados)
     layoutPagina->addLayout(campos, 1);
     layoutPagina->addWidget(DBGrid1, 1);
 
-    BtnConfirma = botao(this, "BtnConfirma", QStringLiteral("C&onfirmar"), 2);
+    BtnConfirma = BotaoNomeado(this, "BtnConfirma", QStringLiteral("C&onfirmar"), 2);
     BtnConfirma->setEnabled(false);
-    BtnFechar = botao(this, "BtnFechar", kFechar, 2);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirma);
-    botoes->addWidget(BtnFechar);
+    BtnFechar = BotaoNomeado(this, "BtnFechar", kFechar, 2);
+    auto* botoes = LinhaBotoes({BtnConfirma, BtnFechar});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(topo);

@@ -9,6 +9,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/entidade.h"
 #include "registration/gravacao.h"
 
@@ -196,19 +197,6 @@ void VerificaDatasLiquidacao(TDM& dm, const QString& empresa, const QString& emp
 
 namespace {
 
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QComboBox* Combo(QWidget* pai, const char* nome) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    return c;
-}
-
 // An editable grid: cells edited in place, the dataset's cursor and the grid's row following
 // each other, colours of the registration forms.
 void ConfiguraGradeEditavel(QTableView* grade, ds::DatasetTableModel* modelo) {
@@ -359,13 +347,13 @@ TFrmControleDocumento::TFrmControleDocumento(TDM& dm, QWidget* owner)
     : DadosControleDocumento(dm), QDialog(owner), dm_(dm) {
     setWindowTitle(QStringLiteral("Controle de Documentos da Liquidação"));
     auto* titulo = new QLabel(QStringLiteral("Controle de Documentos"), this);
-    ComboTipoEnt = Combo(this, "ComboTipoEnt");
+    ComboTipoEnt = ComboNomeado(this, "ComboTipoEnt");
     ComboTipoEnt->setMinimumWidth(320);
-    ComboTipoDoc = Combo(this, "ComboTipoDoc");
-    ComboMes = Combo(this, "ComboMes");
+    ComboTipoDoc = ComboNomeado(this, "ComboTipoDoc");
+    ComboMes = ComboNomeado(this, "ComboMes");
     ComboMes->addItems(documentos::ItensMes());
     ComboMes->setCurrentIndex(-1);
-    btnBuscar = Botao(this, "btnBuscar", QStringLiteral("Buscar"));
+    btnBuscar = BotaoNomeado(this, "btnBuscar", QStringLiteral("Buscar"));
 
     DsLiq = new ds::DatasetTableModel(CdsLiq, this);
     DsLiq->setColumns({{QStringLiteral("NEMPG"), QStringLiteral("Empenho"), {}},
@@ -391,9 +379,9 @@ TFrmControleDocumento::TFrmControleDocumento(TDM& dm, QWidget* owner)
     connect(Grade->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int coluna) { OrdenaColuna(Grade, coluna); });
 
-    BtnConfirma = Botao(this, "BtnConfirma", QStringLiteral("Salvar"));
-    SpeedButton1 = Botao(this, "SpeedButton1", QStringLiteral("Controle"));
-    BtnFechar = Botao(this, "BtnFechar", QStringLiteral("Fechar"));
+    BtnConfirma = BotaoNomeado(this, "BtnConfirma", QStringLiteral("Salvar"));
+    SpeedButton1 = BotaoNomeado(this, "SpeedButton1", QStringLiteral("Controle"));
+    BtnFechar = BotaoNomeado(this, "BtnFechar", QStringLiteral("Fechar"));
 
     auto* filtros = new QFormLayout;
     filtros->addRow(QStringLiteral("Entidade"), ComboTipoEnt);
@@ -495,7 +483,7 @@ DadosControleTce::DadosControleTce(TDM& dm) : DspTce(dm.Conexao) {
 TFrmControleTce::TFrmControleTce(TDM& dm, QWidget* owner) : DadosControleTce(dm), QDialog(owner), dm_(dm) {
     setWindowTitle(QStringLiteral("Controle TCE"));
     auto* titulo = new QLabel(QStringLiteral("Controle TCE"), this);
-    ComboTipoEnt = Combo(this, "ComboTipoEnt");
+    ComboTipoEnt = ComboNomeado(this, "ComboTipoEnt");
     ComboTipoEnt->setMinimumWidth(320);
     DsTce = new ds::DatasetTableModel(CdsTce, this);
     DBGrid1 = new QTableView(this);
@@ -504,17 +492,14 @@ TFrmControleTce::TFrmControleTce(TDM& dm, QWidget* owner) : DadosControleTce(dm)
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int coluna) { OrdenaColuna(DBGrid1, coluna); });
-    BtnConfirma = Botao(this, "BtnConfirma", QStringLiteral("Salvar"));
-    BtnFechar = Botao(this, "BtnFechar", QStringLiteral("Fechar"));
+    BtnConfirma = BotaoNomeado(this, "BtnConfirma", QStringLiteral("Salvar"));
+    BtnFechar = BotaoNomeado(this, "BtnFechar", QStringLiteral("Fechar"));
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(new QLabel(QStringLiteral("Entidade"), this));
     topo->addWidget(ComboTipoEnt);
     topo->addStretch();
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirma);
-    botoes->addWidget(BtnFechar);
+    auto* botoes = LinhaBotoes({BtnConfirma, BtnFechar});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(titulo);
     layout->addLayout(topo);
@@ -577,8 +562,8 @@ TFrmVerifLiq::TFrmVerifLiq(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm) {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    BtnProcessar = Botao(this, "BtnProcessar", QStringLiteral("Processar"));
-    BtnFechar = Botao(this, "BtnFechar", QStringLiteral("Fechar"));
+    BtnProcessar = BotaoNomeado(this, "BtnProcessar", QStringLiteral("Processar"));
+    BtnFechar = BotaoNomeado(this, "BtnFechar", QStringLiteral("Fechar"));
 
     auto* campos = new QFormLayout;
     auto* linhaEmpresa = new QHBoxLayout;
@@ -586,10 +571,7 @@ TFrmVerifLiq::TFrmVerifLiq(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm) {
     linhaEmpresa->addWidget(LbEmpresa, 1);
     campos->addRow(QStringLiteral("Empresa"), linhaEmpresa);
     campos->addRow(QStringLiteral("Empenho:"), EdEmpenho);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnProcessar);
-    botoes->addWidget(BtnFechar);
+    auto* botoes = LinhaBotoes({BtnProcessar, BtnFechar});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(titulo);
     layout->addLayout(campos);

@@ -7,6 +7,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/entidade.h"
 #include "registration/gravacao.h"
 
@@ -323,9 +324,7 @@ TFrmCadTceEnvio::TFrmCadTceEnvio(TDM& dm, QWidget* owner)
     BTNAlterar->setObjectName(QStringLiteral("BtnAlterar"));
     BTNExcluir->setObjectName(QStringLiteral("BtnExcluir"));
     BtnVoltar->setObjectName(QStringLiteral("BtnSair"));
-    BtnImprimir = new QPushButton(QStringLiteral("Imprim&ir"), this);
-    BtnImprimir->setObjectName(QStringLiteral("BtnImprimir"));
-    BtnImprimir->setAutoDefault(false);
+    BtnImprimir = BotaoNomeado(this, "BtnImprimir", QStringLiteral("Imprim&ir"));
     if (auto* botoes = qobject_cast<QHBoxLayout*>(layout()->itemAt(1)->layout()))
         botoes->insertWidget(botoes->indexOf(BTNOk), BtnImprimir);
 

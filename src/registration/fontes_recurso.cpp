@@ -10,6 +10,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/gravacao.h"
 #include "registration/vinculo.h"
 
@@ -490,10 +491,7 @@ TFrmPesqFonteRecurso::TFrmPesqFonteRecurso(TDM& dm, QWidget* owner)
                                   QStringLiteral("Cancelar"), this);
     BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
     BtnCancelar->setAutoDefault(false);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirmar);
-    botoes->addWidget(BtnCancelar);
+    auto* botoes = LinhaBotoes({BtnConfirmar, BtnCancelar});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabTitulo);
     layout->addWidget(DBGrid1, 1);

@@ -7,6 +7,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/gravacao.h"
 
 #include <QComboBox>
@@ -23,21 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, int tag = 0) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setProperty(kTagProperty, tag);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString textoDe(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
-    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
-    return {};
-}
 
 void erro(QWidget* pai, const QString& texto) {
     ui::Dialogs::current().message(msg_registro::Atencao, texto, ui::DlgType::Error, ui::mbOK, ui::mrNone,
@@ -63,7 +49,7 @@ TFrmCadastro::TFrmCadastro(TDM& dm, ds::ClientDataset& dados, ds::ClientDataset&
     EdtPesquisa->setObjectName(QStringLiteral("EdtPesquisa"));
     ComboCampo = new QComboBox(TabVisualizar);
     ComboCampo->setObjectName(QStringLiteral("ComboCampo"));
-    BtnPesquisar = botao(TabVisualizar, "BtnPesquisar", QStringLiteral("Pesquisar"));
+    BtnPesquisar = BotaoNomeado(TabVisualizar, "BtnPesquisar", QStringLiteral("Pesquisar"), 0);
     DsLista = new ds::DatasetTableModel(lista, this);
     GradeLista = new QTableView(TabVisualizar);
     GradeLista->setObjectName(QStringLiteral("GradeLista"));
@@ -82,16 +68,16 @@ TFrmCadastro::TFrmCadastro(TDM& dm, ds::ClientDataset& dados, ds::ClientDataset&
     pagLista->addWidget(GradeLista, 1);
     pagLista->addWidget(PanelRegistros);
 
-    BTNInserir = botao(this, "BTNInserir", QStringLiteral("&Inserir"));
-    BTNAlterar = botao(this, "BTNAlterar", QStringLiteral("&Alterar"));
-    BTNExcluir = botao(this, "BTNExcluir", QStringLiteral("&Excluir"));
-    BTNOk = botao(this, "BTNOk", QStringLiteral("&Ok"), 55);
-    BTNCANCEL = botao(this, "BTNCANCEL", QStringLiteral("&Cancelar"), 55);
-    BtnVoltar = botao(this, "BtnVoltar", QStringLiteral("&Voltar"));
-    BtnPrimeiro = botao(this, "BtnPrimeiro", QStringLiteral("|<"));
-    BtnAnterior = botao(this, "BtnAnterior", QStringLiteral("<"));
-    BtnProximo = botao(this, "BtnProximo", QStringLiteral(">"));
-    BtnUltimo = botao(this, "BtnUltimo", QStringLiteral(">|"));
+    BTNInserir = BotaoNomeado(this, "BTNInserir", QStringLiteral("&Inserir"), 0);
+    BTNAlterar = BotaoNomeado(this, "BTNAlterar", QStringLiteral("&Alterar"), 0);
+    BTNExcluir = BotaoNomeado(this, "BTNExcluir", QStringLiteral("&Excluir"), 0);
+    BTNOk = BotaoNomeado(this, "BTNOk", QStringLiteral("&Ok"), 55);
+    BTNCANCEL = BotaoNomeado(this, "BTNCANCEL", QStringLiteral("&Cancelar"), 55);
+    BtnVoltar = BotaoNomeado(this, "BtnVoltar", QStringLiteral("&Voltar"), 0);
+    BtnPrimeiro = BotaoNomeado(this, "BtnPrimeiro", QStringLiteral("|<"), 0);
+    BtnAnterior = BotaoNomeado(this, "BtnAnterior", QStringLiteral("<"), 0);
+    BtnProximo = BotaoNomeado(this, "BtnProximo", QStringLiteral(">"), 0);
+    BtnUltimo = BotaoNomeado(this, "BtnUltimo", QStringLiteral(">|"), 0);
     auto* botoes = new QHBoxLayout;
     for (QPushButton* b : {BtnPrimeiro, BtnAnterior, BtnProximo, BtnUltimo}) botoes->addWidget(b);
     botoes->addStretch();
@@ -291,7 +277,7 @@ void TFrmCadastro::BTNExcluirClick() {
 
 bool TFrmCadastro::camposObrigatorios() {
     for (const Obrigatorio& o : obrigatorios_) {
-        const QString texto = textoDe(o.controle);
+        const QString texto = TextoDe(o.controle);
         const bool falta = o.data ? SoNumeros(texto).isEmpty() : EstaVazio(texto);
         if (falta) {
             ui::Dialogs::current().warning(msg_registro::Atencao, o.mensagem, this);

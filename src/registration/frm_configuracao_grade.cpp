@@ -6,6 +6,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/entidade.h"
 #include "registration/gravacao.h"
 
@@ -64,16 +65,9 @@ TFrmConfiguracaoGrade::TFrmConfiguracaoGrade(TDM& dm, ds::ClientDataset& dados, 
         OrdenaColuna(DBGrid1, coluna);
     });
 
-    BtnConfirma = new QPushButton(opcoes.legendaGravar, this);
-    BtnConfirma->setObjectName(QStringLiteral("BtnConfirma"));
-    BtnConfirma->setAutoDefault(false);
-    BtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
-    BtnFechar->setObjectName(QStringLiteral("BtnFechar"));
-    BtnFechar->setAutoDefault(false);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirma);
-    botoes->addWidget(BtnFechar);
+    BtnConfirma = BotaoNomeado(this, "BtnConfirma", opcoes.legendaGravar);
+    BtnFechar = BotaoNomeado(this, "BtnFechar", QStringLiteral("&Fechar"));
+    auto* botoes = LinhaBotoes({BtnConfirma, BtnFechar});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(topo);

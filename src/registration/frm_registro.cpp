@@ -7,6 +7,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/gravacao.h"
 
 #include <QComboBox>
@@ -19,25 +20,6 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, int tag) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setProperty(kTagProperty, tag);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString textoDe(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
-    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
-    return {};
-}
-
-}  // namespace
 
 TFrmRegistro::TFrmRegistro(TDM& dm, ds::ClientDataset& dados, QWidget* owner)
     : QDialog(owner), Campos(dados), dm_(&dm), dados_(&dados) {
@@ -53,12 +35,12 @@ TFrmRegistro::TFrmRegistro(TDM& dm, ds::ClientDataset& dados, QWidget* owner)
     PanelEdicao->setObjectName(QStringLiteral("PanelEdicao"));
     LayoutEdicao = new QFormLayout(PanelEdicao);
 
-    BtnIncluir = botao(this, "BtnIncluir", QStringLiteral("&Incluir"), 0);
-    BtnAlterar = botao(this, "BtnAlterar", QStringLiteral("&Alterar"), 0);
-    BtnExcluir = botao(this, "BtnExcluir", QStringLiteral("&Excluir"), 0);
-    BtnConfirma = botao(this, "BtnConfirma", QStringLiteral("C&onfirmar"), 2);
+    BtnIncluir = BotaoNomeado(this, "BtnIncluir", QStringLiteral("&Incluir"), 0);
+    BtnAlterar = BotaoNomeado(this, "BtnAlterar", QStringLiteral("&Alterar"), 0);
+    BtnExcluir = BotaoNomeado(this, "BtnExcluir", QStringLiteral("&Excluir"), 0);
+    BtnConfirma = BotaoNomeado(this, "BtnConfirma", QStringLiteral("C&onfirmar"), 2);
     BtnConfirma->setEnabled(false);
-    BtnFechar = botao(this, "BtnFechar", QStringLiteral("Fechar"), 2);
+    BtnFechar = BotaoNomeado(this, "BtnFechar", QStringLiteral("Fechar"), 2);
 
     auto* botoes = new QHBoxLayout;
     for (QPushButton* b : {BtnIncluir, BtnAlterar, BtnExcluir, BtnConfirma}) botoes->addWidget(b);
@@ -166,7 +148,7 @@ void TFrmRegistro::BtnExcluirClick() {
 
 bool TFrmRegistro::camposObrigatorios() {
     for (const Obrigatorio& o : obrigatorios_) {
-        const QString texto = textoDe(o.controle);
+        const QString texto = TextoDe(o.controle);
         const bool falta = o.data ? SoNumeros(texto).trimmed().isEmpty() : EstaVazio(texto);
         if (falta) {
             ui::Dialogs::current().warning(msg_registro::Atencao, o.mensagem, this);

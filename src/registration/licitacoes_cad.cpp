@@ -9,6 +9,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/entidade.h"
 #include "registration/gravacao.h"
 
@@ -42,26 +43,6 @@ bool soDigitos(const QString& texto) {
     return !t.isEmpty() && SoNumeros(t) == t;
 }
 
-QToolButton* botaoPicker(QWidget* pai, const char* nome) {
-    auto* b = new QToolButton(pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setText(QStringLiteral("..."));
-    return b;
-}
-
-QLineEdit* edit(QWidget* pai, const char* nome) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    return e;
-}
-
-QComboBox* lista(QWidget* pai, const char* nome) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setEditable(false);
-    return c;
-}
-
 // Text of the bid search rows by situation: open ones black, closed navy, the others red.
 class DelegadoSituacao : public QStyledItemDelegate {
   public:
@@ -85,46 +66,6 @@ class DelegadoSituacao : public QStyledItemDelegate {
 
 }  // namespace
 
-// ---------------------------------------------------------------- ComboValores
-
-ComboValores::ComboValores(ds::ClientDataset& dados, QComboBox* combo, const QString& campo, Itens itens)
-    : QObject(combo), ds_(&dados), combo_(combo), campo_(campo), itens_(std::move(itens)) {
-    combo->setProperty(kDataFieldProperty, campo);
-    for (const auto& [texto, valor] : itens_) combo->addItem(texto, valor);
-    ds_->addObserver(this);
-    connect(combo, &QComboBox::currentIndexChanged, this, &ComboValores::escolhido);
-    atualiza();
-}
-
-ComboValores::~ComboValores() {
-    ds_->removeObserver(this);
-}
-
-void ComboValores::atualiza() {
-    if (!combo_) return;
-    int indice = -1;
-    if (ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse)) {
-        if (ds::Field* f = ds_->findField(campo_); f && !f->isNull()) {
-            const QString valor = f->asString();
-            for (int i = 0; i < int(itens_.size()); ++i)
-                if (itens_[i].second == valor) indice = i;
-        }
-    }
-    mostrando_ = true;
-    combo_->setCurrentIndex(indice);
-    mostrando_ = false;
-}
-
-void ComboValores::escolhido(int indice) {
-    if (mostrando_ || indice < 0 || !ds_->active()) return;
-    if (ds_->state() == ds::DatasetState::Browse) {
-        if (ds_->isEmpty()) return;
-        ds_->edit();
-    }
-    if (ds_->state() != ds::DatasetState::Edit && ds_->state() != ds::DatasetState::Insert) return;
-    ds_->fieldByName(campo_).setAsString(itens_[std::size_t(indice)].second);
-}
-
 // ---------------------------------------------------------------- reverse-auction decrees
 
 TFrmCadDecretoPregao::TFrmCadDecretoPregao(TDM& dm, QWidget* owner)
@@ -142,8 +83,8 @@ TFrmCadDecretoPregao::TFrmCadDecretoPregao(TDM& dm, QWidget* owner)
                          {QStringLiteral("DATAEMISSAO"), {}, {}},
                          {QStringLiteral("DATAPUBLICACAO"), {}, {}}});
 
-    DbEmpresa = edit(PanelEdicao, "DbEmpresa");
-    LocEmpresa = botaoPicker(PanelEdicao, "LocEmpresa");
+    DbEmpresa = EditNomeado(PanelEdicao, "DbEmpresa");
+    LocEmpresa = BotaoPicker(PanelEdicao, "LocEmpresa");
     LbEmpresa = new QLabel(PanelEdicao);
     LbEmpresa->setObjectName(QStringLiteral("LbEmpresa"));
     auto* linha = new QHBoxLayout;
@@ -151,13 +92,13 @@ TFrmCadDecretoPregao::TFrmCadDecretoPregao(TDM& dm, QWidget* owner)
     linha->addWidget(LocEmpresa);
     linha->addWidget(LbEmpresa, 1);
     LayoutEdicao->addRow(QStringLiteral("Entidade"), linha);
-    DbNumero = edit(PanelEdicao, "DbNumero");
+    DbNumero = EditNomeado(PanelEdicao, "DbNumero");
     LayoutEdicao->addRow(QStringLiteral("Número do Decreto Municipal"), DbNumero);
-    DbTipo = lista(PanelEdicao, "DbTipo");
+    DbTipo = ComboNomeado(PanelEdicao, "DbTipo", true);
     LayoutEdicao->addRow(QStringLiteral("Tipo de Decreto Regulamentador"), DbTipo);
-    DbDataEmissao = edit(PanelEdicao, "DbDataEmissao");
+    DbDataEmissao = EditNomeado(PanelEdicao, "DbDataEmissao");
     LayoutEdicao->addRow(QStringLiteral("Data do Decreto Municipal"), DbDataEmissao);
-    DbDataPublicacao = edit(PanelEdicao, "DbDataPublicacao");
+    DbDataPublicacao = EditNomeado(PanelEdicao, "DbDataPublicacao");
     LayoutEdicao->addRow(QStringLiteral("Data da Publicação do Decreto Municipal"), DbDataPublicacao);
 
     Campos.liga(DbEmpresa, QStringLiteral("EMPRESA"));
@@ -200,16 +141,9 @@ TFrmLocLista::TFrmLocLista(db::Connection& Conexao, const QString& nome, const Q
     ConfiguraGradeLista(DBGrid1, modelo_);
     PintaGrade(DBGrid1, modelo_, CoresGrade{QColor(), QColor(), CorBgr(0x9CDEF7)});
     if (ordenaTitulo) LigaOrdenacaoPorTitulo(DBGrid1);
-    BtnConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    BtnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    BtnConfirmar->setAutoDefault(false);
-    BtnCancelar->setAutoDefault(false);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirmar);
-    botoes->addWidget(BtnCancelar);
+    BtnConfirmar = BotaoNomeado(this, "BtnConfirmar", QStringLiteral("Confirmar"));
+    BtnCancelar = BotaoNomeado(this, "BtnCancelar", QStringLiteral("Cancelar"));
+    auto* botoes = LinhaBotoes({BtnConfirmar, BtnCancelar});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(rotulo);
     layout->addWidget(DBGrid1, 1);
@@ -305,15 +239,15 @@ TFrmCadPublicLic::TFrmCadPublicLic(TDM& dm, QWidget* owner)
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, titulo);
     PintaGrade(DBGrid1, DsDados, CoresGrade{QColor(), QColor(), CorBgr(0x9CDEF7)});
 
-    DbNumLic = edit(PanelEdicao, "DbNumLic");
-    LocCadLic = botaoPicker(PanelEdicao, "LocCadLic");
+    DbNumLic = EditNomeado(PanelEdicao, "DbNumLic");
+    LocCadLic = BotaoPicker(PanelEdicao, "LocCadLic");
     auto* linhaLic = new QHBoxLayout;
     linhaLic->addWidget(DbNumLic);
     linhaLic->addWidget(LocCadLic);
     linhaLic->addStretch(1);
     LayoutEdicao->addRow(QStringLiteral("Licitação"), linhaLic);
-    DbCodif = edit(PanelEdicao, "DbCodif");
-    LocCodif = botaoPicker(PanelEdicao, "LocCodif");
+    DbCodif = EditNomeado(PanelEdicao, "DbCodif");
+    LocCodif = BotaoPicker(PanelEdicao, "LocCodif");
     LbCodif = new QLabel(PanelEdicao);
     LbCodif->setObjectName(QStringLiteral("LbCodif"));
     auto* linhaFor = new QHBoxLayout;
@@ -321,15 +255,15 @@ TFrmCadPublicLic::TFrmCadPublicLic(TDM& dm, QWidget* owner)
     linhaFor->addWidget(LocCodif);
     linhaFor->addWidget(LbCodif, 1);
     LayoutEdicao->addRow(QStringLiteral("Fornecedor da Publicação"), linhaFor);
-    DbNumero = edit(PanelEdicao, "DbNumero");
+    DbNumero = EditNomeado(PanelEdicao, "DbNumero");
     LayoutEdicao->addRow(QStringLiteral("Número da Publicação"), DbNumero);
-    DbTipoPubl = lista(PanelEdicao, "DbTipoPubl");
+    DbTipoPubl = ComboNomeado(PanelEdicao, "DbTipoPubl", true);
     LayoutEdicao->addRow(QStringLiteral("Tipo da Publicação"), DbTipoPubl);
-    DbEdital = lista(PanelEdicao, "DbEdital");
+    DbEdital = ComboNomeado(PanelEdicao, "DbEdital", true);
     LayoutEdicao->addRow(QStringLiteral("Edital"), DbEdital);
-    DbDataEmissao = edit(PanelEdicao, "DbDataEmissao");
+    DbDataEmissao = EditNomeado(PanelEdicao, "DbDataEmissao");
     LayoutEdicao->addRow(QStringLiteral("Data da Publicação"), DbDataEmissao);
-    DbNomPubl = edit(PanelEdicao, "DbNomPubl");
+    DbNomPubl = EditNomeado(PanelEdicao, "DbNomPubl");
     LayoutEdicao->addRow(QStringLiteral("Detalhamento da Publicação"), DbNomPubl);
 
     Campos.liga(DbNumLic, QStringLiteral("NUMLIC"));
@@ -610,32 +544,30 @@ TFrmPesqLicita::TFrmPesqLicita(TDM& dm, QWidget* owner) : QDialog(owner), dspQue
     Query1.setProvider(&dspQuery1);
     auto* titulo = new QLabel(QStringLiteral(" Pesquisa de Licitações (Integrada / Avulsa)"), this);
     auto* filtros = new QFormLayout;
-    edtlicitacao = edit(this, "edtlicitacao");
+    edtlicitacao = EditNomeado(this, "edtlicitacao");
     edtlicitacao->setInputMask(QStringLiteral("999999/99"));
     filtros->addRow(QStringLiteral("Proc. Licitatório"), edtlicitacao);
-    edAno = edit(this, "edAno");
+    edAno = EditNomeado(this, "edAno");
     filtros->addRow(QStringLiteral("Ano"), edAno);
-    cboModalidade = lista(this, "cboModalidade");
+    cboModalidade = ComboNomeado(this, "cboModalidade", true);
     cboModalidade->addItems(licitacao_empenho::NomesModalidades() << QString());
     cboModalidade->setCurrentIndex(-1);
     filtros->addRow(QStringLiteral("Modalidade"), cboModalidade);
-    edModalidade = edit(this, "edModalidade");
+    edModalidade = EditNomeado(this, "edModalidade");
     filtros->addRow(QStringLiteral("Nº Modalidade"), edModalidade);
-    edDesc = edit(this, "edDesc");
+    edDesc = EditNomeado(this, "edDesc");
     filtros->addRow(QStringLiteral("Objeto"), edDesc);
-    cboSituacao = lista(this, "cboSituacao");
+    cboSituacao = ComboNomeado(this, "cboSituacao", true);
     cboSituacao->addItems({QStringLiteral("ABERTA"), QStringLiteral("CLASSIFICADA"),
                            QStringLiteral("ENCERRADA"), QStringLiteral("ANULADA"), QStringLiteral("DESERTA"),
                            QStringLiteral("FRACASSADA"), QStringLiteral("REVOGADA"), QString()});
     cboSituacao->setCurrentIndex(-1);
     filtros->addRow(QStringLiteral("Situação"), cboSituacao);
-    editempresa = edit(this, "editempresa");
+    editempresa = EditNomeado(this, "editempresa");
     filtros->addRow(QStringLiteral("UG"), editempresa);
-    edProcAdm = edit(this, "edProcAdm");
+    edProcAdm = EditNomeado(this, "edProcAdm");
     filtros->addRow(QStringLiteral("Proc. Adm. Integrado"), edProcAdm);
-    BtnPesquisar = new QPushButton(QStringLiteral("&Pesquisar"), this);
-    BtnPesquisar->setObjectName(QStringLiteral("BtnPesquisar"));
-    BtnPesquisar->setAutoDefault(false);
+    BtnPesquisar = BotaoNomeado(this, "BtnPesquisar", QStringLiteral("&Pesquisar"));
     filtros->addRow(QString(), BtnPesquisar);
 
     modelo_ = new ds::DatasetTableModel(Query1, this);
@@ -654,12 +586,8 @@ TFrmPesqLicita::TFrmPesqLicita(TDM& dm, QWidget* owner) : QDialog(owner), dspQue
     DBGrid1->installEventFilter(this);
     DBGrid1->setItemDelegate(new DelegadoSituacao(Query1, DBGrid1));
 
-    BtnConfirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
-    BtnConfirmar->setObjectName(QStringLiteral("BtnConfirmar"));
-    BtnCancelar = new QPushButton(QStringLiteral("Cancela&r"), this);
-    BtnCancelar->setObjectName(QStringLiteral("BtnCancelar"));
-    BtnConfirmar->setAutoDefault(false);
-    BtnCancelar->setAutoDefault(false);
+    BtnConfirmar = BotaoNomeado(this, "BtnConfirmar", QStringLiteral("&Confirmar"));
+    BtnCancelar = BotaoNomeado(this, "BtnCancelar", QStringLiteral("Cancela&r"));
     StatusBar = new QLabel(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     auto* botoes = new QHBoxLayout;
@@ -768,8 +696,8 @@ TFrmCompletarLicitacao::TFrmCompletarLicitacao(TDM& dm, QWidget* owner)
 
     auto* titulo = new QLabel(
         QStringLiteral("Configuração de Licitação Relacionada no Empenho - ( Inexigibilidade )"), this);
-    ComboTipoENT = lista(this, "ComboTipoENT");
-    ComboMes = lista(this, "ComboMes");
+    ComboTipoENT = ComboNomeado(this, "ComboTipoENT", true);
+    ComboMes = ComboNomeado(this, "ComboMes", true);
     auto* combos = new QFormLayout;
     combos->addRow(QStringLiteral("Tipo de Entidade"), ComboTipoENT);
     combos->addRow(QStringLiteral("Período"), ComboMes);
@@ -784,13 +712,13 @@ TFrmCompletarLicitacao::TFrmCompletarLicitacao(TDM& dm, QWidget* owner)
     PainelDados = new QWidget(this);
     PainelDados->setObjectName(QStringLiteral("PainelDados"));
     auto* painel = new QFormLayout(PainelDados);
-    EdTipo = edit(PainelDados, "EdTipo");
-    EdEmpenho = edit(PainelDados, "EdEmpenho");
-    EdData = edit(PainelDados, "EdData");
-    EdValor = edit(PainelDados, "EdValor");
-    EdProcLic = edit(PainelDados, "EdProcLic");
+    EdTipo = EditNomeado(PainelDados, "EdTipo");
+    EdEmpenho = EditNomeado(PainelDados, "EdEmpenho");
+    EdData = EditNomeado(PainelDados, "EdData");
+    EdValor = EditNomeado(PainelDados, "EdValor");
+    EdProcLic = EditNomeado(PainelDados, "EdProcLic");
     for (QLineEdit* e : {EdTipo, EdEmpenho, EdData, EdValor, EdProcLic}) e->setReadOnly(true);
-    sbPesq_Licitacao = botaoPicker(PainelDados, "sbPesq_Licitacao");
+    sbPesq_Licitacao = BotaoPicker(PainelDados, "sbPesq_Licitacao");
     sbPesq_Licitacao->setToolTip(QStringLiteral("Consulta tabela de licitações"));
     painel->addRow(QStringLiteral("Tipo"), EdTipo);
     painel->addRow(QStringLiteral("Número do Empenho"), EdEmpenho);

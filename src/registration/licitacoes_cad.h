@@ -7,6 +7,7 @@
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
+#include "registration/comum_telas.h"
 #include "registration/frm_registro.h"
 
 #include <QColor>
@@ -31,31 +32,6 @@ class TDM;
 namespace ds {
 class DatasetTableModel;
 }
-
-// A drop-down list bound to a field whose stored values differ from the item texts. The combo
-// shows the item whose value equals the field (no item for any other value) and writes the chosen
-// item's value while the dataset is being edited.
-class ComboValores : public QObject, private ds::DatasetObserver {
-    Q_OBJECT
-  public:
-    using Itens = std::vector<std::pair<QString, QString>>;  // (text, stored value)
-    ComboValores(ds::ClientDataset& dados, QComboBox* combo, const QString& campo, Itens itens);
-    ~ComboValores() override;
-    void atualiza();
-
-  private:
-    void datasetReset() override { atualiza(); }
-    void rowChanged(int) override { atualiza(); }
-    void cursorMoved(int) override { atualiza(); }
-    void stateChanged(ds::DatasetState) override { atualiza(); }
-    void escolhido(int indice);
-
-    ds::ClientDataset* ds_;
-    QPointer<QComboBox> combo_;
-    QString campo_;
-    Itens itens_;
-    bool mostrando_ = false;
-};
 
 // ---------------------------------------------------------------- reverse-auction decrees
 

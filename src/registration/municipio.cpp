@@ -12,6 +12,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/gravacao.h"
 
 #include <QComboBox>
@@ -233,13 +234,6 @@ namespace {
 const QString kFechar = QStringLiteral("Fecha&r");
 const QString kCancelar = QStringLiteral("Cancela&r");
 
-QComboBox* comboLista(QWidget* pai, const char* nome) {
-    auto* c = new QComboBox(pai);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setEditable(false);
-    return c;
-}
-
 QLineEdit* edit(QWidget* pai, const char* nome) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QString::fromLatin1(nome));
@@ -274,7 +268,7 @@ TFrmMunicipio::TFrmMunicipio(TDM& dm, QWidget* owner, const QString& PastaDados,
                          {QStringLiteral("CodTipoOrgao"), QStringLiteral("Tipo Orgão"), {}},
                          {QStringLiteral("TipoOrgao"), QStringLiteral("Descrição do Tipo do Orgão"), {}}});
 
-    ComboMUN = comboLista(this, "ComboMUN");
+    ComboMUN = ComboNomeado(this, "ComboMUN", true);
     auto* linhaMun = new QHBoxLayout;
     linhaMun->addWidget(new QLabel(QStringLiteral("Município"), this));
     linhaMun->addWidget(ComboMUN, 1);
@@ -295,7 +289,7 @@ TFrmMunicipio::TFrmMunicipio(TDM& dm, QWidget* owner, const QString& PastaDados,
         DbOrgao->setText(maiusculo);
         DbOrgao->setCursorPosition(pos);
     });
-    ComboTipoOrgao = comboLista(PanelEdicao, "ComboTipoOrgao");
+    ComboTipoOrgao = ComboNomeado(PanelEdicao, "ComboTipoOrgao", true);
     ComboTipoOrgao->addItems(om::ItensTipoOrgao());
     ComboTipoOrgao->setCurrentIndex(-1);
     LigaNavegacaoTeclado(ComboTipoOrgao);

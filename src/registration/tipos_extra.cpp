@@ -10,6 +10,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 #include "registration/entidade.h"
 #include "registration/gravacao.h"
 
@@ -314,12 +315,8 @@ TFrmCadTipoExtra::TFrmCadTipoExtra(TDM& dm, QWidget* owner)
     LabDica->setObjectName(QStringLiteral("LabDica"));
     LabFicha = new QLabel(this);
     LabFicha->setObjectName(QStringLiteral("LabFicha"));
-    BtnLocalizar = new QPushButton(QStringLiteral("&Localizar"), this);
-    BtnLocalizar->setObjectName(QStringLiteral("BtnLocalizar"));
-    BtnLocalizar->setAutoDefault(false);
-    BtnAdicionar = new QPushButton(QStringLiteral("Adicionar/Alterar"), this);
-    BtnAdicionar->setObjectName(QStringLiteral("BtnAdicionar"));
-    BtnAdicionar->setAutoDefault(false);
+    BtnLocalizar = BotaoNomeado(this, "BtnLocalizar", QStringLiteral("&Localizar"));
+    BtnAdicionar = BotaoNomeado(this, "BtnAdicionar", QStringLiteral("Adicionar/Alterar"));
     auto* topo = new QHBoxLayout;
     topo->addWidget(LabFicha, 1);
     topo->addWidget(BtnLocalizar);
@@ -621,16 +618,9 @@ TFrmLocSubTipo::TFrmLocSubTipo(TDM& dm, ds::ClientDataset& destino, QWidget* own
     ConfiguraGradeLista(DBGrid1, modelo);
     PintaGrade(DBGrid1, modelo, CoresGrade::Registro());
     DBGrid1->verticalHeader()->hide();
-    BtnConfirma = new QPushButton(QStringLiteral("&Confirmar"), this);
-    BtnConfirma->setObjectName(QStringLiteral("BtnConfirma"));
-    BtnConfirma->setAutoDefault(false);
-    BtnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
-    BtnFechar->setObjectName(QStringLiteral("BtnFechar"));
-    BtnFechar->setAutoDefault(false);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtnConfirma);
-    botoes->addWidget(BtnFechar);
+    BtnConfirma = BotaoNomeado(this, "BtnConfirma", QStringLiteral("&Confirmar"));
+    BtnFechar = BotaoNomeado(this, "BtnFechar", QStringLiteral("&Fechar"));
+    auto* botoes = LinhaBotoes({BtnConfirma, BtnFechar});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Descrição:"), this));
     layout->addWidget(Edit1);
@@ -731,9 +721,7 @@ TFrmExtraConfig::TFrmExtraConfig(TDM& dm, QWidget* owner)
                        "Lançamento a ficha selecionada."),
         this);
     LabDica->setObjectName(QStringLiteral("LabDica"));
-    BtnAdicionar = new QPushButton(QStringLiteral("Adicionar/Alterar"), this);
-    BtnAdicionar->setObjectName(QStringLiteral("BtnAdicionar"));
-    BtnAdicionar->setAutoDefault(false);
+    BtnAdicionar = BotaoNomeado(this, "BtnAdicionar", QStringLiteral("Adicionar/Alterar"));
     BtnAdicionar->setVisible(false);
     auto* principal = static_cast<QVBoxLayout*>(layout());
     principal->insertWidget(2, LabDescricao);

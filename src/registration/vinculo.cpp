@@ -7,6 +7,7 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/comum_telas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,6 +77,16 @@ bool aplica(db::Connection& c, ds::ClientDataset& d) {
     return true;
 }
 
+// Deletes the current row and applies it; a failed deletion is undone in the dataset (the row is
+// shown again, nothing stays pending) and reported.
+bool excluiAtual(db::Connection& c, ds::ClientDataset& d, QWidget* pai) {
+    d.deleteRecord();
+    if (aplica(c, d)) return true;
+    d.cancelUpdates();
+    caixas().error(QStringLiteral("Erro"), QStringLiteral("Erro ao Excluir o Registro!"), pai);
+    return false;
+}
+
 // True when the query through DM.QrAtualiza gives a row.
 bool temLinha(TDM& dm, const QString& sql) {
     dm.QrAtualiza.close();
@@ -84,13 +95,6 @@ bool temLinha(TDM& dm, const QString& sql) {
     const bool r = !dm.QrAtualiza.isEmpty();
     dm.QrAtualiza.close();
     return r;
-}
-
-QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // A panel holding one button, which a screen may hide.
@@ -414,11 +418,11 @@ TFormBase::TFormBase(QWidget* owner) : QDialog(owner) {
     PnTitulo->setFont(f);
     Corpo = new QWidget(this);
 
-    BtnImprimir = botao(this, "BtnImprimir", QStringLiteral("Im&primir"));
-    BtnLocalizar = botao(this, "BtnLocalizar", QStringLiteral("&Localizar"));
-    BtnExcluir = botao(this, "BtnExcluir", QStringLiteral("&Excluir"));
-    BtnIncluir = botao(this, "BtnIncluir", QStringLiteral("&Inserir"));
-    BtnAlterar = botao(this, "BtnAlterar", QStringLiteral("&Alterar"));
+    BtnImprimir = BotaoNomeado(this, "BtnImprimir", QStringLiteral("Im&primir"));
+    BtnLocalizar = BotaoNomeado(this, "BtnLocalizar", QStringLiteral("&Localizar"));
+    BtnExcluir = BotaoNomeado(this, "BtnExcluir", QStringLiteral("&Excluir"));
+    BtnIncluir = BotaoNomeado(this, "BtnIncluir", QStringLiteral("&Inserir"));
+    BtnAlterar = BotaoNomeado(this, "BtnAlterar", QStringLiteral("&Alterar"));
     auto* PnInc = new QWidget(this);
     PnInc->setObjectName(QStringLiteral("PnInc"));
     auto* lateral = new QVBoxLayout(PnInc);
@@ -430,9 +434,9 @@ TFormBase::TFormBase(QWidget* owner) : QDialog(owner) {
     for (QWidget* p : {PnImprimir, PnLocalizar, PnExcluir, PnIncluir, PnAlterar}) lateral->addWidget(p);
     lateral->addStretch();
 
-    BtnSair = botao(this, "BtnSair", QStringLiteral("Sair (Esc)"));
-    BtnOk = botao(this, "BtnOk", QStringLiteral("&Confirmar"));
-    BtnCancel = botao(this, "BtnCancel", QStringLiteral("Cancela&r"));
+    BtnSair = BotaoNomeado(this, "BtnSair", QStringLiteral("Sair (Esc)"));
+    BtnOk = BotaoNomeado(this, "BtnOk", QStringLiteral("&Confirmar"));
+    BtnCancel = BotaoNomeado(this, "BtnCancel", QStringLiteral("Cancela&r"));
     auto* PnConf = new QWidget(this);
     PnConf->setObjectName(QStringLiteral("PnConf"));
     auto* barra = new QHBoxLayout(PnConf);
@@ -605,12 +609,7 @@ void TfrmcadVingrupo::BtnExcluirClick() {
                          this);
         return;
     }
-    d.deleteRecord();
-    if (!aplica(dm_->Conexao, d)) {
-        // Nothing stays pending: the group is shown again.
-        d.cancelUpdates();
-        caixas().error(QStringLiteral("Erro"), QStringLiteral("Erro ao Excluir o Registro!"), this);
-    }
+    excluiAtual(dm_->Conexao, d, this);
 }
 
 void TfrmcadVingrupo::gridpesquisaDblClick() {
@@ -940,13 +939,7 @@ void TFrmCadVinculo::BtnExcluirClick() {
                          this);
         return;
     }
-    d.deleteRecord();
-    if (!aplica(dm_->Conexao, d)) {
-        // Nothing stays pending: the vínculo is shown again.
-        d.cancelUpdates();
-        caixas().error(QStringLiteral("Erro"), QStringLiteral("Erro ao Excluir o Registro!"), this);
-        return;
-    }
+    if (!excluiAtual(dm_->Conexao, d, this)) return;
     d.close();
     d.open();
     Carrega();
@@ -973,12 +966,12 @@ TFrmPesqVinculo::TFrmPesqVinculo(TDM& dm, QWidget* owner)
     TreeView1 = criaArvore(this, QStringLiteral("Arial"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    BTNPROCURA = botao(this, "BTNPROCURA", QStringLiteral("&Pesquisar"));
+    BTNPROCURA = BotaoNomeado(this, "BTNPROCURA", QStringLiteral("&Pesquisar"));
     CHECK = new QCheckBox(QStringLiteral("Mostrar somente Vinculos com ficha ou conta"), this);
     CHECK->setObjectName(QStringLiteral("CHECK"));
-    BtnIncluir = botao(this, "BtnIncluir", QStringLiteral("&Incluir"));
-    BtnOk = botao(this, "BtnOk", QStringLiteral("&Confirmar"));
-    btncancel = botao(this, "btncancel", QStringLiteral("Cancela&r"));
+    BtnIncluir = BotaoNomeado(this, "BtnIncluir", QStringLiteral("&Incluir"));
+    BtnOk = BotaoNomeado(this, "BtnOk", QStringLiteral("&Confirmar"));
+    btncancel = BotaoNomeado(this, "btncancel", QStringLiteral("Cancela&r"));
 
     auto* busca = new QHBoxLayout;
     busca->addWidget(Edit1, 1);
@@ -1083,13 +1076,10 @@ void TFrmPesqVinculo::btnincluirClick() {
 TFrmPesquisaVinculo::TFrmPesquisaVinculo(TDM& dm, QWidget* owner) : QDialog(owner), dm_(&dm) {
     setWindowTitle(QStringLiteral("Pesquisa de Vínculos"));
     TreeView1 = criaArvore(this, QStringLiteral("Arial"));
-    btnOk = botao(this, "btnOk", QStringLiteral("Ok"));
+    btnOk = BotaoNomeado(this, "btnOk", QStringLiteral("Ok"));
     btnOk->setDefault(true);
-    BitBtn1 = botao(this, "BitBtn1", QStringLiteral("Cancela"));
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnOk);
-    botoes->addWidget(BitBtn1);
+    BitBtn1 = BotaoNomeado(this, "BitBtn1", QStringLiteral("Cancela"));
+    auto* botoes = LinhaBotoes({btnOk, BitBtn1});
     auto* l = new QVBoxLayout(this);
     l->addWidget(TreeView1, 1);
     l->addLayout(botoes);

@@ -95,6 +95,11 @@ bool RegistroRelatoriosAnexos::existe(const QString& classe) const {
     return fabricas_.count(classe) > 0;
 }
 
+FabricaRelatorioAnexo RegistroRelatoriosAnexos::fabrica(const QString& classe) const {
+    const auto it = fabricas_.find(classe);
+    return it == fabricas_.end() ? FabricaRelatorioAnexo() : it->second;
+}
+
 std::unique_ptr<RelatorioAnexo> RegistroRelatoriosAnexos::cria(const QString& classe) const {
     const auto it = fabricas_.find(classe);
     if (it == fabricas_.end() || !it->second) return nullptr;

@@ -85,6 +85,8 @@ class RegistroRelatoriosAnexos {
     void registra(const QString& classe, FabricaRelatorioAnexo fabrica);
     void remove(const QString& classe);
     bool existe(const QString& classe) const;
+    // The factory registered under the class; empty when there is none.
+    FabricaRelatorioAnexo fabrica(const QString& classe) const;
     // nullptr when the class is not registered.
     std::unique_ptr<RelatorioAnexo> cria(const QString& classe) const;
 

@@ -55,13 +55,19 @@ class ExportE2E : public DmFixture {
         DmFixture::TearDown();
     }
 
-    TFrmGeraOrdax& abreExportacao() {
+    // The export window opened from the main window's button; null (with the failure reported) when
+    // the main window did not finish its first showing or the button opened something else.
+    TFrmGeraOrdax* abreExportacao() {
         janela_ = std::make_unique<TFrmPrincipalMS8_Ordax>();
         janela_->resize(1280, 800);
         janela_->show();
+        // The first showing connects and checks the database; on a loaded machine it can take a
+        // while, and nothing may be clicked before it is done.
         QElapsedTimer t;
         t.start();
-        while (!janela_->formShowExecutado() && t.elapsed() < 10000) QCoreApplication::processEvents();
+        while (!janela_->formShowExecutado() && t.elapsed() < 120000) QCoreApplication::processEvents();
+        EXPECT_TRUE(janela_->formShowExecutado());
+        if (!janela_->formShowExecutado()) return nullptr;
         janela_->atualizaBotoes();
         janela_->botao(QStringLiteral("btnGerar"))->click();
         QCoreApplication::processEvents();
@@ -69,8 +75,8 @@ class ExportE2E : public DmFixture {
         EXPECT_NE(filho, nullptr);
         auto* f = filho ? qobject_cast<TFrmGeraOrdax*>(filho->widget()) : nullptr;
         EXPECT_NE(f, nullptr);
-        f->escolhePasta = [this](const QString&) { return saida_; };
-        return *f;
+        if (f) f->escolhePasta = [this](const QString&) { return saida_; };
+        return f;
     }
 
     void foto(const QString& nome) {
@@ -107,7 +113,9 @@ QStringList ordenados(QStringList l) {
 
 TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     const int registrosAntes = owner().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt();
-    TFrmGeraOrdax& f = abreExportacao();
+    TFrmGeraOrdax* aberta = abreExportacao();
+    ASSERT_NE(aberta, nullptr);
+    TFrmGeraOrdax& f = *aberta;
     EXPECT_EQ(f.ComboMes->count(), 11);  // the journal is closed through November
     f.sb->click();
     f.ComboMes->setCurrentIndex(2);  // March: February was sent

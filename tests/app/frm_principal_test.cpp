@@ -58,7 +58,9 @@ class MainWindowTest : public DmFixture {
         janela_->show();
         QElapsedTimer t;
         t.start();
-        while (!janela_->formShowExecutado() && t.elapsed() < 10000) QCoreApplication::processEvents();
+        // The first showing connects and checks the database: slow on a loaded machine.
+        while (!janela_->formShowExecutado() && t.elapsed() < 120000) QCoreApplication::processEvents();
+        EXPECT_TRUE(janela_->formShowExecutado());
         QCoreApplication::processEvents();
         return *janela_;
     }

@@ -5,8 +5,11 @@
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
 #include "platform/db/win1252.h"
+#include "writer_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +43,20 @@ inline QString caminhoGolden(const char* pasta, const QString& nome) {
 inline QByteArray leGolden(const char* pasta, const QString& nome) {
     QFile f(caminhoGolden(pasta, nome));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem golden " + nome.toUtf8() + ">");
+}
+// Compares with the expected file `nome` of tests/golden/`pasta`; a missing one is written from
+// the output (to be checked by hand) and the comparison fails.
+inline void confereGolden(const char* pasta, const QByteArray& bytes, const QString& nome) {
+    const QString caminho = caminhoGolden(pasta, nome);
+    QFile f(caminho);
+    if (!f.exists()) {
+        QDir().mkpath(QFileInfo(caminho).path());
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        ADD_FAILURE() << "golden file written: " << caminho.toStdString();
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes, f.readAll()) << nome.toStdString();
 }
 
 // A column of the current row of a register read back: its text without blanks around it, or
@@ -110,6 +127,15 @@ inline QString seq(int n) {
 inline QString trailer(int brancos99, int linha) {
     return QStringLiteral("99") + brancos(brancos99) + seq(linha);
 }
+// Every line of a file `largura` wide, numbered from 1, the last one the trailer.
+inline void confereEstrutura(const QStringList& l, int largura) {
+    ASSERT_FALSE(l.isEmpty());
+    for (int i = 0; i < l.size(); ++i) {
+        EXPECT_EQ(l[i].size(), largura) << i;
+        EXPECT_EQ(l[i].right(6), seq(i + 1)) << i;
+    }
+    EXPECT_EQ(l.last(), trailer(largura - 8, int(l.size())));
+}
 // A whole file of these lines, each closed by CR LF.
 inline QByteArray arquivoEsperado(const QStringList& linhas) {
     QByteArray b;
@@ -158,5 +184,26 @@ inline void fichasDespesaOp(db::Connection& c) {
     };
     for (const char* s : sql) c.execute(QString::fromUtf8(s));
 }
+
+// ---- the annual run
+
+// An annual run (folder PPA_LDO_LOA) of the files `codigos`, its files read back, and changes to
+// the prepared database before the run.
+class AnualFixture : public RunEscritoresFixture {
+  protected:
+    void anual(const QStringList& codigos) {
+        ASSERT_EQ(executaAnual(codigos), ExecucaoGeracao::Resultado::Concluido)
+            << janela_.mensagens.join(u'\n').toStdString()
+            << (dialogs_.count() ? dialogs_.last().text.toStdString() : std::string());
+    }
+    QStringList linhasDe(const char* nome) {
+        return linhas(arquivo(QStringLiteral("PPA_LDO_LOA/") + QString::fromLatin1(nome)));
+    }
+    void altera(const QString& sql) {
+        if (!dm_->Conexao.connected()) dm_->Conexao.connect();
+        dm_->Conexao.execute(sql);
+    }
+    void altera(const char* sql) { altera(QString::fromUtf8(sql)); }
+};
 
 }  // namespace dados_escritores

@@ -18,16 +18,15 @@ using namespace licitacao_dados;
 using licitacao_dados::licitacao;  // the helper, not the writers' namespace
 
 QByteArray leGolden(const QString& nome) {
-    QFile f(QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/licitacao_abertura/") + nome);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem golden " + nome.toUtf8() + ">");
+    return dados_escritores::leGolden("licitacao_abertura", nome);
 }
 
 const QStringList kArquivos = {"ABL", "DMR", "HBL", "PRL", "RPL"};
 
-class LicitacaoTest : public RunEscritoresFixture {
+class LicitacaoTest : public LicitacaoFixture {
   protected:
     void SetUp() override {
-        RunEscritoresFixture::SetUp();
+        LicitacaoFixture::SetUp();
         escritoresTeste_["ABL"] = Gera_ABL;
         escritoresTeste_["RPL"] = Gera_RPL;
         escritoresTeste_["HBL"] = Gera_HBL;
@@ -35,13 +34,7 @@ class LicitacaoTest : public RunEscritoresFixture {
         escritoresTeste_["DMR"] = Gera_DMR;
     }
     void mensal(bool gerarLicitacao = true, const QStringList& codigos = kArquivos) {
-        ASSERT_EQ(
-            executaMensal(3, QStringLiteral("0001 - PREFEITURA MUNICIPAL"), codigos, QStringLiteral("02"),
-                          [gerarLicitacao](OpcoesGeracao& o) { o.gerarLicitacao = gerarLicitacao; }),
-            ExecucaoGeracao::Resultado::Concluido);
-    }
-    QByteArray bytesDe(const QString& codigo) {
-        return arquivo(QStringLiteral("BALANCETE/") + codigo + QStringLiteral("0325.TXT"));
+        executaMarco(codigos, gerarLicitacao);
     }
 };
 

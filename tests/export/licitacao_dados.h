@@ -3,9 +3,11 @@
 // The bids of the prefeitura that the bid-file tests share, and the helpers that read and check
 // the files written from them.
 
+#include "dados_escritores.h"
 #include "platform/db/connection.h"
 #include "platform/db/win1252.h"
 #include "run_fixture.h"
+#include "writer_fixture.h"
 
 #include <QString>
 #include <QStringList>
@@ -191,43 +193,14 @@ inline void preparaLicitacoes(db::Connection& c) {
                   QLatin1String(v));
 }
 
-// The lines of an export file without their CR LF.
-inline QStringList linhas(const QByteArray& arquivo) {
-    QStringList l = db::fromWin1252(arquivo).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
-}
-
-// One field of a record by its position (1-based, as the layout counts).
-struct Posicao {
-    const char* campo;
-    int inicio, tamanho;
-    QString esperado;
-};
-
-// Checks the fields of a line that the table covers from its first to its last position.
-inline void conferePosicoes(const QString& linha, int largura, const std::vector<Posicao>& campos) {
-    ASSERT_EQ(linha.size(), largura) << linha.left(2).toStdString();
-    int proximo = 1;
-    for (const Posicao& p : campos) {
-        EXPECT_EQ(p.inicio, proximo) << p.campo;  // no gaps
-        EXPECT_EQ(p.esperado.size(), p.tamanho) << p.campo;
-        EXPECT_EQ(linha.mid(p.inicio - 1, p.tamanho), p.esperado)
-            << linha.left(2).toStdString() << " " << p.campo;
-        proximo = p.inicio + p.tamanho;
-    }
-    EXPECT_EQ(proximo, largura + 1);
-}
-
-inline QString brancos(int n) {
-    return QString(n, u' ');
-}
-inline QString texto(const char* t, int largura) {
-    return QString::fromUtf8(t).leftJustified(largura, u' ', true);
-}
-inline QString trailer(int tambranco99, int linha) {
-    return QStringLiteral("99") + brancos(tambranco99) + QStringLiteral("%1").arg(linha, 6, 10, QChar(u'0'));
-}
+// Reading the files back and checking records field by field, as the other writer tests do.
+using dados_escritores::brancos;
+using dados_escritores::conferePosicoes;
+using dados_escritores::linhas;
+using dados_escritores::mais;
+using dados_escritores::Posicao;
+using dados_escritores::texto;
+using dados_escritores::trailer;
 
 inline std::vector<Posicao> chave(const char* tipo, const char* processo) {
     return {{"tipo", 1, 2, tipo},
@@ -235,11 +208,6 @@ inline std::vector<Posicao> chave(const char* tipo, const char* processo) {
             {"unidade", 5, 2, "01"},
             {"exercício", 7, 4, "2025"},
             {"processo", 11, 12, QStringLiteral("000000") + QLatin1String(processo)}};
-}
-
-inline std::vector<Posicao> mais(std::vector<Posicao> a, const std::vector<Posicao>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 // The prefeitura's address as the member and opinion records carry it, from position `inicio`.
@@ -252,5 +220,20 @@ inline std::vector<Posicao> endereco(int inicio) {
             {"fone", inicio + 100, 10, "6734311234"},
             {"email", inicio + 110, 80, texto("licitacao@prefeitura.ms.gov.br", 80)}};
 }
+
+// The monthly run of March of the prefeitura writing the bid files `codigos`, and the files it
+// writes.
+class LicitacaoFixture : public RunEscritoresFixture {
+  protected:
+    void executaMarco(const QStringList& codigos, bool gerarLicitacao) {
+        ASSERT_EQ(
+            executaMensal(3, QStringLiteral("0001 - PREFEITURA MUNICIPAL"), codigos, QStringLiteral("02"),
+                          [gerarLicitacao](OpcoesGeracao& o) { o.gerarLicitacao = gerarLicitacao; }),
+            ExecucaoGeracao::Resultado::Concluido);
+    }
+    QByteArray bytesDe(const QString& codigo) {
+        return arquivo(QStringLiteral("BALANCETE/") + codigo + QStringLiteral("0325.TXT"));
+    }
+};
 
 }  // namespace licitacao_dados

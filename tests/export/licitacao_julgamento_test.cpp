@@ -126,8 +126,7 @@ void preparaDispensas(db::Connection& c) {
 }
 
 QByteArray leGolden(const QString& nome) {
-    QFile f(QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/licitacao_julgamento/") + nome);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem golden " + nome.toUtf8() + ">");
+    return dados_escritores::leGolden("licitacao_julgamento", nome);
 }
 
 // The DSI process key after the record type: organ, unit, process number, year and kind.
@@ -139,23 +138,17 @@ std::vector<Posicao> chaveProcesso(const char* tipo, const char* processo, const
 
 const QString kSemCertidao = QString(15, u'0') + brancos(16);
 
-class LicitacaoJulgamentoTest : public RunEscritoresFixture {
+class LicitacaoJulgamentoTest : public LicitacaoFixture {
   protected:
     void SetUp() override {
-        RunEscritoresFixture::SetUp();
+        LicitacaoFixture::SetUp();
         escritoresTeste_["JGL"] = Gera_JGL;
         escritoresTeste_["HML"] = Gera_HML;
         escritoresTeste_["ARP"] = Gera_ARP;
         escritoresTeste_["DSI"] = Gera_DSI;
     }
     void mensal(const QStringList& codigos, bool gerarLicitacao = true) {
-        ASSERT_EQ(
-            executaMensal(3, QStringLiteral("0001 - PREFEITURA MUNICIPAL"), codigos, QStringLiteral("02"),
-                          [gerarLicitacao](OpcoesGeracao& o) { o.gerarLicitacao = gerarLicitacao; }),
-            ExecucaoGeracao::Resultado::Concluido);
-    }
-    QByteArray bytesDe(const QString& codigo) {
-        return arquivo(QStringLiteral("BALANCETE/") + codigo + QStringLiteral("0325.TXT"));
+        executaMarco(codigos, gerarLicitacao);
     }
     void confereSoTrailers() {
         const std::pair<const char*, int> larguras[] = {

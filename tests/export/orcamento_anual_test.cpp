@@ -1,4 +1,5 @@
 #include "export/writers/orcamento_anual.h"
+#include "dados_escritores.h"
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using namespace dados_escritores;
 
 // The guidelines law of 2025 ("1.234"), its fiscal goals (plus a goal the file does not
 // carry) and bimonthly goals of 100 each (and a row of 2024), an amending law that is no
@@ -98,76 +101,8 @@ void preparaDespesas(db::Connection& c) {
                       .arg(QString::fromLatin1(l)));
 }
 
-QStringList linhas(const QByteArray& arquivo) {
-    QStringList l = db::fromWin1252(arquivo).split(QStringLiteral("\r\n"));
-    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-    return l;
-}
-QString brancos(int n) {
-    return QString(n, u' ');
-}
-QString texto(const char* t, int largura) {
-    return QString::fromUtf8(t).leftJustified(largura, u' ', true);
-}
-QString trailer(int brancos99, int linha) {
-    return QStringLiteral("99") + brancos(brancos99) + QString::number(linha).rightJustified(6, u'0');
-}
-
-// One field by its position (1-based, as the layout counts); the table covers the whole line.
-struct Posicao {
-    const char* campo;
-    int inicio, tamanho;
-    QString esperado;
-};
-
-void conferePosicoes(const QString& linha, int largura, const std::vector<Posicao>& campos) {
-    ASSERT_EQ(linha.size(), largura) << linha.left(2).toStdString();
-    int proximo = 1;
-    for (const Posicao& p : campos) {
-        EXPECT_EQ(p.inicio, proximo) << p.campo;
-        EXPECT_EQ(p.esperado.size(), p.tamanho) << p.campo;
-        EXPECT_EQ(linha.mid(p.inicio - 1, p.tamanho), p.esperado)
-            << linha.left(2).toStdString() << " " << p.campo;
-        proximo = p.inicio + p.tamanho;
-    }
-    EXPECT_EQ(proximo, largura + 1);
-}
-
-// Every line as wide as the layout, numbered from 1, the last one the trailer.
-void confereEstrutura(const QStringList& l, int largura) {
-    ASSERT_FALSE(l.isEmpty());
-    for (int i = 0; i < l.size(); ++i) {
-        EXPECT_EQ(l[i].size(), largura) << i;
-        EXPECT_EQ(l[i].right(6), QString::number(i + 1).rightJustified(6, u'0')) << i;
-    }
-    EXPECT_EQ(l.last(), trailer(largura - 8, int(l.size())));
-}
-
-// Compares with the expected file of tests/golden/orcamento_anual; a missing one is written from
-// the output (to be checked by hand) and the comparison fails.
 void confereGolden(const QByteArray& bytes, const QString& nome) {
-    const QString caminho = QStringLiteral(ORDAX_GOLDEN_DIR "/orcamento_anual/") + nome;
-    QFile f(caminho);
-    if (!f.exists()) {
-        QDir().mkpath(QStringLiteral(ORDAX_GOLDEN_DIR "/orcamento_anual"));
-        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-        ADD_FAILURE() << "golden file written: " << caminho.toStdString();
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bytes, f.readAll()) << nome.toStdString();
-}
-
-// Log rows: status | file | field | line | description | resolver.
-std::vector<std::string> logCompleto(GeraOrdax& k) {
-    std::vector<std::string> t;
-    for (const courttest::LogRow& r : courttest::logRows(k))
-        t.push_back(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6")
-                        .arg(r.status, r.tipoArquivo, r.arquivo)
-                        .arg(r.registro)
-                        .arg(r.descricao, r.resolver)
-                        .toStdString());
-    return t;
+    dados_escritores::confereGolden("orcamento_anual", bytes, nome);
 }
 
 // The log keeps its texts without trailing blanks.
@@ -224,26 +159,14 @@ std::string erroEspecificacao(const char* arquivo, int registro, const char* esp
                 resolver);
 }
 
-class OrcamentoAnualTest : public RunEscritoresFixture {
+class OrcamentoAnualTest : public AnualFixture {
   protected:
     void SetUp() override {
-        RunEscritoresFixture::SetUp();
+        AnualFixture::SetUp();
         escritoresTeste_["LDO"] = Gera_LDO;
         escritoresTeste_["LOC"] = Gera_LOC;
         escritoresTeste_["REC"] = Gera_REC_PPA;
         escritoresTeste_["DSP"] = Gera_DSP;
-    }
-    void anual(const QStringList& codigos) {
-        ASSERT_EQ(executaAnual(codigos), ExecucaoGeracao::Resultado::Concluido)
-            << janela_.mensagens.join(u'\n').toStdString()
-            << (dialogs_.count() ? dialogs_.last().text.toStdString() : std::string());
-    }
-    QStringList linhasDe(const char* nome) {
-        return linhas(arquivo(QStringLiteral("PPA_LDO_LOA/") + QString::fromLatin1(nome)));
-    }
-    void altera(const QString& sql) {
-        if (!dm_->Conexao.connected()) dm_->Conexao.connect();
-        dm_->Conexao.execute(sql);
     }
     QString pastaAnual() const { return saida_ + QStringLiteral("PPA_LDO_LOA/"); }
     // A law document placed by the user in the annual folder.

@@ -79,28 +79,8 @@ void preparaPlano(db::Connection& c) {
                       .arg(QString::fromLatin1(a)));
 }
 
-// Every line of the file as wide as the layout, numbered from 1, the last one the trailer.
-void confereEstrutura(const QStringList& l, int largura) {
-    for (int i = 0; i < l.size(); ++i) {
-        EXPECT_EQ(l[i].size(), largura) << i;
-        EXPECT_EQ(l[i].right(6), QString::number(i + 1).rightJustified(6, u'0')) << i;
-    }
-    ASSERT_FALSE(l.isEmpty());
-    EXPECT_EQ(l.last(), trailer(largura - 8, int(l.size())));
-}
-
-// Compares with the expected file of tests/golden/plano_plurianual; a missing one is written from
-// the output (to be checked by hand) and the comparison fails.
 void confereGolden(const QByteArray& bytes, const QString& nome) {
-    const QString caminho = QStringLiteral(ORDAX_GOLDEN_DIR "/plano_plurianual/") + nome;
-    QFile f(caminho);
-    if (!f.exists()) {
-        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-        ADD_FAILURE() << "golden file written: " << caminho.toStdString();
-        return;
-    }
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bytes, f.readAll()) << nome.toStdString();
+    dados_escritores::confereGolden("plano_plurianual", bytes, nome);
 }
 
 std::string erro(const char* tipoArquivo, const char* arquivo, int registro, const char* descricao,
@@ -120,25 +100,13 @@ std::string erroPublicacao(int registro) {
                 "Módulo PPA/LDO > Lei do PPA > Campo Data de Publicação");
 }
 
-class PlanoPlurianualTest : public RunEscritoresFixture {
+class PlanoPlurianualTest : public AnualFixture {
   protected:
     void SetUp() override {
-        RunEscritoresFixture::SetUp();
+        AnualFixture::SetUp();
         escritoresTeste_["LPP"] = Gera_LPP;
         escritoresTeste_["PRO"] = Gera_PRO;
         escritoresTeste_["AMP"] = Gera_AMP;
-    }
-    void anual(const QStringList& codigos) {
-        ASSERT_EQ(executaAnual(codigos), ExecucaoGeracao::Resultado::Concluido)
-            << janela_.mensagens.join(u'\n').toStdString()
-            << (dialogs_.count() ? dialogs_.last().text.toStdString() : std::string());
-    }
-    QStringList linhasDe(const char* nome) {
-        return linhas(arquivo(QStringLiteral("PPA_LDO_LOA/") + QString::fromLatin1(nome)));
-    }
-    void altera(const char* sql) {
-        if (!dm_->Conexao.connected()) dm_->Conexao.connect();
-        dm_->Conexao.execute(QString::fromUtf8(sql));
     }
     QString ampDsp() const { return dados_ + RegistrosCruzados::kAmpDspXml; }
 };

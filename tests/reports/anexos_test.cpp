@@ -19,7 +19,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <stdexcept>
 
@@ -200,14 +204,19 @@ class AnexosTest : public DmFixture {
 
     void TearDown() override {
         tela.reset();
-        for (const QString& c : registrados_) RegistroRelatoriosAnexos::instancia().remove(c);
+        // The reports the program registers come back after the test's stand-ins.
+        for (const auto& [classe, anterior] : registrados_) {
+            RegistroRelatoriosAnexos::instancia().remove(classe);
+            if (anterior) RegistroRelatoriosAnexos::instancia().registra(classe, anterior);
+        }
         EscolheVinculo() = salvoVinculo_;
         if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
         DmFixture::TearDown();
     }
 
     void registra(const QString& classe, bool falha = false) {
-        registrados_ << classe;
+        if (!registrados_.count(classe))
+            registrados_[classe] = RegistroRelatoriosAnexos::instancia().fabrica(classe);
         RegistroRelatoriosAnexos::instancia().registra(classe, [this, classe, falha] {
             return std::make_unique<RelatorioGravado>(classe, execucoes, falha);
         });
@@ -247,7 +256,7 @@ class AnexosTest : public DmFixture {
     std::optional<QString> escolhaPesquisa;
 
   private:
-    QStringList registrados_;
+    std::map<QString, FabricaRelatorioAnexo> registrados_;
     SeletorVinculo salvoVinculo_;
 };
 
@@ -561,8 +570,9 @@ TEST_F(AnexosTest, NoticesUnbuiltReportsLrfAndNothingSelected) {
         {AbaAnexos::BAL, 1,
          "Para imprimir a Conciliação Bancária acesse o módulo CONTAS >> Conta Corrente >> Conciliação "
          "Bancária.\rImpressão Cancelada!"},
-        {AbaAnexos::BAL, 4,
-         "O relatório \"ANEXO V - Relação de Empenhos Emitidos\" ainda não está disponível nesta versão."},
+        {AbaAnexos::BAL, 3,
+         "O relatório \"ANEXO IV - Comparativo da Despesa Autorizada com a Realizada\" ainda não está "
+         "disponível nesta versão."},
     };
     for (const auto& c : casos) {
         escolhe(c.aba, c.indice);
@@ -606,18 +616,28 @@ TEST_F(AnexosTest, ReportFailureFreesTheWaitWindowAndPropagates) {
 }
 
 TEST_F(AnexosTest, DigitacaoOpensTheEntryFormOfTheItem) {
+    // Stand-ins for the entry forms of XXIV (opened) and XXV (not registered); the program's own
+    // forms come back afterwards.
+    app::RegistroTelas& telas = app::RegistroTelas::instancia();
+    const app::FabricaTela xxiv = telas.fabrica("TFrmDigXXIV");
+    const app::FabricaTela xxv = telas.fabrica("TFrmDigXXV");
+    const auto restaura = qScopeGuard([&] {
+        telas.remove("TFrmDigXXIV");
+        if (xxiv) telas.registra("TFrmDigXXIV", xxiv);
+        if (xxv) telas.registra("TFrmDigXXV", xxv);
+    });
     QStringList abertas;
-    app::RegistroTelas::instancia().registra("TFrmDigXXIV", [&](QWidget*) -> QWidget* {
+    telas.registra("TFrmDigXXIV", [&](QWidget*) -> QWidget* {
         auto* d = new QDialog;
         abertas << "TFrmDigXXIV";
         QTimer::singleShot(0, d, &QDialog::accept);
         return d;
     });
+    telas.remove("TFrmDigXXV");
     escolhe(AbaAnexos::INS, 21);
     ASSERT_TRUE(tela->BtnDigita->isVisible());
     tela->BtnDigita->click();
     EXPECT_EQ(abertas, QStringList{"TFrmDigXXIV"});
-    app::RegistroTelas::instancia().remove("TFrmDigXXIV");
 
     escolhe(AbaAnexos::INS, 22);
     tela->BtnDigita->click();

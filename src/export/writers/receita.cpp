@@ -102,6 +102,14 @@ class TabelasRec {
     int contador_ = 0;
 };
 
+// Checks the bank account of the current row of `contas` and answers its current account.
+QString validaContaCorrente(ContextoGeracao& c, ds::ClientDataset& contas) {
+    const QString contaCorrente = campo(contas, "CONTACORRENTE");
+    c.validadores.Valida_Conta_Corrente(campo(contas, "TIPOCONTA"), campo(contas, "EMPRESA"),
+                                        campo(contas, "BANCO"), campo(contas, "AGENCIA"), contaCorrente);
+    return contaCorrente;
+}
+
 // The source-of-funds check of a REC account row.
 void validaFonteRec(ContextoGeracao& c, const QString& fonte, const QString& contaCorrente) {
     GeraOrdax& k = c.kit;
@@ -264,14 +272,19 @@ void Gera_REC(ContextoGeracao& c) {
                 "WHERE B.EXTRA = 'N' AND C.TIPO = 'A' AND B.EMPRESA = ") +
             entidade + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6 ORDER BY 1, 2, 3, 4, 5, 6"),
         q);
-    while (!q.eof()) {
+    // Adds the current row's value (negated on deductions) to its rubric's `parcela`.
+    auto somaRubrica = [&](const char* coluna, db::Decimal LinhaRubrica::*parcela) -> LinhaRubrica& {
         const QString rubrica = campo(q, "RUBRICA");
-        db::Decimal v = valor(q, "VLRPREVISTOATUALIZADO").rounded(4);
+        db::Decimal v = valor(q, coluna).rounded(4);
         if (rubricaDeducao(rubrica)) v = -v;
         const QString nome = validaRubricaRec(k, tabela, rubrica, v);
         LinhaRubrica& l = t.rubrica(campo(q, "CODORGAO"), campo(q, "CODUNID"), rubrica);
         l.nome = nome.left(100);
-        l.previsto += v;
+        l.*parcela += v;
+        return l;
+    };
+    while (!q.eof()) {
+        somaRubrica("VLRPREVISTOATUALIZADO", &LinhaRubrica::previsto);
         k.Proximo_Registro();
     }
 
@@ -311,13 +324,7 @@ void Gera_REC(ContextoGeracao& c) {
                              QStringLiteral("VLARRECADADOMES"), false),
                     q);
     while (!q.eof()) {
-        const QString rubrica = campo(q, "RUBRICA");
-        db::Decimal v = valor(q, "VLARRECADADOMES").rounded(4);
-        if (rubricaDeducao(rubrica)) v = -v;
-        const QString nome = validaRubricaRec(k, tabela, rubrica, v);
-        LinhaRubrica& l = t.rubrica(campo(q, "CODORGAO"), campo(q, "CODUNID"), rubrica);
-        l.nome = nome.left(100);
-        l.mes += v;
+        somaRubrica("VLARRECADADOMES", &LinhaRubrica::mes);
         k.Proximo_Registro();
     }
 
@@ -332,12 +339,7 @@ void Gera_REC(ContextoGeracao& c) {
         const QString unidade = campo(q, "CODUNID");
         const QString rubrica = campo(q, "RUBRICA");
         const bool deducao = rubricaDeducao(rubrica);
-        db::Decimal v = valor(q, "VLARRECADADOACUMULADO").rounded(4);
-        if (deducao) v = -v;
-        const QString nome = validaRubricaRec(k, tabela, rubrica, v);
-        LinhaRubrica& l = t.rubrica(orgao, unidade, rubrica);
-        l.nome = nome.left(100);
-        l.acumulado += v;
+        LinhaRubrica& l = somaRubrica("VLARRECADADOACUMULADO", &LinhaRubrica::acumulado);
 
         // A rubric that comes twice (from both selects) has its accounts read once: its account
         // query already covers both.
@@ -372,10 +374,7 @@ void Gera_REC(ContextoGeracao& c) {
                     QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6 ORDER BY 1, 2, 3, 4, 5, 6"),
                 contas);
             for (; !contas.eof(); contas.next()) {
-                const QString contaCorrente = campo(contas, "CONTACORRENTE");
-                c.validadores.Valida_Conta_Corrente(campo(contas, "TIPOCONTA"), campo(contas, "EMPRESA"),
-                                                    campo(contas, "BANCO"), campo(contas, "AGENCIA"),
-                                                    contaCorrente);
+                const QString contaCorrente = validaContaCorrente(c, contas);
                 db::Decimal valorConta = valor(contas, "VLRECOLHIMENTORETENCAO").rounded(4);
                 if (deducao) valorConta = -valorConta;
                 const QString fonte = campo(contas, "CODFONTRECURSOS");
@@ -500,10 +499,7 @@ void Gera_ARE(ContextoGeracao& c) {
                 QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"),
             contas);
         for (; !contas.eof(); contas.next()) {
-            const QString contaCorrente = campo(contas, "CONTACORRENTE");
-            c.validadores.Valida_Conta_Corrente(campo(contas, "TIPOCONTA"), campo(contas, "EMPRESA"),
-                                                campo(contas, "BANCO"), campo(contas, "AGENCIA"),
-                                                contaCorrente);
+            const QString contaCorrente = validaContaCorrente(c, contas);
             const db::Decimal valorConta = valor(contas, "VLARRECADADOMES").abs();
             const QString conta = k.Ret(N, k.BancoConta, 3) + k.Ret(N, k.AgenciaConta, 4) +
                                   k.Ret(N, k.NumeroConta, 12) + k.Ret(S, k.DigitoConta, 1) +

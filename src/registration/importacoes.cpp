@@ -1,0 +1,1019 @@
+#include "registration/importacoes.h"
+
+#include "app/screen_registry.h"
+#include "common/conversion_error.h"
+#include "common/ordena_coluna.h"
+#include "common/routines.h"
+#include "common/sql_filters.h"
+#include "data/data_module.h"
+#include "data/error_handler.h"
+#include "data/version_routines.h"
+#include "platform/dataset/dataset_table_model.h"
+#include "platform/db/win1252.h"
+#include "platform/widgets/dialogs.h"
+#include "registration/aparencia_grade.h"
+#include "registration/entidade.h"
+#include "registration/gravacao.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace importacoes {
+
+namespace {
+
+QString texto(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+// A whole number of the file or of an input field (blanks around allowed, a sign in front).
+qint64 numero(const QString& t) {
+    const QString s = t.trimmed();
+    bool ok = false;
+    const qint64 n = s.toLongLong(&ok);
+    if (!ok) throw ConversionError::notAnInteger(t);
+    return n;
+}
+
+// The number without leading zeros, as the masks "###" and "#" write it: zero gives "".
+QString semZeros(const QString& t) {
+    const qint64 n = numero(t);
+    return n == 0 ? QString() : QString::number(n);
+}
+
+db::Decimal decimal(const QString& t) {
+    if (auto d = db::Decimal::parse(t.trimmed(), db::Decimal::TextForm::PtBr)) return *d;
+    throw ConversionError(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(t));
+}
+
+void abre(ds::ClientDataset& cds, const QString& sql) {
+    cds.close();
+    cds.setCommandText(sql);
+    cds.open();
+}
+
+QString campo(ds::ClientDataset& cds, const char* nome) {
+    return cds.fieldByName(QString::fromLatin1(nome)).asString();
+}
+
+QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* edit(QWidget* pai, const char* nome) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    return e;
+}
+
+QLabel* rotulo(QWidget* pai, const char* nome) {
+    auto* l = new QLabel(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    return l;
+}
+
+// A chosen folder with its trailing separator.
+QString comSeparador(const QString& pasta) {
+    if (pasta.isEmpty() || pasta.endsWith(QLatin1Char('/')) || pasta.endsWith(QLatin1Char('\\')))
+        return pasta;
+    return pasta + QLatin1Char('/');
+}
+
+}  // namespace
+
+std::optional<QString> LocalizaArquivo(const QString& pasta, const QString& nome) {
+    const QFileInfo caminho(pasta + nome);
+    if (caminho.isFile()) return caminho.filePath();
+    const QDir dir = caminho.dir();
+    if (!dir.exists()) return std::nullopt;
+    for (const QString& f : dir.entryList(QDir::Files))
+        if (f.compare(caminho.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(f);
+    return std::nullopt;
+}
+
+QStringList LeLinhas(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
+                                     .arg(arquivo, f.errorString())
+                                     .toStdString());
+    QString conteudo = db::fromWin1252(f.readAll());
+    conteudo.remove(QLatin1Char('\r'));
+    QStringList linhas = conteudo.split(QLatin1Char('\n'));
+    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+    return linhas;
+}
+
+QString Posicoes(const QString& linha, int inicio, int fim) {
+    return linha.mid(inicio - 1, fim - inicio + 1);
+}
+
+// ---------------------------------------------------------------- past-year liquidations
+
+std::optional<LiquidacaoLqd> LeLiquidacaoLqd(const QString& linha) {
+    if (!linha.startsWith(QLatin1String("11"))) return std::nullopt;
+    LiquidacaoLqd l;
+    l.unidade = Posicoes(linha, 9, 10);
+    l.empenho = int(numero(Posicoes(linha, 49, 54)));
+    l.diaEmpenho = int(numero(Posicoes(linha, 55, 56)));
+    l.mesEmpenho = int(numero(Posicoes(linha, 57, 58)));
+    l.anoEmpenho = int(numero(Posicoes(linha, 59, 62)));
+    l.liquidacao = int(numero(Posicoes(linha, 63, 68)));
+    const QString dia = Posicoes(linha, 69, 70), mes = Posicoes(linha, 71, 72), ano = Posicoes(linha, 73, 76);
+    for (const QString& parte : {dia, mes, ano}) numero(parte);
+    l.data = dia + QLatin1Char('.') + mes + QLatin1Char('.') + ano;
+    const QString inteiro = Posicoes(linha, 83, 92), centavos = Posicoes(linha, 94, 95);
+    numero(inteiro);
+    if (centavos.size() != 2 || SoNumeros(centavos) != centavos)
+        throw ConversionError::notAnInteger(centavos);
+    l.valor = inteiro.trimmed() + QLatin1Char('.') + centavos;
+    return l;
+}
+
+void ExcluiLiqRestosEntidade(TDM& dm, const QString& entidade) {
+    const qint64 empresa = numero(entidade);
+    dm.CdsAux.close();
+    dm.CdsAux.setCommandText(QStringLiteral("delete from kavro_liqrestos  where empresa = ") +
+                             QString::number(empresa));
+    dm.CdsAux.execute();
+}
+
+int ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade) {
+    const QString empresa = QString::number(numero(entidade));
+    const QStringList linhas = LeLinhas(pasta + ArquivoLqd);
+    ds::ClientDataset& aux = dm.CdsAux;
+    int inseridas = 0;
+    // The last line is the file's trailer.
+    for (qsizetype i = 0; i + 1 < linhas.size(); ++i) {
+        const std::optional<LiquidacaoLqd> l = LeLiquidacaoLqd(linhas[i]);
+        if (!l) continue;
+        abre(aux,
+             QStringLiteral("select first 1 p.pkemp as PKEMP, d.rproc as RPROC, p.coduni_ms from despes p "
+                            "inner join desdis d on d.ficha = p.ficha where d.empresa = ") +
+                 empresa + QStringLiteral("  and d.ficha between 8000 and 8999 ") +
+                 QStringLiteral("  and EXTRACT(YEAR  FROM p.datae) = ") + QString::number(l->anoEmpenho) +
+                 QStringLiteral("  and EXTRACT(MONTH FROM p.datae) = ") + QString::number(l->mesEmpenho) +
+                 QStringLiteral("  and EXTRACT(DAY   FROM p.datae) = ") + QString::number(l->diaEmpenho) +
+                 QStringLiteral("  and p.nempg = ") + QString::number(l->empenho));
+        if (aux.isEmpty()) {
+            aux.close();
+            continue;
+        }
+        const QString pkemp = campo(aux, "PKEMP");
+        const QString rproc = campo(aux, "RPROC");
+        const QVariant unidadeEmpenho = aux.fieldByName(QStringLiteral("CODUNI_MS")).value();
+        abre(aux, QStringLiteral("select first 1 ORDPG from rateio_pagamento where pkemp = ") + pkemp);
+        const QString ordpg = aux.isEmpty() ? QString() : campo(aux, "ORDPG");
+        aux.close();
+        if (ordpg.isEmpty() || rproc.trimmed() != QLatin1String("S")) continue;
+
+        const QString numemp = QString::number(l->empenho), numliq = QString::number(l->liquidacao);
+        abre(aux, QStringLiteral("select EMPRESA from KAVRO_LIQRESTOS  where EMPRESA = ") + empresa +
+                      QStringLiteral("   and NUMEMP =  ") + numemp + QStringLiteral("   and NUMOP =   ") +
+                      ordpg + QStringLiteral("   and NUMLIQ =  ") + numliq);
+        const bool existe = !aux.isEmpty();
+        aux.close();
+        if (existe) continue;
+        aux.setCommandText(
+            QStringLiteral(
+                "INSERT INTO KAVRO_LIQRESTOS ( EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ ) "
+                "VALUES ('") +
+            QStringList{empresa, numemp, ordpg, numliq, l->data, l->valor}.join(QStringLiteral("','")) +
+            QStringLiteral("')"));
+        aux.execute();
+        ++inseridas;
+
+        // The commitment takes the unit the court knows it by.
+        const QString unidade = l->unidade.trimmed();
+        if (unidade.isEmpty()) continue;
+        bool ok = false;
+        const int unidadeLinha = unidade.toInt(&ok);
+        const bool igual = ok ? (!unidadeEmpenho.isNull() && unidadeEmpenho.toInt() == unidadeLinha)
+                              : unidadeEmpenho.toString() == unidade;
+        if (igual) continue;
+        ds::ClientDataset& aux2 = dm.CdsAux2;
+        abre(aux2, QStringLiteral("select pkemp, coduni_ms from despes where pkemp = ") + pkemp);
+        aux2.edit();
+        aux2.fieldByName(QStringLiteral("CODUNI_MS")).setAsString(unidade);
+        aux2.post();
+        const int erros = aux2.applyUpdates(0);
+        aux2.close();
+        if (erros != 0)
+            throw std::runtime_error(
+                QStringLiteral("Unidade do empenho %1 não foi gravada.").arg(numemp).toStdString());
+    }
+    return inseridas;
+}
+
+// ---------------------------------------------------------------- opening bank balances
+
+std::optional<SaldoCtb> LeSaldoCtb(const QString& linha) {
+    if (!linha.startsWith(QLatin1String("11"))) return std::nullopt;
+    const QString saldo = Posicoes(linha, 74, 90);
+    if (saldo == SaldoZero) return std::nullopt;
+    SaldoCtb s;
+    s.orgao = Posicoes(linha, 3, 4);
+    s.unidade = Posicoes(linha, 5, 6);
+    s.banco = semZeros(Posicoes(linha, 7, 9));
+    s.agencia = semZeros(Posicoes(linha, 10, 12));
+    s.dvAgencia = semZeros(Posicoes(linha, 13, 13));
+    s.conta = semZeros(Posicoes(linha, 14, 25));
+    s.dvConta = Posicoes(linha, 26, 26);
+    s.tipoConta = Posicoes(linha, 28, 28);
+    s.fonte = Posicoes(linha, 29, 34);
+    s.saldoFinal = decimal(saldo);
+    return s;
+}
+
+ImportacaoFonteConta::Resultado ImportacaoFonteConta::Importa(const QString& pasta, const QString& entidade) {
+    ui::Dialogs& dlg = ui::Dialogs::current();
+    const std::optional<QString> arquivo = LocalizaArquivo(pasta, ArquivoCtb);
+    if (!arquivo) {
+        dlg.warning(msg_registro::Atencao, msg::ArquivoNaoEncontrado, janela_);
+        return Resultado::Interrompida;
+    }
+    if (entidade.isEmpty()) {
+        dlg.warning(msg_registro::Atencao, msg::EntidadeNaoInformada, janela_);
+        return Resultado::Interrompida;
+    }
+    try {
+        dm_.CdsCliConfMunic.close();
+        dm_.CdsCliConfMunic.open();
+        const QString contaTce = dm_.CdsCliConfMunic.fieldByName(QStringLiteral("CONTATCE")).asString();
+
+        abre(dm_.CdsAux,
+             QStringLiteral("select distinct   B.EMPRESA,   b.codaudesp as codorgao,   b.COD_UNID as "
+                            "codunid from   TABEMPRESA B where   b.empresa = ") +
+                 TextoSql(entidade));
+        if (dm_.CdsAux.isEmpty()) {
+            dm_.CdsAux.close();
+            dlg.warning(msg_registro::Atencao, msg::EntidadeNaoCadastrada, janela_);
+            return Resultado::Interrompida;
+        }
+        orgaoEntidade_ = CompletaZeros(RetiraEspacos(campo(dm_.CdsAux, "CODORGAO")), 2);
+        unidadeEntidade_ = CompletaZeros(RetiraEspacos(campo(dm_.CdsAux, "CODUNID")), 2);
+        dm_.CdsAux.close();
+
+        saldos_.close();
+        saldos_.open();
+        const QStringList linhas = LeLinhas(*arquivo);
+        for (const QString& linha : linhas)
+            if (const std::optional<SaldoCtb> s = LeSaldoCtb(linha)) importaLinha(*s, entidade, contaTce);
+        // Rows the database refuses are not reported.
+        saldos_.applyUpdates(-1);
+        dlg.information(msg_registro::Atencao, msg::ProcessoTerminado, janela_);
+        return Resultado::Concluida;
+    } catch (const std::exception& e) {
+        if (saldos_.active()) {
+            if (saldos_.state() != ds::DatasetState::Browse) saldos_.cancel();
+            saldos_.cancelUpdates();
+        }
+        dlg.error(msg_registro::Atencao, msg::ErroImportacao + texto(e), janela_);
+        return Resultado::Falhou;
+    }
+}
+
+void ImportacaoFonteConta::importaLinha(const SaldoCtb& s, const QString& entidade, const QString& contaTce) {
+    ui::Dialogs& dlg = ui::Dialogs::current();
+    const bool xml = contaTce == QLatin1String("S");
+    ds::ClientDataset& aux = dm_.CdsAux;
+    if (xml)
+        abre(aux, QStringLiteral(
+                      "SELECT CONTA,FONGRUPO,FONCODIGO,VINGRUPO,CLASSPI FROM DESCON  WHERE CONTA_XML LIKE "
+                      "'%") +
+                      s.conta + QStringLiteral("%' ") + QStringLiteral(" AND DV_CONTA_XML   = ") +
+                      TextoSql(s.dvConta) + QStringLiteral(" AND BANCO       LIKE '%") + s.banco +
+                      QStringLiteral("%' ") + QStringLiteral(" AND AGENCIA_XML LIKE '%") + s.agencia +
+                      QStringLiteral("%' ") + QStringLiteral(" AND DVAGENCIA_XML = ") +
+                      TextoSql(s.dvAgencia) + QStringLiteral(" AND EMPRESA = ") + TextoSql(entidade) +
+                      QStringLiteral(" AND DATA_ENCERRA IS NULL "));
+    else
+        abre(aux, QStringLiteral(
+                      "SELECT CONTA,FONGRUPO,FONCODIGO,VINGRUPO,CLASSPI FROM DESCON  WHERE CONTAC LIKE '%") +
+                      s.conta + QLatin1Char('-') + SoLetrasNumeros(s.dvConta) + QStringLiteral("%' ") +
+                      QStringLiteral(" AND BANCO       LIKE '%") + s.banco + QStringLiteral("%' ") +
+                      QStringLiteral(" AND EMPRESA = ") + TextoSql(entidade) +
+                      QStringLiteral(" AND DATA_ENCERRA IS NULL "));
+    const QString contaDv = s.conta + QLatin1Char('-') + s.dvConta;
+    const QString bancoAgencia =
+        QStringLiteral("Banco: ") + s.banco + QStringLiteral(" Agencia: ") + s.agencia + QLatin1Char('\r');
+    if (aux.isEmpty()) {
+        aux.close();
+        dlg.warning(msg_registro::Atencao,
+                    QStringLiteral("Importação Ignorada! \rConta não encontrada para importação: ") +
+                        contaDv + QLatin1Char('\r') + bancoAgencia +
+                        (xml ? QStringLiteral("Ajustar Campos XML no VENK")
+                             : QStringLiteral("Ajustar Campo Conta Completa no VENK")),
+                    janela_);
+        return;
+    }
+    if (aux.recordCount() > 1) {
+        aux.close();
+        dlg.warning(
+            msg_registro::Atencao,
+            QStringLiteral("Importação Ignorada! \rConta com mais de um relacionamento no cadastro: ") +
+                contaDv + QLatin1Char('\r') + bancoAgencia.chopped(1),
+            janela_);
+        return;
+    }
+    aux.first();
+    const QString conta = campo(aux, "CONTA");
+    const QString fonteConta = campo(aux, "FONGRUPO") + campo(aux, "FONCODIGO") + campo(aux, "VINGRUPO");
+    const QString classe = campo(aux, "CLASSPI");
+    aux.close();
+
+    // The same account, source, organ and unit is replaced.
+    if (saldos_.locate(QStringLiteral("CONTA;FONTEREC;CODORGAO;CODUNID"),
+                       QVariantList{conta, s.fonte, s.orgao, s.unidade}))
+        saldos_.deleteRecord();
+    saldos_.append();
+    auto define = [this](const char* nome, const QVariant& v) {
+        saldos_.fieldByName(QString::fromLatin1(nome)).setValue(v);
+    };
+    define("CONTA", conta);
+    define("FONTEREC", s.fonte);
+    define("CODORGAO", s.orgao);
+    define("CODUNID", s.unidade);
+    define("SALDOINICIAL", QVariant::fromValue(s.saldoFinal));
+    auto transferencia = [&](const QString& fonte, const QString& orgao, const QString& unidade) {
+        define("FRTRANSF1", fonte);
+        define("ORGTRANSF1", orgao);
+        define("UNITRANSF1", unidade);
+        define("SALDOTRANSF1", QVariant::fromValue(s.saldoFinal));
+    };
+    if (s.saldoFinal > db::Decimal()) {
+        if (s.fonte != fonteConta || s.orgao != orgaoEntidade_ || s.unidade != unidadeEntidade_)
+            transferencia(fonteConta, orgaoEntidade_, unidadeEntidade_);
+    } else if (s.saldoFinal < db::Decimal()) {
+        transferencia(QStringLiteral("100000"), s.orgao, s.unidade);
+    }
+    saldos_.post();
+
+    if (classe != s.tipoConta) {
+        const int r = dlg.message(
+            msg::TipoConta,
+            QStringLiteral("Conta Corrente com tipo de conta diferente que exercício anterior: ") + contaDv +
+                QLatin1Char('\r') +
+                QStringLiteral(
+                    "Deseja atualizar o cad. atual com o mesmo tipo de conta do exercício anterior ?"),
+            ui::DlgType::Information, ui::mbYesNo, ui::mrNone, janela_);
+        if (r == ui::mrYes) {
+            dm_.QrAtualiza.close();
+            dm_.QrAtualiza.setCommandText(QStringLiteral("UPDATE DESCON       SET CLASSPI = ") +
+                                          TextoSql(s.tipoConta) + QStringLiteral(" ") +
+                                          QStringLiteral(" WHERE CONTA = ") + TextoSql(conta) +
+                                          QStringLiteral(" "));
+            dm_.QrAtualiza.execute();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- bank balance check
+
+QString Sql_Conta_Corrente_Verifica(const QString& alias, const QString& contaTce) {
+    const QString a = alias + QLatin1Char('.');
+    const QString tipo = QStringLiteral("trim(") + a + QStringLiteral("CLASSPI)");
+    auto ouPadrao = [](const QString& coluna, const char* padrao) {
+        return QStringLiteral("coalesce(nullif(trim(") + coluna + QStringLiteral("), ''), '") +
+               QString::fromLatin1(padrao) + QStringLiteral("')");
+    };
+    const bool xml = contaTce == QLatin1String("S");
+    const QString conta = xml ? QStringLiteral("case when coalesce(trim(") + a +
+                                    QStringLiteral("Conta_XML), '') = '' or coalesce(trim(") + a +
+                                    QStringLiteral("DV_Conta_xml), '') = '' then '000000000000' else ") + a +
+                                    QStringLiteral("Conta_XML||") + a + QStringLiteral("DV_Conta_xml end")
+                              : ouPadrao(a + QStringLiteral("CONTA"), "000000000000");
+    return QStringLiteral(" case when ") + tipo + QStringLiteral(" = '3' then '999' when ") + tipo +
+           QStringLiteral(" = '4' then '888' when ") + tipo + QStringLiteral(" = '5' then '777' else ") +
+           ouPadrao(a + QStringLiteral("BANCO"), "000") + QStringLiteral(" end as BANCO, ") +
+           QStringLiteral(" case when ") + tipo + QStringLiteral(" = '3' then '9999' when ") + tipo +
+           QStringLiteral(" = '4' then '8888' when ") + tipo + QStringLiteral(" = '5' then '7777' else ") +
+           ouPadrao(a + (xml ? QStringLiteral("Agencia_Xml") : QStringLiteral("AGENCIA")), "0000") +
+           QStringLiteral(" end as AGENCIA, ") + QStringLiteral(" case when ") + tipo +
+           QStringLiteral(" = '3' then '999999999999' when ") + tipo +
+           QStringLiteral(" in ('4', '5') then ") + a + QStringLiteral("balco_tce else ") + conta +
+           QStringLiteral(" end as CONTACORRENTE, ") + a + QStringLiteral("Classpi as TipoConta, ");
+}
+
+ContaCtb Normaliza_Conta_Ctb(const QString& TipoConta, const QString& ContaCorrente, const QString& Agencia,
+                             const QString& Banco) {
+    ContaCtb c;
+    c.tipo = CompletaZeros(TipoConta, 2);
+    c.banco = CompletaZeros(Banco.left(3), 3);
+    c.agencia = CompletaZeros(SoNumeros(Agencia).left(4), 4);
+    if (TipoConta == QLatin1String("3") || TipoConta == QLatin1String("4") ||
+        TipoConta == QLatin1String("5")) {
+        c.conta = ContaCorrente;
+        c.dv = TipoConta == QLatin1String("3")   ? QStringLiteral("9")
+               : TipoConta == QLatin1String("4") ? QStringLiteral("8")
+                                                 : QStringLiteral("7");
+    } else {
+        // The check digit is the code's last character once its blanks are gone, so that a code
+        // ending in a blank keeps its digit.
+        const QString conta = RetiraEspacos(ContaCorrente);
+        c.conta = CompletaZeros(conta.left(conta.size() - 1), 12);
+        c.dv = Direita(conta, 1);
+    }
+    return c;
+}
+
+VerificacaoContaCorrente::VerificacaoContaCorrente(TDM& dm) : DspAux(dm.Conexao), dm_(dm) {
+    CdsAux.setProvider(&DspAux);
+    criaTemp();
+}
+
+void VerificacaoContaCorrente::criaTemp() {
+    CdsTemp1.close();
+    CdsTemp1.clearFields();
+    using ds::FieldDef;
+    using ds::FieldType;
+    const std::pair<const char*, int> texto1[] = {{"BANCO1", 3}, {"AGENCIA1", 4},   {"CONTACORRENTE1", 12},
+                                                  {"DV1", 1},    {"TIPOCONTA1", 2}, {"FR1", 6}};
+    for (const auto& [nome, tamanho] : texto1)
+        CdsTemp1.addField(FieldDef::make(QString::fromLatin1(nome), FieldType::FixedChar, tamanho));
+    for (const char* nome : {"SALDOFINAL", "SALDOINICIAL"}) {
+        FieldDef d = FieldDef::make(QString::fromLatin1(nome), FieldType::Currency);
+        d.displayFormat = QStringLiteral("###,###,##0.00");
+        CdsTemp1.addField(d);
+    }
+    const std::pair<const char*, int> texto2[] = {
+        {"FR2", 6},      {"TIPOCONTA2", 2}, {"DV2", 1},   {"CONTACORRENTE2", 12},
+        {"AGENCIA2", 4}, {"BANCO2", 3},     {"CONTA", 12}};
+    for (const auto& [nome, tamanho] : texto2)
+        CdsTemp1.addField(FieldDef::make(QString::fromLatin1(nome), FieldType::FixedChar, tamanho));
+    CdsTemp1.createDataSet();
+    CdsTemp1.setIndexFieldNames(QStringLiteral("CONTA"));
+}
+
+void VerificacaoContaCorrente::Verifica(int entidade, const QString& pasta, QWidget* janela) {
+    dm_.CdsCliConfMunic.close();
+    dm_.CdsCliConfMunic.open();
+    const QString contaTce = dm_.CdsCliConfMunic.fieldByName(QStringLiteral("CONTATCE")).asString();
+    criaTemp();
+
+    if (const std::optional<QString> arquivo = LocalizaArquivo(pasta, QStringLiteral("CTB1213.txt"))) {
+        const QStringList linhas = LeLinhas(*arquivo);
+        for (qsizetype i = 0; i + 1 < linhas.size(); ++i) {
+            const QString& linha = linhas[i];
+            if (!linha.startsWith(QLatin1String("11"))) continue;
+            CdsTemp1.append();
+            CdsTemp1.fieldByName(QStringLiteral("BANCO1")).setAsString(Posicoes(linha, 7, 9));
+            CdsTemp1.fieldByName(QStringLiteral("AGENCIA1")).setAsString(Posicoes(linha, 10, 13));
+            CdsTemp1.fieldByName(QStringLiteral("CONTACORRENTE1")).setAsString(Posicoes(linha, 14, 25));
+            CdsTemp1.fieldByName(QStringLiteral("DV1")).setAsString(Posicoes(linha, 26, 26));
+            CdsTemp1.fieldByName(QStringLiteral("TIPOCONTA1")).setAsString(Posicoes(linha, 27, 28));
+            CdsTemp1.fieldByName(QStringLiteral("FR1")).setAsString(Posicoes(linha, 29, 34));
+            try {
+                CdsTemp1.fieldByName(QStringLiteral("SALDOFINAL"))
+                    .setAsDecimal(decimal(Posicoes(linha, 74, 90)));
+            } catch (...) {
+                CdsTemp1.cancel();
+                throw;
+            }
+            CdsTemp1.post();
+        }
+    } else {
+        ui::Dialogs::current().warning(msg_registro::Atencao, msg::SemArquivoVerificacao, janela);
+    }
+
+    CdsAux.close();
+    CdsAux.setFiltered(false);
+    CdsAux.setFilter({});
+    CdsAux.setIndexFieldNames({});
+    CdsAux.setCommandText(QStringLiteral("SELECT b.Empresa,        a.Conta, ") +
+                          Sql_Conta_Corrente_Verifica(QStringLiteral("A"), contaTce) +
+                          QStringLiteral("       a.fongrupo||a.foncodigo||a.vingrupo as codFonteRecurso, ") +
+                          QStringLiteral("       a.saldoinicial ") + QStringLiteral("  FROM descon a  ") +
+                          QStringLiteral(" inner join TabEmpresa b on b.empresa = a.empresa  ") +
+                          QStringLiteral(" where b.EMPRESA = ") + TextoSql(QString::number(entidade)));
+    CdsAux.open();
+    auto valor = [this](const char* nome) { return campo(CdsAux, nome); };
+    for (CdsAux.first(); !CdsAux.eof(); CdsAux.next()) {
+        const ContaCtb c =
+            Normaliza_Conta_Ctb(valor("TIPOCONTA"), valor("CONTACORRENTE"), valor("AGENCIA"), valor("BANCO"));
+        const QString fonte = valor("CODFONTERECURSO");
+        // The first row whose file half describes the account, else a new row.
+        const QStringList chave{c.banco, c.agencia, c.conta, c.dv, c.tipo, fonte};
+        const char* const campos1[] = {"BANCO1", "AGENCIA1", "CONTACORRENTE1", "DV1", "TIPOCONTA1", "FR1"};
+        const int tamanhos[] = {3, 4, 12, 1, 2, 6};
+        bool achou = false;
+        for (CdsTemp1.first(); !CdsTemp1.eof() && !achou; CdsTemp1.next()) {
+            achou = true;
+            for (int k = 0; k < 6 && achou; ++k)
+                achou = CdsTemp1.fieldByName(QString::fromLatin1(campos1[k])).asString().trimmed() ==
+                        chave[k].left(tamanhos[k]).trimmed();
+            if (achou) break;
+        }
+        if (achou)
+            CdsTemp1.edit();
+        else
+            CdsTemp1.append();
+        auto define = [this](const char* nome, const QString& v) {
+            CdsTemp1.fieldByName(QString::fromLatin1(nome)).setAsString(v);
+        };
+        define("BANCO2", c.banco);
+        define("AGENCIA2", c.agencia);
+        define("CONTACORRENTE2", c.conta);
+        define("DV2", c.dv);
+        define("TIPOCONTA2", c.tipo);
+        define("FR2", fonte);
+        define("CONTA", valor("CONTA"));
+        CdsTemp1.fieldByName(QStringLiteral("SALDOINICIAL"))
+            .setAsDecimal(NuloParaZero(CdsAux.fieldByName(QStringLiteral("SALDOINICIAL")).value()));
+        CdsTemp1.post();
+    }
+    CdsAux.close();
+    CdsTemp1.first();
+}
+
+}  // namespace importacoes
+
+using namespace importacoes;
+
+// ---------------------------------------------------------------- CamposImportacao
+
+CamposImportacao::CamposImportacao(TFrmRegistro& form) : QObject(&form), form_(form) {
+    // After the form's own handlers (connected first) have switched the mode.
+    for (QPushButton* b : {form.BtnIncluir, form.BtnAlterar, form.BtnConfirma, form.BtnFechar})
+        connect(b, &QPushButton::clicked, this, &CamposImportacao::restaura);
+}
+
+void CamposImportacao::adiciona(QLineEdit* edit, const QString& padrao) {
+    edits_.emplace_back(edit, padrao);
+    padroes_.push_back(padrao);
+    const std::size_t i = edits_.size() - 1;
+    connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& t) { edits_[i].second = t; });
+}
+
+void CamposImportacao::adiciona(QWidget* controle) {
+    controles_.push_back(controle);
+}
+
+void CamposImportacao::padroes() {
+    for (std::size_t i = 0; i < edits_.size(); ++i) edits_[i].second = padroes_[i];
+    restaura();
+}
+
+void CamposImportacao::restaura() {
+    const bool navegacao = !form_.emEdicao();
+    for (auto& [e, t] : edits_) {
+        e->setEnabled(navegacao);
+        if (navegacao) e->setText(t);
+    }
+    for (QWidget* w : controles_) w->setEnabled(navegacao);
+}
+
+namespace {
+
+QGroupBox* painelImportacao(QWidget* pai, const QString& titulo) {
+    auto* g = new QGroupBox(titulo, pai);
+    g->setObjectName(QStringLiteral("PainelImportacao"));
+    return g;
+}
+
+void mostraErroImportacao(const std::exception& e, QWidget* janela) {
+    ui::Dialogs::current().error(msg_registro::Atencao, msg::ErroImportacao + QString::fromUtf8(e.what()),
+                                 janela);
+}
+
+const QString kFormatoValor = QStringLiteral("###,###,##0.00");
+
+}  // namespace
+
+// ---------------------------------------------------------------- past-year liquidations
+
+DadosCadLiqRestos::DadosCadLiqRestos(TDM& dm) : DspCadLiqRestos(dm.Conexao) {
+    DspCadLiqRestos.setTableName(QStringLiteral("KAVRO_LIQRESTOS"));
+    CdsCadLiqRestos.setProvider(&DspCadLiqRestos);
+    CdsCadLiqRestos.setCommandText(SqlCadLiqRestos);
+}
+
+TFrmCadLiqRestos::TFrmCadLiqRestos(TDM& dm, QWidget* owner)
+    : DadosCadLiqRestos(dm), TFrmRegistro(dm, CdsCadLiqRestos, owner) {
+    setObjectName(QStringLiteral("FrmCadLiqRestos"));
+    setWindowTitle(QStringLiteral("VOD - ID"));
+    auto* titulo =
+        new QLabel(QStringLiteral("Configuração de Liquidação de Restos a Pagar Processados"), this);
+    titulo->setObjectName(QStringLiteral("LbTitulo"));
+    auto* raiz = static_cast<QVBoxLayout*>(layout());
+    raiz->insertWidget(0, titulo);
+    PintaGrade(DBGrid1, DsDados, CoresGrade{QColor(), QColor(), CorBgr(0x9CDEF7)});
+    DsDados->setColumns({{QStringLiteral("EMPRESA"), {}, {}},
+                         {QStringLiteral("NUMEMP"), {}, {}},
+                         {QStringLiteral("NUMOP"), {}, {}},
+                         {QStringLiteral("NUMLIQ"), {}, {}},
+                         {QStringLiteral("DATALIQ"), {}, {}},
+                         {QStringLiteral("VALORLIQ"), {}, kFormatoValor},
+                         {QStringLiteral("DOTACAO_ORIGINAL"), {}, {}},
+                         {QStringLiteral("VALOR_ORIGINAL"), {}, kFormatoValor},
+                         {QStringLiteral("VALOR_BAIXA"), {}, kFormatoValor}});
+
+    DbEmpresa = edit(PanelEdicao, "DbEmpresa");
+    LocEmpresa = new QToolButton(PanelEdicao);
+    LocEmpresa->setObjectName(QStringLiteral("LocEmpresa"));
+    LocEmpresa->setText(QStringLiteral("..."));
+    LbEmpresa = rotulo(PanelEdicao, "LbEmpresa");
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(DbEmpresa);
+    linha->addWidget(LocEmpresa);
+    linha->addWidget(LbEmpresa, 1);
+    LayoutEdicao->addRow(QStringLiteral("Entidade"), linha);
+    const std::pair<QLineEdit**, std::pair<const char*, QString>> campos[] = {
+        {&DbNumEmp, {"DbNumEmp", QStringLiteral("Número do Empenho")}},
+        {&DbNumOp, {"DbNumOp", QStringLiteral("Número da OP")}},
+        {&DbNumLiq, {"DbNumLiq", QStringLiteral("Número da Liquidação")}},
+        {&DbDataLiq, {"DbDataLiq", QStringLiteral("Data da Liquidação")}},
+        {&DbValorLiq, {"DbValorLiq", QStringLiteral("Valor da Liquidação")}},
+        {&DbDotacaoOriginal, {"DbDotacaoOriginal", QStringLiteral("Dotação Original")}},
+        {&DbValorOriginal, {"DbValorOriginal", QStringLiteral("Valor Original")}},
+        {&DbValorBaixa, {"DbValorBaixa", QStringLiteral("Valor da Baixa")}},
+    };
+    for (const auto& [ponteiro, dados] : campos) {
+        *ponteiro = edit(PanelEdicao, dados.first);
+        LayoutEdicao->addRow(dados.second, *ponteiro);
+    }
+    Campos.liga(DbEmpresa, QStringLiteral("EMPRESA"));
+    Campos.liga(DbNumEmp, QStringLiteral("NUMEMP"));
+    Campos.liga(DbNumOp, QStringLiteral("NUMOP"));
+    Campos.liga(DbNumLiq, QStringLiteral("NUMLIQ"));
+    Campos.ligaData(DbDataLiq, QStringLiteral("DATALIQ"));
+    Campos.liga(DbValorLiq, QStringLiteral("VALORLIQ"));
+    Campos.liga(DbDotacaoOriginal, QStringLiteral("DOTACAO_ORIGINAL"));
+    Campos.liga(DbValorOriginal, QStringLiteral("VALOR_ORIGINAL"));
+    Campos.liga(DbValorBaixa, QStringLiteral("VALOR_BAIXA"));
+    for (QWidget* w : {DbEmpresa, DbNumEmp, DbNumOp, DbNumLiq, DbDataLiq, DbValorLiq, DbDotacaoOriginal,
+                       DbValorOriginal, DbValorBaixa})
+        LigaNavegacaoTeclado(w);
+    Entidade = new LigacaoEntidade(dm, DbEmpresa, LocEmpresa, LbEmpresa, true);
+
+    adicionaObrigatorio(DbEmpresa, QStringLiteral("Empresa"));
+    adicionaObrigatorio(DbNumEmp, QStringLiteral("Empenho"));
+    adicionaObrigatorio(DbNumOp, QStringLiteral("OP"));
+    adicionaObrigatorio(DbNumLiq, QStringLiteral("Liquidação"));
+    adicionaObrigatorioData(DbDataLiq, QStringLiteral("Data de Liquidação"));
+    PrimeiroControle = DbEmpresa;
+    LimiteErrosGravacao = -1;
+    LimiteErrosExclusao = 1;
+
+    // Import panel.
+    auto* painel = painelImportacao(this, QString());
+    auto* lp = new QFormLayout(painel);
+    EdImporta = edit(painel, "EdImporta");
+    EdEmpresa = edit(painel, "EdEmpresa");
+    BtnImportar = botao(painel, "BtnImportar", QStringLiteral("Importar"));
+    lp->addRow(QStringLiteral("Arquivo de Liquidações de Restos a Pagar do Execicio Anterior"), EdImporta);
+    auto* le = new QHBoxLayout;
+    le->addWidget(EdEmpresa);
+    le->addWidget(BtnImportar);
+    le->addStretch(1);
+    lp->addRow(QStringLiteral("Entidade"), le);
+    raiz->insertWidget(raiz->count() - 1, painel);
+    importacao_ = new CamposImportacao(*this);
+    importacao_->adiciona(EdImporta, QStringLiteral("C:\\TEMP\\ENTIDADE_37\\"));
+    importacao_->adiciona(EdEmpresa, QStringLiteral("37"));
+    connect(BtnImportar, &QPushButton::clicked, this, &TFrmCadLiqRestos::BtnImportarClick);
+}
+
+void TFrmCadLiqRestos::showEvent(QShowEvent* event) {
+    TFrmRegistro::showEvent(event);
+    if (!event->spontaneous()) importacao_->padroes();
+}
+
+void TFrmCadLiqRestos::aposGravar() {
+    abreDados();
+}
+
+void TFrmCadLiqRestos::BtnImportarClick() {
+    ui::Dialogs& dlg = ui::Dialogs::current();
+    if (!dlg.question(msg_registro::Atencao, msg::ConfirmaImportacao, true, this)) return;
+    const bool exclui = dlg.question(msg_registro::Atencao, msg::ExcluirAnteriores, true, this);
+    try {
+        if (exclui) ExcluiLiqRestosEntidade(dm(), EdEmpresa->text());
+        ImportaLiqRestos(dm(), EdImporta->text(), EdEmpresa->text());
+    } catch (const std::exception& e) {
+        mostraErroImportacao(e, this);
+        return;
+    }
+    dlg.information(msg_registro::Atencao, msg::ProcessoTerminado, this);
+}
+
+// ---------------------------------------------------------------- opening bank balances
+
+DadosCadFonteConta::DadosCadFonteConta(TDM& dm) : DspCadFonteConta(dm.Conexao) {
+    DspCadFonteConta.setTableName(QStringLiteral("KAVRO_DESCON_FR"));
+    CdsCadFonteConta.setProvider(&DspCadFonteConta);
+    CdsCadFonteConta.setCommandText(SqlCadFonteConta);
+}
+
+TFrmCadFonteConta::TFrmCadFonteConta(TDM& dm, QWidget* owner)
+    : DadosCadFonteConta(dm), TFrmRegistro(dm, CdsCadFonteConta, owner) {
+    setObjectName(QStringLiteral("FrmCadFonteConta"));
+    setWindowTitle(QStringLiteral("VOD - ID"));
+    auto* titulo = new QLabel(QStringLiteral("Configuração de Saldos de Banco por Fonte de Recurso"), this);
+    titulo->setObjectName(QStringLiteral("LbTitulo"));
+    auto* raiz = static_cast<QVBoxLayout*>(layout());
+    raiz->insertWidget(0, titulo);
+    PintaGrade(DBGrid1, DsDados, CoresGrade{QColor(), QColor(), CorBgr(0x9CDEF7)});
+    std::vector<ds::DatasetTableModel::Column> colunas;
+    for (const char* c :
+         {"CONTA", "FONTEREC", "CODORGAO", "CODUNID", "SALDOINICIAL", "FRTRANSF1", "ORGTRANSF1", "UNITRANSF1",
+          "SALDOTRANSF1", "FRTRANSF2", "ORGTRANSF2", "UNITRANSF2", "SALDOTRANSF2"}) {
+        const QString nome = QString::fromLatin1(c);
+        colunas.push_back({nome, {}, nome.startsWith(QLatin1String("SALDO")) ? kFormatoValor : QString()});
+    }
+    DsDados->setColumns(colunas);
+
+    DbConta = edit(PanelEdicao, "DbConta");
+    LbConta = rotulo(PanelEdicao, "LbConta");
+    auto* linhaConta = new QHBoxLayout;
+    linhaConta->addWidget(DbConta);
+    linhaConta->addWidget(LbConta, 1);
+    LayoutEdicao->addRow(QStringLiteral("Conta Bancária"), linhaConta);
+    DbFonteRec = edit(PanelEdicao, "DbFonteRec");
+    LayoutEdicao->addRow(QStringLiteral("Fonte de Recurso"), DbFonteRec);
+    DbCodOrgao = edit(PanelEdicao, "DbCodOrgao");
+    LayoutEdicao->addRow(QStringLiteral("Órgão Origem"), DbCodOrgao);
+    DbCodUnid = edit(PanelEdicao, "DbCodUnid");
+    LayoutEdicao->addRow(QStringLiteral("Unid Origem"), DbCodUnid);
+    DbSaldoInicial = edit(PanelEdicao, "DbSaldoInicial");
+    LayoutEdicao->addRow(QStringLiteral("Saldo Inicial"), DbSaldoInicial);
+    auto transferencia = [this](const QString& titulo, const char* sufixo, QLineEdit*& fonte,
+                                QLineEdit*& orgao, QLineEdit*& unidade, QLineEdit*& saldo) {
+        auto* g = new QGroupBox(titulo, PanelEdicao);
+        auto* l = new QFormLayout(g);
+        const QString s = QString::fromLatin1(sufixo);
+        fonte = new QLineEdit(g);
+        fonte->setObjectName(QStringLiteral("DbFrTransf") + s);
+        orgao = new QLineEdit(g);
+        orgao->setObjectName(QStringLiteral("DbOrgTransf") + s);
+        unidade = new QLineEdit(g);
+        unidade->setObjectName(QStringLiteral("DbUniTransf") + s);
+        saldo = new QLineEdit(g);
+        saldo->setObjectName(QStringLiteral("DbSaldoTransf") + s);
+        l->addRow(QStringLiteral("Fonte de Recurso"), fonte);
+        l->addRow(QStringLiteral("Órgão"), orgao);
+        l->addRow(QStringLiteral("Unidade"), unidade);
+        l->addRow(QStringLiteral("Saldo da Fonte de Recurso"), saldo);
+        LayoutEdicao->addRow(g);
+        Campos.liga(fonte, QStringLiteral("FRTRANSF") + s);
+        Campos.liga(orgao, QStringLiteral("ORGTRANSF") + s);
+        Campos.liga(unidade, QStringLiteral("UNITRANSF") + s);
+        Campos.liga(saldo, QStringLiteral("SALDOTRANSF") + s);
+    };
+    transferencia(QStringLiteral("TRANSFERÊNCIA 1"), "1", DbFrTransf1, DbOrgTransf1, DbUniTransf1,
+                  DbSaldoTransf1);
+    transferencia(QStringLiteral("TRANSFERÊNCIA 2"), "2", DbFrTransf2, DbOrgTransf2, DbUniTransf2,
+                  DbSaldoTransf2);
+    Campos.liga(DbConta, QStringLiteral("CONTA"));
+    Campos.liga(DbFonteRec, QStringLiteral("FONTEREC"));
+    Campos.liga(DbCodOrgao, QStringLiteral("CODORGAO"));
+    Campos.liga(DbCodUnid, QStringLiteral("CODUNID"));
+    Campos.liga(DbSaldoInicial, QStringLiteral("SALDOINICIAL"));
+    for (QWidget* w : {DbConta, DbFonteRec, DbCodOrgao, DbCodUnid, DbSaldoInicial, DbFrTransf1, DbOrgTransf1,
+                       DbUniTransf1, DbSaldoTransf1, DbFrTransf2, DbOrgTransf2, DbUniTransf2, DbSaldoTransf2})
+        LigaNavegacaoTeclado(w);
+    DbConta->installEventFilter(this);
+    DbSaldoTransf2->installEventFilter(this);
+
+    adicionaObrigatorio(DbConta, QStringLiteral("Conta"));
+    adicionaObrigatorio(DbFonteRec, QStringLiteral("Fonte de Recurso"));
+    PrimeiroControle = DbConta;
+    LimiteErrosGravacao = -1;
+    LimiteErrosExclusao = 1;
+
+    // Import panel.
+    auto* painel = painelImportacao(this, QString());
+    auto* lp = new QGridLayout(painel);
+    EdImportar = edit(painel, "EdImportar");
+    BtnPasta = new QToolButton(painel);
+    BtnPasta->setObjectName(QStringLiteral("BtnPasta"));
+    BtnPasta->setText(QStringLiteral("..."));
+    EdEntidade = edit(painel, "EdEntidade");
+    BtnImportar = botao(painel, "BtnImportar", QStringLiteral("Importar"));
+    lp->addWidget(new QLabel(QStringLiteral("Informe a pasta do arquivo CTB1213.TXT a importar:"), painel), 0,
+                  0);
+    lp->addWidget(new QLabel(QStringLiteral("Entidade:"), painel), 0, 2);
+    lp->addWidget(EdImportar, 1, 0);
+    lp->addWidget(BtnPasta, 1, 1);
+    lp->addWidget(EdEntidade, 1, 2);
+    lp->addWidget(BtnImportar, 1, 3);
+    raiz->insertWidget(raiz->count() - 1, painel);
+    importacao_ = new CamposImportacao(*this);
+    importacao_->adiciona(EdImportar, QString());
+    importacao_->adiciona(EdEntidade, QString());
+    importacao_->adiciona(BtnPasta);
+
+    escolhePasta = [this](const QString& atual) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Pasta do arquivo CTB1213.TXT"), atual);
+    };
+    connect(BtnPasta, &QToolButton::clicked, this, &TFrmCadFonteConta::BtnPastaClick);
+    connect(BtnImportar, &QPushButton::clicked, this, &TFrmCadFonteConta::BtnImportarClick);
+}
+
+void TFrmCadFonteConta::showEvent(QShowEvent* event) {
+    TFrmRegistro::showEvent(event);
+    if (!event->spontaneous()) importacao_->restaura();
+}
+
+bool TFrmCadFonteConta::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == DbConta) DbContaExit();
+        if (watched == DbSaldoTransf2) DbSaldoTransf2Exit();
+    }
+    return TFrmRegistro::eventFilter(watched, event);
+}
+
+void TFrmCadFonteConta::aposGravar() {
+    abreDados();
+}
+
+void TFrmCadFonteConta::DbContaExit() {
+    const QString codigo = DbConta->text();
+    if (EstaVazio(codigo)) return;
+    ds::ClientDataset& aux = dm().CdsAux2;
+    abre(aux, QStringLiteral("select conta,contac from DesCon where conta = ") + TextoSql(codigo) +
+                  QStringLiteral(" "));
+    if (!aux.isEmpty()) LbConta->setText(campo(aux, "CONTAC"));
+    aux.close();
+}
+
+void TFrmCadFonteConta::DbSaldoTransf2Exit() {
+    if (DbSaldoTransf2->text() != QLatin1String("0")) return;
+    if (DbFrTransf2->text().isEmpty() || DbOrgTransf2->text().isEmpty() || DbUniTransf2->text().isEmpty())
+        return;
+    const db::Decimal saldo = NuloParaZero(DbSaldoInicial->text()) - NuloParaZero(DbSaldoTransf1->text());
+    DbSaldoTransf2->setText(saldo.toPtBr(false));
+}
+
+void TFrmCadFonteConta::BtnPastaClick() {
+    const QString pasta = escolhePasta(EdImportar->text());
+    if (pasta.isEmpty()) return;
+    EdImportar->setText(comSeparador(pasta));
+    emit EdImportar->textEdited(EdImportar->text());
+}
+
+void TFrmCadFonteConta::BtnImportarClick() {
+    ImportacaoFonteConta importacao(dm(), CdsCadFonteConta, this);
+    if (importacao.Importa(EdImportar->text(), EdEntidade->text()) ==
+        ImportacaoFonteConta::Resultado::Interrompida)
+        return;
+    QDialog::reject();
+}
+
+// ---------------------------------------------------------------- bank balance check
+
+namespace {
+
+// Columns from SALDOINICIAL on hold the accounts: green background, black text.
+class DelegadoVenk : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() < 7) return;
+        option->backgroundBrush = CorBgr(0xC0DCC0);
+        for (auto grupo : {QPalette::Active, QPalette::Inactive})
+            option->palette.setColor(grupo, QPalette::Text, Qt::black);
+    }
+};
+
+}  // namespace
+
+TFrmVerificarContaCorrente::TFrmVerificarContaCorrente(TDM& dm, QWidget* owner)
+    : QDialog(owner), Verificacao(dm), dm_(dm) {
+    setObjectName(QStringLiteral("FrmVerificarContaCorrente"));
+    auto* titulo = new QLabel(QStringLiteral("Verificar Conta Corrente enviada ao ORDAX com o VENK"), this);
+    titulo->setObjectName(QStringLiteral("LbTitulo"));
+
+    ComboTipoENT = new QComboBox(this);
+    ComboTipoENT->setObjectName(QStringLiteral("ComboTipoENT"));
+    ComboTipoENT->setEnabled(false);
+    edtLocal = edit(this, "edtLocal");
+    edtLocal->setReadOnly(true);
+    sb = new QToolButton(this);
+    sb->setObjectName(QStringLiteral("sb"));
+    sb->setText(QStringLiteral("..."));
+    BtnVerificar = botao(this, "BtnVerificar", QStringLiteral("Verificar"));
+    BtnFechar = botao(this, "BtnFechar", QStringLiteral("Fechar"));
+
+    modelo_ = new ds::DatasetTableModel(Verificacao.CdsTemp1, this);
+    Dbxml = new QTableView(this);
+    Dbxml->setObjectName(QStringLiteral("Dbxml"));
+    Dbxml->setModel(modelo_);
+    Dbxml->setItemDelegate(new DelegadoVenk(Dbxml));
+    LigaOrdenacaoPorTitulo(Dbxml);
+
+    auto* topo = new QGridLayout;
+    topo->addWidget(new QLabel(QStringLiteral("Tipo de Entidade"), this), 0, 0);
+    topo->addWidget(ComboTipoENT, 1, 0);
+    topo->addWidget(new QLabel(QStringLiteral("Local do arquivo:"), this), 0, 1);
+    auto* local = new QHBoxLayout;
+    local->addWidget(edtLocal, 1);
+    local->addWidget(sb);
+    local->addWidget(new QLabel(QStringLiteral("CTB1213.txt"), this));
+    topo->addLayout(local, 1, 1);
+    topo->addWidget(BtnVerificar, 1, 2);
+
+    auto* legenda = new QHBoxLayout;
+    auto quadrado = [this](quint32 cor) {
+        auto* q = new QLabel(this);
+        q->setFixedSize(14, 14);
+        q->setAutoFillBackground(true);
+        QPalette p = q->palette();
+        p.setColor(QPalette::Window, CorBgr(cor));
+        q->setPalette(p);
+        return q;
+    };
+    legenda->addWidget(quadrado(0xFFFFFF));
+    legenda->addWidget(new QLabel(QStringLiteral("Informações do TXT"), this));
+    legenda->addStretch(1);
+    legenda->addWidget(quadrado(0xC0DCC0));
+    auto* venk = new QLabel(QStringLiteral("Informações do VENK"), this);
+    venk->setStyleSheet(QStringLiteral("color: green"));
+    legenda->addWidget(venk);
+
+    auto* nota = new QLabel(
+        QStringLiteral(
+            "Esta verificação tem como referência analisar os saldos das contas bancárias enviadas ao "
+            "ORDAX em Dezembro do Exercício Anterior, e comparar com o Saldo Inicial implantado em "
+            "Janeiro no VENK.\nPOR FONTE DE RECURSO."),
+        this);
+    nota->setWordWrap(true);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(nota, 1);
+    botoes->addWidget(BtnFechar);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(titulo);
+    raiz->addLayout(topo);
+    raiz->addLayout(legenda);
+    raiz->addWidget(Dbxml, 1);
+    raiz->addLayout(botoes);
+
+    escolhePasta = [this](const QString& atual) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Local do arquivo CTB1213.txt"), atual);
+    };
+    connect(sb, &QToolButton::clicked, this, &TFrmVerificarContaCorrente::sbClick);
+    connect(BtnVerificar, &QPushButton::clicked, this, &TFrmVerificarContaCorrente::BtnVerificarClick);
+    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFrmVerificarContaCorrente::~TFrmVerificarContaCorrente() {
+    // The grid and its model go before the working dataset they show.
+    delete Dbxml;
+    delete modelo_;
+}
+
+void TFrmVerificarContaCorrente::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFrmVerificarContaCorrente::FormShow() {
+    PreencheComboEntidade(dm_, ComboTipoENT, true);
+    ComboTipoENT->setEnabled(true);
+}
+
+void TFrmVerificarContaCorrente::sbClick() {
+    const QString pasta = escolhePasta(edtLocal->text());
+    if (!pasta.isEmpty()) edtLocal->setText(comSeparador(pasta));
+}
+
+void TFrmVerificarContaCorrente::BtnVerificarClick() {
+    try {
+        const std::optional<int> entidade = EntidadeDoCombo(ComboTipoENT);
+        if (!entidade) throw ConversionError::notAnInteger(ComboTipoENT->currentText().left(4));
+        Verificacao.Verifica(*entidade, edtLocal->text(), this);
+    } catch (const std::exception& e) {
+        AppException(e);
+    }
+}
+
+ORDAX_REGISTRA_TELA(TFrmCadLiqRestos, [](QWidget* owner) { return new TFrmCadLiqRestos(*DM, owner); })
+ORDAX_REGISTRA_TELA(TFrmCadFonteConta, [](QWidget* owner) { return new TFrmCadFonteConta(*DM, owner); })
+ORDAX_REGISTRA_TELA(TFrmVerificarContaCorrente,
+                    [](QWidget* owner) { return new TFrmVerificarContaCorrente(*DM, owner); })

@@ -1,0 +1,312 @@
+#pragma once
+
+// Data read back from an earlier export's December files: the liquidations of carried-over
+// commitments (LQD1213.TXT, TFrmCadLiqRestos), the opening bank balances by source of funds
+// (CTB1213.TXT, TFrmCadFonteConta) and the check of the accounts' opening balances against the
+// balances the court received (TFrmVerificarContaCorrente).
+
+#include "platform/dataset/client_dataset.h"
+#include "platform/dataset/sql_provider.h"
+#include "platform/db/decimal.h"
+#include "registration/frm_registro.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class LigacaoEntidade;
+class TDM;
+
+namespace ds {
+class DatasetTableModel;
+}
+
+namespace importacoes {
+
+inline const QString ArquivoLqd = QStringLiteral("LQD1213.TXT");
+inline const QString ArquivoCtb = QStringLiteral("CTB1213.TXT");
+// The closing balance of an account without money.
+inline const QString SaldoZero = QStringLiteral("00000000000000,00");
+
+// The file `nome` of folder `pasta` (the two texts joined, as typed): the path of the file found
+// there under that name in any letter case, or nullopt when there is none.
+std::optional<QString> LocalizaArquivo(const QString& pasta, const QString& nome);
+// The lines of an export file (Windows-1252, CR LF or LF). Raises std::runtime_error naming the
+// file when it cannot be read.
+QStringList LeLinhas(const QString& arquivo);
+// Characters `inicio` to `fim` of a record, counted from 1 (shorter when the line is).
+QString Posicoes(const QString& linha, int inicio, int fim);
+
+// ---- past-year liquidations
+
+inline const QString SqlCadLiqRestos = QStringLiteral("SELECT * FROM KAVRO_LIQRESTOS");
+
+// A record "11" of the LQD file as the import reads it.
+struct LiquidacaoLqd {
+    QString unidade;     // 9-10
+    int empenho = 0;     // 49-54
+    int diaEmpenho = 0;  // 55-56
+    int mesEmpenho = 0;  // 57-58
+    int anoEmpenho = 0;  // 59-62
+    int liquidacao = 0;  // 63-68
+    QString data;        // 69-76 as day.month.year
+    QString valor;       // 83-92 "." 94-95, e.g. "-000001234.56"
+};
+// nullopt for a line of another type; a number field that is not a number raises
+// ConversionError.
+std::optional<LiquidacaoLqd> LeLiquidacaoLqd(const QString& linha);
+
+// "delete from kavro_liqrestos  where empresa = " + entity (a whole number, else ConversionError).
+void ExcluiLiqRestosEntidade(TDM& dm, const QString& entidade);
+// Imports the records "11" of pasta + "LQD1213.TXT" for the entity, every line but the last (the
+// trailer): a processed carried-over commitment of the entity (items 8000 to 8999) with that
+// number and date of issue, with a payment order, whose liquidation is not registered yet, gets
+// its KAVRO_LIQRESTOS row; the commitment's unit then takes the line's unit when they differ.
+// Every statement commits on its own. Returns the rows inserted; the first error raises and ends
+// the run, keeping what was written.
+int ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade);
+
+// ---- opening bank balances by source
+
+inline const QString SqlCadFonteConta =
+    QStringLiteral("SELECT * FROM KAVRO_DESCON_FR ORDER BY CONTA,FONTEREC");
+
+// A record "11" of the CTB file as the balance import reads it.
+struct SaldoCtb {
+    QString orgao, unidade;
+    QString banco;           // without leading zeros, "" for 000
+    QString agencia;         // 10-12 without leading zeros
+    QString dvAgencia;       // 13, "" for 0
+    QString conta;           // without leading zeros
+    QString dvConta;         // 26
+    QString tipoConta;       // 28
+    QString fonte;           // 29-34
+    db::Decimal saldoFinal;  // 74-90
+};
+// nullopt for a line of another type and for a zero closing balance; a field that is not a
+// number raises ConversionError.
+std::optional<SaldoCtb> LeSaldoCtb(const QString& linha);
+
+// The import of the opening balances into the screen's dataset (KAVRO_DESCON_FR). Messages go
+// through ui::Dialogs over `janela`.
+class ImportacaoFonteConta {
+  public:
+    ImportacaoFonteConta(TDM& dm, ds::ClientDataset& saldos, QWidget* janela = nullptr)
+        : dm_(dm), saldos_(saldos), janela_(janela) {}
+
+    enum class Resultado {
+        Interrompida,  // a check of the inputs failed (and was reported): nothing done
+        Concluida,     // "Processo Terminado!"
+        Falhou,        // the error was reported; nothing of the rows collected was written
+    };
+    Resultado Importa(const QString& pasta, const QString& entidade);
+
+  private:
+    void importaLinha(const SaldoCtb& s, const QString& entidade, const QString& contaTce);
+
+    TDM& dm_;
+    ds::ClientDataset& saldos_;
+    QWidget* janela_;
+    QString orgaoEntidade_, unidadeEntidade_;
+};
+
+// ---- bank balance check
+
+// The select-list fragment of a bank account under `alias` by its type CLASSPI (BANCO, AGENCIA,
+// CONTACORRENTE, TipoConta, each followed by a comma), for the court setting `contaTce`.
+QString Sql_Conta_Corrente_Verifica(const QString& alias, const QString& contaTce);
+
+// An account in the form of the CTB file.
+struct ContaCtb {
+    QString tipo, banco, agencia, conta, dv;
+};
+ContaCtb Normaliza_Conta_Ctb(const QString& TipoConta, const QString& ContaCorrente, const QString& Agencia,
+                             const QString& Banco);
+
+// The working dataset of the check, its account query and the check itself.
+class VerificacaoContaCorrente {
+  public:
+    explicit VerificacaoContaCorrente(TDM& dm);
+
+    ds::SqlProvider DspAux;
+    ds::ClientDataset CdsAux{QStringLiteral("CdsAux")};
+    ds::ClientDataset CdsTemp1{QStringLiteral("CdsTemp1")};
+
+    // Rebuilds CdsTemp1: the records "11" of pasta + "CTB1213.txt" but the last line on the left,
+    // the entity's accounts on the right (beside the line they match). A missing file is reported
+    // over `janela` and the accounts are still listed. A closing balance that does not convert
+    // raises ConversionError.
+    void Verifica(int entidade, const QString& pasta, QWidget* janela = nullptr);
+
+  private:
+    void criaTemp();
+    TDM& dm_;
+};
+
+namespace msg {
+inline const QString ConfirmaImportacao = QStringLiteral("Confirma Importação dos Dados ?");
+inline const QString ExcluirAnteriores =
+    QStringLiteral("Deseja Excluir Dados Anteriores da Entidade indicada ?");
+inline const QString ProcessoTerminado = QStringLiteral("Processo Terminado!");
+inline const QString ErroImportacao = QStringLiteral("Erro ao fazer a Importação. \rErro: ");
+inline const QString ArquivoNaoEncontrado = QStringLiteral("Arquivo não foi encontrado! Verifique!");
+inline const QString EntidadeNaoInformada = QStringLiteral("Entidade não foi informado! Verifique!");
+inline const QString EntidadeNaoCadastrada = QStringLiteral("Entidade não cadastrada! Verifique!");
+inline const QString TipoConta = QStringLiteral("Tipo de Conta");
+inline const QString SemArquivoVerificacao = QStringLiteral(
+    "Atenção! No Local Indicado, Não Achou o Arquivo CTB1213.txt !\rTecle OK para continuar a verificação!");
+}  // namespace msg
+
+}  // namespace importacoes
+
+// Keeps the import fields of a record form usable in browse mode: the mode switches disable and
+// empty every plain edit, so after each switch back to browse mode the fields are enabled again
+// with the last text the user gave them.
+class CamposImportacao : public QObject {
+    Q_OBJECT
+  public:
+    explicit CamposImportacao(TFrmRegistro& form);
+    void adiciona(QLineEdit* edit, const QString& padrao);
+    void adiciona(QWidget* controle);
+    // Fills the fields with their defaults.
+    void padroes();
+    void restaura();
+
+  private:
+    TFrmRegistro& form_;
+    std::vector<std::pair<QLineEdit*, QString>> edits_;
+    std::vector<QString> padroes_;
+    std::vector<QWidget*> controles_;
+};
+
+// ---------------------------------------------------------------- past-year liquidations
+
+struct DadosCadLiqRestos {
+    explicit DadosCadLiqRestos(TDM& dm);
+    ds::SqlProvider DspCadLiqRestos;
+    ds::ClientDataset CdsCadLiqRestos{QStringLiteral("CdsCadLiqRestos")};
+};
+
+class TFrmCadLiqRestos : public DadosCadLiqRestos, public TFrmRegistro {
+  public:
+    explicit TFrmCadLiqRestos(TDM& dm, QWidget* owner = nullptr);
+
+    QLineEdit* DbEmpresa = nullptr;
+    QToolButton* LocEmpresa = nullptr;
+    QLabel* LbEmpresa = nullptr;
+    QLineEdit* DbNumEmp = nullptr;
+    QLineEdit* DbNumOp = nullptr;
+    QLineEdit* DbNumLiq = nullptr;
+    QLineEdit* DbDataLiq = nullptr;
+    QLineEdit* DbValorLiq = nullptr;
+    QLineEdit* DbDotacaoOriginal = nullptr;
+    QLineEdit* DbValorOriginal = nullptr;
+    QLineEdit* DbValorBaixa = nullptr;
+    LigacaoEntidade* Entidade = nullptr;
+
+    QLineEdit* EdImporta = nullptr;
+    QLineEdit* EdEmpresa = nullptr;
+    QPushButton* BtnImportar = nullptr;
+
+    void BtnImportarClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void aposGravar() override;
+
+  private:
+    CamposImportacao* importacao_ = nullptr;
+};
+
+// ---------------------------------------------------------------- opening bank balances
+
+struct DadosCadFonteConta {
+    explicit DadosCadFonteConta(TDM& dm);
+    ds::SqlProvider DspCadFonteConta;
+    ds::ClientDataset CdsCadFonteConta{QStringLiteral("CdsCadFonteConta")};
+};
+
+class TFrmCadFonteConta : public DadosCadFonteConta, public TFrmRegistro {
+  public:
+    explicit TFrmCadFonteConta(TDM& dm, QWidget* owner = nullptr);
+
+    QLineEdit* DbConta = nullptr;
+    QLabel* LbConta = nullptr;
+    QLineEdit* DbFonteRec = nullptr;
+    QLineEdit* DbCodOrgao = nullptr;
+    QLineEdit* DbCodUnid = nullptr;
+    QLineEdit* DbSaldoInicial = nullptr;
+    QLineEdit* DbFrTransf1 = nullptr;
+    QLineEdit* DbOrgTransf1 = nullptr;
+    QLineEdit* DbUniTransf1 = nullptr;
+    QLineEdit* DbSaldoTransf1 = nullptr;
+    QLineEdit* DbFrTransf2 = nullptr;
+    QLineEdit* DbOrgTransf2 = nullptr;
+    QLineEdit* DbUniTransf2 = nullptr;
+    QLineEdit* DbSaldoTransf2 = nullptr;
+
+    QLineEdit* EdImportar = nullptr;
+    QToolButton* BtnPasta = nullptr;
+    QLineEdit* EdEntidade = nullptr;
+    QPushButton* BtnImportar = nullptr;
+
+    // The folder dialog (tests replace it): the chosen folder, empty when cancelled.
+    std::function<QString(const QString& atual)> escolhePasta;
+
+    void DbContaExit();
+    void DbSaldoTransf2Exit();
+    void BtnPastaClick();
+    void BtnImportarClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void aposGravar() override;
+
+  private:
+    CamposImportacao* importacao_ = nullptr;
+};
+
+// ---------------------------------------------------------------- bank balance check
+
+class TFrmVerificarContaCorrente : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TFrmVerificarContaCorrente(TDM& dm, QWidget* owner = nullptr);
+    ~TFrmVerificarContaCorrente() override;
+
+    QComboBox* ComboTipoENT = nullptr;
+    QLineEdit* edtLocal = nullptr;
+    QToolButton* sb = nullptr;
+    QPushButton* BtnVerificar = nullptr;
+    QPushButton* BtnFechar = nullptr;
+    QTableView* Dbxml = nullptr;
+
+    importacoes::VerificacaoContaCorrente Verificacao;
+    ds::ClientDataset& CdsTemp1() { return Verificacao.CdsTemp1; }
+
+    // The folder dialog (tests replace it): the chosen folder, empty when cancelled.
+    std::function<QString(const QString& atual)> escolhePasta;
+
+    void FormShow();
+    void sbClick();
+    void BtnVerificarClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    ds::DatasetTableModel* modelo_ = nullptr;
+    TDM& dm_;
+};

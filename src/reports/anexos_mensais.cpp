@@ -1,0 +1,587 @@
+#include "reports/anexos_mensais.h"
+
+#include "data/data_module.h"
+
+#include <QScopeGuard>
+
+#include <memory>
+
+using report::BandKind;
+using report::ElementDef;
+using report::ElementKind;
+using report::HAlign;
+
+// ---- period and filters
+
+PeriodoMensal PeriodoDoMes(int mes, const QString& exercicio) {
+    const int ano = exercicio.toInt();
+    PeriodoMensal p;
+    p.inicio = QDate(ano, mes, 1);
+    p.fim = mes > 11 ? QDate(ano, 12, 31) : QDate(ano, mes + 1, 1).addDays(-1);
+    return p;
+}
+
+QString DataSqlMensal(const QDate& data) {
+    return data.toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+QString CondicaoEmpresaMensal(const QString& alias, const QString& CodEMP) {
+    if (CodEMP.isEmpty() || CodEMP == QLatin1String("0")) return {};
+    return QStringLiteral(" AND ") + alias + QStringLiteral(".EMPRESA = '") + CodEMP + QStringLiteral("'");
+}
+
+QString NomeMesMaiusculo(int mes) {
+    static const char* const nomes[] = {"JANEIRO",  "FEVEREIRO", "MARÇO",    "ABRIL",
+                                        "MAIO",     "JUNHO",     "JULHO",    "AGOSTO",
+                                        "SETEMBRO", "OUTUBRO",   "NOVEMBRO", "DEZEMBRO"};
+    if (mes < 1 || mes > 12) return {};
+    return QString::fromUtf8(nomes[mes - 1]);
+}
+
+QString TituloFundef(const QString& exercicio) {
+    return exercicio.toInt() > 2006
+               ? QStringLiteral("TCE MS - DEMONSTRATIVO DA APLICAÇÃO DO FUNDEB - Lei 11.494/07")
+               : QStringLiteral("TCE MS - DEMONSTRATIVO DA APLICAÇÃO DO FUNDEF - Lei 9424/96");
+}
+
+bool MarcaPercentualFundef(const QString& nome) {
+    return nome.left(4) == QLatin1String("   5");
+}
+
+// ---- layout helpers of the monthly forms
+
+namespace {
+
+ElementDef texto(const QString& nome, const QString& t, double x, double w, HAlign a = HAlign::Left,
+                 bool negrito = true) {
+    ElementDef e;
+    e.kind = ElementKind::Label;
+    e.name = nome;
+    e.text = t;
+    e.x = x;
+    e.y = 0.5;
+    e.width = w;
+    e.height = 4;
+    e.align = a;
+    e.font.size = 7;
+    e.font.bold = negrito;
+    return e;
+}
+
+ElementDef campoGrupo(const QString& nome, const QString& field, double x, double w,
+                      HAlign a = HAlign::Left) {
+    ElementDef e = texto(nome, {}, x, w, a);
+    e.kind = ElementKind::Field;
+    e.field = field;
+    return e;
+}
+
+ElementDef somaGrupo(const QString& variavel, double x, double w) {
+    ElementDef e = texto(QStringLiteral("pp") + variavel, {}, x, w, HAlign::Right);
+    e.kind = ElementKind::Variable;
+    e.variable = variavel;
+    e.displayFormat = FormatoValor;
+    return e;
+}
+
+// Left edge and width of a column of the layout.
+std::pair<double, double> posicao(const LayoutAnexo& layout, const QString& campo) {
+    double x = 0;
+    for (const ColunaAnexo& c : layout.colunas) {
+        if (c.campo == campo) return {x, c.largura};
+        x += c.largura;
+    }
+    return {0, 0};
+}
+
+ElementDef* elementoDe(report::ReportDef& def, const QString& nome) {
+    for (report::BandDef& b : def.bands)
+        for (ElementDef& e : b.elements)
+            if (e.name == nome) return &e;
+    return nullptr;
+}
+
+// A group on `campo` with its header and footer bands (empty, to be filled); returns the names
+// of the sums of `somados` reset by the group (look-ahead ones for header totals).
+QStringList adicionaGrupo(report::ReportDef& def, const QString& campo, bool cabecalho, bool rodape,
+                          const QStringList& somados, bool antecipado) {
+    report::GroupDef g;
+    g.name = QStringLiteral("Grupo") + campo;
+    g.field = campo;
+    def.groups.push_back(g);
+    if (cabecalho)
+        def.addBand(BandKind::GroupHeader, 5, g.name).name = QStringLiteral("ppGroupHeader") + campo;
+    if (rodape) def.addBand(BandKind::GroupFooter, 5, g.name).name = QStringLiteral("ppGroupFooter") + campo;
+    QStringList nomes;
+    for (const QString& s : somados) {
+        report::VariableDef v;
+        v.name = QStringLiteral("Soma") + campo + s;
+        v.kind = report::VariableKind::Sum;
+        v.field = s;
+        v.resetGroup = g.name;
+        v.lookAhead = antecipado;
+        def.variables.push_back(v);
+        nomes << v.name;
+    }
+    return nomes;
+}
+
+// Sums of a group placed under their columns.
+void colocaSomas(report::BandDef& banda, const LayoutAnexo& layout, const QStringList& campos,
+                 const QStringList& variaveis) {
+    for (int i = 0; i < campos.size(); ++i) {
+        const auto [x, w] = posicao(layout, campos[i]);
+        banda.elements.push_back(somaGrupo(variaveis[i], x, w));
+    }
+}
+
+ColunaAnexo coluna(const QString& titulo, const QString& campo, double largura, const QString& formato = {},
+                   HAlign a = HAlign::Left) {
+    ColunaAnexo c;
+    c.titulo = titulo;
+    c.campo = campo;
+    c.largura = largura;
+    c.formato = formato;
+    c.alinhamento = a;
+    return c;
+}
+
+const QString FormatoData = QStringLiteral("dd/mm/yyyy");
+
+}  // namespace
+
+// ---- common part
+
+TFrmMensal::TFrmMensal(TDM& dm) : TFrmRelatorioAnexo(dm), DspRelatorio(dm.Conexao) {
+    CdsRelatorio.setProvider(&DspRelatorio);
+}
+
+void TFrmMensal::roda(const ParametrosAnexos& parametros, const ContextoAnexos& contexto) {
+    Tag = contexto.Tag;
+    vinGrupo_ = contexto.VinGrupo;
+    vinCodigo_ = contexto.VinCodigo;
+    codEmp_ = parametros.CodEMP.trimmed();
+    exercicio_ = dm().ExercicioAtual;
+    // The monthly forms read only the entity code: a group prints as the consolidated scope.
+    ParametrosAnexos p = parametros;
+    p.CodEMPRESAS.clear();
+    ControlesAnexos k;
+    k.RgEntidade = contexto.Escopo;
+    k.EdtEmpresa = contexto.Empresa;
+    k.EdtGrupo = contexto.Grupo;
+    k.NomeGrupo = contexto.NomeGrupo;
+    k.EdtMes = contexto.TextoMes;
+    k.CheckData = contexto.MostraDataImpressao;
+    imprime(p, k);
+}
+
+PeriodoMensal TFrmMensal::periodo() const {
+    return PeriodoDoMes(Tag, exercicio_);
+}
+
+QString TFrmMensal::inicioSql() const {
+    return QLatin1Char('\'') + DataSqlMensal(periodo().inicio) + QLatin1Char('\'');
+}
+
+QString TFrmMensal::fimSql() const {
+    return QLatin1Char('\'') + DataSqlMensal(periodo().fim) + QLatin1Char('\'');
+}
+
+QString TFrmMensal::RETORNA_FILTRO(const QString& alias) const {
+    return ::RETORNA_FILTRO(alias, vinGrupo_, vinCodigo_);
+}
+
+QString TFrmMensal::Filtros(const QString& aliasVinculo, const QString& aliasEmpresa) const {
+    return RETORNA_FILTRO(aliasVinculo) + CondicaoEmpresaMensal(aliasEmpresa, codEmp_);
+}
+
+report::Report& TFrmMensal::PreparaRelatorio(const LayoutAnexo& layout, const QString& titulo) {
+    report::Report& r = CriaRelatorio(layout, CdsRelatorio);
+    PreparaCabecalho(titulo);
+    return r;
+}
+
+void TFrmMensal::AbreEImprime(const QString& sql) {
+    CdsRelatorio.close();
+    CdsRelatorio.setCommandText(sql);
+    CdsRelatorio.open();
+    const auto fecha = qScopeGuard([this] { CdsRelatorio.close(); });
+    CdsRelatorioAfterOpen();
+    Imprime();
+}
+
+// ---- annex V
+
+QString TFrmMen_Anexo_V::Sql() const {
+    // A commitment without a creditor is still a commitment issued: the creditor is optional.
+    return QStringLiteral(
+               "SELECT E.NEMPG, E.TPEM, E.DATAE, F.CFPRO, F.CATEC, D.NOME, E.VADEM FROM DESPES E "
+               "INNER JOIN DESDIS F ON F.FICHA = E.FICHA LEFT JOIN DESFOR D ON D.CODIF = E.CODIF "
+               "WHERE F.EXTRA = 'N' AND E.DATAE >= ") +
+           inicioSql() + QStringLiteral(" AND E.DATAE <= ") + fimSql() +
+           Filtros(QStringLiteral("E"), QStringLiteral("F")) + QStringLiteral(" ORDER BY E.DATAE, E.NEMPG ");
+}
+
+void TFrmMen_Anexo_V::SpeedButton1Click() {
+    LayoutAnexo l;
+    l.rotuloTotal = QStringLiteral("Total de Empenhos Emitidos");
+    l.colunas = {coluna(QStringLiteral("Empenho"), QStringLiteral("NEMPG"), 18, FormatoEmpenho),
+                 coluna(QStringLiteral("Tipo"), QStringLiteral("TPEM"), 10),
+                 coluna(QStringLiteral("Data"), QStringLiteral("DATAE"), 20, FormatoData),
+                 coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 42),
+                 coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 25),
+                 coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 119),
+                 ColunaValor(QStringLiteral("Valor"), QStringLiteral("VADEM"), 30)};
+    report::Report& r =
+        PreparaRelatorio(l, QStringLiteral("TCE MS - ANEXO V - RELAÇÃO DOS EMPENHOS EMITIDOS"));
+    if (ElementDef* e = elementoDe(r.definition(), QStringLiteral("ppCampoNEMPG")))
+        e->suppressRepeated = true;
+    LigaCoresAlternadas(true);
+    AbreEImprime(Sql());
+}
+
+// ---- annex VII
+
+QString TFrmMen_Anexo_VII::Sql() const {
+    return QStringLiteral(
+               "SELECT EXTRACT(MONTH FROM E.DATAE) AS MES, E.DATAE, V.NEMPG, E.TPEM, F.CODLO, F.CFPRO, "
+               "V.CATEC, E.PROC, D.NOME, V.PROCESSADO, V.NPROCESSADO, V.APAGAR FROM CALCULA_APAGAR(") +
+           fimSql() +
+           QStringLiteral(
+               ") V INNER JOIN DESDIS F ON F.FICHA = V.FICHA INNER JOIN DESPES E ON E.PKEMP = V.PKEMP "
+               "LEFT JOIN DESFOR D ON D.CODIF = E.CODIF WHERE F.EXTRA = 'N'") +
+           Filtros(QStringLiteral("V"), QStringLiteral("F")) + QStringLiteral(" ORDER BY 1, 2, 3 ");
+}
+
+void TFrmMen_Anexo_VII::SpeedButton1Click() {
+    LayoutAnexo l;
+    l.rotuloTotal = QStringLiteral("Total Geral");
+    l.colunas = {coluna(QStringLiteral("Empenho"), QStringLiteral("NEMPG"), 16, FormatoEmpenho),
+                 coluna(QStringLiteral("Tipo"), QStringLiteral("TPEM"), 9),
+                 coluna(QStringLiteral("Local"), QStringLiteral("CODLO"), 16),
+                 coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 38),
+                 coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 22),
+                 coluna(QStringLiteral("Data"), QStringLiteral("DATAE"), 18, FormatoData),
+                 coluna(QStringLiteral("Processo"), QStringLiteral("PROC"), 18),
+                 coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 60),
+                 ColunaValor(QStringLiteral("Não Processado"), QStringLiteral("NPROCESSADO"), 22),
+                 ColunaValor(QStringLiteral("Processado"), QStringLiteral("PROCESSADO"), 22),
+                 ColunaValor(QStringLiteral("A Pagar"), QStringLiteral("APAGAR"), 23)};
+    report::Report& r = PreparaRelatorio(
+        l, QStringLiteral("TCE MS - ANEXO VII - RELAÇÃO DOS EMPENHOS A SEREM PAGOS NO ANO DE:"));
+    report::ReportDef& def = r.definition();
+    if (ElementDef* e = elementoDe(def, QStringLiteral("ppCampoNEMPG"))) e->suppressRepeated = true;
+
+    const QStringList somados = {QStringLiteral("NPROCESSADO"), QStringLiteral("PROCESSADO"),
+                                 QStringLiteral("APAGAR")};
+    const QStringList somas = adicionaGrupo(def, QStringLiteral("MES"), true, true, somados, false);
+    report::BandDef& cab = *def.findBand(BandKind::GroupHeader, QStringLiteral("GrupoMES"));
+    cab.elements.push_back(texto(QStringLiteral("ppNomeMes"), {}, 0, 80));
+    cab.beforePrint = QStringLiteral("ppGroupHeaderMESBeforePrint");
+    report::BandDef& rod = *def.findBand(BandKind::GroupFooter, QStringLiteral("GrupoMES"));
+    rod.elements.push_back(
+        texto(QStringLiteral("ppTotalMes"), {}, 0, posicao(l, somados[0]).first - 2, HAlign::Right));
+    rod.beforePrint = QStringLiteral("ppGroupFooterMESBeforePrint");
+    colocaSomas(rod, l, somados, somas);
+    auto mesDaLinha = [](report::EventArgs& a) {
+        return NomeMesMaiusculo(a.context.value(QStringLiteral("MES")).toInt());
+    };
+    r.handlers().bind(cab.beforePrint, [mesDaLinha](report::EventArgs& a) {
+        if (ElementDef* e = a.context.element(QStringLiteral("ppNomeMes"))) e->text = mesDaLinha(a);
+    });
+    r.handlers().bind(rod.beforePrint, [mesDaLinha](report::EventArgs& a) {
+        if (ElementDef* e = a.context.element(QStringLiteral("ppTotalMes")))
+            e->text = QStringLiteral("TOTAL A SEREM PAGOS EM ") + mesDaLinha(a) + QLatin1Char(':');
+    });
+    // The preview shows the title with the fiscal year.
+    def.previewCreated = QStringLiteral("RelatorioPreviewFormCreate");
+    const QString ano = dm().ExercicioAtual;
+    r.handlers().bind(def.previewCreated, [ano](report::EventArgs& a) {
+        if (ElementDef* e = a.context.element(QStringLiteral("ppTitulo1")))
+            e->text = QStringLiteral("RELAÇÃO DOS EMPENHOS A SEREM PAGOS NO ANO DE ") + ano;
+    });
+    AbreEImprime(Sql());
+}
+
+// ---- annex VIII
+
+QString TFrmMen_Anexo_VIII::Sql() const {
+    struct Parte {
+        const char* id;
+        const char* condicao;
+        const char* sup;
+        const char* esp;
+        const char* canc;
+        const char* ie;
+    };
+    static const Parte partes[] = {
+        {"1", "D.VALOR < 0 AND D.IE < 5", "0", "0", "-D.VALOR", "0"},
+        {"2", "D.VALOR > 0 AND F.DOTAC <> 0", "D.VALOR", "0", "0", "D.IE"},
+        {"3", "D.VALOR > 0 AND F.DOTAC = 0", "0", "D.VALOR", "0", "D.IE"},
+    };
+    const auto valor = [](const char* v) {
+        return QStringLiteral("CAST(") + QString::fromLatin1(v) + QStringLiteral(" AS NUMERIC(15,2))");
+    };
+    QStringList sqls;
+    for (const Parte& p : partes)
+        sqls << QStringLiteral("SELECT ") + QString::fromLatin1(p.id) +
+                    QStringLiteral(
+                        " AS ID, D.DECRETO, D.FICHA, D.DTLAN, F.CODLO, O.NOME AS NORGAO, "
+                        "U.NOME AS UNIDADE, F.CFPRO, F.CATEC, T.NOME, ") +
+                    valor(p.sup) + QStringLiteral(" AS SUPLEMENTACAO, ") + valor(p.esp) +
+                    QStringLiteral(" AS ESPECIAL, ") + valor(p.canc) +
+                    QStringLiteral(" AS CANCELAMENTO, CAST(") + QString::fromLatin1(p.ie) +
+                    QStringLiteral(
+                        " AS INTEGER) AS IE FROM DESALD D INNER JOIN DESDIS F ON F.FICHA = D.FICHA "
+                        "LEFT JOIN TABCATEC T ON T.CATEC = F.CATEC "
+                        "LEFT JOIN TABORGAO O ON O.PODER = F.PODER AND O.ORGAO = F.ORGAO "
+                        "LEFT JOIN TABUNIDADE U ON U.PODER = F.PODER AND U.ORGAO = F.ORGAO AND U.UNIDADE = "
+                        "F.UNIDADE "
+                        "WHERE D.DTLAN >= ") +
+                    inicioSql() + QStringLiteral(" AND D.DTLAN <= ") + fimSql() + QStringLiteral(" AND ") +
+                    QString::fromLatin1(p.condicao) + Filtros(QStringLiteral("F"), QStringLiteral("F"));
+    return sqls.join(QStringLiteral(" UNION ALL "));
+}
+
+void TFrmMen_Anexo_VIII::SpeedButton1Click() {
+    LayoutAnexo l;
+    l.rotuloTotal = QStringLiteral("Total Geral");
+    l.colunas = {coluna(QStringLiteral("Decreto"), QStringLiteral("DECRETO"), 15),
+                 coluna(QStringLiteral("Data"), QStringLiteral("DTLAN"), 17, FormatoData),
+                 coluna(QStringLiteral("Local"), QStringLiteral("CODLO"), 14),
+                 coluna(QStringLiteral("Órgão"), QStringLiteral("NORGAO"), 34),
+                 coluna(QStringLiteral("Unidade"), QStringLiteral("UNIDADE"), 34),
+                 coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 36),
+                 coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 20),
+                 coluna(QStringLiteral("Descrição"), QStringLiteral("NOME"), 36),
+                 ColunaValor(QStringLiteral("Suplementação"), QStringLiteral("SUPLEMENTACAO"), 20),
+                 ColunaValor(QStringLiteral("Especial"), QStringLiteral("ESPECIAL"), 18),
+                 coluna(QStringLiteral("ExtraOrdinários"), QStringLiteral("EXTRAORDINARIO"), 14),
+                 ColunaValor(QStringLiteral("Cancelamento"), QStringLiteral("CANCELAMENTO"), 20),
+                 coluna(QStringLiteral("CO"), QStringLiteral("IE"), 6, {}, HAlign::Center)};
+    report::Report& r =
+        PreparaRelatorio(l, QStringLiteral("TCE MS - ANEXO VIII - RELAÇÃO DAS ALTERAÇÕES ORÇAMENTÁRIAS"));
+    report::ReportDef& def = r.definition();
+    if (ElementDef* e = elementoDe(def, QStringLiteral("ppCampoDECRETO"))) e->suppressRepeated = true;
+    // The extraordinary credits column has no data.
+    if (ElementDef* e = elementoDe(def, QStringLiteral("ppCampoEXTRAORDINARIO"))) e->visible = false;
+    // IE 0 of the cancellations prints as 0: the code of the resource the legend explains.
+    report::BandDef& res = *def.findBand(BandKind::Summary);
+    ElementDef legenda =
+        texto(QStringLiteral("ppLegenda"),
+              QStringLiteral("Código Recursos: 1-Anulação  2-Excesso  3-Superavit Financeiro  "
+                             "4-Operações de Crédito  5-Superavit de Previsão"),
+              0, def.page.contentWidth(), HAlign::Left, false);
+    legenda.y = 5;
+    res.elements.push_back(legenda);
+    AbreEImprime(Sql());
+}
+
+void TFrmMen_Anexo_VIII::CdsRelatorioAfterOpen() {
+    CdsRelatorio.setIndexFieldNames(QStringLiteral("ID;DECRETO"));
+}
+
+// ---- annex III and the local revenues table
+
+namespace {
+
+const QStringList& CamposReceita() {
+    static const QStringList campos = {QStringLiteral("ORCADA_ATUAL"), QStringLiteral("ANTERIOR"),
+                                       QStringLiteral("MES"),          QStringLiteral("ATUAL"),
+                                       QStringLiteral("DIF_MAIS"),     QStringLiteral("DIF_MENOS")};
+    return campos;
+}
+
+bool linhaZerada(report::ReportContext& c) {
+    for (const QString& f : CamposReceita()) {
+        const QVariant v = c.value(f);
+        if (v.isValid() && !v.value<db::Decimal>().isZero()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString TFrmMen_Anexo_III::Sql() const {
+    const QString v = RETORNA_FILTRO(QStringLiteral("RECDIS"));
+    QString e;
+    if (CodEMP() != QLatin1String("0") && !CodEMP().isEmpty())
+        e = (v.trimmed().isEmpty() ? QStringLiteral(" WHERE RECDIS.EMPRESA = '")
+                                   : QStringLiteral(" AND RECDIS.EMPRESA = '")) +
+            CodEMP() + QLatin1Char('\'');
+    return QStringLiteral("SELECT A.* FROM RECEITA_NIVEL(") + inicioSql() + QLatin1Char(',') + fimSql() +
+           QStringLiteral(") A INNER JOIN RECDIS ON RECDIS.FICHA=A.FICHA ") + v + e;
+}
+
+QString TFrmMen_Anexo_rendas_Locais::Sql() const {
+    QStringList prefixos;
+    for (const char* p : {"111", "112", "1911", "1931", "1932", "1220", "1390", "1990", "1130.04"})
+        prefixos << QStringLiteral("N7 LIKE '") + QString::fromLatin1(p) + QStringLiteral("%'");
+    return QStringLiteral("SELECT A.* FROM RECEITA_NIVEL(") + inicioSql() + QLatin1Char(',') + fimSql() +
+           QStringLiteral(") A INNER JOIN RECDIS ON RECDIS.FICHA=A.FICHA WHERE (") +
+           prefixos.join(QStringLiteral(" OR ")) + QLatin1Char(')') +
+           Filtros(QStringLiteral("RECDIS"), QStringLiteral("RECDIS"));
+}
+
+void TFrmMen_Anexo_III::SpeedButton1Click() {
+    const bool rendas = rendasLocais();
+    LayoutAnexo l;
+    l.rotuloTotal = QStringLiteral("TOTAL GERAL");
+    l.coresAlternadas = false;
+    l.colunas = {coluna(QStringLiteral("Código"), QStringLiteral("N7"), 26),
+                 coluna(QStringLiteral("Especificação"), QStringLiteral("NOME7"), rendas ? 104 : 88)};
+    if (!rendas)
+        l.colunas.push_back(
+            coluna(QStringLiteral("Ficha"), QStringLiteral("FICHA"), 16, QStringLiteral("#00000")));
+    const QStringList titulos = {QStringLiteral("Orçada"),    QStringLiteral("Anterior"),
+                                 QStringLiteral("No Mês"),    QStringLiteral("Até o Mês"),
+                                 QStringLiteral("Para Mais"), QStringLiteral("Para Menos")};
+    for (int i = 0; i < CamposReceita().size(); ++i)
+        l.colunas.push_back(ColunaValor(titulos[i], CamposReceita()[i], 25.5));
+    report::Report& r = PreparaRelatorio(
+        l, rendas ? QStringLiteral("TCE MS - QUADRO DE RENDAS LOCAIS")
+                  : QStringLiteral("TCE MS - ANEXO III - COMPARATIVO DA RECEITA ORÇADA COM A ARRECADADA"));
+    report::ReportDef& def = r.definition();
+
+    // Groups by the levels of the code; headers show code, name and (annex III) the group's
+    // totals, computed ahead.
+    const QStringList niveis =
+        rendas ? QStringList{QStringLiteral("3"), QStringLiteral("4")}
+               : QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                             QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
+    const auto [xNome, wNome] = posicao(l, QStringLiteral("NOME7"));
+    for (const QString& n : niveis) {
+        const QString campo = QStringLiteral("N") + n;
+        const bool cabecalho = n != QLatin1String("6");
+        const QStringList somas =
+            adicionaGrupo(def, campo, cabecalho, false, rendas ? QStringList() : CamposReceita(), true);
+        if (!cabecalho) continue;
+        report::BandDef& cab = *def.findBand(BandKind::GroupHeader, QStringLiteral("Grupo") + campo);
+        cab.elements.push_back(campoGrupo(QStringLiteral("ppCodigo") + campo, campo, 0,
+                                          posicao(l, QStringLiteral("N7")).second));
+        cab.elements.push_back(
+            campoGrupo(QStringLiteral("ppNome") + campo, QStringLiteral("NOME") + n, xNome, wNome));
+        if (!rendas) colocaSomas(cab, l, CamposReceita(), somas);
+    }
+    if (rendas) {
+        // The level-4 header only when the code differs from its level-3 code.
+        report::BandDef& cab4 = *def.findBand(BandKind::GroupHeader, QStringLiteral("GrupoN4"));
+        cab4.beforePrint = QStringLiteral("ppGroupHeaderN4BeforePrint");
+        const QString banda = cab4.name;
+        r.handlers().bind(cab4.beforePrint, [banda](report::EventArgs& a) {
+            if (report::BandDef* b = a.context.band(banda))
+                b->visible = a.context.value(QStringLiteral("N4")).toString() !=
+                             a.context.value(QStringLiteral("N3")).toString();
+        });
+    }
+    // Rows whose six amounts are all zero are hidden; the totals still count them.
+    report::BandDef& det = *def.findBand(BandKind::Detail);
+    det.beforePrint = det.name + QStringLiteral("BeforePrint");
+    const QString detalhe = det.name;
+    r.handlers().bind(det.beforePrint, [detalhe](report::EventArgs& a) {
+        if (report::BandDef* b = a.context.band(detalhe)) b->visible = !linhaZerada(a.context);
+    });
+
+    CdsRelatorio.clearIndexDefs();
+    AbreEImprime(Sql());
+}
+
+// The groups follow the full revenue code.
+void TFrmMen_Anexo_III::CdsRelatorioAfterOpen() {
+    ds::IndexDef indice;
+    indice.name = QStringLiteral("INDICE");
+    indice.fields = QStringLiteral("N7");
+    CdsRelatorio.addIndex(indice);
+    CdsRelatorio.setIndexName(QStringLiteral("INDICE"));
+}
+
+// ---- spending statements
+
+QString TFrmDemonstrativoAplicacao::Sql() const {
+    switch (tipo_) {
+        case Tipo::Saude:
+            return QStringLiteral("SELECT * FROM SAUDE_MS(:INICIO,:FIM)");
+        case Tipo::Ensino:
+            return QStringLiteral("SELECT * FROM ENSINO_MS(:INICIO,:FIM)");
+        case Tipo::Fundef:
+            break;
+    }
+    return QStringLiteral("SELECT * FROM FUNDEF_MS(:INICIO,:FIM)");
+}
+
+void TFrmDemonstrativoAplicacao::SpeedButton1Click() {
+    const bool fundef = tipo_ == Tipo::Fundef;
+    LayoutAnexo l;
+    l.coresAlternadas = false;
+    l.colunas = {coluna(QStringLiteral("Código"), QStringLiteral("CODIGO"), 30),
+                 coluna(fundef ? QStringLiteral("Liquidada") : QStringLiteral("Especificação"),
+                        QStringLiteral("NOME"), 200),
+                 coluna(fundef ? QStringLiteral("VALOR R$") : QStringLiteral("Valor"),
+                        QStringLiteral("ATUAL"), 40, FormatoValor, HAlign::Right)};
+    QString titulo;
+    switch (tipo_) {
+        case Tipo::Saude:
+            titulo = QStringLiteral("TCE MS - APLICAÇÃO NA SAÚDE - E.C. 29");
+            break;
+        case Tipo::Ensino:
+            titulo = QStringLiteral("TCE MS - APLICAÇÃO NO ENSINO - Art. 212 C.F.");
+            break;
+        case Tipo::Fundef:
+            titulo = TituloFundef(dm().ExercicioAtual);
+            break;
+    }
+    report::Report& r = PreparaRelatorio(l, titulo);
+    report::ReportDef& def = r.definition();
+    adicionaGrupo(def, QStringLiteral("GRUPO"), true, false, {}, false);
+    report::BandDef& cab = *def.findBand(BandKind::GroupHeader, QStringLiteral("GrupoGRUPO"));
+    const double largura = def.page.contentWidth();
+    cab.elements.push_back(campoGrupo(QStringLiteral("ppNGRUPO"), QStringLiteral("NGRUPO"), 0, largura / 2));
+    cab.elements.push_back(campoGrupo(QStringLiteral("ppDADOS"), QStringLiteral("DADOS"), largura / 2,
+                                      largura / 2, HAlign::Right));
+    if (fundef) {
+        report::BandDef& det = *def.findBand(BandKind::Detail);
+        const auto [x, w] = posicao(l, QStringLiteral("ATUAL"));
+        ElementDef pc =
+            texto(QStringLiteral("ppPercentual"), QStringLiteral("%"), x + w, 6, HAlign::Left, false);
+        pc.y = 0.25;
+        det.elements.push_back(pc);
+        det.beforePrint = det.name + QStringLiteral("BeforePrint");
+        r.handlers().bind(det.beforePrint, [](report::EventArgs& a) {
+            if (ElementDef* e = a.context.element(QStringLiteral("ppPercentual")))
+                e->visible = MarcaPercentualFundef(a.context.value(QStringLiteral("NOME")).toString());
+        });
+    }
+    CdsRelatorio.close();
+    CdsRelatorio.setParam(QStringLiteral("INICIO"), periodo().inicio);
+    CdsRelatorio.setParam(QStringLiteral("FIM"), periodo().fim);
+    AbreEImprime(Sql());
+}
+
+// ---- registration with the dispatcher
+
+namespace {
+
+template <class Formulario>
+class Mensal : public RelatorioAnexo {
+  public:
+    void imprime(const ParametrosAnexos& parametros, const ContextoAnexos& contexto) override {
+        Formulario f(*contexto.dm);
+        f.roda(parametros, contexto);
+    }
+};
+
+}  // namespace
+
+ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_III,
+                               [] { return std::make_unique<Mensal<TFrmMen_Anexo_III>>(); })
+ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_V, [] { return std::make_unique<Mensal<TFrmMen_Anexo_V>>(); })
+ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_VII,
+                               [] { return std::make_unique<Mensal<TFrmMen_Anexo_VII>>(); })
+ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_VIII,
+                               [] { return std::make_unique<Mensal<TFrmMen_Anexo_VIII>>(); })
+ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_rendas_Locais,
+                               [] { return std::make_unique<Mensal<TFrmMen_Anexo_rendas_Locais>>(); })
+ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Saude_I, [] { return std::make_unique<Mensal<TFrmMen_Saude_I>>(); })
+ORDAX_REGISTRA_RELATORIO_ANEXO(TFrm_Ensino_212, [] { return std::make_unique<Mensal<TFrm_Ensino_212>>(); })
+ORDAX_REGISTRA_RELATORIO_ANEXO(TFrm_Ensino_FUNDEF,
+                               [] { return std::make_unique<Mensal<TFrm_Ensino_FUNDEF>>(); })

@@ -1,0 +1,260 @@
+#include "controls/calendar_model.h"
+#include "controls/date_text.h"
+#include "controls/ev_date_edit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using controls::CalendarModel;
+using controls::DateTextRules;
+using controls::TEvDateEdit;
+using controls::TFrmDateEdCal;
+
+const QDate kToday(2026, 3, 15);
+
+DateTextRules Rules(int overCentury = 0, QDate today = kToday) {
+    DateTextRules r;
+    r.overCentury = overCentury;
+    r.today = today;
+    return r;
+}
+
+TEST(DateText, NormalizeWidensPartsAndYears) {
+    const struct {
+        const char* typed;
+        int overCentury;
+        const char* normalized;
+    } cases[] = {
+        {"5/3", 0, "05/03/0000"},
+        {"5.3/26", 0, "53/26/0000"},  // only digits and separators are kept
+        {"__/__/____", 0, "00/00/0000"},
+        {"1/12/7", 0, "01/12/2027"},
+        {"1/12/95", 0, "01/12/2095"},
+        {"1/12/95", 30, "01/12/1995"},
+        {"1/12/25", 30, "01/12/2025"},
+        {"1/12/195", 30, "01/12/2195"},  // three digits: no pivot
+        {"123/456/2024", 0, "23/56/2024"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rules(c.overCentury).normalize(QString::fromLatin1(c.typed)),
+                  QString::fromLatin1(c.normalized))
+            << c.typed << " pivot " << c.overCentury;
+}
+
+TEST(DateText, ValidityDateAndCompletion) {
+    const DateTextRules r = Rules();
+    EXPECT_TRUE(DateTextRules::isEmptyText(QStringLiteral("00/00/0000")));
+    EXPECT_TRUE(DateTextRules::isEmptyText(QStringLiteral("  /  /    ")));
+    EXPECT_FALSE(DateTextRules::isEmptyText(QStringLiteral("00/01/0000")));
+
+    EXPECT_TRUE(DateTextRules::isValidText(QStringLiteral("29/02/2024")));
+    EXPECT_FALSE(DateTextRules::isValidText(QStringLiteral("29/02/2100")));
+    EXPECT_TRUE(DateTextRules::isValidText(QStringLiteral("29/02/2000")));
+    EXPECT_FALSE(DateTextRules::isValidText(QStringLiteral("31/04/2026")));
+    EXPECT_FALSE(DateTextRules::isValidText(QStringLiteral("01/13/2026")));
+    EXPECT_FALSE(DateTextRules::isValidText(QStringLiteral("01/01/0000")));
+    EXPECT_EQ(DateTextRules::dateOf(QStringLiteral("31/12/1999")), QDate(1999, 12, 31));
+    EXPECT_FALSE(DateTextRules::dateOf(QStringLiteral("31/02/1999")).isValid());
+    EXPECT_EQ(r.textOf(QDate()), QStringLiteral("00/00/0000"));
+
+    const struct {
+        const char* normalized;
+        const char* completed;
+    } cases[] = {
+        {"05/03/0000", "05/03/2026"}, {"31/02/2024", "29/02/2024"}, {"10/13/2026", "10/12/2026"},
+        {"10/00/2026", "10/03/2026"}, {"00/00/0000", "15/03/2026"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(r.complete(QString::fromLatin1(c.normalized)), QString::fromLatin1(c.completed))
+            << c.normalized;
+    // On the 31st, a missing day in February becomes its last day.
+    EXPECT_EQ(Rules(0, QDate(2026, 1, 31)).complete(QStringLiteral("00/02/2026")),
+              QStringLiteral("28/02/2026"));
+
+    DateTextRules two = Rules();
+    two.century = false;
+    EXPECT_EQ(two.inputMask(QLatin1Char('_')), QStringLiteral("99/99/99;_"));
+    EXPECT_EQ(two.complete(QStringLiteral("05/03/0000")), QStringLiteral("05/03/26"));
+}
+
+TEST(CalendarPage, CellsCaptionAndSteps) {
+    CalendarModel m;
+    m.setActiveDate(QDate(2026, 3, 15));
+    EXPECT_EQ(m.firstCell(), QDate(2026, 3, 1));  // March 2026 starts on a Sunday
+    EXPECT_EQ(m.caption(), QStringLiteral("Março/2026"));
+    m.setActiveDate(QDate(2026, 4, 30));
+    EXPECT_EQ(m.firstCell(), QDate(2026, 3, 29));
+    EXPECT_EQ(m.cellOf(QDate(2026, 4, 30)), 32);
+
+    m.setActiveDate(QDate(2024, 1, 31));
+    m.step(1, false, false);
+    EXPECT_EQ(m.activeDate(), QDate(2024, 2, 29));
+    m.step(-1, false, false);
+    m.step(-1, false, false);
+    EXPECT_EQ(m.activeDate(), QDate(2023, 12, 29));
+    m.step(1, false, true);
+    EXPECT_EQ(m.activeDate(), QDate(2033, 12, 29));
+    m.step(-1, true, false);
+    EXPECT_EQ(m.activeDate(), QDate(2032, 12, 29));
+}
+
+class DateEditTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        edit = new TEvDateEdit(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        edit->setToday(kToday);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+    }
+    void TearDown() override {
+        if (TFrmDateEdCal::existing()) TFrmDateEdCal::existing()->close();
+    }
+    // Enters the edit, types, and tabs away.
+    void typeAndLeave(const QString& keys) {
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        edit->home(false);
+        QTest::keyClicks(edit, keys);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    QWidget window;
+    TEvDateEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(DateEditTest, TypedDatesAreCompletedOnExit) {
+    const struct {
+        const char* keys;
+        const char* shown;
+        QDate date;
+    } cases[] = {
+        {"5/3", "05/03/2026", QDate(2026, 3, 5)},
+        {"5.3", "05/03/2026", QDate(2026, 3, 5)},
+        {"31022024", "29/02/2024", QDate(2024, 2, 29)},
+        {"0113", "01/12/2026", QDate(2026, 12, 1)},
+        {"", "", QDate()},
+        {"00000000", "", QDate()},
+    };
+    for (const auto& c : cases) {
+        typeAndLeave(QString::fromLatin1(c.keys));
+        EXPECT_TRUE(other->hasFocus()) << c.keys;
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.keys;
+        EXPECT_EQ(edit->DateValue(), c.date) << c.keys;
+        EXPECT_EQ(edit->DateEmpty(), !c.date.isValid()) << c.keys;
+    }
+}
+
+TEST_F(DateEditTest, InvalidDateIsRefusedWithoutAssumeDefault) {
+    int errors = 0;
+    edit->OnDateError = [&](QObject* sender) {
+        EXPECT_EQ(sender, edit);
+        ++errors;
+    };
+    edit->setAssumeDefault(false);
+    typeAndLeave(QStringLiteral("31022024"));
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_FALSE(edit->DateValue().isValid());
+
+    // Fixed and left: accepted.
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->home(false);
+    QTest::keyClicks(edit, QStringLiteral("28022024"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(edit->DateValue(), QDate(2024, 2, 28));
+    EXPECT_EQ(errors, 1);
+}
+
+TEST_F(DateEditTest, OverCenturyAndTwoDigitYears) {
+    edit->setOverCentury(30);
+    typeAndLeave(QStringLiteral("010195"));
+    EXPECT_EQ(edit->DateValue(), QDate(1995, 1, 1));  // two digits in the four-digit year field
+    typeAndLeave(QStringLiteral("01/01/95"));
+    EXPECT_EQ(edit->DateValue(), QDate(1995, 1, 1));
+    typeAndLeave(QStringLiteral("01/01/25"));
+    EXPECT_EQ(edit->DateValue(), QDate(2025, 1, 1));
+
+    edit->setCentury(false);
+    EXPECT_EQ(edit->text(), QStringLiteral("01/01/25"));
+    typeAndLeave(QStringLiteral("020395"));
+    EXPECT_EQ(edit->text(), QStringLiteral("02/03/95"));
+    EXPECT_EQ(edit->DateValue(), QDate(1995, 3, 2));
+}
+
+TEST_F(DateEditTest, SettersShowTheDate) {
+    edit->setDateValue(QDate(2025, 12, 24));
+    EXPECT_EQ(edit->text(), QStringLiteral("24/12/2025"));
+    EXPECT_EQ(edit->DateText(), QStringLiteral("24/12/2025"));
+    edit->setDateText(QStringLiteral("1/2/2020"));
+    EXPECT_EQ(edit->DateValue(), QDate(2020, 2, 1));
+    edit->setDateText(QStringLiteral("31/2/2020"));  // not valid: the empty date
+    EXPECT_TRUE(edit->DateEmpty());
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(edit->DateText(), QStringLiteral("00/00/0000"));
+}
+
+TEST_F(DateEditTest, KeyCOpensTheCalendarOnlyWithTheButtonEnabled) {
+    edit->setDateValue(QDate(2024, 1, 31));
+    edit->setEnabledBtn(false);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_C);
+    EXPECT_TRUE(!TFrmDateEdCal::existing() || !TFrmDateEdCal::existing()->isVisible());
+    EXPECT_EQ(edit->DateValue(), QDate(2024, 1, 31));  // not accepted by the mask
+
+    edit->setEnabledBtn(true);
+    QTest::keyClick(edit, Qt::Key_C);
+    TFrmDateEdCal* cal = TFrmDateEdCal::existing();
+    ASSERT_NE(cal, nullptr);
+    ASSERT_TRUE(cal->isVisible());
+    EXPECT_EQ(cal->owner(), edit);
+    EXPECT_EQ(cal->ActiveDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(cal->monthCaption()->text(), QStringLiteral("Janeiro/2024"));
+
+    // One month ahead from the 31st: the end of February; Ctrl: ten years.
+    cal->UpDownMonthClick(1, Qt::NoModifier);
+    EXPECT_EQ(cal->ActiveDate(), QDate(2024, 2, 29));
+    cal->UpDownMonthClick(1, Qt::ControlModifier);
+    EXPECT_EQ(cal->ActiveDate(), QDate(2034, 2, 28));
+    EXPECT_EQ(cal->monthCaption()->text(), QStringLiteral("Fevereiro/2034"));
+
+    // Moving in the grid and Enter chooses.
+    QTest::keyClick(cal->grid(), Qt::Key_Left);
+    EXPECT_EQ(cal->ActiveDate(), QDate(2034, 2, 27));
+    QTest::keyClick(cal->grid(), Qt::Key_Return);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(edit->DateValue(), QDate(2034, 2, 27));
+    EXPECT_EQ(edit->text(), QStringLiteral("27/02/2034"));
+}
+
+TEST_F(DateEditTest, ButtonHandlerReplacesTheCalendar) {
+    int calls = 0;
+    edit->OnBtnClick = [&](QObject*) { ++calls; };
+    edit->setShowButton(true);
+    QTest::mouseClick(edit->button(), Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(!TFrmDateEdCal::existing() || !TFrmDateEdCal::existing()->isVisible());
+    // The button sits at the right end.
+    EXPECT_GT(edit->button()->mapTo(edit, QPoint(0, 0)).x(), edit->width() / 2);
+}
+
+}  // namespace

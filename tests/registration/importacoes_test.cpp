@@ -1,0 +1,531 @@
+#include "registration/importacoes.h"
+
+#include "common/conversion_error.h"
+#include "platform/db/decimal.h"
+#include "registration_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaType>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+using namespace importacoes;
+
+// Record "11" of the LQD file (357 characters): unit, commitment, its date DDMMYYYY, liquidation,
+// its date and the value as 13 characters.
+QString lqd(const char* unidade, int empenho, const char* data, int liquidacao, const char* dataLiq,
+            const char* valor) {
+    const QString l = QStringLiteral("11") + "0001" + "02" + unidade + "04" + "122" + "2" + "001" + "319011" +
+                      "00" + QString(21, '0') + QStringLiteral("%1").arg(empenho, 6, 10, QLatin1Char('0')) +
+                      data + QStringLiteral("%1").arg(liquidacao, 6, 10, QLatin1Char('0')) + dataLiq +
+                      "100000" + valor + QString(256, ' ') + "000002";
+    EXPECT_EQ(l.size(), 357);
+    return l;
+}
+
+// Record "11" of the CTB file (96 characters).
+QString ctb(const char* orgao, const char* unidade, const char* banco, const char* agencia, const char* conta,
+            const char* dv, const char* tipo, const char* fonte, const char* saldo) {
+    const QString zeros(13, '0');
+    const QString l = QStringLiteral("11") + orgao + unidade + banco + agencia + conta + dv + tipo + fonte +
+                      zeros + zeros + zeros + saldo + "000003";
+    EXPECT_EQ(l.size(), 96);
+    return l;
+}
+
+class ImportacoesTest : public RegistrationTest {
+  protected:
+    void SetUp() override {
+        RegistrationTest::SetUp();
+        ASSERT_TRUE(pasta_.isValid());
+    }
+
+    QString pasta() const { return pasta_.path() + "/"; }
+
+    void grava(const QString& nome, const QStringList& linhas) {
+        QFile f(pasta() + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QString& l : linhas) f.write((l + "\r\n").toLatin1());
+    }
+
+    std::vector<QStringList> linhas(const char* sql) {
+        std::vector<QStringList> r;
+        for (const QVariantList& row : owner().queryAll(QString::fromLatin1(sql))) {
+            QStringList l;
+            for (const QVariant& v : row)
+                l << (v.isNull()                                           ? QString()
+                      : v.metaType() == QMetaType::fromType<db::Decimal>() ? v.value<db::Decimal>().toString()
+                                                                           : v.toString());
+            r.push_back(l);
+        }
+        return r;
+    }
+
+  private:
+    QTemporaryDir pasta_;
+};
+
+// ---------------------------------------------------------------- past-year liquidations
+
+// Carried-over commitments of 2013: 123 processed with a payment order (unit 1), 124 not
+// processed, 125 without payment order, 126 outside items 8000-8999, 127 of entity 2.
+class LiqRestosTest : public ImportacoesTest {
+  protected:
+    void SetUp() override {
+        ImportacoesTest::SetUp();
+        owner().execute("INSERT INTO DESDIS (FICHA, EMPRESA, RPROC) VALUES (8001, 1, 'S')");
+        owner().execute("INSERT INTO DESDIS (FICHA, EMPRESA, RPROC) VALUES (8002, 1, 'N')");
+        owner().execute("INSERT INTO DESDIS (FICHA, EMPRESA, RPROC) VALUES (100, 1, 'S')");
+        owner().execute("INSERT INTO DESDIS (FICHA, EMPRESA, RPROC) VALUES (8003, 2, 'S')");
+        const int despesas[][3] = {
+            {10, 8001, 123}, {11, 8002, 124}, {12, 8001, 125}, {13, 100, 126}, {14, 8003, 127}};
+        for (const auto& d : despesas)
+            owner().execute(
+                "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODUNI_MS) VALUES (?, ?, ?, "
+                "'2013-05-10', 100, 1)",
+                {d[0], d[1], d[2]});
+        const int pagamentos[][2] = {{1, 10}, {2, 11}, {4, 13}, {5, 14}};
+        for (const auto& p : pagamentos)
+            owner().execute("INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, PKEMP) VALUES (?, ?, ?)",
+                            {p[0], 500 + p[0], p[1]});
+    }
+
+    // Every line of the entity's commitments, then the trailer.
+    void arquivoCompleto() {
+        grava(ArquivoLqd, {QStringLiteral("10") + QString(355, ' '),
+                           lqd("03", 123, "10052013", 7, "20052013", "-000001234,56"),
+                           lqd("01", 123, "11052013", 8, "20052013", "0000000010,00"),  // other date
+                           lqd("01", 124, "10052013", 9, "20052013", "0000000010,00"),
+                           lqd("01", 125, "10052013", 9, "20052013", "0000000010,00"),
+                           lqd("01", 126, "10052013", 9, "20052013", "0000000010,00"),
+                           lqd("01", 127, "10052013", 9, "20052013", "0000000010,00"),
+                           QStringLiteral("99") + QString(355, ' ')});
+    }
+};
+
+TEST_F(LiqRestosTest, ImportsOnlyProcessedCarriedOverCommitmentsOfTheEntityAndOnlyOnce) {
+    arquivoCompleto();
+    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1"), 1);
+    EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ FROM KAVRO_LIQRESTOS"),
+              (std::vector<QStringList>{{"1", "123", "501", "7", "2013-05-20", "-1234.56"}}));
+    // The commitment takes the file's unit.
+    EXPECT_EQ(owner().scalar("SELECT CODUNI_MS FROM DESPES WHERE PKEMP = 10").toInt(), 3);
+
+    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1"), 0);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 1);
+}
+
+TEST_F(LiqRestosTest, TheLastLineIsTheTrailerAndIsNeverRead) {
+    grava(ArquivoLqd, {QStringLiteral("10"), lqd("01", 123, "10052013", 7, "20052013", "0000000010,00")});
+    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1"), 0);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 0);
+}
+
+TEST_F(LiqRestosTest, BadInputEndsTheImportWithoutRunningIt) {
+    arquivoCompleto();
+    // The entity is used in the SQL: only a whole number is accepted.
+    EXPECT_THROW(ImportaLiqRestos(*dm_, pasta(), "1 or 1=1"), ConversionError);
+    EXPECT_THROW(ExcluiLiqRestosEntidade(*dm_, "1; delete from despes"), ConversionError);
+    // A number field of the file that is not a number.
+    QString ruim = lqd("01", 123, "10052013", 7, "20052013", "0000000010,00");
+    ruim.replace(48, 6, "12A456");
+    EXPECT_THROW(LeLiquidacaoLqd(ruim), ConversionError);
+    EXPECT_FALSE(LeLiquidacaoLqd(QStringLiteral("10") + QString(355, ' ')).has_value());
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 0);
+}
+
+TEST_F(LiqRestosTest, ImportButtonAsksTwiceAndDeletesTheEntitysRowsOnlyWhenAsked) {
+    owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 900, 1, 1)");
+    owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (2, 900, 1, 1)");
+    arquivoCompleto();
+    TFrmCadLiqRestos form(*dm_);
+    form.show();
+    EXPECT_EQ(form.EdImporta->text(), "C:\\TEMP\\ENTIDADE_37\\");
+    EXPECT_EQ(form.EdEmpresa->text(), "37");
+    EXPECT_TRUE(form.EdImporta->isEnabled());
+    EXPECT_TRUE(form.BtnImportar->isEnabled());
+    form.EdImporta->setText(pasta());
+    emit form.EdImporta->textEdited(pasta());
+    form.EdEmpresa->setText("1");
+    emit form.EdEmpresa->textEdited("1");
+
+    // No to the confirmation: nothing at all.
+    dialogs.answer(ui::mrNo);
+    form.BtnImportar->click();
+    EXPECT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, msg::ConfirmaImportacao);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 2);
+
+    // Yes, keeping earlier rows.
+    dialogs.answer(ui::mrYes);
+    dialogs.answer(ui::mrNo);
+    form.BtnImportar->click();
+    EXPECT_EQ(dialogs.last().text, msg::ProcessoTerminado);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 3);
+
+    // Yes and yes: entity 1's rows are replaced by the file's.
+    dialogs.answer(ui::mrYes);
+    dialogs.answer(ui::mrYes);
+    form.BtnImportar->click();
+    EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP FROM KAVRO_LIQRESTOS ORDER BY EMPRESA"),
+              (std::vector<QStringList>{{"1", "123"}, {"2", "900"}}));
+
+    // Entering and leaving edit mode keeps the import fields usable with what the user typed.
+    form.BtnIncluir->click();
+    EXPECT_FALSE(form.BtnImportar->isEnabled());
+    form.BtnFechar->click();
+    EXPECT_TRUE(form.EdEmpresa->isEnabled());
+    EXPECT_EQ(form.EdEmpresa->text(), "1");
+    EXPECT_TRUE(form.BtnImportar->isEnabled());
+}
+
+TEST_F(LiqRestosTest, AMissingFileIsReportedAfterTheDeletion) {
+    owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 900, 1, 1)");
+    TFrmCadLiqRestos form(*dm_);
+    form.show();
+    form.EdImporta->setText(pasta() + "nada/");
+    form.EdEmpresa->setText("1");
+    dialogs.answer(ui::mrYes);
+    dialogs.answer(ui::mrYes);
+    form.BtnImportar->click();
+    EXPECT_TRUE(dialogs.last().text.startsWith("Erro ao fazer a Importação. \rErro: "))
+        << dialogs.last().text.toStdString();
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 0);
+}
+
+TEST_F(LiqRestosTest, RequiredFieldsInOrderThenSaveByHand) {
+    struct Caso {
+        const char* empresa;
+        const char* emp;
+        const char* op;
+        const char* liq;
+        const char* data;
+        const char* mensagem;
+    } casos[] = {
+        {"", "1", "2", "3", "01/02/2013", "Campo Empresa Obrigatório!"},
+        {"1", "", "2", "3", "01/02/2013", "Campo Empenho Obrigatório!"},
+        {"1", "1", "", "3", "01/02/2013", "Campo OP Obrigatório!"},
+        {"1", "1", "2", " ", "01/02/2013", "Campo Liquidação Obrigatório!"},
+        {"1", "1", "2", "3", "", "Campo Data de Liquidação Obrigatório!"},
+    };
+    for (const Caso& c : casos) {
+        TFrmCadLiqRestos form(*dm_);
+        form.show();
+        dialogs.clear();
+        form.BtnIncluir->click();
+        form.DbEmpresa->setText(c.empresa);
+        form.DbNumEmp->setText(c.emp);
+        form.DbNumOp->setText(c.op);
+        form.DbNumLiq->setText(c.liq);
+        form.DbDataLiq->setText(c.data);
+        form.BtnConfirma->click();
+        ASSERT_EQ(dialogs.count(), 1u) << c.mensagem;
+        EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.mensagem));
+        EXPECT_TRUE(form.emEdicao());
+    }
+    TFrmCadLiqRestos form(*dm_);
+    form.show();
+    dialogs.clear();
+    form.BtnIncluir->click();
+    form.DbEmpresa->setText("2");
+    form.DbNumEmp->setText("5");
+    form.DbNumOp->setText("6");
+    form.DbNumLiq->setText("7");
+    form.DbDataLiq->setText("03/04/2013");
+    form.DbValorLiq->setText("1.234,50");
+    form.BtnConfirma->click();
+    EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(form.emEdicao());
+    EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ FROM KAVRO_LIQRESTOS"),
+              (std::vector<QStringList>{{"2", "5", "6", "7", "2013-04-03", "1234.50"}}));
+    EXPECT_EQ(form.CdsCadLiqRestos.recordCount(), 1);
+}
+
+// ---------------------------------------------------------------- opening bank balances
+
+// Entity 1 is organ 02, unit 01. Accounts: 123456 (source 100000, type 1), 777770 (source
+// 102000), two open accounts 55555-5 and a closed one 99999-9; the cash account CX.
+class FonteContaTest : public ImportacoesTest {
+  protected:
+    void SetUp() override {
+        ImportacoesTest::SetUp();
+        owner().execute("UPDATE TABEMPRESA SET CODAUDESP = 2, COD_UNID = 1 WHERE EMPRESA = 1");
+        auto conta = [this](const char* codigo, const char* contac, const char* classe, const char* fonte,
+                            const char* encerra, int empresa) {
+            owner().execute(
+                "INSERT INTO DESCON (CONTA, EMPRESA, BANCO, AGENCIA, CONTAC, CLASSPI, FONGRUPO, FONCODIGO, "
+                "VINGRUPO, DATA_ENCERRA, SALDOINICIAL) VALUES (?, ?, '1', '1234', ?, ?, ?, ?, ?, ?, 7.25)",
+                {QString::fromLatin1(codigo), empresa, QString::fromLatin1(contac),
+                 QString::fromLatin1(classe), QString::fromLatin1(fonte).left(1),
+                 QString::fromLatin1(fonte).mid(1, 2), QString::fromLatin1(fonte).mid(3),
+                 encerra ? QVariant(QString::fromLatin1(encerra)) : QVariant()});
+        };
+        conta("123456", "12345-6", "1", "100000", nullptr, 1);
+        conta("777770", "77777-0", "1", "102000", nullptr, 1);
+        conta("555551", "55555-5", "1", "100000", nullptr, 1);
+        conta("555552", "55555-5", "1", "100000", nullptr, 1);
+        conta("999999", "99999-9", "1", "100000", "2024-12-31", 1);
+        conta("CX", "", "3", "100000", nullptr, 1);
+        conta("888881", "88888-1", "1", "100000", nullptr, 2);
+    }
+
+    QStringList arquivo() {
+        return {QStringLiteral("10") + QString(94, '0'),
+                ctb("02", "01", "001", "1234", "000000012345", "6", "01", "101000", "00000000000200,00"),
+                ctb("03", "01", "001", "1234", "000000077777", "0", "02", "102000", "-0000000000050,00"),
+                ctb("02", "01", "001", "1234", "000000012345", "6", "01", "102000",
+                    SaldoZero.toLatin1().constData()),
+                ctb("02", "01", "001", "1234", "000000055555", "5", "01", "100000", "00000000000001,00"),
+                ctb("02", "01", "001", "1234", "000000099999", "9", "01", "100000", "00000000000001,00"),
+                // Every line is read, the last one too.
+                ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "00000000001000,50")};
+    }
+};
+
+TEST_F(FonteContaTest, ImportReplacesRowsAddsTransfersAndReportsAccountsItCannotPlace) {
+    owner().execute(
+        "INSERT INTO KAVRO_DESCON_FR (CONTA, FONTEREC, CODORGAO, CODUNID, SALDOINICIAL) VALUES "
+        "('123456', '100000', '02', '01', 1)");
+    owner().execute(
+        "INSERT INTO KAVRO_DESCON_FR (CONTA, FONTEREC, CODORGAO, CODUNID, SALDOINICIAL) VALUES "
+        "('888881', '100000', '01', '01', 3)");
+    grava(ArquivoCtb, arquivo());
+    TFrmCadFonteConta form(*dm_);
+    form.show();
+    EXPECT_TRUE(form.EdImportar->isEnabled());
+    EXPECT_TRUE(form.BtnPasta->isEnabled());
+    form.escolhePasta = [this](const QString&) { return pasta().chopped(1); };
+    form.BtnPasta->click();
+    EXPECT_EQ(form.EdImportar->text(), pasta());
+    form.EdEntidade->setText("1");
+
+    dialogs.answer(ui::mrYes);  // account type of 777770
+    form.BtnImportar->click();
+    const auto caixas = this->caixas();
+    ASSERT_EQ(caixas.size(), 4u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(caixas[0].caption, "Tipo de Conta");
+    EXPECT_EQ(caixas[0].text,
+              "Conta Corrente com tipo de conta diferente que exercício anterior: 77777-0\rDeseja "
+              "atualizar o cad. atual com o mesmo tipo de conta do exercício anterior ?");
+    EXPECT_EQ(caixas[1].text,
+              "Importação Ignorada! \rConta com mais de um relacionamento no cadastro: 55555-5\r"
+              "Banco: 1 Agencia: 123");
+    EXPECT_EQ(caixas[2].text,
+              "Importação Ignorada! \rConta não encontrada para importação: 99999-9\rBanco: 1 "
+              "Agencia: 123\rAjustar Campo Conta Completa no VENK");
+    EXPECT_EQ(caixas[3].text, "Processo Terminado!");
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+
+    EXPECT_EQ(
+        linhas("SELECT CONTA, FONTEREC, CODORGAO, CODUNID, SALDOINICIAL, FRTRANSF1, ORGTRANSF1, UNITRANSF1, "
+               "SALDOTRANSF1, FRTRANSF2, SALDOTRANSF2 FROM KAVRO_DESCON_FR ORDER BY CONTA, FONTEREC"),
+        (std::vector<QStringList>{
+            {"123456", "100000", "02", "01", "1000.50", "", "", "", "", "", ""},
+            {"123456", "101000", "02", "01", "200.00", "100000", "02", "01", "200.00", "", ""},
+            {"777770", "102000", "03", "01", "-50.00", "100000", "03", "01", "-50.00", "", ""},
+            {"888881", "100000", "01", "01", "3.00", "", "", "", "", "", ""},
+        }));
+    EXPECT_EQ(owner().scalar("SELECT CLASSPI FROM DESCON WHERE CONTA = '777770'").toString(), "2");
+
+    // A second run replaces the rows instead of adding others.
+    TFrmCadFonteConta outra(*dm_);
+    outra.show();
+    outra.EdImportar->setText(pasta());
+    outra.EdEntidade->setText("1");
+    outra.BtnImportar->click();
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_DESCON_FR").toInt(), 4);
+}
+
+TEST_F(FonteContaTest, ImportChecksItsInputsFirstAndKeepsTheScreenOpen) {
+    grava(ArquivoCtb, arquivo());
+    struct Caso {
+        QString pasta;
+        const char* entidade;
+        const char* mensagem;
+    } casos[] = {
+        {pasta() + "outra/", "1", "Arquivo não foi encontrado! Verifique!"},
+        {pasta(), "", "Entidade não foi informado! Verifique!"},
+        {pasta(), "9", "Entidade não cadastrada! Verifique!"},
+    };
+    for (const Caso& c : casos) {
+        TFrmCadFonteConta form(*dm_);
+        form.show();
+        dialogs.clear();
+        form.EdImportar->setText(c.pasta);
+        form.EdEntidade->setText(c.entidade);
+        form.BtnImportar->click();
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.mensagem));
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_DESCON_FR").toInt(), 0);
+}
+
+TEST_F(FonteContaTest, AFaultyLineWritesNothingOfTheImport) {
+    QStringList l = arquivo();
+    l.insert(2, ctb("02", "01", "0A1", "1234", "000000012345", "6", "01", "100000", "00000000000001,00"));
+    grava(ArquivoCtb, l);
+    TFrmCadFonteConta form(*dm_);
+    form.show();
+    form.EdImportar->setText(pasta());
+    form.EdEntidade->setText("1");
+    form.BtnImportar->click();
+    EXPECT_TRUE(dialogs.last().text.startsWith("Erro ao fazer a Importação. \rErro: "));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_DESCON_FR").toInt(), 0);
+}
+
+TEST_F(FonteContaTest, ByHandRequiredFieldsAccountLabelAndSecondTransferProposal) {
+    TFrmCadFonteConta form(*dm_);
+    form.show();
+    form.BtnIncluir->click();
+    form.BtnConfirma->click();
+    EXPECT_EQ(dialogs.last().text, "Campo Conta Obrigatório!");
+    form.DbConta->setText("123456");
+    form.DbContaExit();
+    EXPECT_EQ(form.LbConta->text(), "12345-6");
+    form.BtnConfirma->click();
+    EXPECT_EQ(dialogs.last().text, "Campo Fonte de Recurso Obrigatório!");
+
+    form.DbFonteRec->setText("100000");
+    form.DbCodOrgao->setText("02");
+    form.DbCodUnid->setText("01");
+    form.DbSaldoInicial->setText("1000,50");
+    form.DbSaldoTransf1->setText("300");
+    // 0 with a transfer field empty stays 0; with all three filled it takes the rest.
+    form.DbFrTransf2->setText("102000");
+    form.DbOrgTransf2->setText("02");
+    form.DbSaldoTransf2->setText("0");
+    form.DbSaldoTransf2Exit();
+    EXPECT_EQ(form.DbSaldoTransf2->text(), "0");
+    form.DbUniTransf2->setText("01");
+    form.DbSaldoTransf2Exit();
+    EXPECT_EQ(form.DbSaldoTransf2->text(), "700,50");
+    dialogs.clear();
+    form.BtnConfirma->click();
+    EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(
+        linhas("SELECT CONTA, SALDOINICIAL, SALDOTRANSF1, FRTRANSF2, SALDOTRANSF2 FROM KAVRO_DESCON_FR"),
+        (std::vector<QStringList>{{"123456", "1000.50", "300.00", "102000", "700.50"}}));
+}
+
+// ---------------------------------------------------------------- bank balance check
+
+TEST(NormalizaContaCtb, PutsAnAccountInTheFormOfTheFile) {
+    struct Caso {
+        const char* tipo;
+        const char* conta;
+        const char* agencia;
+        const char* banco;
+        ContaCtb esperado;
+    } casos[] = {
+        {"3", "999999999999", "9999", "999", {"03", "999", "9999", "999999999999", "9"}},
+        {"4", "BALCO1", "8888", "888", {"04", "888", "8888", "BALCO1", "8"}},
+        {"5", "BALCO2", "7777", "777", {"05", "777", "7777", "BALCO2", "7"}},
+        {"1", "12345-6", "12-34X", "1", {"01", "001", "1234", "000000012345", "6"}},
+        {"2", "98765 4 ", "123456", "0011", {"02", "001", "1234", "000000098765", "4"}},
+        // A type of two characters matches none of types 3, 4 and 5.
+        {"03", "4321", "1", "1", {"03", "001", "0001", "000000000432", "1"}},
+    };
+    for (const Caso& c : casos) {
+        const ContaCtb r = Normaliza_Conta_Ctb(c.tipo, c.conta, c.agencia, c.banco);
+        EXPECT_EQ(QStringList({r.tipo, r.banco, r.agencia, r.conta, r.dv}),
+                  QStringList({c.esperado.tipo, c.esperado.banco, c.esperado.agencia, c.esperado.conta,
+                               c.esperado.dv}))
+            << c.conta;
+    }
+}
+
+class VerificarContaTest : public FonteContaTest {
+  protected:
+    // (file half, account half) of every row: bank+agency+account+dv+type+source and CONTA.
+    std::vector<std::pair<QString, QString>> grade(ds::ClientDataset& d) {
+        std::vector<std::pair<QString, QString>> r;
+        for (d.first(); !d.eof(); d.next()) {
+            QString esquerda, direita;
+            for (const char* c : {"BANCO1", "AGENCIA1", "CONTACORRENTE1", "DV1", "TIPOCONTA1", "FR1"})
+                esquerda += d.fieldByName(c).asString().trimmed();
+            for (const char* c : {"BANCO2", "AGENCIA2", "CONTACORRENTE2", "DV2", "TIPOCONTA2", "FR2"})
+                direita += d.fieldByName(c).asString().trimmed();
+            r.push_back({esquerda, direita + "/" + d.fieldByName("CONTA").asString().trimmed()});
+        }
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+};
+
+TEST_F(VerificarContaTest, PutsFileLinesAndAccountsSideBySide) {
+    grava("ctb1213.txt",
+          {QStringLiteral("10") + QString(94, '0'),
+           ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "00000000001000,50"),
+           ctb("02", "01", "001", "1234", "000000012345", "6", "01", "101000",
+               SaldoZero.toLatin1().constData()),
+           ctb("02", "01", "999", "9999", "999999999999", "9", "03", "100000", "00000000000005,00"),
+           ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "00000000000009,00")});
+    TFrmVerificarContaCorrente form(*dm_);
+    form.show();
+    ASSERT_EQ(form.ComboTipoENT->count(), 2);
+    EXPECT_EQ(form.ComboTipoENT->currentIndex(), 0);
+    form.escolhePasta = [this](const QString&) { return pasta(); };
+    form.sb->click();
+    EXPECT_EQ(form.edtLocal->text(), pasta());
+    form.BtnVerificar->click();
+    EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+
+    auto k = [](const char* conta, const char* dv, const char* fonte) {
+        return QStringLiteral("0011234") + conta + dv + "01" + fonte;
+    };
+    const QString caixa = QStringLiteral("999") + "9999" + "999999999999" + "9" + "03" + "100000";
+    std::vector<std::pair<QString, QString>> esperado = {
+        {"", k("000000055555", "1", "100000") + "/555551"},
+        {"", k("000000055555", "2", "100000") + "/555552"},
+        {"", k("000000077777", "0", "102000") + "/777770"},
+        {"", k("000000099999", "9", "100000") + "/999999"},
+        {k("000000012345", "6", "100000"), k("000000012345", "6", "100000") + "/123456"},
+        {k("000000012345", "6", "101000"), "/"},
+        {caixa, caixa + "/CX"},
+    };
+    std::sort(esperado.begin(), esperado.end());
+    EXPECT_EQ(grade(form.CdsTemp1()), esperado);
+    ds::ClientDataset& d = form.CdsTemp1();
+    ASSERT_TRUE(d.locate("CONTA", "123456"));
+    EXPECT_EQ(d.fieldByName("SALDOFINAL").asDecimal(), db::Decimal(100050, 2));
+    EXPECT_EQ(d.fieldByName("SALDOINICIAL").asDecimal(), db::Decimal(725, 2));
+
+    // Without the file the accounts are still listed, after one warning.
+    QFile::remove(pasta() + "ctb1213.txt");
+    form.BtnVerificar->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, msg::SemArquivoVerificacao);
+    EXPECT_EQ(form.CdsTemp1().recordCount(), 6);
+}
+
+TEST_F(VerificarContaTest, CourtColumnsDescribeTheAccountWhenTheSettingSaysSo) {
+    owner().execute("UPDATE CADCLI SET CONTATCE = 'S'");
+    owner().execute(
+        "UPDATE DESCON SET AGENCIA_XML = '4321', CONTA_XML = '00012345', DV_CONTA_XML = 'X' "
+        "WHERE CONTA = '123456'");
+    const QString sql = Sql_Conta_Corrente_Verifica("A", "S");
+    const auto rows = owner().queryAll("SELECT " + sql +
+                                       " 1 FROM DESCON A WHERE A.CONTA IN ('123456', '777770') "
+                                       "ORDER BY A.CONTA");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1].toString(), "4321");
+    EXPECT_EQ(rows[0][2].toString(), "00012345X");
+    EXPECT_EQ(rows[1][1].toString(), "0000");
+    EXPECT_EQ(rows[1][2].toString(), "000000000000");
+}
+
+}  // namespace
