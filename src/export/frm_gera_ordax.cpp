@@ -638,6 +638,9 @@ void TFrmGeraOrdax::BtnConfirmaClick() {
                 QStringLiteral("A lista de filtro só pode conter números separados por vírgula."), this);
             return;
         }
+    // A run rebuilds the cross-file registers: the balance grid lets go of the last run's first.
+    DBGrid2->setModel(nullptr);
+    modeloSaldos_.reset();
     executando_ = true;
     EntregaComTratamento([this] {
         execucao_->BtnConfirmaClick(opcoes());

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -129,9 +130,15 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     for (const auto& e : zipper::readArchive(saida_ + "BALANCETE/BALANCETE_03.ZIP")) nomes << e.name;
     EXPECT_EQ(nomes.join(' ').toStdString(), ordenados(mensais).join(' ').toStdString());
 
+    // The monthly run found the demo's bank-balance divergences and shows their grid.
+    EXPECT_NE(f.DBGrid2->model(), nullptr);
+
     f.ComboTipo->setCurrentIndex(0);
     f.ComboTipoChange();
     f.BtnConfirma->click();
+    // The annual run rebuilt the registers and has no balance file: the grid holds nothing of the
+    // monthly run's registers, which are gone.
+    EXPECT_EQ(f.DBGrid2->model(), nullptr);
     foto(QStringLiteral("exportacao_anual.png"));
     EXPECT_EQ(linhas(f.lstArqs).join(' ').toStdString(),
               arquivosEsperados(EscritoresAnuais(), "2025").join(' ').toStdString())
