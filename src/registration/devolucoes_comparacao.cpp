@@ -2,6 +2,7 @@
 
 #include "app/screen_registry.h"
 #include "common/ordena_coluna.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "data/version_routines.h"
@@ -56,11 +57,6 @@ FieldDef valor(const char* nome, bool somenteLeitura) {
     d.precision = 15;
     d.displayFormat = kMascaraValor;
     return d;
-}
-
-QString aspas(const QString& t) {
-    return QLatin1Char('\'') + QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
 }
 
 // Places `widget` above the grid of a grid-configuration form.
@@ -495,16 +491,16 @@ QString SqlValorOriginal(const QString& Entidade, const QString& Nome, const QSt
     const QString juncao = QStringLiteral(
         "   FROM DESPES A INNER JOIN DESDIS B ON B.FICHA=A.FICHA INNER JOIN TABEMPRESA C ON "
         "C.EMPRESA=B.EMPRESA WHERE (C.EMPRESA    = ");
-    const QString comum = aspas(Entidade) + QStringLiteral(" )") +
-                          QStringLiteral("  AND (SUBSTRING(C.NOME FROM 1 FOR 30) = ") + aspas(Nome) +
-                          QStringLiteral(" )") + QStringLiteral("  AND (A.NEMPG      = ") + aspas(Nempg) +
+    const QString comum = TextoSql(Entidade) + QStringLiteral(" )") +
+                          QStringLiteral("  AND (SUBSTRING(C.NOME FROM 1 FOR 30) = ") + TextoSql(Nome) +
+                          QStringLiteral(" )") + QStringLiteral("  AND (A.NEMPG      = ") + TextoSql(Nempg) +
                           QStringLiteral(" )");
     if (AnoResto == QLatin1String("2013"))
         return QStringLiteral("SELECT VADEM AS VALOR_EMPENHO") + juncao + comum +
-               QStringLiteral("  AND (A.TPEM       = ") + aspas(TpemResto) + QStringLiteral(" )");
+               QStringLiteral("  AND (A.TPEM       = ") + TextoSql(TpemResto) + QStringLiteral(" )");
     return QStringLiteral("SELECT COALESCE(VAORIGINAL,0) AS VALOR_EMPENHO") + juncao + comum +
-           QStringLiteral("  AND (A.TPEM_RESTO = ") + aspas(TpemResto) + QStringLiteral(" )") +
-           QStringLiteral("  AND (A.ANO_RESTO  = ") + aspas(AnoResto) + QStringLiteral(" )");
+           QStringLiteral("  AND (A.TPEM_RESTO = ") + TextoSql(TpemResto) + QStringLiteral(" )") +
+           QStringLiteral("  AND (A.ANO_RESTO  = ") + TextoSql(AnoResto) + QStringLiteral(" )");
 }
 
 }  // namespace exercicio_anterior

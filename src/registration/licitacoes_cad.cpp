@@ -4,6 +4,7 @@
 #include "common/edit_mode.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/version_routines.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -32,11 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString aspas(const QString& texto) {
-    QString t = texto;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
 
 bool soDigitos(const QString& texto) {
     const QString t = texto.trimmed();
@@ -455,7 +451,7 @@ QString SqlEmpenhos(std::optional<int> empresa, const QString& mes) {
         "AND ((A.FUNDLEGAL LIKE 'INEXIGIBILIDADE%') OR (A.LICIT LIKE 'INEXIGIBILIDADE%')) ");
     if (empresa)
         sql += QStringLiteral(" AND B.EMPRESA = '") + QString::number(*empresa) + QStringLiteral("'");
-    if (!mes.isEmpty()) sql += QStringLiteral(" AND EXTRACT(MONTH FROM A.DATAE) = ") + aspas(mes);
+    if (!mes.isEmpty()) sql += QStringLiteral(" AND EXTRACT(MONTH FROM A.DATAE) = ") + TextoSql(mes);
     return sql + QStringLiteral(" ORDER BY  1,2,3,4 ");
 }
 
@@ -473,15 +469,15 @@ QString SqlPesquisa(const FiltroLicitacao& f) {
             " AS SITUACAO FROM CADLICITACAO A LEFT JOIN CADLIC B ON B.NUMLIC = A.NUMLIC "
             "WHERE (A.NLICITACAO IS NOT NULL) ");
     if (!EstaVazio(f.procLic) && f.procLic.trimmed() != QStringLiteral("/"))
-        sql += QStringLiteral(" AND A.PROCLIC = ") + aspas(f.procLic);
+        sql += QStringLiteral(" AND A.PROCLIC = ") + TextoSql(f.procLic);
     if (!EstaVazio(f.ano))
-        sql += QStringLiteral(" AND SUBSTRING(A.PROCLIC FROM 8 FOR 2) = ") + aspas(f.ano.mid(2, 2));
+        sql += QStringLiteral(" AND SUBSTRING(A.PROCLIC FROM 8 FOR 2) = ") + TextoSql(f.ano.mid(2, 2));
     if (!EstaVazio(f.modalidade))
-        sql += QStringLiteral(" AND A.MODLIC = ") + aspas(CodigoModalidade(f.modalidade));
-    if (!EstaVazio(f.numModalidade)) sql += QStringLiteral(" AND A.LICITACAO = ") + aspas(f.numModalidade);
-    if (!EstaVazio(f.empresa)) sql += QStringLiteral(" AND A.EMPRESA = ") + aspas(f.empresa);
-    if (!EstaVazio(f.procAdm)) sql += QStringLiteral(" AND B.PROCESSO = ") + aspas(f.procAdm);
-    if (!EstaVazio(f.objeto)) sql += QStringLiteral(" AND A.OBS LIKE ") + aspas(u'%' + f.objeto + u'%');
+        sql += QStringLiteral(" AND A.MODLIC = ") + TextoSql(CodigoModalidade(f.modalidade));
+    if (!EstaVazio(f.numModalidade)) sql += QStringLiteral(" AND A.LICITACAO = ") + TextoSql(f.numModalidade);
+    if (!EstaVazio(f.empresa)) sql += QStringLiteral(" AND A.EMPRESA = ") + TextoSql(f.empresa);
+    if (!EstaVazio(f.procAdm)) sql += QStringLiteral(" AND B.PROCESSO = ") + TextoSql(f.procAdm);
+    if (!EstaVazio(f.objeto)) sql += QStringLiteral(" AND A.OBS LIKE ") + TextoSql(u'%' + f.objeto + u'%');
     const QString s = f.situacao;
     if (s == QLatin1String("ABERTA"))
         sql += QStringLiteral("AND ((B.COMP = '0') OR (B.COMP = '1')) ");

@@ -1,6 +1,7 @@
 #include "reports/subanexos_demais.h"
 
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "platform/report/display_format.h"
 #include "reports/anexos.h"
@@ -1063,10 +1064,6 @@ QString dataSemZeros(const QString& d) {
         .arg(d);
 }
 
-QString textoSql(const QString& t) {
-    return QStringLiteral("'") + QString(t).replace(u'\'', QStringLiteral("''")) + QStringLiteral("'");
-}
-
 const char* const kLabIss = "ppLabIss";
 const char* const kLabIrf = "ppLabIRF";
 
@@ -1103,7 +1100,7 @@ QString TFrmPrest_Anexo_XVI::Retencao(const QString& pkemp, const QString& codig
                                       "WHERE b.pkemp = ") +
                        QString::number(pkemp.toLongLong()) +
                        QStringLiteral(" AND a.extra = 'N' AND SUBSTRING(a.codre FROM 1 FOR 7) = ") +
-                       textoSql(codigo));
+                       TextoSql(codigo));
     aux.open();
     const auto fecha = qScopeGuard([&aux] { aux.close(); });
     if (aux.isEmpty()) return QStringLiteral("0,00");
@@ -1276,7 +1273,7 @@ QString TFrmPrest_Anexo_XVII::Consulta(const QString& mes, const QString& condic
 }
 
 QStringList TFrmPrest_Anexo_XVII::ConsultasLicitacao(const QString& numlic) {
-    const QString n = textoSql(numlic);
+    const QString n = TextoSql(numlic);
     return {
         QStringLiteral("SELECT b.nome AS NOME FROM prolic b INNER JOIN cadlicitacao d ON d.numlic = b.numlic "
                        "WHERE d.proclic = %1 AND b.status = 'A'")
