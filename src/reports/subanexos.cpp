@@ -469,9 +469,19 @@ TFrmBalanceteTce::TFrmBalanceteTce(TDM& dm, Sistema sistema)
     CdsAtu.setProvider(&DspAtu);
 }
 
-QString TFrmBalanceteTce::ArquivoTrabalho() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kavro_anexos.xml"));
+namespace {
+QString& pastaTrabalho() {
+    static QString pasta;
+    return pasta;
 }
+}  // namespace
+
+QString TFrmBalanceteTce::ArquivoTrabalho() {
+    const QString pasta = pastaTrabalho().isEmpty() ? QCoreApplication::applicationDirPath() : pastaTrabalho();
+    return QDir(pasta).filePath(QStringLiteral("kavro_anexos.xml"));
+}
+
+void TFrmBalanceteTce::DefinirPastaTrabalho(const QString& pasta) { pastaTrabalho() = pasta; }
 
 void TFrmBalanceteTce::SpeedButton1Click() {
     const int escolha =

@@ -200,8 +200,10 @@ class TFrmBalanceteTce : public TFrmRelatorioAnexo {
     ds::ClientDataset CdsAnalitico{QStringLiteral("CdsAnalitico")};
     ds::ClientDataset CdsAtu{QStringLiteral("CdsAtu")};
 
-    // The work file "kavro_anexos.xml" beside the program.
+    // The work file "kavro_anexos.xml", beside the program unless another folder is set
+    // (an empty folder restores the default).
     static QString ArquivoTrabalho();
+    static void DefinirPastaTrabalho(const QString& pasta);
 
   protected:
     enum class Sistema { Financeiro, Orcamentario };

@@ -5,6 +5,7 @@
 #include "platform/widgets/dialogs.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -352,8 +353,13 @@ TEST(Balancete, SaldosPelaNaturezaDaConta) {
 
 class BalanceteTest : public FrameTest {
   protected:
+    // Tests run in parallel processes from one folder: each keeps its work file apart.
+    QTemporaryDir pasta;
+
     void SetUp() override {
         FrameTest::SetUp();
+        ASSERT_TRUE(pasta.isValid());
+        TFrmBalanceteTce::DefinirPastaTrabalho(pasta.path());
         // Financial system: two analytic debit accounts under the parent 111100000, a credit
         // account without movement; budgetary: one account.
         conta("100000000", "ATIVO", "D", "S", "", "F", "");
@@ -375,6 +381,10 @@ class BalanceteTest : public FrameTest {
         lanc(6, 1, "2025-02-10", "211110100", "50", "50", 10);
         // Budgetary: January entry only.
         lanc(7, 1, "2025-01-15", "522110100", "700", "0", 10);
+    }
+    void TearDown() override {
+        TFrmBalanceteTce::DefinirPastaTrabalho(QString());
+        FrameTest::TearDown();
     }
     void conta(const char* balco, const char* titco, const char* dc, const char* tipo, const char* n5,
                const char* fin, const char* grupo) {
