@@ -40,25 +40,6 @@ bool soDigitos(const QString& texto) {
 }
 
 // Text of the bid search rows by situation: open ones black, closed navy, the others red.
-class DelegadoSituacao : public QStyledItemDelegate {
-  public:
-    DelegadoSituacao(ds::ClientDataset& dados, QObject* parent)
-        : QStyledItemDelegate(parent), dados_(dados) {}
-
-  protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QColor cor = licitacao_empenho::CorSituacao(
-            dados_.valueAt(index.row() + 1, dados_.fieldIndex(QStringLiteral("SITUACAO"))).toString());
-        for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
-            option->palette.setColor(grupo, QPalette::Text, cor);
-            option->palette.setColor(grupo, QPalette::HighlightedText, cor);
-        }
-    }
-
-  private:
-    ds::ClientDataset& dados_;
-};
 
 }  // namespace
 
@@ -575,12 +556,20 @@ TFrmPesqLicita::TFrmPesqLicita(TDM& dm, QWidget* owner) : QDialog(owner), dspQue
                          {QStringLiteral("PROCESSO"), QStringLiteral("Proc. Adm. Integrado"), {}},
                          {QStringLiteral("NUMLIC_INTEG"), QStringLiteral("Proc. Lic. Integrado"), {}},
                          {QStringLiteral("SITUACAO"), QStringLiteral("Situação"), {}}});
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = new controls::TVENKDBGridConsulta(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    ConfiguraGradeLista(DBGrid1, modelo_);
-    LigaOrdenacaoPorTitulo(DBGrid1);
+    DBGrid1->setModel(modelo_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->installEventFilter(this);
-    DBGrid1->setItemDelegate(new DelegadoSituacao(Query1, DBGrid1));
+    // The situation colours the text of the whole row.
+    DBGrid1->OnDrawColumnCell = [this](QStyleOptionViewItem& opcao, const QModelIndex& indice) {
+        const QColor cor = licitacao_empenho::CorSituacao(
+            Query1.valueAt(indice.row() + 1, Query1.fieldIndex(QStringLiteral("SITUACAO"))).toString());
+        for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
+            opcao.palette.setColor(grupo, QPalette::Text, cor);
+            opcao.palette.setColor(grupo, QPalette::HighlightedText, cor);
+        }
+    };
 
     BtnConfirmar = BotaoNomeado(this, "BtnConfirmar", QStringLiteral("&Confirmar"));
     BtnCancelar = BotaoNomeado(this, "BtnCancelar", QStringLiteral("Cancela&r"));

@@ -5,6 +5,7 @@
 // attached to commitments made without a bid (TFrmCompletarLicitacao, with the bid search
 // TFrmPesqLicita).
 
+#include "controls/grid_consulta.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "registration/comum_telas.h"
@@ -215,7 +216,7 @@ class TFrmPesqLicita : public QDialog {
     QLineEdit* editempresa = nullptr;
     QLineEdit* edProcAdm = nullptr;
     QPushButton* BtnPesquisar = nullptr;
-    QTableView* DBGrid1 = nullptr;
+    controls::TVENKDBGridConsulta* DBGrid1 = nullptr;
     QPushButton* BtnConfirmar = nullptr;
     QPushButton* BtnCancelar = nullptr;
     QLabel* StatusBar = nullptr;

@@ -167,6 +167,7 @@ class ClientDataset {
     QString indexFieldNames() const { return indexFieldNames_; }
     void setIndexFieldNames(const QString& fields);
     std::vector<IndexDef>& indexDefs() { return indexDefs_; }
+    const std::vector<IndexDef>& indexDefs() const { return indexDefs_; }
     void addIndex(const IndexDef& def);
     void clearIndexDefs();
     QString indexName() const { return indexName_; }
