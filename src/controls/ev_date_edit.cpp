@@ -1,5 +1,7 @@
 #include "controls/ev_date_edit.h"
 
+#include "common/edit_mode.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -42,6 +44,7 @@ QIcon CrossGlyph() {
 }
 
 QPointer<TFrmDateEdCal> gCalendar;
+QPointer<TFrmDBDateEdCal> gDBCalendar;
 
 }  // namespace
 
@@ -57,29 +60,151 @@ void TEvBtnDateEdit::resizeEvent(QResizeEvent*) {
     tool_->setGeometry(1, 0, height(), height());
 }
 
-// ---- TEvDateEdit -------------------------------------------------------------------------------
+// ---- TEvCustomDateEdit -------------------------------------------------------------------------
 
-TEvDateEdit::TEvDateEdit(QWidget* parent) : QLineEdit(parent), button_(new TEvBtnDateEdit(this)) {
+TEvCustomDateEdit::TEvCustomDateEdit(QWidget* parent, bool dataAware)
+    : QLineEdit(parent), button_(dataAware ? new TEvBtnDBDateEdit(this) : new TEvBtnDateEdit(this)) {
     button_->setGeometry(0, 0, 0, 0);
     button_->hide();
-    connect(button_->tool(), &QToolButton::clicked, this, &TEvDateEdit::buttonClicked);
-    connect(this, &QLineEdit::textChanged, this, &TEvDateEdit::onTextChanged);
+    connect(button_->tool(), &QToolButton::clicked, this, &TEvCustomDateEdit::buttonClicked);
 }
 
-TEvDateEdit::~TEvDateEdit() {
-    if (gCalendar && gCalendar->owner() == this) gCalendar->close();
+TEvCustomDateEdit::~TEvCustomDateEdit() {
+    if (TFrmCustomDateEdCal* cal = TFrmDateEdCal::existing(); cal && cal->ownerEdit() == this) cal->close();
+    if (TFrmCustomDateEdCal* cal = TFrmDBDateEdCal::existing(); cal && cal->ownerEdit() == this) cal->close();
 }
 
-void TEvDateEdit::setTextQuietly(const QString& text) {
+void TEvCustomDateEdit::setTextQuietly(const QString& text) {
     quiet_ = true;
     setText(text);
     quiet_ = false;
 }
 
-void TEvDateEdit::setMaskQuietly(const QString& mask) {
+void TEvCustomDateEdit::setMaskQuietly(const QString& mask) {
     quiet_ = true;
     setInputMask(mask);
     quiet_ = false;
+}
+
+void TEvCustomDateEdit::setOverCentury(int value) {
+    rules_.overCentury = std::clamp(value, 0, 99);
+}
+
+void TEvCustomDateEdit::setEnabledBtn(bool value) {
+    enabledBtn_ = value;
+    updateButton();
+}
+
+void TEvCustomDateEdit::updateButton() {
+    button_->tool()->setEnabled(enabledBtn_ && buttonAllowed());
+}
+
+QString TEvCustomDateEdit::HintBtn() const {
+    return button_->tool()->toolTip();
+}
+
+void TEvCustomDateEdit::setHintBtn(const QString& value) {
+    button_->tool()->setToolTip(value);
+}
+
+QToolButton* TEvCustomDateEdit::button() const {
+    return button_->tool();
+}
+
+void TEvCustomDateEdit::setShowButton(bool value) {
+    showButton_ = value;
+    layoutButton();
+}
+
+void TEvCustomDateEdit::layoutButton() {
+    if (showButton_) {
+        const int h = height();
+        button_->setGeometry(width() - h - 1, 0, h + 1, h);
+        button_->show();
+        setTextMargins(0, 0, h + 2, 0);
+    } else {
+        button_->setGeometry(0, 0, 0, 0);
+        button_->hide();
+        setTextMargins(0, 0, 0, 0);
+    }
+}
+
+void TEvCustomDateEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    layoutButton();
+}
+
+void TEvCustomDateEdit::buttonClicked() {
+    if (OnBtnClick)
+        OnBtnClick(this);
+    else
+        ShowCalendar();
+}
+
+void TEvCustomDateEdit::dateError() {
+    if (OnDateError)
+        OnDateError(this);
+    else
+        QApplication::beep();
+    selectAll();
+    setFocus();
+}
+
+bool TEvCustomDateEdit::isWindowSwitch(const QFocusEvent* event) {
+    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+
+bool TEvCustomDateEdit::completeOnExit() {
+    const QString normalized = rules_.normalize(text());
+    const bool empty = DateTextRules::isEmptyText(normalized);
+    const bool valid = DateTextRules::isValidText(normalized);
+    if (!empty && !valid && !assumeDefault_) {
+        dateError();
+        return false;
+    }
+    if (!empty) setTextQuietly(rules_.complete(normalized));
+    return true;
+}
+
+bool TEvCustomDateEdit::calendarKey(QKeyEvent* event) {
+    const QString text = event->text();
+    if ((text == QLatin1String("C") || text == QLatin1String("c")) && button()->isEnabled()) {
+        buttonClicked();
+        return true;
+    }
+    return false;
+}
+
+void TEvCustomDateEdit::maskKeyPress(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text == QLatin1String(".") || text == QString(rules_.separator)) {
+        // The separator jumps to the next part of the mask.
+        const QString shown = displayText();
+        // Right after a separator (the mask moved past it by itself) the key is not needed.
+        if (!inputMask().isEmpty() && cursorPosition() > 0 &&
+            shown.at(cursorPosition() - 1) == rules_.separator)
+            return;
+        const int next = shown.indexOf(rules_.separator, cursorPosition());
+        if (!inputMask().isEmpty() && next >= 0) {
+            setCursorPosition(next + 1);
+            return;
+        }
+        QKeyEvent replaced(event->type(), Qt::Key_Slash, event->modifiers(), QString(rules_.separator));
+        QLineEdit::keyPressEvent(&replaced);
+        return;
+    }
+    // The mask takes digits only; anything else printable leaves the text (and its selection) alone.
+    if (!inputMask().isEmpty() && text.size() == 1 && text[0].isPrint() && !text[0].isDigit()) {
+        QApplication::beep();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// ---- TEvDateEdit -------------------------------------------------------------------------------
+
+TEvDateEdit::TEvDateEdit(QWidget* parent) : TEvCustomDateEdit(parent, false) {
+    connect(this, &QLineEdit::textChanged, this, &TEvDateEdit::onTextChanged);
 }
 
 void TEvDateEdit::onTextChanged() {
@@ -145,60 +270,6 @@ void TEvDateEdit::setBaseChar(QChar value) {
     showDate();
 }
 
-void TEvDateEdit::setOverCentury(int value) {
-    rules_.overCentury = std::clamp(value, 0, 99);
-}
-
-bool TEvDateEdit::EnabledBtn() const {
-    return button_->tool()->isEnabled();
-}
-
-void TEvDateEdit::setEnabledBtn(bool value) {
-    button_->tool()->setEnabled(value);
-}
-
-QString TEvDateEdit::HintBtn() const {
-    return button_->tool()->toolTip();
-}
-
-void TEvDateEdit::setHintBtn(const QString& value) {
-    button_->tool()->setToolTip(value);
-}
-
-QToolButton* TEvDateEdit::button() const {
-    return button_->tool();
-}
-
-void TEvDateEdit::setShowButton(bool value) {
-    showButton_ = value;
-    layoutButton();
-}
-
-void TEvDateEdit::layoutButton() {
-    if (showButton_) {
-        const int h = height();
-        button_->setGeometry(width() - h - 1, 0, h + 1, h);
-        button_->show();
-        setTextMargins(0, 0, h + 2, 0);
-    } else {
-        button_->setGeometry(0, 0, 0, 0);
-        button_->hide();
-        setTextMargins(0, 0, 0, 0);
-    }
-}
-
-void TEvDateEdit::resizeEvent(QResizeEvent* event) {
-    QLineEdit::resizeEvent(event);
-    layoutButton();
-}
-
-void TEvDateEdit::buttonClicked() {
-    if (OnBtnClick)
-        OnBtnClick(this);
-    else
-        ShowCalendar();
-}
-
 void TEvDateEdit::ShowCalendar() {
     TFrmDateEdCal::instance()->Open(this);
 }
@@ -212,33 +283,16 @@ void TEvDateEdit::focusInEvent(QFocusEvent* event) {
     settingMask_ = false;
 }
 
-void TEvDateEdit::dateError() {
-    if (OnDateError)
-        OnDateError(this);
-    else
-        QApplication::beep();
-    selectAll();
-    setFocus();
-}
-
 void TEvDateEdit::focusOutEvent(QFocusEvent* event) {
-    // Another window taking the activation (the calendar among them) is no exit.
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+    if (isWindowSwitch(event)) {
         QLineEdit::focusOutEvent(event);
         return;
     }
-    const QString normalized = rules_.normalize(text());
-    const bool empty = DateTextRules::isEmptyText(normalized);
-    const bool valid = DateTextRules::isValidText(normalized);
-    if (!empty && !valid && !assumeDefault_) {
-        dateError();
-        return;
-    }
-    if (!empty) setTextQuietly(rules_.complete(normalized));
+    if (!completeOnExit()) return;
     focused_ = false;
     // The stored date follows the completed text (a two-digit year with the century pivot).
     const QDate before = date_;
-    date_ = DateTextRules::dateOf(rules_.normalize(empty ? QString() : text()));
+    date_ = DateTextRules::dateOf(rules_.normalize(DateTextRules::isEmptyText(text()) ? QString() : text()));
     setMaskQuietly(QString());
     setTextQuietly(date_.isValid() ? rules_.textOf(date_) : QString());
     if (date_ != before) emit changed();
@@ -252,52 +306,258 @@ void TEvDateEdit::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
-    const QString text = event->text();
-    if ((text == QLatin1String("C") || text == QLatin1String("c")) && EnabledBtn()) {
-        buttonClicked();
-        return;
-    }
-    if (text == QLatin1String(".") || text == QString(rules_.separator)) {
-        // The separator jumps to the next part of the mask.
-        const QString shown = displayText();
-        // Right after a separator (the mask moved past it by itself) the key is not needed.
-        if (!inputMask().isEmpty() && cursorPosition() > 0 &&
-            shown.at(cursorPosition() - 1) == rules_.separator)
-            return;
-        const int next = shown.indexOf(rules_.separator, cursorPosition());
-        if (!inputMask().isEmpty() && next >= 0) {
-            setCursorPosition(next + 1);
-            return;
+    if (calendarKey(event)) return;
+    maskKeyPress(event);
+}
+
+// ---- TEvDBDateEdit -----------------------------------------------------------------------------
+
+TEvDBDateEdit::TEvDBDateEdit(QWidget* parent) : TEvCustomDateEdit(parent, true) {
+    QLineEdit::setReadOnly(true);
+    connect(this, &QLineEdit::textChanged, this, &TEvDBDateEdit::onTextChanged);
+    updateButton();
+}
+
+TEvDBDateEdit::~TEvDBDateEdit() {
+    if (dataset_) dataset_->removeObserver(this);
+}
+
+void TEvDBDateEdit::setDataSource(ds::ClientDataset* dataset) {
+    if (dataset == dataset_) return;
+    if (dataset_) dataset_->removeObserver(this);
+    dataset_ = dataset;
+    if (dataset_) dataset_->addObserver(this);
+    editingChange();
+    dataChange();
+}
+
+void TEvDBDateEdit::setDataField(const QString& name) {
+    dataField_ = name;
+    // Marks the edit as data-aware for the browse and edit modes of the forms.
+    setProperty(kDataFieldProperty, name);
+    editingChange();
+    dataChange();
+}
+
+void TEvDBDateEdit::setReadOnly(bool value) {
+    readOnly_ = value;
+    editingChange();
+    dataChange();
+}
+
+void TEvDBDateEdit::setBaseChar(QChar value) {
+    if (value.isNull()) return;
+    baseChar_ = value;
+    dataChange();
+}
+
+void TEvDBDateEdit::setCentury(bool value) {
+    rules_.century = value;
+    dataChange();
+}
+
+ds::Field* TEvDBDateEdit::Field() const {
+    if (!dataset_ || !dataset_->active() || dataField_.isEmpty()) return nullptr;
+    return dataset_->findField(dataField_);
+}
+
+QDate TEvDBDateEdit::DateValue() const {
+    return DateTextRules::dateOf(rules_.normalize(text()));
+}
+
+bool TEvDBDateEdit::CanModify() const {
+    const ds::Field* f = Field();
+    if (readOnly_ || !f || f->readOnly() || f->dataType() == ds::FieldType::DataSet) return false;
+    return f->fieldKind() == ds::FieldKind::Data || f->fieldKind() == ds::FieldKind::InternalCalc;
+}
+
+bool TEvDBDateEdit::editing() const {
+    return dataset_ && CanModify() &&
+           (dataset_->state() == ds::DatasetState::Edit || dataset_->state() == ds::DatasetState::Insert);
+}
+
+bool TEvDBDateEdit::canStartEditing() const {
+    // Browsing: only with AutoEdit, and only a row that exists (typing never starts a new row).
+    return CanModify() && (editing() || (autoEdit_ && !dataset_->isEmpty()));
+}
+
+bool TEvDBDateEdit::EditCanModify() {
+    if (!canStartEditing()) return false;
+    if (!editing()) dataset_->edit();
+    return editing();
+}
+
+void TEvDBDateEdit::editingChange() {
+    QLineEdit::setReadOnly(!editing());
+}
+
+void TEvDBDateEdit::dataChange() {
+    const ds::Field* f = Field();
+    QString shown;
+    shownValue_ = QVariant();
+    if (f) {
+        shownValue_ = f->value();
+        if (!f->isNull()) {
+            try {
+                const QDate d = f->asDate();
+                shown = d.isValid() ? rules_.textOf(d) : QString();
+            } catch (const std::exception&) {
+                shown = f->asString();  // a text field that holds no date
+            }
         }
-        QKeyEvent replaced(event->type(), Qt::Key_Slash, event->modifiers(), QString(rules_.separator));
-        QLineEdit::keyPressEvent(&replaced);
+    }
+    const QString mask = f && focused_ && CanModify() ? rules_.inputMask(baseChar_) : QString();
+    quiet_ = true;
+    if (inputMask() != mask) {
+        setInputMask(QString());
+        setText(QString());
+        setInputMask(mask);
+    }
+    // The same text is left alone, so the cursor and the selection stay where they are.
+    const QString now = text();
+    if (now != shown && !(shown.isEmpty() && DateTextRules::isEmptyText(now))) setText(shown);
+    quiet_ = false;
+    modified_ = false;
+    updateButton();
+    if (focused_ && hasFocus() && !editing()) selectAll();
+}
+
+void TEvDBDateEdit::onTextChanged() {
+    if (!quiet_) modified_ = true;
+}
+
+void TEvDBDateEdit::Reset() {
+    modified_ = false;
+    dataChange();
+    selectAll();
+}
+
+bool TEvDBDateEdit::UpdateRecord() {
+    ds::Field* f = Field();
+    if (!modified_ || !f) return true;
+    const QString normalized = rules_.normalize(text());
+    const bool empty = DateTextRules::isEmptyText(normalized);
+    if (!empty && !DateTextRules::isValidText(normalized) && !assumeDefault_) {
+        dateError();
+        return false;
+    }
+    if (!EditCanModify()) {
+        // Text that cannot be written (set from outside while the dataset was not editable).
+        Reset();
+        return true;
+    }
+    if (empty) {
+        if (!f->isNull()) f->clear();
+    } else {
+        const QString completed = rules_.complete(normalized);
+        if (ds::isTextType(f->dataType()))
+            f->setAsString(completed);
+        else
+            f->setValue(DateTextRules::dateOf(rules_.normalize(completed)));
+    }
+    modified_ = false;
+    dataChange();
+    return true;
+}
+
+void TEvDBDateEdit::ShowCalendar() {
+    // Not while the pick could not be taken.
+    if (!canStartEditing()) return;
+    TFrmDBDateEdCal::instance()->Open(this);
+}
+
+void TEvDBDateEdit::enter() {
+    focused_ = true;
+    Reset();
+}
+
+void TEvDBDateEdit::CalendarPick(const QDate& date) {
+    if (!date.isValid() || !EditCanModify()) return;
+    activateWindow();
+    setFocus();
+    if (!focused_) enter();
+    setText(rules_.textOf(date));  // typed text: written when the edit is left
+    selectAll();
+}
+
+void TEvDBDateEdit::focusInEvent(QFocusEvent* event) {
+    if (!focused_) enter();
+    QLineEdit::focusInEvent(event);
+    selectAll();
+}
+
+void TEvDBDateEdit::focusOutEvent(QFocusEvent* event) {
+    if (isWindowSwitch(event)) {
+        QLineEdit::focusOutEvent(event);
         return;
     }
-    // The mask takes digits only; anything else printable leaves the text (and its selection) alone.
-    if (!inputMask().isEmpty() && text.size() == 1 && text[0].isPrint() && !text[0].isDigit()) {
-        QApplication::beep();
+    if (!completeOnExit()) return;
+    try {
+        UpdateRecord();
+    } catch (...) {
+        // The field refused the date: the user corrects it in the edit.
+        selectAll();
+        setFocus();
+        throw;
+    }
+    focused_ = false;
+    dataChange();
+    QLineEdit::focusOutEvent(event);
+}
+
+bool TEvDBDateEdit::startsEditing(const QKeyEvent* event, QChar separator) {
+    const int key = event->key();
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) return true;
+    if (key == Qt::Key_Insert && (event->modifiers() & Qt::ShiftModifier)) return true;
+    if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) return true;
+    const QString text = event->text();
+    return text.size() == 1 && (text[0].isDigit() || text[0] == QLatin1Char('.') || text[0] == separator);
+}
+
+void TEvDBDateEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->ignore();  // the form's default button
         return;
     }
-    QLineEdit::keyPressEvent(event);
-}
-
-// ---- TFrmDateEdCal -----------------------------------------------------------------------------
-
-TFrmDateEdCal* TFrmDateEdCal::instance() {
-    if (!gCalendar) {
-        gCalendar = new TFrmDateEdCal();
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, gCalendar.data(), &QObject::deleteLater);
+    if (key == Qt::Key_Escape) {
+        // Drops what was typed; the form's cancel button sees the key too.
+        Reset();
+        event->ignore();
+        return;
     }
-    return gCalendar;
+    if (calendarKey(event)) return;
+    // A key that changes the text needs the dataset in edit state; refused when it cannot be.
+    if (startsEditing(event, rules_.separator) && !EditCanModify()) return;
+    maskKeyPress(event);
 }
 
-TFrmDateEdCal* TFrmDateEdCal::existing() {
-    return gCalendar;
+void TEvDBDateEdit::datasetReset() {
+    editingChange();
+    dataChange();
 }
 
-TFrmDateEdCal::TFrmDateEdCal()
+void TEvDBDateEdit::rowChanged(int) {
+    // Another field of the row changed: what is being typed here stays.
+    if (modified_) {
+        const ds::Field* f = Field();
+        if (f && f->value() == shownValue_) return;
+    }
+    dataChange();
+}
+
+void TEvDBDateEdit::cursorMoved(int) {
+    dataChange();
+}
+
+void TEvDBDateEdit::stateChanged(ds::DatasetState) {
+    editingChange();
+    dataChange();
+}
+
+TFrmCustomDateEdCal::TFrmCustomDateEdCal(const QString& name)
     : QDialog(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("FrmDateEdCal"));
+    setObjectName(name);
     setFixedSize(179, 131);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
@@ -353,7 +613,7 @@ TFrmDateEdCal::TFrmDateEdCal()
     connect(next_, &QToolButton::clicked, this,
             [this] { UpDownMonthClick(1, QApplication::keyboardModifiers()); });
     connect(BtnClose, &QToolButton::clicked, this, &QDialog::close);
-    connect(StrGrid, &QTableWidget::cellClicked, this, &TFrmDateEdCal::cellClicked);
+    connect(StrGrid, &QTableWidget::cellClicked, this, &TFrmCustomDateEdCal::cellClicked);
     connect(StrGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column) { cellClicked(row, column); });
     connect(StrGrid, &QTableWidget::cellDoubleClicked, this, [this] { Choose(); });
@@ -363,7 +623,7 @@ TFrmDateEdCal::TFrmDateEdCal()
     setHeaderActive(false);
 }
 
-void TFrmDateEdCal::setHeaderActive(bool active) {
+void TFrmCustomDateEdCal::setHeaderActive(bool active) {
     QPalette pal = PanMonth->palette();
     pal.setColor(QPalette::Window, active ? QColor(0x2B, 0x44, 0x53)
                                           : palette().color(QPalette::Inactive, QPalette::Highlight));
@@ -373,23 +633,23 @@ void TFrmDateEdCal::setHeaderActive(bool active) {
     caption_->setPalette(pal);
 }
 
-void TFrmDateEdCal::Open(TEvDateEdit* owner) {
+void TFrmCustomDateEdCal::openAt(TEvCustomDateEdit* owner, const QDate& active, Qt::WindowModality modality) {
     owner_ = owner;
     const QPoint p = owner->mapToGlobal(QPoint(0, 0));
     const QRect desk = owner->screen() ? owner->screen()->geometry() : QRect(0, 0, 1024, 768);
     const int left = desk.width() < p.x() + 179 ? p.x() + owner->width() - width() - 2 : p.x() - 2;
     const int top = desk.height() < p.y() + 131 ? p.y() - height() - 2 : p.y() + owner->height() - 3;
     move(left, top);
-    model_.setActiveDate(owner->DateValue().isValid() ? owner->DateValue() : owner->rules().today);
+    model_.setActiveDate(active);
     fill();
-    setWindowModality(Qt::ApplicationModal);
+    if (windowModality() != modality) setWindowModality(modality);
     show();
     raise();
     activateWindow();
     StrGrid->setFocus();
 }
 
-void TFrmDateEdCal::fill() {
+void TFrmCustomDateEdCal::fill() {
     for (int i = 0; i < CalendarModel::kCells; ++i) {
         const QDate d = model_.cellDate(i);
         auto* item = new QTableWidgetItem(QString::number(d.day()));
@@ -406,7 +666,7 @@ void TFrmDateEdCal::fill() {
     changingCel_ = false;
 }
 
-void TFrmDateEdCal::cellClicked(int row, int column) {
+void TFrmCustomDateEdCal::cellClicked(int row, int column) {
     if (changingCel_ || row < 0 || column < 0) return;
     const QTableWidgetItem* item = StrGrid->item(row, column);
     if (!item) return;
@@ -416,22 +676,12 @@ void TFrmDateEdCal::cellClicked(int row, int column) {
     if (other) fill();
 }
 
-void TFrmDateEdCal::UpDownMonthClick(int direction, Qt::KeyboardModifiers modifiers) {
+void TFrmCustomDateEdCal::UpDownMonthClick(int direction, Qt::KeyboardModifiers modifiers) {
     model_.step(direction, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
     fill();
 }
 
-void TFrmDateEdCal::Choose() {
-    if (owner_) {
-        owner_->setDateValue(model_.activeDate());
-        owner_->activateWindow();
-        owner_->setFocus();
-        owner_->selectAll();
-    }
-    close();
-}
-
-void TFrmDateEdCal::keyPressEvent(QKeyEvent* event) {
+void TFrmCustomDateEdCal::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();
         return;
@@ -439,7 +689,7 @@ void TFrmDateEdCal::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool TFrmDateEdCal::event(QEvent* event) {
+bool TFrmCustomDateEdCal::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         setHeaderActive(true);
     } else if (event->type() == QEvent::WindowDeactivate) {
@@ -449,7 +699,7 @@ bool TFrmDateEdCal::event(QEvent* event) {
     return QDialog::event(event);
 }
 
-bool TFrmDateEdCal::eventFilter(QObject* watched, QEvent* event) {
+bool TFrmCustomDateEdCal::eventFilter(QObject* watched, QEvent* event) {
     if (watched == StrGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -473,6 +723,70 @@ bool TFrmDateEdCal::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- TFrmDateEdCal -----------------------------------------------------------------------------
+
+TFrmDateEdCal* TFrmDateEdCal::instance() {
+    if (!gCalendar) {
+        gCalendar = new TFrmDateEdCal();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, gCalendar.data(), &QObject::deleteLater);
+    }
+    return gCalendar;
+}
+
+TFrmDateEdCal* TFrmDateEdCal::existing() {
+    return gCalendar;
+}
+
+TFrmDateEdCal::TFrmDateEdCal() : TFrmCustomDateEdCal(QStringLiteral("FrmDateEdCal")) {}
+
+TEvDateEdit* TFrmDateEdCal::owner() const {
+    return qobject_cast<TEvDateEdit*>(ownerEdit());
+}
+
+void TFrmDateEdCal::Open(TEvDateEdit* owner) {
+    openAt(owner, owner->DateValue().isValid() ? owner->DateValue() : owner->rules().today,
+           Qt::ApplicationModal);
+}
+
+void TFrmDateEdCal::Choose() {
+    if (TEvDateEdit* edit = owner()) {
+        edit->setDateValue(ActiveDate());
+        edit->activateWindow();
+        edit->setFocus();
+        edit->selectAll();
+    }
+    close();
+}
+
+// ---- TFrmDBDateEdCal ---------------------------------------------------------------------------
+
+TFrmDBDateEdCal* TFrmDBDateEdCal::instance() {
+    if (!gDBCalendar) {
+        gDBCalendar = new TFrmDBDateEdCal();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, gDBCalendar.data(), &QObject::deleteLater);
+    }
+    return gDBCalendar;
+}
+
+TFrmDBDateEdCal* TFrmDBDateEdCal::existing() {
+    return gDBCalendar;
+}
+
+TFrmDBDateEdCal::TFrmDBDateEdCal() : TFrmCustomDateEdCal(QStringLiteral("FrmDBDateEdCal")) {}
+
+TEvDBDateEdit* TFrmDBDateEdCal::owner() const {
+    return qobject_cast<TEvDBDateEdit*>(ownerEdit());
+}
+
+void TFrmDBDateEdCal::Open(TEvDBDateEdit* owner) {
+    openAt(owner, owner->DateValue().isValid() ? owner->DateValue() : owner->rules().today, Qt::NonModal);
+}
+
+void TFrmDBDateEdCal::Choose() {
+    if (TEvDBDateEdit* edit = owner()) edit->CalendarPick(ActiveDate());
+    close();
 }
 
 }  // namespace controls

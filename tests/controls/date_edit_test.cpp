@@ -1,6 +1,7 @@
 #include "controls/calendar_model.h"
 #include "controls/date_text.h"
 #include "controls/ev_date_edit.h"
+#include "platform/dataset/client_dataset.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -255,6 +256,255 @@ TEST_F(DateEditTest, ButtonHandlerReplacesTheCalendar) {
     EXPECT_TRUE(!TFrmDateEdCal::existing() || !TFrmDateEdCal::existing()->isVisible());
     // The button sits at the right end.
     EXPECT_GT(edit->button()->mapTo(edit, QPoint(0, 0)).x(), edit->width() / 2);
+}
+
+}  // namespace
+
+// ---- data-aware edit ---------------------------------------------------------------------------
+
+namespace {
+
+using controls::TEvDBDateEdit;
+using controls::TFrmDBDateEdCal;
+
+class DBDateEditTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dados.addField(ds::FieldDef::make(QStringLiteral("ID"), ds::FieldType::Integer));
+        dados.addField(ds::FieldDef::make(QStringLiteral("DATA"), ds::FieldType::Date));
+        dados.createDataSet();
+        dados.appendRecord({1, QDate(2024, 1, 10)});
+        dados.appendRecord({2, QVariant()});
+        dados.appendRecord({3, QDate(2025, 6, 30)});
+        dados.mergeChangeLog();
+        dados.first();
+
+        auto* layout = new QVBoxLayout(&window);
+        edit = new TEvDBDateEdit(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        edit->setToday(kToday);
+        edit->setDataSource(&dados);
+        edit->setDataField(QStringLiteral("DATA"));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+    }
+    void TearDown() override {
+        if (TFrmDBDateEdCal::existing()) TFrmDBDateEdCal::existing()->close();
+    }
+    // Enters the edit, clears it, types, and tabs away.
+    void typeAndLeave(const QString& keys) {
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        edit->home(false);
+        QTest::keyClicks(edit, keys);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    QVariant data() { return dados.fieldByName(QStringLiteral("DATA")).value(); }
+
+    ds::ClientDataset dados{QStringLiteral("Dados")};  // outlives the window and its edit
+    QWidget window;
+    TEvDBDateEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(DBDateEditTest, FollowsTheCursorAndTheDatasetState) {
+    EXPECT_EQ(edit->text(), QStringLiteral("10/01/2024"));
+    EXPECT_EQ(edit->DateValue(), QDate(2024, 1, 10));
+    EXPECT_EQ(edit->property("dataField").toString(), QStringLiteral("DATA"));
+    dados.next();
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_TRUE(edit->DateEmpty());
+    dados.next();
+    EXPECT_EQ(edit->text(), QStringLiteral("30/06/2025"));
+
+    // The line edit accepts text only while the dataset is being edited.
+    EXPECT_TRUE(edit->isReadOnly());
+    dados.edit();
+    EXPECT_FALSE(edit->isReadOnly());
+    dados.fieldByName(QStringLiteral("DATA")).setAsDate(QDate(2025, 7, 1));
+    EXPECT_EQ(edit->text(), QStringLiteral("01/07/2025"));
+    dados.cancel();
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->text(), QStringLiteral("30/06/2025"));
+
+    // Focused: the field under the mask; it follows the cursor there too.
+    edit->setFocus();
+    EXPECT_FALSE(edit->inputMask().isEmpty());
+    dados.first();
+    EXPECT_EQ(edit->text(), QStringLiteral("10/01/2024"));
+    other->setFocus();
+    EXPECT_TRUE(edit->inputMask().isEmpty());
+
+    // Without an open dataset or a known field there is nothing to show, and no calendar button.
+    EXPECT_TRUE(edit->button()->isEnabled());
+    const QByteArray rows = dados.saveToBytes(ds::PacketFormat::Binary);
+    dados.close();
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_FALSE(edit->button()->isEnabled());
+    dados.loadFromBytes(rows);
+    EXPECT_EQ(edit->text(), QStringLiteral("10/01/2024"));
+    edit->setDataField(QStringLiteral("NADA"));
+    EXPECT_EQ(edit->Field(), nullptr);
+    EXPECT_EQ(edit->text(), QString());
+}
+
+TEST_F(DBDateEditTest, TypedDateIsWrittenWhenTheEditIsLeft) {
+    const struct {
+        const char* keys;
+        const char* shown;
+        QVariant value;
+    } cases[] = {
+        {"5/3", "05/03/2026", QDate(2026, 3, 5)},
+        {"31022024", "29/02/2024", QDate(2024, 2, 29)},  // completed (AssumeDefault)
+        {"0113", "01/12/2026", QDate(2026, 12, 1)},
+        {"", "", QVariant()},  // an empty date is NULL
+        {"00000000", "", QVariant()},
+    };
+    for (const auto& c : cases) {
+        dados.cancel();
+        dados.first();
+        typeAndLeave(QString::fromLatin1(c.keys));
+        EXPECT_TRUE(other->hasFocus()) << c.keys;
+        EXPECT_EQ(dados.state(), ds::DatasetState::Edit) << c.keys;
+        EXPECT_EQ(data(), c.value) << c.keys;
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.keys;
+        EXPECT_FALSE(edit->Modified()) << c.keys;
+    }
+    dados.post();
+    EXPECT_TRUE(data().isNull());
+    EXPECT_EQ(dados.changeCount(), 1);
+
+    // Nothing is written before the edit is left, and a change of another field of the row keeps
+    // what is being typed.
+    dados.next();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("07082025"));
+    EXPECT_EQ(dados.state(), ds::DatasetState::Edit);
+    EXPECT_TRUE(data().isNull());
+    dados.fieldByName(QStringLiteral("ID")).setAsInteger(20);
+    EXPECT_EQ(edit->text(), QStringLiteral("07/08/2025"));
+    EXPECT_TRUE(edit->UpdateRecord());  // as a form does before posting
+    EXPECT_EQ(data(), QVariant(QDate(2025, 8, 7)));
+    dados.post();
+
+    // Entering and leaving without typing leaves the dataset alone.
+    dados.first();
+    edit->setFocus();
+    other->setFocus();
+    EXPECT_EQ(dados.state(), ds::DatasetState::Browse);
+}
+
+TEST_F(DBDateEditTest, InvalidDateIsRefusedAndTheFieldKept) {
+    int errors = 0;
+    edit->OnDateError = [&](QObject* sender) {
+        EXPECT_EQ(sender, edit);
+        ++errors;
+    };
+    edit->setAssumeDefault(false);
+    typeAndLeave(QStringLiteral("31022024"));
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_EQ(data(), QVariant(QDate(2024, 1, 10)));
+    // Written before a post: refused the same way.
+    EXPECT_FALSE(edit->UpdateRecord());
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(data(), QVariant(QDate(2024, 1, 10)));
+
+    // Esc drops the typed text and shows the field again.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("10/01/2024"));
+    EXPECT_FALSE(edit->Modified());
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(errors, 2);
+    EXPECT_EQ(data(), QVariant(QDate(2024, 1, 10)));
+}
+
+TEST_F(DBDateEditTest, TypingIsRefusedWhenTheDatasetCannotBeChanged) {
+    ds::ClientDataset vazio(QStringLiteral("Vazio"));
+    vazio.addField(ds::FieldDef::make(QStringLiteral("DATA"), ds::FieldType::Date));
+    vazio.createDataSet();
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        std::function<void()> tearDown;
+    } cases[] = {
+        {"read-only edit", [&] { edit->setReadOnly(true); }, [&] { edit->setReadOnly(false); }},
+        {"read-only field", [&] { dados.fieldDefs()[1].readOnly = true; },
+         [&] { dados.fieldDefs()[1].readOnly = false; }},
+        {"no auto edit", [&] { edit->setAutoEdit(false); }, [&] { edit->setAutoEdit(true); }},
+        {"no row", [&] { edit->setDataSource(&vazio); }, [&] { edit->setDataSource(&dados); }},
+    };
+    for (const auto& c : cases) {
+        c.setUp();
+        dados.first();
+        const QString before = edit->text();
+        typeAndLeave(QStringLiteral("01012020"));
+        EXPECT_EQ(edit->text(), before) << c.name;
+        EXPECT_EQ(dados.state(), ds::DatasetState::Browse) << c.name;
+        EXPECT_EQ(vazio.state(), ds::DatasetState::Browse) << c.name;
+        EXPECT_EQ(data(), QVariant(QDate(2024, 1, 10))) << c.name;
+        EXPECT_TRUE(vazio.isEmpty()) << c.name;
+        // Nor does the calendar open.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_C);
+        EXPECT_TRUE(!TFrmDBDateEdCal::existing() || !TFrmDBDateEdCal::existing()->isVisible()) << c.name;
+        other->setFocus();
+        c.tearDown();
+    }
+
+    // Without AutoEdit a dataset put in edit state by the form takes the typed date.
+    edit->setAutoEdit(false);
+    dados.first();
+    dados.edit();
+    typeAndLeave(QStringLiteral("01012020"));
+    EXPECT_EQ(data(), QVariant(QDate(2020, 1, 1)));
+}
+
+TEST_F(DBDateEditTest, CalendarPickIsWrittenThroughTheDataset) {
+    dados.next();  // no date: the calendar starts at today
+    edit->setShowButton(true);
+    QTest::mouseClick(edit->button(), Qt::LeftButton);
+    TFrmDBDateEdCal* cal = TFrmDBDateEdCal::existing();
+    ASSERT_NE(cal, nullptr);
+    ASSERT_TRUE(cal->isVisible());
+    EXPECT_FALSE(cal->isModal());
+    EXPECT_EQ(cal->owner(), edit);
+    EXPECT_EQ(cal->ActiveDate(), kToday);
+    cal->UpDownMonthClick(1, Qt::NoModifier);
+    QTest::keyClick(cal->grid(), Qt::Key_Right);
+    EXPECT_EQ(cal->ActiveDate(), QDate(2026, 4, 16));
+    QTest::keyClick(cal->grid(), Qt::Key_Return);
+    EXPECT_FALSE(cal->isVisible());
+
+    // The pick is typed text of the edit, focused and selected, written when the edit is left.
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->text(), QStringLiteral("16/04/2026"));
+    EXPECT_EQ(edit->selectedText(), edit->text());
+    EXPECT_EQ(dados.state(), ds::DatasetState::Edit);
+    EXPECT_TRUE(data().isNull());
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(data(), QVariant(QDate(2026, 4, 16)));
+    dados.post();
+    EXPECT_EQ(dados.fieldByName(QStringLiteral("ID")).asInteger(), 2);
+    EXPECT_EQ(data(), QVariant(QDate(2026, 4, 16)));
+
+    // Esc in the calendar changes nothing.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_C);
+    ASSERT_TRUE(cal->isVisible());
+    EXPECT_EQ(cal->ActiveDate(), QDate(2026, 4, 16));
+    QTest::keyClick(cal->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(dados.state(), ds::DatasetState::Browse);
 }
 
 }  // namespace

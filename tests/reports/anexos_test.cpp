@@ -222,6 +222,13 @@ class AnexosTest : public DmFixture {
         });
     }
 
+    // The class has no report for the test (an item of a version without it).
+    void desregistra(const QString& classe) {
+        if (!registrados_.count(classe))
+            registrados_[classe] = RegistroRelatoriosAnexos::instancia().fabrica(classe);
+        RegistroRelatoriosAnexos::instancia().remove(classe);
+    }
+
     // The user picks a tab and an item of its list.
     void escolhe(AbaAnexos aba, int indice) {
         tela->PageGeral->setCurrentIndex(int(aba));
@@ -556,6 +563,7 @@ TEST_F(AnexosTest, MissingSignaturesTheUserWantsToDefineOpenTheDialogInstead) {
 
 TEST_F(AnexosTest, NoticesUnbuiltReportsLrfAndNothingSelected) {
     registra("TLrfSimplesDespesa");
+    desregistra("TFrmMen_Anexo_IV");
     gravaAssinatura("0", true, true, true);
 
     struct {

@@ -1,0 +1,579 @@
+#include "reports/leiautes.h"
+
+#include "data/suite_settings.h"
+#include "dm_fixture.h"
+#include "platform/db/statement.h"
+#include "platform/report/report.h"
+#include "platform/report/report_template.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+// A report with a title band and a page footer, named like a form's report component.
+report::ReportDef definicao(const QString& titulo, double alturaRodape = 6) {
+    report::ReportDef d;
+    d.name = QStringLiteral("Relatorio");
+    d.addBand(report::BandKind::Title, 10).elements.push_back([&] {
+        report::ElementDef e;
+        e.name = QStringLiteral("Titulo");
+        e.text = titulo;
+        e.width = 100;
+        e.height = 5;
+        return e;
+    }());
+    d.addBand(report::BandKind::PageFooter, alturaRodape);
+    return d;
+}
+
+QString tituloDe(const report::Report& r) {
+    for (const report::BandDef& b : r.definition().bands)
+        for (const report::ElementDef& e : b.elements)
+            if (e.name == QLatin1String("Titulo")) return e.text;
+    return {};
+}
+
+// Answers prompts, file dialogs and the editor from queues; records the prompts.
+class InteracaoRoteirizada : public InteracaoLeiautes {
+  public:
+    std::deque<std::optional<QString>> textos;
+    std::deque<QString> arquivos;
+    QStringList prompts;
+    QStringList filtros;
+    QStringList propostos;
+    std::function<void(report::Report&)> editor;
+    int edicoes = 0;
+
+    std::optional<QString> pedeTexto(const QString& caption, const QString& prompt,
+                                     const QString& inicial) override {
+        prompts << caption + "|" + prompt + "|" + inicial;
+        if (textos.empty()) return std::nullopt;
+        auto r = textos.front();
+        textos.pop_front();
+        return r;
+    }
+    QString arquivoParaSalvar(const QString& filtro, const QString& proposto) override {
+        filtros << filtro;
+        propostos << proposto;
+        return proximoArquivo();
+    }
+    QString arquivoParaAbrir(const QString& filtro) override {
+        filtros << filtro;
+        return proximoArquivo();
+    }
+    void editaLeiaute(report::Report& r) override {
+        ++edicoes;
+        if (editor) editor(r);
+    }
+
+  private:
+    QString proximoArquivo() {
+        if (arquivos.empty()) return {};
+        QString r = arquivos.front();
+        arquivos.pop_front();
+        return r;
+    }
+};
+
+struct Linha {
+    int codigo;
+    QString nome;
+    QString padrao;
+    QString formulario;
+    QString componente;
+    int tipo;
+    bool protegido;
+    QByteArray leiaute;
+    double modificado;
+};
+
+class LeiautesTest : public DmFixture {
+  protected:
+    void SetUp() override {
+        DmFixture::SetUp();
+        if (HasFatalFailure()) return;
+        dm_->Conexao.connect();
+        relatorio.setDefinition(definicao("EMBUTIDO"));
+        original.setDefinition(definicao("ORIGINAL"));
+        gerenciador = std::make_unique<GerenciadorLeiautes>(dm_->Conexao, interacao);
+        gerenciador->Formulario = "TFrmListaEmpenhos";
+        gerenciador->Relatorio = &relatorio;
+        gerenciador->Rel_Original = &original;
+    }
+
+    void TearDown() override {
+        gerenciador.reset();
+        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
+        DmFixture::TearDown();
+    }
+
+    // A stored layout of the pair, inserted directly; returns its number.
+    int insere(const QString& nome, const QString& titulo, const QString& padrao = "N",
+               bool protegido = false, const QString& formulario = "TFRMLISTAEMPENHOS") {
+        db::Statement st(
+            owner(),
+            "INSERT INTO RB_RELATORIOS (PASTA, CODIGO, NOME, FORMULARIO, COMPONENTE, LAYOUT, PADRAO, "
+            "TIPO, MODIFICADO, CHAVE_QUENTARO) VALUES (0, 0, :NOME, :FORM, 'RELATORIO', :LAYOUT, "
+            ":PADRAO, 1, 46000.5, :CHAVE) RETURNING CODIGO");
+        st.bind("NOME", nome);
+        st.bind("FORM", formulario);
+        st.bind("LAYOUT", report::saveTemplate(definicao(titulo)));
+        st.bind("PADRAO", padrao);
+        st.bind("CHAVE", protegido ? QVariant(1) : QVariant());
+        st.execute();
+        return st.next() ? st.value(0).toInt() : -1;
+    }
+
+    std::vector<Linha> linhas() {
+        db::Statement st(owner(),
+                         "SELECT CODIGO, NOME, PADRAO, FORMULARIO, COMPONENTE, TIPO, CHAVE_QUENTARO, LAYOUT, "
+                         "MODIFICADO FROM RB_RELATORIOS ORDER BY CODIGO");
+        st.execute();
+        std::vector<Linha> r;
+        while (st.next())
+            r.push_back({st.value(0).toInt(), st.value(1).toString(), st.value(2).toString(),
+                         st.value(3).toString(), st.value(4).toString(), st.value(5).toInt(), !st.isNull(6),
+                         st.value(7).toByteArray(), st.value(8).toDouble()});
+        return r;
+    }
+
+    QStringList nomesDaLista() {
+        QStringList r;
+        for (const ItemLeiaute& i : gerenciador->PreencheRelatorios()) r << i.nome + "|" + i.padrao;
+        return r;
+    }
+
+    QString pasta() { return QDir::tempPath() + "/"; }
+
+    report::Report relatorio;
+    report::Report original;
+    InteracaoRoteirizada interacao;
+    std::unique_ptr<GerenciadorLeiautes> gerenciador;
+};
+
+TEST(RetiraSimbolos, RemovesOnlyTheListedCharacters) {
+    const std::vector<std::pair<QString, QString>> casos = {
+        {"Empenhos, 2025: a/b*c-d", "Empenhos 2025 abcd"},
+        {QString::fromUtf8("x´\"(y)[z]{w}|v.ç"), QString::fromUtf8("xyzwvç")},
+        {"  nada  ", "  nada  "},
+        {"", ""},
+    };
+    for (const auto& [entrada, esperado] : casos)
+        EXPECT_EQ(RetiraSimbolos(entrada), esperado) << entrada.toStdString();
+}
+
+TEST(DataHoraNumerica, MatchesTheDayCountAndRoundTrips) {
+    EXPECT_DOUBLE_EQ(ParaDataHoraNumerica(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_DOUBLE_EQ(ParaDataHoraNumerica(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
+    const QDateTime t(QDate(2025, 3, 14), QTime(15, 9, 26));
+    EXPECT_EQ(DeDataHoraNumerica(ParaDataHoraNumerica(t)), t);
+}
+
+TEST_F(LeiautesTest, IncluirStoresTheOriginalLayoutUnderTheTypedNameAfterBlankPrompts) {
+    interacao.textos = {QString("   "), QString("  Meu Layout ")};
+    gerenciador->PreencheRelatorios();
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_TRUE(gerenciador->NovoRelatorio());
+
+    EXPECT_EQ(textosMostrados(), QStringList{"Nome de Relatório Inválido"});
+    EXPECT_EQ(dialogs.last().caption, "Validação");
+    EXPECT_EQ(interacao.prompts.first(), QString::fromUtf8("Gerador de Relatórios|Nome do Relatório|"));
+    const auto r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_GT(r[0].codigo, 0);
+    EXPECT_EQ(r[0].nome, "  Meu Layout ");
+    EXPECT_EQ(r[0].formulario, "TFRMLISTAEMPENHOS");
+    EXPECT_EQ(r[0].componente, "RELATORIO");
+    EXPECT_EQ(r[0].padrao, "N");
+    EXPECT_EQ(r[0].tipo, 1);
+    EXPECT_FALSE(r[0].protegido);
+    EXPECT_GE(DeDataHoraNumerica(r[0].modificado), antes);
+    EXPECT_EQ(tituloDe(relatorio), "ORIGINAL");
+    EXPECT_EQ(relatorio.definition().name, "Relatorio");  // component name kept
+    EXPECT_EQ(report::loadTemplate(r[0].leiaute).bands.size(), 2u);
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
+TEST_F(LeiautesTest, IncluirCancelledStoresNothing) {
+    gerenciador->PreencheRelatorios();
+    EXPECT_TRUE(gerenciador->NovoRelatorio());  // the prompt answers Cancel
+    EXPECT_TRUE(linhas().empty());
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("Você clicou em \"Cancelar\". O Relatório não foi Salvo"));
+    EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+    EXPECT_EQ(gerenciador->cdsItem.changeCount(), 0);
+}
+
+TEST_F(LeiautesTest, ListShowsOnlyThePairInNameOrder) {
+    insere("B", "b", "S");
+    insere("A", "a");
+    insere("C", "c", "N", false, "OUTRAFORM");
+    EXPECT_EQ(nomesDaLista(), (QStringList{"A|N", "B|S"}));
+    EXPECT_EQ(gerenciador->itens()[0].dataHora, DeDataHoraNumerica(46000.5).toString("dd/MM/yyyy hh:mm"));
+}
+
+TEST_F(LeiautesTest, ProtectedLayoutRefusesChangesButItsCopyIsFree) {
+    insere("Oficial", "OFICIAL", "N", true);
+    gerenciador->PreencheRelatorios();
+
+    gerenciador->Alterar("Oficial");
+    EXPECT_EQ(interacao.edicoes, 0);
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("Esse Relatório não Pode Sofrer Alteração\r\nSe Desejar Altera-lo Clique em "
+                                "\"Opções\" >> \"Copiar\" e Salve com outro nome!"));
+    EXPECT_FALSE(gerenciador->Excluir("Oficial"));
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("Esse Relatório não Pode ser Excluído\r\nSe Desejar Altera-lo "
+                                "Clique em \"Opções\" >> \"Copiar\""));
+    EXPECT_FALSE(gerenciador->Renomear("Oficial"));
+    EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Esse Relatório não Pode Sofre Alteração\r\nSe Desejar "
+                                                     "Altera-lo Clique em \"Opções\" >> \"Copiar\""));
+    EXPECT_TRUE(interacao.prompts.isEmpty());
+
+    interacao.textos = {QString("Copia")};
+    EXPECT_TRUE(gerenciador->Copiar("Oficial"));
+    auto r = linhas();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].nome, "Copia");
+    EXPECT_FALSE(r[1].protegido);
+    EXPECT_EQ(r[1].leiaute, r[0].leiaute);
+    EXPECT_EQ(r[1].padrao, "N");
+
+    // The copy can be altered: the editor's change is stored on Yes.
+    gerenciador->PreencheRelatorios();
+    interacao.editor = [](report::Report& rel) { rel.setDefinition(definicao("EDITADO")); };
+    dialogs.answer(ui::mrYes);
+    gerenciador->Alterar("Copia");
+    EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Salvar alterações"));
+    r = linhas();
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[1].leiaute))), "EDITADO");
+    EXPECT_EQ(r[0].leiaute, linhas()[0].leiaute);
+
+    // No keeps the stored layout.
+    interacao.editor = [](report::Report& rel) { rel.setDefinition(definicao("DESCARTADO")); };
+    dialogs.answer(ui::mrNo);
+    gerenciador->Alterar("Copia");
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(linhas()[1].leiaute))), "EDITADO");
+}
+
+TEST_F(LeiautesTest, RenameAndDeleteActOnTheFirstRowOfTheName) {
+    const int a = insere("Igual", "UM");
+    const int b = insere("Igual", "DOIS");
+    insere("Outro", "TRES");
+    gerenciador->PreencheRelatorios();
+
+    interacao.textos = {QString("   ")};
+    EXPECT_FALSE(gerenciador->Renomear("Igual"));
+    EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Nome de Relatório Inválido"));
+    EXPECT_EQ(interacao.prompts.last(),
+              QString::fromUtf8("Gerador de Relatórios|Novo nome do Relatório|Igual"));
+
+    interacao.textos = {QString("Novo")};
+    EXPECT_EQ(gerenciador->Renomear("Igual"), std::optional<QString>("Novo"));
+    auto r = linhas();
+    EXPECT_EQ((r[0].nome == "Novo") + (r[1].nome == "Novo"), 1);
+
+    dialogs.answer(ui::mrNo);
+    EXPECT_FALSE(gerenciador->Excluir("Outro"));
+    EXPECT_EQ(linhas().size(), 3u);
+    dialogs.answer(ui::mrYes);
+    EXPECT_TRUE(gerenciador->Excluir("Igual"));
+    EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Excluir Relatório"));
+    r = linhas();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_TRUE((r[0].codigo == a || r[0].codigo == b) && r[1].nome == "Outro");
+
+    dialogs.answer(ui::mrYes);
+    EXPECT_FALSE(gerenciador->Excluir("Inexistente"));
+    EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Falha ao Tentar Excluir Relatório"));
+    EXPECT_EQ(dialogs.last().caption, "Falha Excluir");
+}
+
+TEST_F(LeiautesTest, ExportWritesTheTemplateAndImportStoresTheFileBytes) {
+    insere("Rel: 1/2", "EXPORTADO");
+    gerenciador->PreencheRelatorios();
+
+    gerenciador->SalvarEmArquivo({});
+    EXPECT_EQ(dialogs.last().text, "Selecione um Relatório");
+    EXPECT_TRUE(interacao.filtros.isEmpty());
+
+    const QString rtm = pasta() + "leiautes_teste.RTM";
+    QFile::remove(rtm);
+    interacao.arquivos = {rtm};
+    gerenciador->SalvarEmArquivo("Rel: 1/2");
+    EXPECT_EQ(interacao.propostos, QStringList{"Rel 12.RTM"});
+    EXPECT_EQ(interacao.filtros.last(), "Quentaro Relatorio|*.RTM");
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplateFile(rtm))), "EXPORTADO");
+
+    // An .EMP whose bytes differ from what the engine writes is stored as it is.
+    const QString emp = pasta() + "leiautes_teste.EMP";
+    QByteArray bytes = report::saveTemplate(definicao("IMPORTADO"));
+    bytes.prepend("\n  ");
+    bytes.append("\n\n");
+    {
+        QFile f(emp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    interacao.arquivos = {emp};
+    interacao.textos = {QString("Importado")};
+    EXPECT_TRUE(gerenciador->CarregarDeArquivo());
+    EXPECT_EQ(interacao.filtros.last(),
+              QString::fromUtf8("Quentaro Relatórios (RTM,EMP)|*.RTM;*.EMP|Todos (*.*)|*.*"));
+    auto r = linhas();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].nome, "Importado");
+    EXPECT_EQ(r[1].leiaute, bytes);
+    EXPECT_EQ(tituloDe(relatorio), "IMPORTADO");
+
+    // A file the engine cannot read is refused before anything is stored.
+    {
+        QFile f(emp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a layout");
+    }
+    interacao.arquivos = {emp};
+    interacao.textos = {QString("Quebrado")};
+    EXPECT_THROW(gerenciador->CarregarDeArquivo(), report::ReportError);
+    EXPECT_EQ(linhas().size(), 2u);
+
+    // Cancelled open dialog: nothing asked, nothing stored.
+    const auto prompts = interacao.prompts.size();
+    EXPECT_FALSE(gerenciador->CarregarDeArquivo());
+    EXPECT_EQ(interacao.prompts.size(), prompts);
+    QFile::remove(rtm);
+    QFile::remove(emp);
+}
+
+TEST_F(LeiautesTest, PadraoKeepsOneDefaultAndOriginalClearsIt) {
+    insere("A", "a", "S");
+    insere("B", "b");
+    EXPECT_FALSE(GerenciadorLeiautes(dm_->Conexao, interacao).Padrao("A"));  // nothing read: nothing done
+
+    gerenciador->PreencheRelatorios();
+    EXPECT_TRUE(gerenciador->Padrao("B"));
+    EXPECT_EQ(nomesDaLista(), (QStringList{"A|N", "B|S"}));
+    EXPECT_TRUE(gerenciador->Padrao({}));
+    EXPECT_EQ(nomesDaLista(), (QStringList{"A|N", "B|N"}));
+    EXPECT_EQ(dialogs.count(), 0u);
+
+    gerenciador->Padrao("A");
+    gerenciador->PreencheRelatorios();
+    dialogs.answer(ui::mrNo);
+    EXPECT_FALSE(gerenciador->Original());
+    EXPECT_EQ(dialogs.last().text, "Tem certeza que deseja voltar o Layout Original ?");
+    EXPECT_EQ(nomesDaLista(), (QStringList{"A|S", "B|N"}));
+    dialogs.answer(ui::mrYes);
+    EXPECT_TRUE(gerenciador->Original());
+    EXPECT_EQ(nomesDaLista(), (QStringList{"A|N", "B|N"}));
+
+    gerenciador->Ok();
+    EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Informações salvas com sucesso!"));
+}
+
+TEST_F(LeiautesTest, FailedApplyRollsBackAndOkNamesIt) {
+    // The test database refuses the name "Falha".
+    owner().execute(
+        "CREATE TRIGGER RECUSA_FALHA FOR RB_RELATORIOS BEFORE INSERT AS BEGIN "
+        "IF (NEW.NOME = 'Falha') THEN NEW.TIPO = NULL; END");
+    gerenciador->PreencheRelatorios();
+    interacao.textos = {QString("Falha")};
+    gerenciador->NovoRelatorio();
+    EXPECT_TRUE(linhas().empty());
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_GE(dialogs.count(), 1u);  // the database's message through the error handler
+    gerenciador->Ok();
+    EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Ocorreu algum erro! O layout não foi salvo!"));
+}
+
+// ---- loading the default layout
+
+TEST_F(LeiautesTest, CarregaLayoutPadraoLoadsTheDefaultOrKeepsTheLayout) {
+    insere("A", "NAO PADRAO");
+    dmRelatorios().CarregaLayoutPadrao({&relatorio}, "TFrmListaEmpenhos", relatorio);
+    EXPECT_EQ(tituloDe(relatorio), "EMBUTIDO");
+
+    gerenciador->PreencheRelatorios();
+    gerenciador->Padrao("A");
+    dmRelatorios().CarregaLayoutPadrao({&relatorio}, "tfrmlistaempenhos", relatorio);
+    EXPECT_EQ(tituloDe(relatorio), "NAO PADRAO");
+    EXPECT_EQ(relatorio.definition().name, "Relatorio");
+    EXPECT_EQ(relatorio.generate().texts(0), QStringList{"NAO PADRAO"});
+
+    // No footer stamp while DATAHORAREL is not "S".
+    const report::BandDef* rodape = relatorio.definition().findBand(report::BandKind::PageFooter);
+    ASSERT_NE(rodape, nullptr);
+    EXPECT_DOUBLE_EQ(rodape->height, 6);
+    EXPECT_TRUE(rodape->elements.empty());
+
+    // A layout that cannot be read raises.
+    owner().execute("UPDATE RB_RELATORIOS SET LAYOUT = 'lixo'");
+    EXPECT_THROW(dmRelatorios().CarregaLayoutPadrao({&relatorio}, "TFrmListaEmpenhos", relatorio),
+                 report::ReportError);
+}
+
+TEST_F(LeiautesTest, FooterStampOnEveryFooterOnceWhenTheClientAsks) {
+    owner().execute("UPDATE CADCLI SET DATAHORAREL = 'S'");
+    report::Report outro(definicao("OUTRO", 25));
+    dmRelatorios().CarregaLayoutPadrao({&relatorio, &outro}, "TFrmListaEmpenhos", relatorio);
+    dmRelatorios().CarregaLayoutPadrao({&relatorio, &outro}, "TFrmListaEmpenhos", relatorio);
+    const QString versao = TdmRelatorios::VersaoExe();
+    EXPECT_EQ(versao.split('.').size(), 4);
+
+    const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+    for (report::Report* r : {&relatorio, &outro}) {
+        const report::BandDef* rodape = r->definition().findBand(report::BandKind::PageFooter);
+        ASSERT_NE(rodape, nullptr);
+        ASSERT_EQ(rodape->elements.size(), 2u);
+        const report::ElementDef& data = rodape->elements[0];
+        EXPECT_TRUE(data.text.startsWith(hoje + " ")) << data.text.toStdString();
+        EXPECT_EQ(data.font.family, "Roman 20cpi");
+        EXPECT_DOUBLE_EQ(data.font.size, 7);
+        EXPECT_DOUBLE_EQ(data.y, 6);
+        EXPECT_DOUBLE_EQ(data.x, 20);
+        EXPECT_EQ(rodape->elements[1].text,
+                  QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " " + versao + " - 7350");
+        EXPECT_TRUE(rodape->elements[1].text.endsWith("7350"));
+    }
+    EXPECT_DOUBLE_EQ(relatorio.definition().findBand(report::BandKind::PageFooter)->height, 10);
+    EXPECT_DOUBLE_EQ(outro.definition().findBand(report::BandKind::PageFooter)->height, 25);
+    const QStringList textos = relatorio.generate().texts(0);
+    EXPECT_EQ(textos.filter(hoje).size(), 1);
+}
+
+// ---- opening the manager
+
+class GerenciadorTelaTest : public LeiautesTest {
+  protected:
+    void SetUp() override {
+        LeiautesTest::SetUp();
+        if (HasFatalFailure()) return;
+        anterior_ = TdmRelatorios::setExibeGerenciador([this](TFRelatorio& form) {
+            form.setInteracao(&interacao);
+            form.FormShow();
+            if (roteiro) roteiro(form);
+        });
+    }
+    void TearDown() override {
+        TdmRelatorios::setExibeGerenciador(anterior_);
+        LeiautesTest::TearDown();
+    }
+
+    std::function<void(TFRelatorio&)> roteiro;
+
+  private:
+    TdmRelatorios::ExibeGerenciador anterior_;
+};
+
+TEST_F(GerenciadorTelaTest, TemporaryCopyGivesTheOriginalTheCurrentLayout) {
+    relatorio.setDefinition(definicao("ATUAL"));
+    bool mostrou = false;
+    roteiro = [&](TFRelatorio& form) {
+        mostrou = true;
+        EXPECT_EQ(form.Formulario, "TFRMLISTAEMPENHOS");
+        EXPECT_EQ(form.windowTitle(), "VENK 8.0");
+    };
+    dmRelatorios().AbreGerenciador("TFrmListaEmpenhos", "LISTA", relatorio, original);
+    EXPECT_TRUE(mostrou);
+    const QString f = Retorna_Caminho("RTM") + "TMP/RELTMP_LISTA";
+    ASSERT_TRUE(QFile::exists(f));
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplateFile(f))), "ATUAL");
+    EXPECT_EQ(tituloDe(original), "ATUAL");
+    EXPECT_EQ(original.definition().name, "Relatorio");
+
+    // A file where the copy must go: the replacement fails and nothing is shown.
+    QDir(Retorna_Caminho("RTM") + "TMP/RELTMP_PASTA").removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Retorna_Caminho("RTM") + "TMP/RELTMP_PASTA/x"));
+    mostrou = false;
+    EXPECT_ANY_THROW(dmRelatorios().AbreGerenciador("TFrmListaEmpenhos", "PASTA", relatorio, original));
+    EXPECT_FALSE(mostrou);
+
+    // An empty name skips the copy: the original keeps its layout.
+    report::Report outro(definicao("OUTRO ORIGINAL"));
+    dmRelatorios().AbreGerenciador("TFrmListaEmpenhos", "", relatorio, outro);
+    EXPECT_EQ(tituloDe(outro), "OUTRO ORIGINAL");
+}
+
+TEST_F(GerenciadorTelaTest, FormListsPreviewsAndActsOnTheSelectedItem) {
+    insere("Primeiro", "PRIMEIRO", "S");
+    insere("Segundo", "SEGUNDO");
+    roteiro = [&](TFRelatorio& form) {
+        ASSERT_EQ(form.lvRelatorios->topLevelItemCount(), 2);
+        EXPECT_EQ(form.lvRelatorios->topLevelItem(0)->text(2), "S");
+        EXPECT_EQ(form.itemSelecionado(), "");
+
+        form.selecionaItem("Segundo");
+        EXPECT_EQ(tituloDe(relatorio), "SEGUNDO");
+        EXPECT_EQ(form.paginasVisualizadas(), 1);
+        form.btnZM->click();
+        EXPECT_EQ(form.zoom(), 105);
+
+        form.BtnPadrao->click();
+        EXPECT_EQ(form.lvRelatorios->topLevelItem(1)->text(2), "S");
+        EXPECT_EQ(form.lvRelatorios->topLevelItem(0)->text(2), "N");
+
+        form.selecionaItem("Primeiro");
+        interacao.textos = {QString("Renomeado")};
+        form.Renomear1->trigger();
+        EXPECT_EQ(form.lvRelatorios->topLevelItem(0)->text(0), "Renomeado");
+
+        dialogs.answer(ui::mrYes);
+        form.BtnExcluir->click();
+        EXPECT_EQ(form.lvRelatorios->topLevelItemCount(), 1);
+        EXPECT_EQ(form.paginasVisualizadas(), 0);
+
+        dialogs.answer(ui::mrYes);
+        form.btnOriginal->click();
+        EXPECT_EQ(dialogs.last().text,
+                  QString::fromUtf8("Layout Padrão Restaurado Com Sucesso! será Necessário "
+                                    "Fechar a Tela Anterior..."));
+        EXPECT_EQ(form.lvRelatorios->topLevelItem(0)->text(2), "N");
+
+        interacao.textos = {QString("Novo")};
+        form.BtnNovo->click();
+        EXPECT_EQ(form.lvRelatorios->topLevelItemCount(), 2);
+        form.btnSair->click();
+    };
+    dmRelatorios().AbreGerenciador("TFrmListaEmpenhos", "", relatorio, original);
+    const auto r = linhas();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].nome, "Segundo");
+    EXPECT_EQ(r[1].nome, "Novo");
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[1].leiaute))), "ORIGINAL");
+    // The managed report holds the layout loaded last.
+    EXPECT_EQ(tituloDe(relatorio), "ORIGINAL");
+}
+
+// ---- the layout editor
+
+TEST_F(LeiautesTest, EditorAcceptsOnlyAValidLayout) {
+    EditorLeiaute editor(relatorio);
+    EXPECT_EQ(editor.windowTitle(), "ReportBuilder");
+    const QString inicial = editor.texto();
+    EXPECT_TRUE(inicial.contains("EMBUTIDO"));
+
+    editor.setTexto("{ quebrado");
+    EXPECT_FALSE(editor.confirma());
+    EXPECT_TRUE(dialogs.last().text.startsWith(QString::fromUtf8("Layout inválido")));
+    EXPECT_EQ(tituloDe(relatorio), "EMBUTIDO");
+
+    editor.setTexto(QString(inicial).replace("EMBUTIDO", "MUDADO"));
+    EXPECT_TRUE(editor.confirma());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(tituloDe(relatorio), "MUDADO");
+    EXPECT_EQ(relatorio.definition().name, "Relatorio");
+}
+
+}  // namespace
