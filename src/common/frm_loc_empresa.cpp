@@ -84,7 +84,7 @@ TFrmLocEmpresa::TFrmLocEmpresa(db::Connection& Conexao, QWidget* Owner)
     // The grid's row and the dataset's cursor follow each other.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual) {
-                if (atual.isValid()) DsLocEmpresa->setCurrentRow(atual.row());
+                if (atual.isValid() && DsLocEmpresa) DsLocEmpresa->setCurrentRow(atual.row());
             });
     connect(DsLocEmpresa, &ds::DatasetTableModel::currentRowChanged, this,
             [this](int) { selecionaLinhaAtual(); });
@@ -98,6 +98,11 @@ TFrmLocEmpresa::TFrmLocEmpresa(db::Connection& Conexao, QWidget* Owner)
 }
 
 TFrmLocEmpresa::~TFrmLocEmpresa() {
+    // The grid's model observes CdsLocEmpresa, which goes before the dialog's children: off the
+    // screen and released first, so nothing reads the dataset once it is gone.
+    hide();
+    delete DsLocEmpresa;
+    DsLocEmpresa = nullptr;
     CdsLocEmpresa.close();
 }
 

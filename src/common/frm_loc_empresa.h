@@ -27,7 +27,7 @@ class TFrmLocEmpresa : public QDialog {
     Q_OBJECT
   public:
     explicit TFrmLocEmpresa(db::Connection& Conexao, QWidget* Owner = nullptr);
-    ~TFrmLocEmpresa() override;  // FormDestroy: closes CdsLocEmpresa
+    ~TFrmLocEmpresa() override;  // FormDestroy: releases the grid's model, closes CdsLocEmpresa
 
     // The chosen row (after an OK result); 0 and empty when there is none.
     int Empresa();

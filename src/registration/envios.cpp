@@ -11,7 +11,6 @@
 #include "registration/entidade.h"
 #include "registration/gravacao.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -281,35 +280,16 @@ TFrmCadTceEnvio::TFrmCadTceEnvio(TDM& dm, QWidget* owner)
     DbMes->setObjectName(QStringLiteral("DbMes"));
     DbMes->setMaximumWidth(50);
     LayoutCadastro->addRow(QStringLiteral("Mês:"), DbMes);
-    DbDtEnvio = new QLineEdit(TabCadastro);
-    DbDtEnvio->setObjectName(QStringLiteral("DbDtEnvio"));
+    DbDtEnvio = EditDataNomeado(TabCadastro, "DbDtEnvio");
     DbDtEnvio->setMaximumWidth(110);
-    BtnCalendario = new QToolButton(TabCadastro);
-    BtnCalendario->setObjectName(QStringLiteral("BtnCalendario"));
-    BtnCalendario->setText(QStringLiteral("..."));
-    BtnCalendario->setFocusPolicy(Qt::NoFocus);
     auto* linhaData = new QHBoxLayout;
     linhaData->addWidget(DbDtEnvio);
-    linhaData->addWidget(BtnCalendario);
     linhaData->addStretch(1);
     LayoutCadastro->addRow(QStringLiteral("Data de Envio:"), linhaData);
-    connect(BtnCalendario, &QToolButton::clicked, this, [this] {
-        auto* calendario = new QCalendarWidget(this);
-        calendario->setWindowFlags(Qt::Popup);
-        calendario->setAttribute(Qt::WA_DeleteOnClose);
-        const QDate atual = QDate::fromString(DbDtEnvio->text(), QStringLiteral("dd/MM/yyyy"));
-        if (atual.isValid()) calendario->setSelectedDate(atual);
-        connect(calendario, &QCalendarWidget::clicked, this, [this, calendario](QDate data) {
-            EscolheData(data);
-            calendario->close();
-        });
-        calendario->move(BtnCalendario->mapToGlobal(QPoint(0, BtnCalendario->height())));
-        calendario->show();
-    });
     Campos.liga(DbEmpresa, QStringLiteral("EMPRESA"));
     Campos.liga(DbAno, QStringLiteral("ANO"));
     Campos.liga(DbMes, QStringLiteral("MES"));
-    Campos.ligaData(DbDtEnvio, QStringLiteral("DTENVIO"));
+    Campos.liga(DbDtEnvio, QStringLiteral("DTENVIO"));
     for (QWidget* w :
          {static_cast<QWidget*>(DbAno), static_cast<QWidget*>(DbMes), static_cast<QWidget*>(DbDtEnvio)})
         LigaNavegacaoTeclado(w);
@@ -525,11 +505,7 @@ void TFrmCadTceEnvio::BtnCancelClick() {
 
 void TFrmCadTceEnvio::EscolheData(const QDate& data) {
     if (!emEdicao() || !DbDtEnvio->isEnabled()) return;
-    ds::ClientDataset& d = Dados();
-    if (d.state() == ds::DatasetState::Browse) d.edit();
-    d.fieldByName(QStringLiteral("DTENVIO")).setAsDate(data);
-    Campos.atualiza();
-    DbDtEnvio->setFocus();
+    DbDtEnvio->CalendarPick(data);
 }
 
 void TFrmCadTceEnvio::DbMesExit() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ev_date_edit.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/report/dataset_pipeline.h"
@@ -97,8 +98,7 @@ class TFrmCadTceEnvio : private TceEnvioDatasets, public TFrmCadastro {
     QLabel* LABELEMPRESA = nullptr;
     QLineEdit* DbAno = nullptr;
     QLineEdit* DbMes = nullptr;
-    QLineEdit* DbDtEnvio = nullptr;
-    QToolButton* BtnCalendario = nullptr;  // calendar of the date field
+    controls::TEvDBDateEdit* DbDtEnvio = nullptr;  // with its calendar button
     QPushButton* BtnImprimir = nullptr;
 
     // Handlers.
@@ -111,7 +111,7 @@ class TFrmCadTceEnvio : private TceEnvioDatasets, public TFrmCadastro {
     void BtnImprimirClick();
     void GradeDblClick();
     void DbMesExit();
-    // A day picked in the calendar goes to the date of delivery (edit mode only).
+    // A day picked in the calendar goes to the date of delivery as typed (edit mode only).
     void EscolheData(const QDate& data);
 
     // State code and fiscal year read when the screen was shown.

@@ -25,7 +25,8 @@ class DatasetTableModel;
 // writes the screen's table), then in its constructor:
 //   - sets its caption and the grid's columns (DsDados->setColumns);
 //   - puts its edits on PanelEdicao (LayoutEdicao is a form layout) and binds them to fields
-//     with Campos.liga / Campos.ligaData; LigaNavegacaoTeclado on each edit;
+//     with Campos.liga (dates: a controls::TEvDBDateEdit, see EditDataNomeado); LigaNavegacaoTeclado
+//     on each edit;
 //   - the entity edit: a LigacaoEntidade (entidade.h) with a QToolButton and a label;
 //   - declares its required fields in order: adicionaObrigatorio(edit, "Entidade") shows
 //     "Campo Entidade Obrigatório!" when the edit is blank (adicionaObrigatorioData for a date

@@ -640,31 +640,30 @@ TFrmCadLiqRestos::TFrmCadLiqRestos(TDM& dm, QWidget* owner)
     linha->addWidget(LocEmpresa);
     linha->addWidget(LbEmpresa, 1);
     LayoutEdicao->addRow(QStringLiteral("Entidade"), linha);
-    const std::pair<QLineEdit**, std::pair<const char*, QString>> campos[] = {
-        {&DbNumEmp, {"DbNumEmp", QStringLiteral("Número do Empenho")}},
-        {&DbNumOp, {"DbNumOp", QStringLiteral("Número da OP")}},
-        {&DbNumLiq, {"DbNumLiq", QStringLiteral("Número da Liquidação")}},
-        {&DbDataLiq, {"DbDataLiq", QStringLiteral("Data da Liquidação")}},
-        {&DbValorLiq, {"DbValorLiq", QStringLiteral("Valor da Liquidação")}},
-        {&DbDotacaoOriginal, {"DbDotacaoOriginal", QStringLiteral("Dotação Original")}},
-        {&DbValorOriginal, {"DbValorOriginal", QStringLiteral("Valor Original")}},
-        {&DbValorBaixa, {"DbValorBaixa", QStringLiteral("Valor da Baixa")}},
+    const auto linhaEdit = [this](QLineEdit* e, const QString& rotulo) {
+        LayoutEdicao->addRow(rotulo, e);
+        return e;
     };
-    for (const auto& [ponteiro, dados] : campos) {
-        *ponteiro = edit(PanelEdicao, dados.first);
-        LayoutEdicao->addRow(dados.second, *ponteiro);
-    }
+    DbNumEmp = linhaEdit(edit(PanelEdicao, "DbNumEmp"), QStringLiteral("Número do Empenho"));
+    DbNumOp = linhaEdit(edit(PanelEdicao, "DbNumOp"), QStringLiteral("Número da OP"));
+    DbNumLiq = linhaEdit(edit(PanelEdicao, "DbNumLiq"), QStringLiteral("Número da Liquidação"));
+    DbDataLiq = EditDataNomeado(PanelEdicao, "DbDataLiq");
+    linhaEdit(DbDataLiq, QStringLiteral("Data da Liquidação"));
+    DbValorLiq = linhaEdit(edit(PanelEdicao, "DbValorLiq"), QStringLiteral("Valor da Liquidação"));
+    DbDotacaoOriginal = linhaEdit(edit(PanelEdicao, "DbDotacaoOriginal"), QStringLiteral("Dotação Original"));
+    DbValorOriginal = linhaEdit(edit(PanelEdicao, "DbValorOriginal"), QStringLiteral("Valor Original"));
+    DbValorBaixa = linhaEdit(edit(PanelEdicao, "DbValorBaixa"), QStringLiteral("Valor da Baixa"));
     Campos.liga(DbEmpresa, QStringLiteral("EMPRESA"));
     Campos.liga(DbNumEmp, QStringLiteral("NUMEMP"));
     Campos.liga(DbNumOp, QStringLiteral("NUMOP"));
     Campos.liga(DbNumLiq, QStringLiteral("NUMLIQ"));
-    Campos.ligaData(DbDataLiq, QStringLiteral("DATALIQ"));
+    Campos.liga(DbDataLiq, QStringLiteral("DATALIQ"));
     Campos.liga(DbValorLiq, QStringLiteral("VALORLIQ"));
     Campos.liga(DbDotacaoOriginal, QStringLiteral("DOTACAO_ORIGINAL"));
     Campos.liga(DbValorOriginal, QStringLiteral("VALOR_ORIGINAL"));
     Campos.liga(DbValorBaixa, QStringLiteral("VALOR_BAIXA"));
-    for (QWidget* w : {DbEmpresa, DbNumEmp, DbNumOp, DbNumLiq, DbDataLiq, DbValorLiq, DbDotacaoOriginal,
-                       DbValorOriginal, DbValorBaixa})
+    for (QLineEdit* w : {DbEmpresa, DbNumEmp, DbNumOp, DbNumLiq, static_cast<QLineEdit*>(DbDataLiq),
+                         DbValorLiq, DbDotacaoOriginal, DbValorOriginal, DbValorBaixa})
         LigaNavegacaoTeclado(w);
     Entidade = new LigacaoEntidade(dm, DbEmpresa, LocEmpresa, LbEmpresa, true);
 

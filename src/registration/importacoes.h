@@ -5,6 +5,7 @@
 // (CTB1213.TXT, TFrmCadFonteConta) and the check of the accounts' opening balances against the
 // balances the court received (TFrmVerificarContaCorrente).
 
+#include "controls/ev_date_edit.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/db/decimal.h"
@@ -208,7 +209,7 @@ class TFrmCadLiqRestos : public DadosCadLiqRestos, public TFrmRegistro {
     QLineEdit* DbNumEmp = nullptr;
     QLineEdit* DbNumOp = nullptr;
     QLineEdit* DbNumLiq = nullptr;
-    QLineEdit* DbDataLiq = nullptr;
+    controls::TEvDBDateEdit* DbDataLiq = nullptr;
     QLineEdit* DbValorLiq = nullptr;
     QLineEdit* DbDotacaoOriginal = nullptr;
     QLineEdit* DbValorOriginal = nullptr;

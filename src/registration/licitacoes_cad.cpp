@@ -73,9 +73,9 @@ TFrmCadDecretoPregao::TFrmCadDecretoPregao(TDM& dm, QWidget* owner)
     LayoutEdicao->addRow(QStringLiteral("Número do Decreto Municipal"), DbNumero);
     DbTipo = ComboNomeado(PanelEdicao, "DbTipo", true);
     LayoutEdicao->addRow(QStringLiteral("Tipo de Decreto Regulamentador"), DbTipo);
-    DbDataEmissao = EditNomeado(PanelEdicao, "DbDataEmissao");
+    DbDataEmissao = EditDataNomeado(PanelEdicao, "DbDataEmissao");
     LayoutEdicao->addRow(QStringLiteral("Data do Decreto Municipal"), DbDataEmissao);
-    DbDataPublicacao = EditNomeado(PanelEdicao, "DbDataPublicacao");
+    DbDataPublicacao = EditDataNomeado(PanelEdicao, "DbDataPublicacao");
     LayoutEdicao->addRow(QStringLiteral("Data da Publicação do Decreto Municipal"), DbDataPublicacao);
 
     Campos.liga(DbEmpresa, QStringLiteral("EMPRESA"));
@@ -83,8 +83,8 @@ TFrmCadDecretoPregao::TFrmCadDecretoPregao(TDM& dm, QWidget* owner)
     new ComboValores(Dados(), DbTipo, QStringLiteral("TIPO"),
                      {{QStringLiteral("1 - Registro de Preço"), QStringLiteral("1")},
                       {QStringLiteral("2 - Pregão"), QStringLiteral("2")}});
-    Campos.ligaData(DbDataEmissao, QStringLiteral("DATAEMISSAO"));
-    Campos.ligaData(DbDataPublicacao, QStringLiteral("DATAPUBLICACAO"));
+    Campos.liga(DbDataEmissao, QStringLiteral("DATAEMISSAO"));
+    Campos.liga(DbDataPublicacao, QStringLiteral("DATAPUBLICACAO"));
     for (QWidget* w :
          std::initializer_list<QWidget*>{DbEmpresa, DbNumero, DbTipo, DbDataEmissao, DbDataPublicacao})
         LigaNavegacaoTeclado(w);
@@ -238,7 +238,7 @@ TFrmCadPublicLic::TFrmCadPublicLic(TDM& dm, QWidget* owner)
     LayoutEdicao->addRow(QStringLiteral("Tipo da Publicação"), DbTipoPubl);
     DbEdital = ComboNomeado(PanelEdicao, "DbEdital", true);
     LayoutEdicao->addRow(QStringLiteral("Edital"), DbEdital);
-    DbDataEmissao = EditNomeado(PanelEdicao, "DbDataEmissao");
+    DbDataEmissao = EditDataNomeado(PanelEdicao, "DbDataEmissao");
     LayoutEdicao->addRow(QStringLiteral("Data da Publicação"), DbDataEmissao);
     DbNomPubl = EditNomeado(PanelEdicao, "DbNomPubl");
     LayoutEdicao->addRow(QStringLiteral("Detalhamento da Publicação"), DbNomPubl);
@@ -250,7 +250,7 @@ TFrmCadPublicLic::TFrmCadPublicLic(TDM& dm, QWidget* owner)
     new ComboValores(
         Dados(), DbEdital, QStringLiteral("EDITAL"),
         {{QStringLiteral("S"), QStringLiteral("1")}, {QStringLiteral("N"), QStringLiteral("2")}});
-    Campos.ligaData(DbDataEmissao, QStringLiteral("DTPUB"));
+    Campos.liga(DbDataEmissao, QStringLiteral("DTPUB"));
     Campos.liga(DbNomPubl, QStringLiteral("NOMPUBL"));
     LigaNavegacaoTeclado(DbCodif);
     DbNumLic->installEventFilter(this);

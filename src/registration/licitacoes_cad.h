@@ -5,6 +5,7 @@
 // attached to commitments made without a bid (TFrmCompletarLicitacao, with the bid search
 // TFrmPesqLicita).
 
+#include "controls/ev_date_edit.h"
 #include "controls/grid_consulta.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
@@ -48,8 +49,8 @@ class TFrmCadDecretoPregao : public TFrmRegistro {
     QLabel* LbEmpresa = nullptr;
     QLineEdit* DbNumero = nullptr;
     QComboBox* DbTipo = nullptr;
-    QLineEdit* DbDataEmissao = nullptr;
-    QLineEdit* DbDataPublicacao = nullptr;
+    controls::TEvDBDateEdit* DbDataEmissao = nullptr;
+    controls::TEvDBDateEdit* DbDataPublicacao = nullptr;
     LigacaoEntidade* Entidade = nullptr;
 
   protected:
@@ -129,7 +130,7 @@ class TFrmCadPublicLic : public DadosPublicLic, public TFrmRegistro {
     QLineEdit* DbNumero = nullptr;
     QComboBox* DbTipoPubl = nullptr;
     QComboBox* DbEdital = nullptr;
-    QLineEdit* DbDataEmissao = nullptr;
+    controls::TEvDBDateEdit* DbDataEmissao = nullptr;
     QLineEdit* DbNomPubl = nullptr;
 
     void DbNumLicExit();

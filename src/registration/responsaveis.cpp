@@ -264,9 +264,8 @@ TFrmCadResponsavel::TFrmCadResponsavel(TDM& dm, QWidget* owner)
         return e;
     };
     const auto data = [this](const char* nome, const char* campo) {
-        auto* e = new QLineEdit(TabCadastro);
-        e->setObjectName(QString::fromLatin1(nome));
-        Campos.ligaData(e, QString::fromLatin1(campo));
+        auto* e = EditDataNomeado(TabCadastro, nome);
+        Campos.liga(e, QString::fromLatin1(campo));
         LigaNavegacaoTeclado(e);
         return e;
     };

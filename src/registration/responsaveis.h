@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ev_date_edit.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "registration/frm_cadastro.h"
@@ -85,8 +86,8 @@ class TFrmCadResponsavel : private responsaveis::detail::ListaResponsaveis, publ
     QLineEdit* DbDddFone = nullptr;
     QLineEdit* DbFone = nullptr;
     QLineEdit* DbFiliacao = nullptr;
-    QLineEdit* DbDataInicio = nullptr;
-    QLineEdit* DbDataFim = nullptr;
+    controls::TEvDBDateEdit* DbDataInicio = nullptr;
+    controls::TEvDBDateEdit* DbDataFim = nullptr;
     QLineEdit* DbEmail = nullptr;
     QLineEdit* DbMatricula = nullptr;
     QComboBox* CbTipoRelat = nullptr;

@@ -822,13 +822,11 @@ TFrmAltOrgUnid::TFrmAltOrgUnid(TDM& dm, QWidget* owner) : TFrmRegistro(dm, dm.Cd
         codigo("DbOrgaoDest", QStringLiteral("Orgão Destino"), QStringLiteral("Código do órgão de destino"));
     DbUnidDest = codigo("DbUnidDest", QStringLiteral("Unidade Destino"),
                         QStringLiteral("Código da unidade orçamentária de destino"));
-    DbDataInicio = new QLineEdit(PanelEdicao);
-    DbDataInicio->setObjectName(QStringLiteral("DbDataInicio"));
+    DbDataInicio = EditDataNomeado(PanelEdicao, "DbDataInicio");
     LigaNavegacaoTeclado(DbDataInicio);
     DbDataInicio->setToolTip(QStringLiteral("Data de início da existência do órgão/unidade na origem"));
     LayoutEdicao->addRow(QStringLiteral("Data Inicio"), DbDataInicio);
-    DbDataFim = new QLineEdit(PanelEdicao);
-    DbDataFim->setObjectName(QStringLiteral("DbDataFim"));
+    DbDataFim = EditDataNomeado(PanelEdicao, "DbDataFim");
     LigaNavegacaoTeclado(DbDataFim);
     DbDataFim->setToolTip(QStringLiteral("Data de final da existência do órgão/unidade na origem"));
     LayoutEdicao->addRow(QStringLiteral("Data Fim"), DbDataFim);
@@ -848,8 +846,8 @@ TFrmAltOrgUnid::TFrmAltOrgUnid(TDM& dm, QWidget* owner) : TFrmRegistro(dm, dm.Cd
     Campos.liga(DbUnidOri, QStringLiteral("UNID_ORI"));
     Campos.liga(DbOrgaoDest, QStringLiteral("ORGAO_DEST"));
     Campos.liga(DbUnidDest, QStringLiteral("UNID_DEST"));
-    Campos.ligaData(DbDataInicio, QStringLiteral("DATA_INICIO"));
-    Campos.ligaData(DbDataFim, QStringLiteral("DATA_FIM"));
+    Campos.liga(DbDataInicio, QStringLiteral("DATA_INICIO"));
+    Campos.liga(DbDataFim, QStringLiteral("DATA_FIM"));
     Campos.liga(DbJustificativa, QStringLiteral("JUSTIFICATIVA"));
     LigaNavegacaoTeclado(DBEdit2);
     Entidade = new LigacaoEntidade(dm, DBEdit2, LocEmpresa, LABELEMPRESA, true);

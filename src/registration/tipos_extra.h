@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ev_date_edit.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "registration/frm_configuracao_grade.h"
@@ -198,8 +199,8 @@ class TFrmAltOrgUnid : public TFrmRegistro {
     QLineEdit* DbUnidOri = nullptr;
     QLineEdit* DbOrgaoDest = nullptr;
     QLineEdit* DbUnidDest = nullptr;
-    QLineEdit* DbDataInicio = nullptr;
-    QLineEdit* DbDataFim = nullptr;
+    controls::TEvDBDateEdit* DbDataInicio = nullptr;
+    controls::TEvDBDateEdit* DbDataFim = nullptr;
     QLineEdit* DbJustificativa = nullptr;
     LigacaoEntidade* Entidade = nullptr;
 

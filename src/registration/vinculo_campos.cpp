@@ -2,6 +2,8 @@
 
 #include "common/edit_mode.h"
 #include "common/routines.h"
+#include "controls/ev_date_edit.h"
+#include "platform/dataset/dataset_error.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,6 +23,18 @@ VinculoCampos::VinculoCampos(ds::ClientDataset& Dados, QObject* parent) : QObjec
 
 VinculoCampos::~VinculoCampos() {
     ds_->removeObserver(this);
+    // The date edits observe the dataset themselves: they need it no longer than this binding.
+    for (const Ligacao& l : ligacoes_)
+        if (auto* e = qobject_cast<controls::TEvDBDateEdit*>(l.widget.data());
+            e && l.tipo == Tipo::EditData && e->DataSource() == ds_)
+            e->setDataSource(nullptr);
+}
+
+controls::TEvDBDateEdit* EditDataNomeado(QWidget* pai, const char* nome) {
+    auto* e = new controls::TEvDBDateEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    e->setShowButton(true);
+    return e;
 }
 
 bool VinculoCampos::DataVazia(const QString& texto) {
@@ -28,14 +42,28 @@ bool VinculoCampos::DataVazia(const QString& texto) {
 }
 
 void VinculoCampos::liga(QLineEdit* edit, const QString& campo) {
+    if (auto* data = qobject_cast<controls::TEvDBDateEdit*>(edit)) {
+        liga(data, campo);
+        return;
+    }
     liga(edit, campo, Tipo::Texto);
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { alterado(edit); });
 }
 
 void VinculoCampos::ligaData(QLineEdit* edit, const QString& campo) {
+    if (auto* data = qobject_cast<controls::TEvDBDateEdit*>(edit)) {
+        liga(data, campo);  // keeps its own mask
+        return;
+    }
     edit->setInputMask(QStringLiteral("99/99/9999;_"));
     liga(edit, campo, Tipo::Data);
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { alterado(edit); });
+}
+
+void VinculoCampos::liga(controls::TEvDBDateEdit* edit, const QString& campo) {
+    edit->setDataSource(ds_);
+    edit->setDataField(campo);  // also the "dataField" property of the edit modes
+    ligacoes_.push_back({edit, campo, Tipo::EditData});
 }
 
 void VinculoCampos::liga(QPlainTextEdit* memo, const QString& campo) {
@@ -62,7 +90,7 @@ QString VinculoCampos::textoDe(const Ligacao& l) const {
 }
 
 void VinculoCampos::mostra(const Ligacao& l) {
-    if (!l.widget) return;
+    if (!l.widget || l.tipo == Tipo::EditData) return;  // a date edit follows the dataset itself
     QString texto;
     if (ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse)) {
         if (ds::Field* f = ds_->findField(l.campo)) texto = f->isNull() ? QString() : f->displayText();
@@ -120,7 +148,22 @@ void VinculoCampos::alterado(QWidget* w) {
     escrevendo_ = false;
 }
 
+void VinculoCampos::gravaData(const Ligacao& l) {
+    auto* e = qobject_cast<controls::TEvDBDateEdit*>(l.widget.data());
+    if (!e || e->UpdateRecord()) return;
+    // Refused: the edit ran its date error and keeps the focus; the save stops with the field's
+    // own error, as for a text the other widgets cannot write.
+    throw ds::DatasetError(ds::DatasetError::Kind::InvalidDate,
+                           QLatin1Char('\'') + e->text() + QStringLiteral("' is not a valid date"),
+                           ds_->name());
+}
+
 void VinculoCampos::gravaPendentes() {
     if (!editando(*ds_)) return;
-    for (const Ligacao& l : ligacoes_) escreve(l, true);
+    for (const Ligacao& l : ligacoes_) {
+        if (l.tipo == Tipo::EditData)
+            gravaData(l);
+        else
+            escreve(l, true);
+    }
 }

@@ -5,6 +5,7 @@
 #include "qt_printers.h"
 #include "test_database.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -135,6 +137,25 @@ TEST_F(Lookups, LocEmpresaCancelOrEscapeGiveNothingAndAnEmptyListCannotBeConfirm
     EXPECT_TRUE(ficouAberta);
     EXPECT_EQ(janela.Empresa(), 0);
     EXPECT_TRUE(janela.Nome().isEmpty());
+}
+
+// Closing the owner while the picker is still on screen destroys it visible: its grid model must
+// let go of the entity list before the list goes, or the grid reads a dataset that is gone.
+TEST_F(Lookups, LocEmpresaDestroyedWhileVisibleReleasesItsGridFirst) {
+    for (int vez = 0; vez < 3; ++vez) {
+        auto* janela = new TFrmLocEmpresa(conn());
+        janela->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+        ASSERT_EQ(janela->DBGrid1->model()->rowCount(), 5);
+        janela->DBGrid1->selectRow(2);
+        QApplication::processEvents();
+
+        std::vector<QString> ordem;
+        QObject::connect(janela->DsLocEmpresa, &QObject::destroyed, [&] { ordem.push_back("modelo"); });
+        QObject::connect(janela, &QObject::destroyed, [&] { ordem.push_back("janela"); });
+        delete janela;
+        EXPECT_EQ(ordem, (std::vector<QString>{"modelo", "janela"}));
+    }
 }
 
 TEST_F(Lookups, PesquisarFiltersTheChosenColumnAsTheUserTypes) {

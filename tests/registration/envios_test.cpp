@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -27,6 +28,7 @@ class EnviosTest : public RegistrationTest {
         envio("SP", 1, 2025, 3, "2025-04-01", "8.0.0.2");  // another state: never shown
     }
     void TearDown() override {
+        if (controls::TFrmDBDateEdCal* cal = controls::TFrmDBDateEdCal::existing()) cal->close();
         form_.reset();
         RegistrationTest::TearDown();
     }
@@ -194,7 +196,7 @@ TEST_F(EnviosTest, AnOpenedRowChangesOnlyItsDate) {
     EXPECT_FALSE(form_->DbMes->isEnabled());
     EXPECT_TRUE(form_->DbDtEnvio->isEnabled());
     EXPECT_FALSE(form_->GradeLista->isEnabled());
-    EXPECT_TRUE(form_->BtnCalendario->isEnabled());
+    EXPECT_TRUE(form_->DbDtEnvio->button()->isEnabled());
     form_->EscolheData(QDate(2025, 3, 13));  // the calendar, then the typed date wins
     EXPECT_EQ(form_->DbDtEnvio->text(), "13/03/2025");
     digita(form_->DbDtEnvio, "14032025");
@@ -216,6 +218,33 @@ TEST_F(EnviosTest, AnOpenedRowChangesOnlyItsDate) {
     form_->BTNCANCEL->click();
     EXPECT_EQ(total(), 4);
     EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
+TEST_F(EnviosTest, TheCalendarPickIsSavedThroughTheRow) {
+    abre();
+    form_->ComboTipoENT->setCurrentIndex(0);
+    duploClique(1);
+    ASSERT_TRUE(form_->emEdicao());
+    ASSERT_TRUE(form_->DbDtEnvio->button()->isVisible());
+    QTest::mouseClick(form_->DbDtEnvio->button(), Qt::LeftButton);
+    controls::TFrmDBDateEdCal* cal = controls::TFrmDBDateEdCal::existing();
+    ASSERT_NE(cal, nullptr);
+    ASSERT_TRUE(cal->isVisible());
+    EXPECT_EQ(cal->ActiveDate(), QDate(2025, 3, 12));  // the row's date
+    QTest::keyClick(cal->grid(), Qt::Key_Right);
+    QTest::keyClick(cal->grid(), Qt::Key_Return);
+    EXPECT_FALSE(cal->isVisible());
+    // The pick is typed text of the edit until the row is saved.
+    EXPECT_EQ(form_->DbDtEnvio->text(), "13/03/2025");
+    EXPECT_EQ(form_->Dados().fieldByName("DTENVIO").asDate(), QDate(2025, 3, 12));
+    form_->BTNOk->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.last().text.toStdString();
+    EXPECT_FALSE(form_->emEdicao());
+    EXPECT_EQ(linha(1, 2), QStringList({"13/03/2025", "8.0.0.1"}));
+
+    // In browse mode the calendar does not open.
+    QTest::mouseClick(form_->DbDtEnvio->button(), Qt::LeftButton);
+    EXPECT_FALSE(cal->isVisible());
 }
 
 TEST_F(EnviosTest, FailedSavesStayInEditModeAndCommitNothing) {

@@ -1,5 +1,7 @@
 #include "registration/tipos_extra.h"
 
+#include "data/error_handler.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
 
@@ -466,8 +468,93 @@ class AltOrgUnidTest : public RegistrationTest {
         form_->DbDataInicio->setText(di);
         form_->DbDataFim->setText(df);
     }
+    // Types into a date edit from its start, as a user does after clicking it.
+    static void digita(QLineEdit* edit, const char* texto) {
+        edit->setFocus();
+        edit->home(false);
+        QTest::keyClicks(edit, texto);
+    }
+    QDate dataFimGravada() {
+        return owner()
+            .scalar("SELECT DATA_FIM FROM KAVRO_ALT_ORGAO WHERE ID = (SELECT MAX(ID) FROM KAVRO_ALT_ORGAO)")
+            .toDate();
+    }
+    int linhas() { return owner().scalar("SELECT COUNT(*) FROM KAVRO_ALT_ORGAO").toInt(); }
     std::unique_ptr<TFrmAltOrgUnid> form_;
 };
+
+TEST_F(AltOrgUnidTest, ADateStillBeingTypedIsWrittenBySaving) {
+    const int ano = QDate::currentDate().year();
+    const struct {
+        const char* digitado;
+        QDate gravada;
+    } casos[] = {
+        {"15042025", QDate(2025, 4, 15)},
+        {"5/3", QDate(ano, 3, 5)},         // completed from today
+        {"31022024", QDate(2024, 2, 29)},  // the day limited to the month
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        dialogs.clear();
+        form_->BtnIncluir->click();
+        preenche("2", "7", "3", "8", "1", "01/01/2025", "");
+        digita(form_->DbDataFim, c.digitado);
+        // Pending in the focused edit until the save, whose button does not take the focus.
+        ASSERT_TRUE(form_->DbDataFim->hasFocus());
+        EXPECT_TRUE(form_->Dados().fieldByName("DATA_FIM").isNull());
+        form_->BtnConfirma->click();
+        EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+        EXPECT_FALSE(form_->emEdicao());
+        EXPECT_EQ(dataFimGravada(), c.gravada);
+    }
+    EXPECT_EQ(linhas(), 5);
+}
+
+TEST_F(AltOrgUnidTest, EnterInADateEditWritesTheDateAndMovesOn) {
+    form_->BtnIncluir->click();
+    digita(form_->DbDataInicio, "1/2/2025");
+    QTest::keyClick(form_->DbDataInicio, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form_->DbDataFim);
+    EXPECT_EQ(form_->DbDataInicio->text(), "01/02/2025");
+    EXPECT_EQ(form_->Dados().fieldByName("DATA_INICIO").asDate(), QDate(2025, 2, 1));
+    EXPECT_TRUE(form_->emEdicao());  // no save by the default button
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(AltOrgUnidTest, ADateTheEditRefusesStopsTheSave) {
+    int errosData = 0;
+    form_->DbDataFim->setAssumeDefault(false);
+    form_->DbDataFim->OnDateError = [&](QObject*) { ++errosData; };
+    form_->BtnIncluir->click();
+    preenche("2", "7", "3", "8", "1", "01/01/2025", "");
+    digita(form_->DbDataFim, "31022025");
+    try {
+        form_->BtnConfirmaClick();
+        ADD_FAILURE() << "saved with a refused date";
+    } catch (const ds::DatasetError& e) {
+        AppException(e);  // what the application's handler shows
+    }
+    EXPECT_EQ(errosData, 1);
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Data inválida, favor redigitá-la."));
+    EXPECT_TRUE(form_->emEdicao());
+    EXPECT_EQ(form_->Dados().state(), ds::DatasetState::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), form_->DbDataFim);
+    EXPECT_EQ(form_->DbDataFim->text(), "31/02/2025");
+    EXPECT_TRUE(form_->Dados().fieldByName("DATA_FIM").isNull());
+    EXPECT_EQ(linhas(), 2);
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+
+    // Corrected, the same row saves.
+    form_->DbDataFim->selectAll();
+    QTest::keyClicks(form_->DbDataFim, "28022025");
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(errosData, 1);
+    EXPECT_EQ(linhas(), 3);
+    EXPECT_EQ(dataFimGravada(), QDate(2025, 2, 28));
+}
 
 TEST_F(AltOrgUnidTest, RequiredFieldsInOrderWithTheEntityLast) {
     struct Caso {
