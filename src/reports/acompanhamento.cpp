@@ -10,6 +10,7 @@
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "reports/anexos.h"
+#include "reports/elementos_relatorio.h"
 #include "reports/pesquisas.h"
 
 #include <QFormLayout>
@@ -57,16 +58,9 @@ LayoutAnexo layoutAcompanhamento() {
     l.nome = QStringLiteral("relatorio");
     l.pipeline = kPipelineFichas;
     l.coresAlternadas = false;
-    ColunaAnexo ficha;
-    ficha.titulo = QStringLiteral("FICHA");
-    ficha.campo = QStringLiteral("FICHA");
-    ficha.largura = kLarguraFicha;
-    ColunaAnexo nome;
-    nome.titulo = QStringLiteral("ELEMENTO DE DESPESA");
-    nome.campo = QStringLiteral("NOME");
-    nome.largura = kLarguraNome;
-    nome.quebraLinha = true;
-    l.colunas = {ficha, nome};
+    l.colunas = {Coluna(QStringLiteral("FICHA"), QStringLiteral("FICHA"), kLarguraFicha),
+                 Coluna(QStringLiteral("ELEMENTO DE DESPESA"), QStringLiteral("NOME"), kLarguraNome, {},
+                        HAlign::Left, true)};
     for (const ColunaValorAcomp& v : kValores) {
         ColunaAnexo c = ColunaValor(QString::fromUtf8(v.titulo), QString::fromLatin1(v.campo), kLarguraValor,
                                     false, QString::fromUtf8(v.grupo));
@@ -78,38 +72,13 @@ LayoutAnexo layoutAcompanhamento() {
 
 ElementDef texto(const QString& nome, const QString& legenda, double x, double y, double largura,
                  bool negrito = true, double tamanho = 8) {
-    ElementDef e;
-    e.kind = ElementKind::Label;
-    e.name = nome;
-    e.text = legenda;
-    e.x = x;
-    e.y = y;
-    e.width = largura;
-    e.height = 4;
-    e.font.size = tamanho;
-    e.font.bold = negrito;
-    return e;
+    return elementos::rotulo(nome, legenda, x, y, largura, 4, HAlign::Left, tamanho, negrito);
 }
 
 ElementDef campoFichas(const QString& nome, const QString& campo, double x, double y, double largura) {
-    ElementDef e = texto(nome, {}, x, y, largura);
-    e.kind = ElementKind::Field;
-    e.field = campo;
+    ElementDef e = elementos::campo(nome, {}, campo, x, y, largura);
+    e.font.bold = true;
     return e;
-}
-
-ElementDef* procuraElemento(std::vector<ElementDef>& elementos, const QString& nome) {
-    for (ElementDef& e : elementos) {
-        if (e.name == nome) return &e;
-        if (ElementDef* f = procuraElemento(e.children, nome)) return f;
-    }
-    return nullptr;
-}
-
-ElementDef* procuraElemento(report::ReportDef& def, const QString& nome) {
-    for (report::BandDef& b : def.bands)
-        if (ElementDef* e = procuraElemento(b.elements, nome)) return e;
-    return nullptr;
 }
 
 // Groups by unit and by project/activity, the unit totals.
@@ -357,18 +326,19 @@ void RelatorioAcompOrc::SpeedButton1Click() {
 
     // 7. Entity condition and the group label.
     if (!condicao.isEmpty()) restricao += QStringLiteral(" and ") + condicao;
-    if (ElementDef* rotulo = procuraElemento(def, QStringLiteral("TipoRelatorio"))) {
+    if (ElementDef* rotulo = elementos::procura(def, QStringLiteral("TipoRelatorio"))) {
         const bool grupo = filtro_.escopo == 2 && !condicao.isEmpty();
         rotulo->visible = grupo;
         rotulo->text = grupo ? filtro_.nomeGrupo : QString();
     }
-    if (ElementDef* periodo = procuraElemento(def, QStringLiteral("Periodo"))) {
+    if (ElementDef* periodo = elementos::procura(def, QStringLiteral("Periodo"))) {
         QString exercicio = d.ExercicioAtual;
         if (!d.CdsCliente.active()) d.CdsCliente.open();
         if (!d.CdsCliente.isEmpty()) exercicio = d.CdsCliente.fieldByName(QStringLiteral("MEXER")).asString();
         periodo->text = QString::fromUtf8("Exercício: ") + exercicio;
     }
-    if (ElementDef* lbData = procuraElemento(def, QStringLiteral("ppLbData"))) lbData->text = filtro_.dataRef;
+    if (ElementDef* lbData = elementos::procura(def, QStringLiteral("ppLbData")))
+        lbData->text = filtro_.dataRef;
 
     // 8. The items.
     cdsFichas.close();

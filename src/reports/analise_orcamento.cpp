@@ -3,6 +3,7 @@
 #include "common/routines.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
+#include "reports/elementos_relatorio.h"
 #include "reports/registro_subanexo.h"
 
 #include <QCoreApplication>
@@ -640,29 +641,14 @@ void AnaliseOrcamento::Encerra() {
 
 namespace {
 
-void escala(std::vector<ElementDef>& elementos, double fator) {
-    for (ElementDef& e : elementos) {
-        e.x *= fator;
-        e.width *= fator;
-        escala(e.children, fator);
-    }
-}
-
 LayoutAnexo layoutAnalise() {
     LayoutAnexo layout;
     layout.nome = QStringLiteral("Relatorio");
     layout.pipeline = QStringLiteral("DbpAnalitico");
     layout.coresAlternadas = false;
-    ColunaAnexo codigo;
-    codigo.titulo = QStringLiteral("Código");
-    codigo.grupo = QStringLiteral("Contas");
-    codigo.campo = QStringLiteral("BALCO");
-    codigo.largura = 18;
-    ColunaAnexo nome;
-    nome.titulo = QStringLiteral("Nome da Conta");
-    nome.campo = QStringLiteral("NOME_CONTA");
-    nome.largura = 74;
-    layout.colunas = {codigo, nome};
+    layout.colunas = {Coluna(QStringLiteral("Código"), QStringLiteral("BALCO"), 18, {}, HAlign::Left, false,
+                             QStringLiteral("Contas")),
+                      Coluna(QStringLiteral("Nome da Conta"), QStringLiteral("NOME_CONTA"), 74)};
     const double largura = 32;
     const QString anteriores = QStringLiteral("Saldos Anteriores");
     const QString movimento = QStringLiteral("Movimento");
@@ -696,11 +682,7 @@ void TFrmAnexo_I::SpeedButton1Click() {
     report::ReportDef& def = r.definition();
 
     // Letter paper, portrait: the frame's columns narrowed to the page.
-    const double larguraAnterior = def.page.contentWidth();
-    def.page.paper = report::Paper::Letter;
-    def.page.orientation = report::Orientation::Portrait;
-    const double largura = def.page.contentWidth();
-    for (report::BandDef& b : def.bands) escala(b.elements, largura / larguraAnterior);
+    const double fator = elementos::retrato(def, report::Paper::Letter);
 
     // A group per system with its totals.
     report::GroupDef grupo;
@@ -711,7 +693,7 @@ void TFrmAnexo_I::SpeedButton1Click() {
     rodape.name = QStringLiteral("ppGroupFooterBand1");
     double x = 0;
     for (const ColunaAnexo& c : layout.colunas) {
-        const double w = c.largura * largura / larguraAnterior;
+        const double w = c.largura * fator;
         if (c.formato.isEmpty()) {
             x += w;
             continue;
@@ -743,7 +725,7 @@ void TFrmAnexo_I::SpeedButton1Click() {
     rotulo.text = QStringLiteral("TOTAL DO SISTEMA");
     rotulo.x = 0;
     rotulo.y = 1;
-    rotulo.width = (layout.colunas[0].largura + layout.colunas[1].largura) * largura / larguraAnterior - 2;
+    rotulo.width = (layout.colunas[0].largura + layout.colunas[1].largura) * fator - 2;
     rotulo.height = 4;
     rotulo.align = HAlign::Right;
     rotulo.font.size = 8;

@@ -1,6 +1,8 @@
 #include "reports/anexos_mensais.h"
 
 #include "data/data_module.h"
+#include "reports/elementos_relatorio.h"
+#include "reports/registro_subanexo.h"
 
 #include <QScopeGuard>
 
@@ -54,75 +56,24 @@ namespace {
 
 ElementDef texto(const QString& nome, const QString& t, double x, double w, HAlign a = HAlign::Left,
                  bool negrito = true) {
-    ElementDef e;
-    e.kind = ElementKind::Label;
-    e.name = nome;
+    ElementDef e = elementos::elementoBanda(ElementKind::Label, nome, x, w, a);
     e.text = t;
-    e.x = x;
-    e.y = 0.5;
-    e.width = w;
-    e.height = 4;
-    e.align = a;
-    e.font.size = 7;
     e.font.bold = negrito;
     return e;
 }
 
-ElementDef campoGrupo(const QString& nome, const QString& field, double x, double w,
-                      HAlign a = HAlign::Left) {
-    ElementDef e = texto(nome, {}, x, w, a);
-    e.kind = ElementKind::Field;
-    e.field = field;
-    return e;
-}
-
-ElementDef somaGrupo(const QString& variavel, double x, double w) {
-    ElementDef e = texto(QStringLiteral("pp") + variavel, {}, x, w, HAlign::Right);
-    e.kind = ElementKind::Variable;
-    e.variable = variavel;
-    e.displayFormat = FormatoValor;
-    return e;
-}
-
-// Left edge and width of a column of the layout.
-std::pair<double, double> posicao(const LayoutAnexo& layout, const QString& campo) {
-    double x = 0;
-    for (const ColunaAnexo& c : layout.colunas) {
-        if (c.campo == campo) return {x, c.largura};
-        x += c.largura;
-    }
-    return {0, 0};
-}
-
-ElementDef* elementoDe(report::ReportDef& def, const QString& nome) {
-    for (report::BandDef& b : def.bands)
-        for (ElementDef& e : b.elements)
-            if (e.name == nome) return &e;
-    return nullptr;
-}
+using elementos::somaBanda;
 
 // A group on `campo` with its header and footer bands (empty, to be filled); returns the names
 // of the sums of `somados` reset by the group (look-ahead ones for header totals).
 QStringList adicionaGrupo(report::ReportDef& def, const QString& campo, bool cabecalho, bool rodape,
                           const QStringList& somados, bool antecipado) {
-    report::GroupDef g;
-    g.name = QStringLiteral("Grupo") + campo;
-    g.field = campo;
-    def.groups.push_back(g);
+    const QString grupo = AdicionaGrupo(def, campo).name;
     if (cabecalho)
-        def.addBand(BandKind::GroupHeader, 5, g.name).name = QStringLiteral("ppGroupHeader") + campo;
-    if (rodape) def.addBand(BandKind::GroupFooter, 5, g.name).name = QStringLiteral("ppGroupFooter") + campo;
+        def.addBand(BandKind::GroupHeader, 5, grupo).name = QStringLiteral("ppGroupHeader") + campo;
+    if (rodape) def.addBand(BandKind::GroupFooter, 5, grupo).name = QStringLiteral("ppGroupFooter") + campo;
     QStringList nomes;
-    for (const QString& s : somados) {
-        report::VariableDef v;
-        v.name = QStringLiteral("Soma") + campo + s;
-        v.kind = report::VariableKind::Sum;
-        v.field = s;
-        v.resetGroup = g.name;
-        v.lookAhead = antecipado;
-        def.variables.push_back(v);
-        nomes << v.name;
-    }
+    for (const QString& s : somados) nomes << AdicionaSomaGrupo(def, campo, s, antecipado);
     return nomes;
 }
 
@@ -130,20 +81,9 @@ QStringList adicionaGrupo(report::ReportDef& def, const QString& campo, bool cab
 void colocaSomas(report::BandDef& banda, const LayoutAnexo& layout, const QStringList& campos,
                  const QStringList& variaveis) {
     for (int i = 0; i < campos.size(); ++i) {
-        const auto [x, w] = posicao(layout, campos[i]);
-        banda.elements.push_back(somaGrupo(variaveis[i], x, w));
+        const auto [x, w] = PosicaoColuna(layout, campos[i]);
+        banda.elements.push_back(somaBanda(variaveis[i], x, w));
     }
-}
-
-ColunaAnexo coluna(const QString& titulo, const QString& campo, double largura, const QString& formato = {},
-                   HAlign a = HAlign::Left) {
-    ColunaAnexo c;
-    c.titulo = titulo;
-    c.campo = campo;
-    c.largura = largura;
-    c.formato = formato;
-    c.alinhamento = a;
-    return c;
 }
 
 const QString FormatoData = QStringLiteral("dd/mm/yyyy");
@@ -165,14 +105,7 @@ void TFrmMensal::roda(const ParametrosAnexos& parametros, const ContextoAnexos& 
     // The monthly forms read only the entity code: a group prints as the consolidated scope.
     ParametrosAnexos p = parametros;
     p.CodEMPRESAS.clear();
-    ControlesAnexos k;
-    k.RgEntidade = contexto.Escopo;
-    k.EdtEmpresa = contexto.Empresa;
-    k.EdtGrupo = contexto.Grupo;
-    k.NomeGrupo = contexto.NomeGrupo;
-    k.EdtMes = contexto.TextoMes;
-    k.CheckData = contexto.MostraDataImpressao;
-    imprime(p, k);
+    imprime(p, ControlesDoDespachante(contexto));
 }
 
 PeriodoMensal TFrmMensal::periodo() const {
@@ -225,16 +158,16 @@ QString TFrmMen_Anexo_V::Sql() const {
 void TFrmMen_Anexo_V::SpeedButton1Click() {
     LayoutAnexo l;
     l.rotuloTotal = QStringLiteral("Total de Empenhos Emitidos");
-    l.colunas = {coluna(QStringLiteral("Empenho"), QStringLiteral("NEMPG"), 18, FormatoEmpenho),
-                 coluna(QStringLiteral("Tipo"), QStringLiteral("TPEM"), 10),
-                 coluna(QStringLiteral("Data"), QStringLiteral("DATAE"), 20, FormatoData),
-                 coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 42),
-                 coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 25),
-                 coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 119),
+    l.colunas = {Coluna(QStringLiteral("Empenho"), QStringLiteral("NEMPG"), 18, FormatoEmpenho),
+                 Coluna(QStringLiteral("Tipo"), QStringLiteral("TPEM"), 10),
+                 Coluna(QStringLiteral("Data"), QStringLiteral("DATAE"), 20, FormatoData),
+                 Coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 42),
+                 Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 25),
+                 Coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 119),
                  ColunaValor(QStringLiteral("Valor"), QStringLiteral("VADEM"), 30)};
     report::Report& r =
         PreparaRelatorio(l, QStringLiteral("TCE MS - ANEXO V - RELAÇÃO DOS EMPENHOS EMITIDOS"));
-    if (ElementDef* e = elementoDe(r.definition(), QStringLiteral("ppCampoNEMPG")))
+    if (ElementDef* e = elementos::procura(r.definition(), QStringLiteral("ppCampoNEMPG")))
         e->suppressRepeated = true;
     LigaCoresAlternadas(true);
     AbreEImprime(Sql());
@@ -256,21 +189,21 @@ QString TFrmMen_Anexo_VII::Sql() const {
 void TFrmMen_Anexo_VII::SpeedButton1Click() {
     LayoutAnexo l;
     l.rotuloTotal = QStringLiteral("Total Geral");
-    l.colunas = {coluna(QStringLiteral("Empenho"), QStringLiteral("NEMPG"), 16, FormatoEmpenho),
-                 coluna(QStringLiteral("Tipo"), QStringLiteral("TPEM"), 9),
-                 coluna(QStringLiteral("Local"), QStringLiteral("CODLO"), 16),
-                 coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 38),
-                 coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 22),
-                 coluna(QStringLiteral("Data"), QStringLiteral("DATAE"), 18, FormatoData),
-                 coluna(QStringLiteral("Processo"), QStringLiteral("PROC"), 18),
-                 coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 60),
+    l.colunas = {Coluna(QStringLiteral("Empenho"), QStringLiteral("NEMPG"), 16, FormatoEmpenho),
+                 Coluna(QStringLiteral("Tipo"), QStringLiteral("TPEM"), 9),
+                 Coluna(QStringLiteral("Local"), QStringLiteral("CODLO"), 16),
+                 Coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 38),
+                 Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 22),
+                 Coluna(QStringLiteral("Data"), QStringLiteral("DATAE"), 18, FormatoData),
+                 Coluna(QStringLiteral("Processo"), QStringLiteral("PROC"), 18),
+                 Coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 60),
                  ColunaValor(QStringLiteral("Não Processado"), QStringLiteral("NPROCESSADO"), 22),
                  ColunaValor(QStringLiteral("Processado"), QStringLiteral("PROCESSADO"), 22),
                  ColunaValor(QStringLiteral("A Pagar"), QStringLiteral("APAGAR"), 23)};
     report::Report& r = PreparaRelatorio(
         l, QStringLiteral("TCE MS - ANEXO VII - RELAÇÃO DOS EMPENHOS A SEREM PAGOS NO ANO DE:"));
     report::ReportDef& def = r.definition();
-    if (ElementDef* e = elementoDe(def, QStringLiteral("ppCampoNEMPG"))) e->suppressRepeated = true;
+    if (ElementDef* e = elementos::procura(def, QStringLiteral("ppCampoNEMPG"))) e->suppressRepeated = true;
 
     const QStringList somados = {QStringLiteral("NPROCESSADO"), QStringLiteral("PROCESSADO"),
                                  QStringLiteral("APAGAR")};
@@ -280,7 +213,7 @@ void TFrmMen_Anexo_VII::SpeedButton1Click() {
     cab.beforePrint = QStringLiteral("ppGroupHeaderMESBeforePrint");
     report::BandDef& rod = *def.findBand(BandKind::GroupFooter, QStringLiteral("GrupoMES"));
     rod.elements.push_back(
-        texto(QStringLiteral("ppTotalMes"), {}, 0, posicao(l, somados[0]).first - 2, HAlign::Right));
+        texto(QStringLiteral("ppTotalMes"), {}, 0, PosicaoColuna(l, somados[0]).first - 2, HAlign::Right));
     rod.beforePrint = QStringLiteral("ppGroupFooterMESBeforePrint");
     colocaSomas(rod, l, somados, somas);
     auto mesDaLinha = [](report::EventArgs& a) {
@@ -346,25 +279,25 @@ QString TFrmMen_Anexo_VIII::Sql() const {
 void TFrmMen_Anexo_VIII::SpeedButton1Click() {
     LayoutAnexo l;
     l.rotuloTotal = QStringLiteral("Total Geral");
-    l.colunas = {coluna(QStringLiteral("Decreto"), QStringLiteral("DECRETO"), 15),
-                 coluna(QStringLiteral("Data"), QStringLiteral("DTLAN"), 17, FormatoData),
-                 coluna(QStringLiteral("Local"), QStringLiteral("CODLO"), 14),
-                 coluna(QStringLiteral("Órgão"), QStringLiteral("NORGAO"), 34),
-                 coluna(QStringLiteral("Unidade"), QStringLiteral("UNIDADE"), 34),
-                 coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 36),
-                 coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 20),
-                 coluna(QStringLiteral("Descrição"), QStringLiteral("NOME"), 36),
+    l.colunas = {Coluna(QStringLiteral("Decreto"), QStringLiteral("DECRETO"), 15),
+                 Coluna(QStringLiteral("Data"), QStringLiteral("DTLAN"), 17, FormatoData),
+                 Coluna(QStringLiteral("Local"), QStringLiteral("CODLO"), 14),
+                 Coluna(QStringLiteral("Órgão"), QStringLiteral("NORGAO"), 34),
+                 Coluna(QStringLiteral("Unidade"), QStringLiteral("UNIDADE"), 34),
+                 Coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 36),
+                 Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 20),
+                 Coluna(QStringLiteral("Descrição"), QStringLiteral("NOME"), 36),
                  ColunaValor(QStringLiteral("Suplementação"), QStringLiteral("SUPLEMENTACAO"), 20),
                  ColunaValor(QStringLiteral("Especial"), QStringLiteral("ESPECIAL"), 18),
-                 coluna(QStringLiteral("ExtraOrdinários"), QStringLiteral("EXTRAORDINARIO"), 14),
+                 Coluna(QStringLiteral("ExtraOrdinários"), QStringLiteral("EXTRAORDINARIO"), 14),
                  ColunaValor(QStringLiteral("Cancelamento"), QStringLiteral("CANCELAMENTO"), 20),
-                 coluna(QStringLiteral("CO"), QStringLiteral("IE"), 6, {}, HAlign::Center)};
+                 Coluna(QStringLiteral("CO"), QStringLiteral("IE"), 6, {}, HAlign::Center)};
     report::Report& r =
         PreparaRelatorio(l, QStringLiteral("TCE MS - ANEXO VIII - RELAÇÃO DAS ALTERAÇÕES ORÇAMENTÁRIAS"));
     report::ReportDef& def = r.definition();
-    if (ElementDef* e = elementoDe(def, QStringLiteral("ppCampoDECRETO"))) e->suppressRepeated = true;
+    if (ElementDef* e = elementos::procura(def, QStringLiteral("ppCampoDECRETO"))) e->suppressRepeated = true;
     // The extraordinary credits column has no data.
-    if (ElementDef* e = elementoDe(def, QStringLiteral("ppCampoEXTRAORDINARIO"))) e->visible = false;
+    if (ElementDef* e = elementos::procura(def, QStringLiteral("ppCampoEXTRAORDINARIO"))) e->visible = false;
     // IE 0 of the cancellations prints as 0: the code of the resource the legend explains.
     report::BandDef& res = *def.findBand(BandKind::Summary);
     ElementDef legenda =
@@ -428,11 +361,11 @@ void TFrmMen_Anexo_III::SpeedButton1Click() {
     LayoutAnexo l;
     l.rotuloTotal = QStringLiteral("TOTAL GERAL");
     l.coresAlternadas = false;
-    l.colunas = {coluna(QStringLiteral("Código"), QStringLiteral("N7"), 26),
-                 coluna(QStringLiteral("Especificação"), QStringLiteral("NOME7"), rendas ? 104 : 88)};
+    l.colunas = {Coluna(QStringLiteral("Código"), QStringLiteral("N7"), 26),
+                 Coluna(QStringLiteral("Especificação"), QStringLiteral("NOME7"), rendas ? 104 : 88)};
     if (!rendas)
         l.colunas.push_back(
-            coluna(QStringLiteral("Ficha"), QStringLiteral("FICHA"), 16, QStringLiteral("#00000")));
+            Coluna(QStringLiteral("Ficha"), QStringLiteral("FICHA"), 16, QStringLiteral("#00000")));
     const QStringList titulos = {QStringLiteral("Orçada"),    QStringLiteral("Anterior"),
                                  QStringLiteral("No Mês"),    QStringLiteral("Até o Mês"),
                                  QStringLiteral("Para Mais"), QStringLiteral("Para Menos")};
@@ -449,7 +382,7 @@ void TFrmMen_Anexo_III::SpeedButton1Click() {
         rendas ? QStringList{QStringLiteral("3"), QStringLiteral("4")}
                : QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                              QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")};
-    const auto [xNome, wNome] = posicao(l, QStringLiteral("NOME7"));
+    const auto [xNome, wNome] = PosicaoColuna(l, QStringLiteral("NOME7"));
     for (const QString& n : niveis) {
         const QString campo = QStringLiteral("N") + n;
         const bool cabecalho = n != QLatin1String("6");
@@ -457,10 +390,10 @@ void TFrmMen_Anexo_III::SpeedButton1Click() {
             adicionaGrupo(def, campo, cabecalho, false, rendas ? QStringList() : CamposReceita(), true);
         if (!cabecalho) continue;
         report::BandDef& cab = *def.findBand(BandKind::GroupHeader, QStringLiteral("Grupo") + campo);
-        cab.elements.push_back(campoGrupo(QStringLiteral("ppCodigo") + campo, campo, 0,
-                                          posicao(l, QStringLiteral("N7")).second));
-        cab.elements.push_back(
-            campoGrupo(QStringLiteral("ppNome") + campo, QStringLiteral("NOME") + n, xNome, wNome));
+        cab.elements.push_back(elementos::campoBanda(QStringLiteral("ppCodigo") + campo, campo, 0,
+                                                     PosicaoColuna(l, QStringLiteral("N7")).second));
+        cab.elements.push_back(elementos::campoBanda(QStringLiteral("ppNome") + campo,
+                                                     QStringLiteral("NOME") + n, xNome, wNome));
         if (!rendas) colocaSomas(cab, l, CamposReceita(), somas);
     }
     if (rendas) {
@@ -513,10 +446,10 @@ void TFrmDemonstrativoAplicacao::SpeedButton1Click() {
     const bool fundef = tipo_ == Tipo::Fundef;
     LayoutAnexo l;
     l.coresAlternadas = false;
-    l.colunas = {coluna(QStringLiteral("Código"), QStringLiteral("CODIGO"), 30),
-                 coluna(fundef ? QStringLiteral("Liquidada") : QStringLiteral("Especificação"),
+    l.colunas = {Coluna(QStringLiteral("Código"), QStringLiteral("CODIGO"), 30),
+                 Coluna(fundef ? QStringLiteral("Liquidada") : QStringLiteral("Especificação"),
                         QStringLiteral("NOME"), 200),
-                 coluna(fundef ? QStringLiteral("VALOR R$") : QStringLiteral("Valor"),
+                 Coluna(fundef ? QStringLiteral("VALOR R$") : QStringLiteral("Valor"),
                         QStringLiteral("ATUAL"), 40, FormatoValor, HAlign::Right)};
     QString titulo;
     switch (tipo_) {
@@ -535,12 +468,13 @@ void TFrmDemonstrativoAplicacao::SpeedButton1Click() {
     adicionaGrupo(def, QStringLiteral("GRUPO"), true, false, {}, false);
     report::BandDef& cab = *def.findBand(BandKind::GroupHeader, QStringLiteral("GrupoGRUPO"));
     const double largura = def.page.contentWidth();
-    cab.elements.push_back(campoGrupo(QStringLiteral("ppNGRUPO"), QStringLiteral("NGRUPO"), 0, largura / 2));
-    cab.elements.push_back(campoGrupo(QStringLiteral("ppDADOS"), QStringLiteral("DADOS"), largura / 2,
-                                      largura / 2, HAlign::Right));
+    cab.elements.push_back(
+        elementos::campoBanda(QStringLiteral("ppNGRUPO"), QStringLiteral("NGRUPO"), 0, largura / 2));
+    cab.elements.push_back(elementos::campoBanda(QStringLiteral("ppDADOS"), QStringLiteral("DADOS"),
+                                                 largura / 2, largura / 2, HAlign::Right));
     if (fundef) {
         report::BandDef& det = *def.findBand(BandKind::Detail);
-        const auto [x, w] = posicao(l, QStringLiteral("ATUAL"));
+        const auto [x, w] = PosicaoColuna(l, QStringLiteral("ATUAL"));
         ElementDef pc =
             texto(QStringLiteral("ppPercentual"), QStringLiteral("%"), x + w, 6, HAlign::Left, false);
         pc.y = 0.25;
@@ -559,29 +493,11 @@ void TFrmDemonstrativoAplicacao::SpeedButton1Click() {
 
 // ---- registration with the dispatcher
 
-namespace {
-
-template <class Formulario>
-class Mensal : public RelatorioAnexo {
-  public:
-    void imprime(const ParametrosAnexos& parametros, const ContextoAnexos& contexto) override {
-        Formulario f(*contexto.dm);
-        f.roda(parametros, contexto);
-    }
-};
-
-}  // namespace
-
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_III,
-                               [] { return std::make_unique<Mensal<TFrmMen_Anexo_III>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_V, [] { return std::make_unique<Mensal<TFrmMen_Anexo_V>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_VII,
-                               [] { return std::make_unique<Mensal<TFrmMen_Anexo_VII>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_VIII,
-                               [] { return std::make_unique<Mensal<TFrmMen_Anexo_VIII>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_rendas_Locais,
-                               [] { return std::make_unique<Mensal<TFrmMen_Anexo_rendas_Locais>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Saude_I, [] { return std::make_unique<Mensal<TFrmMen_Saude_I>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrm_Ensino_212, [] { return std::make_unique<Mensal<TFrm_Ensino_212>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrm_Ensino_FUNDEF,
-                               [] { return std::make_unique<Mensal<TFrm_Ensino_FUNDEF>>(); })
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Anexo_III)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Anexo_V)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Anexo_VII)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Anexo_VIII)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Anexo_rendas_Locais)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Saude_I)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrm_Ensino_212)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrm_Ensino_FUNDEF)

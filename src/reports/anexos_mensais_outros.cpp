@@ -5,6 +5,8 @@
 #include "platform/report/display_format.h"
 #include "platform/report/report_template.h"
 #include "platform/widgets/dialogs.h"
+#include "reports/elementos_relatorio.h"
+#include "reports/registro_subanexo.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -21,32 +23,7 @@ namespace {
 
 // ---- bands of the grouped reports
 
-ElementDef elementoBanda(ElementKind kind, const QString& nome, double x, double w, HAlign a = HAlign::Left) {
-    ElementDef e;
-    e.kind = kind;
-    e.name = nome;
-    e.x = x;
-    e.y = 0.5;
-    e.width = w;
-    e.height = 4;
-    e.align = a;
-    e.font.size = 7;
-    e.font.bold = true;
-    return e;
-}
-
-// Columns of a layout by field: left edge and width.
-struct Colunas {
-    const LayoutAnexo& layout;
-    std::pair<double, double> de(const QString& campo) const {
-        double x = 0;
-        for (const ColunaAnexo& c : layout.colunas) {
-            if (c.campo == campo) return {x, c.largura};
-            x += c.largura;
-        }
-        return {0, 0};
-    }
-};
+using elementos::elementoBanda;
 
 // A group of a report: header and footer bands, the sums of `somados` reset by it and placed
 // under their columns in the footer after the caption `rotulo`.
@@ -57,32 +34,19 @@ struct GrupoRelatorio {
 
 GrupoRelatorio adicionaGrupo(report::ReportDef& def, const LayoutAnexo& layout, const QString& campo,
                              const QString& rotulo, const QStringList& somados, bool rodapeVisivel = true) {
-    report::GroupDef g;
-    g.name = QStringLiteral("Grupo") + campo;
-    g.field = campo;
-    def.groups.push_back(g);
-    def.addBand(BandKind::GroupHeader, 5, g.name).name = QStringLiteral("ppGroupHeader") + campo;
-    def.addBand(BandKind::GroupFooter, 6, g.name).name = QStringLiteral("ppGroupFooter") + campo;
+    const QString grupo = AdicionaGrupo(def, campo).name;
+    def.addBand(BandKind::GroupHeader, 5, grupo).name = QStringLiteral("ppGroupHeader") + campo;
+    def.addBand(BandKind::GroupFooter, 6, grupo).name = QStringLiteral("ppGroupFooter") + campo;
     GrupoRelatorio r;
-    r.cabecalho = def.findBand(BandKind::GroupHeader, g.name);
-    r.rodape = def.findBand(BandKind::GroupFooter, g.name);
+    r.cabecalho = def.findBand(BandKind::GroupHeader, grupo);
+    r.rodape = def.findBand(BandKind::GroupFooter, grupo);
     r.rodape->visible = rodapeVisivel;
-    const Colunas colunas{layout};
     double primeira = -1;
     for (const QString& s : somados) {
-        report::VariableDef v;
-        v.name = QStringLiteral("Soma") + campo + s;
-        v.kind = report::VariableKind::Sum;
-        v.field = s;
-        v.resetGroup = g.name;
-        def.variables.push_back(v);
-        const auto [x, w] = colunas.de(s);
+        const QString soma = AdicionaSomaGrupo(def, campo, s);
+        const auto [x, w] = PosicaoColuna(layout, s);
         if (primeira < 0 || x < primeira) primeira = x;
-        ElementDef e =
-            elementoBanda(ElementKind::Variable, QStringLiteral("pp") + v.name, x, w, HAlign::Right);
-        e.variable = v.name;
-        e.displayFormat = FormatoValor;
-        r.rodape->elements.push_back(e);
+        r.rodape->elements.push_back(elementos::somaBanda(soma, x, w));
     }
     ElementDef t = elementoBanda(ElementKind::Label, QStringLiteral("ppRotulo") + campo, 0,
                                  primeira > 2 ? primeira - 2 : 60, HAlign::Right);
@@ -92,37 +56,8 @@ GrupoRelatorio adicionaGrupo(report::ReportDef& def, const LayoutAnexo& layout, 
 }
 
 ElementDef campoCabecalho(const QString& campo, double x, double w) {
-    ElementDef e = elementoBanda(ElementKind::Field, QStringLiteral("ppCab") + campo, x, w);
-    e.field = campo;
-    return e;
+    return elementos::campoBanda(QStringLiteral("ppCab") + campo, campo, x, w);
 }
-
-ElementDef* elementoDe(report::ReportDef& def, const QString& nome) {
-    for (BandDef& b : def.bands)
-        for (ElementDef& e : b.elements)
-            if (e.name == nome) return &e;
-    return nullptr;
-}
-
-ColunaAnexo colunaTexto(const QString& titulo, const QString& campo, double largura,
-                        const QString& formato = {}) {
-    ColunaAnexo c;
-    c.titulo = titulo;
-    c.campo = campo;
-    c.largura = largura;
-    c.formato = formato;
-    return c;
-}
-
-// Each monthly form is run once by the dispatcher, with the month in its Tag.
-template <class Formulario>
-class RelatorioMensal : public RelatorioAnexo {
-  public:
-    void imprime(const ParametrosAnexos& parametros, const ContextoAnexos& contexto) override {
-        Formulario f(*contexto.dm);
-        f.roda(parametros, contexto);
-    }
-};
 
 const QString FormatoDataMensal = QStringLiteral("dd/mm/yyyy");
 
@@ -242,19 +177,17 @@ void TFrmMen_Anexo_IV::SpeedButton1Click() {
     l.rotuloTotal = QStringLiteral("Total Orçamentário");
     l.coresAlternadas = false;
     const double largura = 25;
-    l.colunas = {
-        colunaTexto(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 25),
-        colunaTexto(QStringLiteral("Especificação"), QStringLiteral("CATEGORIA"),
-                    report::PageSetup{report::Paper::A4, report::Orientation::Landscape}.contentWidth() - 25 -
-                        6 * largura)};
+    l.colunas = {Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 25),
+                 Coluna(QStringLiteral("Especificação"), QStringLiteral("CATEGORIA"),
+                        report::PageSetup{report::Paper::A4, report::Orientation::Landscape}.contentWidth() -
+                            25 - 6 * largura)};
     for (int i = 0; i < valores.size(); ++i)
         l.colunas.push_back(ColunaValor(titulos[i], valores[i], largura));
 
     report::Report& r = CriaRelatorio(l, d.CdsAnalitico);
     PreparaCabecalho(QStringLiteral("TCE MS - ANEXO IV - COMPARATIVO DA DESPESA AUTORIZADA COM A REALIZADA"));
     report::ReportDef& def = r.definition();
-    const Colunas colunas{l};
-    const auto [xNome, wNome] = colunas.de(QStringLiteral("CATEGORIA"));
+    const auto [xNome, wNome] = PosicaoColuna(l, QStringLiteral("CATEGORIA"));
 
     GrupoRelatorio g = adicionaGrupo(def, l, QStringLiteral("PODER"), QStringLiteral("Total Orgão"), valores);
     g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("PODER"), 0, 25));
@@ -359,18 +292,18 @@ LayoutAnexo LayoutPagamentos(bool extra) {
     l.rotuloTotal = QStringLiteral("Total Geral");
     l.coresAlternadas = false;
     if (extra) l.pipeline = QStringLiteral("DbpRelatorioExtra");
-    l.colunas = {colunaTexto(QStringLiteral("Empenho"), QStringLiteral("NEMPG"), 17, FormatoEmpenho),
-                 colunaTexto(QStringLiteral("Tipo"), QStringLiteral("TPEM"), 9),
-                 colunaTexto(QStringLiteral("Local"), QStringLiteral("CODLO"), 16),
-                 colunaTexto(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 38),
-                 colunaTexto(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 22),
-                 colunaTexto(QStringLiteral("Pagamento"), QStringLiteral("DTPAG"), 18, FormatoDataMensal),
-                 colunaTexto(QStringLiteral("Processo"), QStringLiteral("PROC"), 22)};
+    l.colunas = {Coluna(QStringLiteral("Empenho"), QStringLiteral("NEMPG"), 17, FormatoEmpenho),
+                 Coluna(QStringLiteral("Tipo"), QStringLiteral("TPEM"), 9),
+                 Coluna(QStringLiteral("Local"), QStringLiteral("CODLO"), 16),
+                 Coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 38),
+                 Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 22),
+                 Coluna(QStringLiteral("Pagamento"), QStringLiteral("DTPAG"), 18, FormatoDataMensal),
+                 Coluna(QStringLiteral("Processo"), QStringLiteral("PROC"), 22)};
     if (extra) {
-        l.colunas.push_back(colunaTexto(QStringLiteral("Credor"), QStringLiteral("NOME_1"), 60));
-        l.colunas.push_back(colunaTexto(QStringLiteral("DISCR"), QStringLiteral("NOME"), 54.3));
+        l.colunas.push_back(Coluna(QStringLiteral("Credor"), QStringLiteral("NOME_1"), 60));
+        l.colunas.push_back(Coluna(QStringLiteral("DISCR"), QStringLiteral("NOME"), 54.3));
     } else {
-        l.colunas.push_back(colunaTexto(QStringLiteral("Credor"), QStringLiteral("NOME_1"), 114.3));
+        l.colunas.push_back(Coluna(QStringLiteral("Credor"), QStringLiteral("NOME_1"), 114.3));
     }
     l.colunas.push_back(ColunaValor(QStringLiteral("Valor Pago"), QStringLiteral("VAPAG"), 28));
     return l;
@@ -397,7 +330,7 @@ void TFrmMen_Anexo_VI::SpeedButton1Click() {
     report::Report& r =
         PreparaRelatorio(l, QStringLiteral("TCE MS - ANEXO VI - RELAÇÃO DOS EMPENHOS PAGOS POR SECRETARIA"));
     report::ReportDef& def = r.definition();
-    if (ElementDef* e = elementoDe(def, QStringLiteral("ppCampoNEMPG"))) e->suppressRepeated = true;
+    if (ElementDef* e = elementos::procura(def, QStringLiteral("ppCampoNEMPG"))) e->suppressRepeated = true;
     const GrupoRelatorio g =
         adicionaGrupo(def, l, QStringLiteral("PODER"), QStringLiteral("Total "), {QStringLiteral("VAPAG")});
     g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("PODER"), 0, 17));
@@ -415,7 +348,7 @@ void TFrmMen_Anexo_VI::ImprimeExtra() {
     PreparaCabecalho(
         QStringLiteral("TCE MS - ANEXO VI - RELAÇÃO DOS EMPENHOS EXTRA ORÇAMENTÁRIOS PAGOS NO MÊS"));
     report::ReportDef& def = r.definition();
-    if (ElementDef* e = elementoDe(def, QStringLiteral("ppCampoNEMPG"))) e->suppressRepeated = true;
+    if (ElementDef* e = elementos::procura(def, QStringLiteral("ppCampoNEMPG"))) e->suppressRepeated = true;
     const GrupoRelatorio g =
         adicionaGrupo(def, l, QStringLiteral("CODLO"), QStringLiteral("Total "), {QStringLiteral("VAPAG")});
     g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("PODER"), 0, 17));
@@ -591,7 +524,7 @@ void TFrmMen_Termo::SpeedButton1Click() {
     PreparaCabecalho(QStringLiteral("TCE MS - TERMO DE CONFERÊNCIA DE CAIXA"));
     // The statement never prints the date in the footer.
     report::ReportDef& def = r.definition();
-    if (ElementDef* e = elementoDe(def, QStringLiteral("ppDataRodape"))) e->visible = false;
+    if (ElementDef* e = elementos::procura(def, QStringLiteral("ppDataRodape"))) e->visible = false;
 
     const QString ano = dm().ExercicioAtual;
     const QString mes = controles().EdtMes.mid(4, 20).trimmed();
@@ -605,9 +538,6 @@ void TFrmMen_Termo::SpeedButton1Click() {
 
 // ---- registration with the dispatcher
 
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_IV,
-                               [] { return std::make_unique<RelatorioMensal<TFrmMen_Anexo_IV>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_VI,
-                               [] { return std::make_unique<RelatorioMensal<TFrmMen_Anexo_VI>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Termo,
-                               [] { return std::make_unique<RelatorioMensal<TFrmMen_Termo>>(); })
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Anexo_IV)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Anexo_VI)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Termo)

@@ -1,6 +1,8 @@
 #include "reports/balanco.h"
 
 #include "data/data_module.h"
+#include "reports/elementos_relatorio.h"
+#include "reports/registro_subanexo.h"
 
 #include <QScopeGuard>
 
@@ -268,27 +270,12 @@ LayoutAnexo LayoutLado(const QString& pipeline) {
     l.pipeline = pipeline;
     l.coresAlternadas = false;
     l.rotuloTotal = QStringLiteral("Total Geral");
-    ColunaAnexo codigo;
-    codigo.titulo = QStringLiteral("Código");
-    codigo.campo = QStringLiteral("CODIGO");
-    codigo.largura = 25;
-    ColunaAnexo nome;
-    nome.titulo = QStringLiteral("Especificação");
-    nome.campo = QStringLiteral("NOME");
-    nome.largura = 88.2;
-    l.colunas = {codigo, nome, ColunaValor(QStringLiteral("Acumulado Anterior"), CamposValor[0], 30, false),
+    l.colunas = {Coluna(QStringLiteral("Código"), QStringLiteral("CODIGO"), 25),
+                 Coluna(QStringLiteral("Especificação"), QStringLiteral("NOME"), 88.2),
+                 ColunaValor(QStringLiteral("Acumulado Anterior"), CamposValor[0], 30, false),
                  ColunaValor(QStringLiteral("Movimento do Mes"), CamposValor[1], 30, false),
                  ColunaValor(QStringLiteral("Total"), CamposValor[2], 30, true)};
     return l;
-}
-
-double Esquerda(const LayoutAnexo& l, const QString& campo) {
-    double x = 0;
-    for (const ColunaAnexo& c : l.colunas) {
-        if (c.campo == campo) break;
-        x += c.largura;
-    }
-    return x;
 }
 
 void Escala(ElementDef& e, double fator) {
@@ -313,20 +300,6 @@ void PaginaCarta(report::ReportDef& def) {
             if (largos.contains(e.name)) Escala(e, fator);
 }
 
-ElementDef Texto(ElementKind kind, const QString& nome, double x, double w, HAlign a = HAlign::Left) {
-    ElementDef e;
-    e.kind = kind;
-    e.name = nome;
-    e.x = x;
-    e.y = 0.5;
-    e.width = w;
-    e.height = 4;
-    e.align = a;
-    e.font.size = 7;
-    e.font.bold = true;
-    return e;
-}
-
 }  // namespace
 
 report::ReportDef TFrmMen_Anexo_I::Secao(report::Report& r, const QString& pipeline, const QString& lado,
@@ -347,39 +320,24 @@ report::ReportDef TFrmMen_Anexo_I::Secao(report::Report& r, const QString& pipel
     // Groups GRUPO, GRUPO2, GRUPO3: a header with the caption unless it is empty or "->", a footer
     // "Total " + caption with the group's sums unless the caption is empty.
     const double largura = def.page.contentWidth();
-    const double xValores = Esquerda(l, CamposValor[0]);
+    const double xValores = PosicaoColuna(l, CamposValor[0]).first;
     for (const QString& campo :
          {QStringLiteral("GRUPO"), QStringLiteral("GRUPO2"), QStringLiteral("GRUPO3")}) {
-        report::GroupDef g;
-        g.name = QStringLiteral("Grupo") + campo;
-        g.field = campo;
-        def.groups.push_back(g);
+        const QString grupo = AdicionaGrupo(def, campo).name;
         const QString id = campo + sufixo;
-        report::BandDef& cab = def.addBand(BandKind::GroupHeader, 5, g.name);
+        report::BandDef& cab = def.addBand(BandKind::GroupHeader, 5, grupo);
         cab.name = QStringLiteral("ppGroupHeader") + id;
-        cab.elements.push_back(Texto(ElementKind::Field, QStringLiteral("ppCab") + campo, 0, largura));
-        cab.elements.back().field = campo;
+        cab.elements.push_back(elementos::campoBanda(QStringLiteral("ppCab") + campo, campo, 0, largura));
         cab.beforePrint = cab.name + QStringLiteral("BeforePrint");
-        report::BandDef& rod = def.addBand(BandKind::GroupFooter, 5, g.name);
+        report::BandDef& rod = def.addBand(BandKind::GroupFooter, 5, grupo);
         rod.name = QStringLiteral("ppGroupFooter") + id;
-        ElementDef rotulo = Texto(ElementKind::Field, QStringLiteral("ppRotulo") + campo, 0, xValores - 2);
-        rotulo.field = campo;
+        ElementDef rotulo = elementos::campoBanda(QStringLiteral("ppRotulo") + campo, campo, 0, xValores - 2);
         rotulo.onPrint = QStringLiteral("ppRotulo") + id + QStringLiteral("Print");
         rod.elements.push_back(rotulo);
         rod.beforePrint = rod.name + QStringLiteral("BeforePrint");
         double x = xValores;
         for (const QString& v : CamposValor) {
-            report::VariableDef soma;
-            soma.name = QStringLiteral("Soma") + campo + v;
-            soma.kind = report::VariableKind::Sum;
-            soma.field = v;
-            soma.resetGroup = g.name;
-            def.variables.push_back(soma);
-            ElementDef e =
-                Texto(ElementKind::Variable, QStringLiteral("pp") + soma.name, x, 30, HAlign::Right);
-            e.variable = soma.name;
-            e.displayFormat = FormatoValor;
-            rod.elements.push_back(e);
+            rod.elements.push_back(elementos::somaBanda(AdicionaSomaGrupo(def, campo, v), x, 30));
             x += 30;
         }
 
@@ -455,16 +413,4 @@ void TFrmMen_Anexo_I::SpeedButton1Click() {
 
 // ---- registration with the dispatcher
 
-namespace {
-
-class RelatorioAnexoI : public RelatorioAnexo {
-  public:
-    void imprime(const ParametrosAnexos& parametros, const ContextoAnexos& contexto) override {
-        TFrmMen_Anexo_I f(*contexto.dm);
-        f.roda(parametros, contexto);
-    }
-};
-
-}  // namespace
-
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMen_Anexo_I, [] { return std::make_unique<RelatorioAnexoI>(); })
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMen_Anexo_I)

@@ -8,6 +8,8 @@
 #include "registration/vinculo.h"
 #include "reports/anexos.h"
 #include "reports/anexos_mensais.h"
+#include "reports/balanco.h"
+#include "reports/elementos_relatorio.h"
 #include "reports/pesquisas.h"
 
 #include <QApplication>
@@ -576,17 +578,7 @@ void PreparaImpressaoFinanceiro(const LinhasBalancete& receita, const LinhasBala
 
 // Loads a side into a line table with the layout of the statement's lines.
 void CarregaLinhasFinanceiro(const LinhasBalancete& linhas, ds::ClientDataset& tabela) {
-    using ds::FieldDef;
-    using ds::FieldType;
-    tabela.close();
-    tabela.clearFields();
-    for (const char* g : {"GRUPO", "GRUPO2", "GRUPO3"})
-        tabela.addField(FieldDef::make(QString::fromLatin1(g), FieldType::String, 40));
-    tabela.addField(FieldDef::make(QStringLiteral("CODIGO"), FieldType::String, 13));
-    tabela.addField(FieldDef::make(QStringLiteral("NOME"), FieldType::String, 50));
-    for (const char* v : {"ANTERIOR", "MES", "TOTAL"})
-        tabela.addField(FieldDef::make(QString::fromLatin1(v), FieldType::Currency));
-    tabela.createDataSet();
+    AbreLinhasBalanco(tabela);
     for (const LinhaBalancete& l : linhas)
         tabela.appendRecord(
             {l.GRUPO, l.GRUPO2, l.GRUPO3, l.CODIGO, l.NOME, valor(l.ANTERIOR), valor(l.MES), valor(l.TOTAL)});
@@ -597,31 +589,21 @@ namespace {
 
 ElementDef item(ElementKind kind, const QString& nome, double x, double y, double w, double h = 3.6,
                 double tamanho = 6.5, bool negrito = false, HAlign a = HAlign::Left) {
-    ElementDef e;
+    ElementDef e = elementos::rotulo(nome, {}, x, y, w, h, a, tamanho, negrito);
     e.kind = kind;
-    e.name = nome;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    e.font.size = tamanho;
-    e.font.bold = negrito;
-    e.align = a;
     return e;
 }
 
 ElementDef texto(const QString& nome, const QString& t, double x, double y, double w, double tamanho = 6.5,
                  bool negrito = true, HAlign a = HAlign::Left) {
-    ElementDef e = item(ElementKind::Label, nome, x, y, w, 3.6, tamanho, negrito, a);
-    e.text = t;
-    return e;
+    return elementos::rotulo(nome, t, x, y, w, 3.6, a, tamanho, negrito);
 }
 
 ElementDef dado(const QString& nome, const QString& pipeline, const QString& field, double x, double y,
                 double w, HAlign a = HAlign::Left, double tamanho = 6.5, bool negrito = false) {
-    ElementDef e = item(ElementKind::Field, nome, x, y, w, 3.6, tamanho, negrito, a);
-    e.pipeline = pipeline;
-    e.field = field;
+    ElementDef e = elementos::campo(nome, pipeline, field, x, y, w, 3.6, a);
+    e.font.size = tamanho;
+    e.font.bold = negrito;
     return e;
 }
 

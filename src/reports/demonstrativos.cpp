@@ -3,6 +3,8 @@
 #include "common/message_dialog.h"
 #include "common/routines.h"
 #include "data/data_module.h"
+#include "reports/elementos_relatorio.h"
+#include "reports/registro_subanexo.h"
 
 #include <QScopeGuard>
 
@@ -312,57 +314,11 @@ ConsultasLrfDespesa SqlLrfDespesa(const PeriodoBimestre& p, const QString& CodEM
 
 namespace {
 
-ElementDef* achaElemento(std::vector<ElementDef>& elementos, const QString& nome) {
-    for (ElementDef& e : elementos) {
-        if (e.name == nome) return &e;
-        if (ElementDef* f = achaElemento(e.children, nome)) return f;
-    }
-    return nullptr;
-}
-
-ElementDef* achaElemento(report::ReportDef& def, const QString& nome) {
-    for (report::BandDef& b : def.bands)
-        if (ElementDef* e = achaElemento(b.elements, nome)) return e;
-    return nullptr;
-}
-
-void escalaHorizontal(std::vector<ElementDef>& elementos, double fator) {
-    for (ElementDef& e : elementos) {
-        e.x *= fator;
-        e.width *= fator;
-        escalaHorizontal(e.children, fator);
-    }
-}
-
-// The frame lays out landscape A4; these forms print portrait on `papel`: the layout is
-// narrowed to the new width (sub-reports of the detail too).
-void retrato(report::ReportDef& def, report::Paper papel) {
-    const double antes = def.page.contentWidth();
-    def.page.paper = papel;
-    def.page.orientation = report::Orientation::Portrait;
-    const double fator = def.page.contentWidth() / antes;
-    for (report::BandDef& b : def.bands) {
-        escalaHorizontal(b.elements, fator);
-        for (ElementDef& e : b.elements)
-            for (report::ReportDef& sub : e.subReport)
-                for (report::BandDef& sb : sub.bands) escalaHorizontal(sb.elements, fator);
-    }
-}
+using elementos::retrato;
 
 ElementDef rotulo(const QString& nome, const QString& texto, double x, double y, double w,
                   HAlign a = HAlign::Left, bool negrito = true) {
-    ElementDef e;
-    e.kind = ElementKind::Label;
-    e.name = nome;
-    e.text = texto;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = 4;
-    e.align = a;
-    e.font.size = 7;
-    e.font.bold = negrito;
-    return e;
+    return elementos::rotulo(nome, texto, x, y, w, 4, a, 7, negrito);
 }
 
 ElementDef campoDe(const QString& nome, const QString& field, double x, double y, double w,
@@ -374,22 +330,14 @@ ElementDef campoDe(const QString& nome, const QString& field, double x, double y
     return e;
 }
 
-ElementDef somaDe(const QString& variavel, double x, double y, double w, const QString& formato) {
-    ElementDef e = rotulo(QStringLiteral("pp") + variavel, {}, x, y, w, HAlign::Right);
+// The sum `variavel` under its column.
+ElementDef somaDe(const QString& variavel, std::pair<double, double> coluna, double y,
+                  const QString& formato) {
+    ElementDef e = rotulo(QStringLiteral("pp") + variavel, {}, coluna.first, y, coluna.second, HAlign::Right);
     e.kind = ElementKind::Variable;
     e.variable = variavel;
     e.displayFormat = formato;
     return e;
-}
-
-ColunaAnexo colunaTexto(const QString& titulo, const QString& campo, double largura,
-                        HAlign a = HAlign::Left) {
-    ColunaAnexo c;
-    c.titulo = titulo;
-    c.campo = campo;
-    c.largura = largura;
-    c.alinhamento = a;
-    return c;
 }
 
 ColunaAnexo colunaValor(const QString& titulo, const QString& campo, double largura, const QString& formato,
@@ -399,39 +347,12 @@ ColunaAnexo colunaValor(const QString& titulo, const QString& campo, double larg
     return c;
 }
 
-double xDe(const LayoutAnexo& l, const QString& campo) {
-    double x = 0;
-    for (const ColunaAnexo& c : l.colunas) {
-        if (c.campo == campo) return x;
-        x += c.largura;
-    }
-    return 0;
-}
-
-double larguraDe(const LayoutAnexo& l, const QString& campo) {
-    for (const ColunaAnexo& c : l.colunas)
-        if (c.campo == campo) return c.largura;
-    return 0;
-}
-
 // A group on `campo` (outermost first) with its sums of `somados`; the names of the sums.
 QStringList grupoComSomas(report::ReportDef& def, const QString& campo, const QStringList& somados,
                           bool antecipado, bool manterJunto) {
-    report::GroupDef g;
-    g.name = QStringLiteral("Grupo") + campo;
-    g.field = campo;
-    g.keepTogether = manterJunto;
-    def.groups.push_back(g);
+    AdicionaGrupo(def, campo).keepTogether = manterJunto;
     QStringList nomes;
-    for (const QString& s : somados) {
-        report::VariableDef v;
-        v.name = QStringLiteral("Soma") + campo + s;
-        v.field = s;
-        v.resetGroup = g.name;
-        v.lookAhead = antecipado;
-        def.variables.push_back(v);
-        nomes << v.name;
-    }
+    for (const QString& s : somados) nomes << AdicionaSomaGrupo(def, campo, s, antecipado);
     return nomes;
 }
 
@@ -477,12 +398,8 @@ void TFrmDemonstrativo::roda(const ParametrosAnexos& parametros, const ContextoA
     Tag = contexto.Tag;
     ParametrosAnexos p = parametros;
     p.CodEMPRESAS.clear();  // a group prints the whole municipality, without a group label
-    ControlesAnexos k;
-    k.RgEntidade = contexto.Escopo;
-    k.EdtEmpresa = contexto.Empresa;
-    k.EdtGrupo = contexto.Grupo;
-    k.EdtMes = contexto.TextoMes;
-    k.CheckData = contexto.MostraDataImpressao;
+    ControlesAnexos k = ControlesDoDespachante(contexto);
+    k.NomeGrupo.clear();
     imprime(p, k);
 }
 
@@ -533,20 +450,20 @@ void TFrmMediaFicha::SpeedButton1Click() {
     if (despesa) {
         l.nome = QStringLiteral("Despesa");
         l.pipeline = QStringLiteral("DbpDespesa");
-        l.colunas = {colunaTexto(QStringLiteral("Ficha"), QStringLiteral("FICHA"), 16, HAlign::Center),
-                     colunaTexto(QStringLiteral("Unid.Orç."), QStringLiteral("CODLO"), 20),
-                     colunaTexto(QStringLiteral("Funcional"), QStringLiteral("CFPRO"), 42),
-                     colunaTexto(QStringLiteral("Categ. Econ."), QStringLiteral("CATEC"), 26),
-                     colunaTexto(QStringLiteral("Ent."), QStringLiteral("EMPRESA"), 12, HAlign::Center),
-                     colunaTexto(QStringLiteral("Descrição"), QStringLiteral("NOME"), 130),
+        l.colunas = {Coluna(QStringLiteral("Ficha"), QStringLiteral("FICHA"), 16, {}, HAlign::Center),
+                     Coluna(QStringLiteral("Unid.Orç."), QStringLiteral("CODLO"), 20),
+                     Coluna(QStringLiteral("Funcional"), QStringLiteral("CFPRO"), 42),
+                     Coluna(QStringLiteral("Categ. Econ."), QStringLiteral("CATEC"), 26),
+                     Coluna(QStringLiteral("Ent."), QStringLiteral("EMPRESA"), 12, {}, HAlign::Center),
+                     Coluna(QStringLiteral("Descrição"), QStringLiteral("NOME"), 130),
                      colunaValor(QStringLiteral("Valor"), QStringLiteral("VALOR"), 38, FormatoValor)};
     } else {
         l.nome = QStringLiteral("Receita");
         l.pipeline = QStringLiteral("DbpReceita");
-        l.colunas = {colunaTexto(QStringLiteral("Ficha"), QStringLiteral("FICHA"), 18, HAlign::Center),
-                     colunaTexto(QStringLiteral("Receita"), QStringLiteral("CODRE"), 34),
-                     colunaTexto(QStringLiteral("Ent."), QStringLiteral("EMPRESA"), 14, HAlign::Center),
-                     colunaTexto(QStringLiteral("Descrição"), QStringLiteral("NOMRE"), 176),
+        l.colunas = {Coluna(QStringLiteral("Ficha"), QStringLiteral("FICHA"), 18, {}, HAlign::Center),
+                     Coluna(QStringLiteral("Receita"), QStringLiteral("CODRE"), 34),
+                     Coluna(QStringLiteral("Ent."), QStringLiteral("EMPRESA"), 14, {}, HAlign::Center),
+                     Coluna(QStringLiteral("Descrição"), QStringLiteral("NOMRE"), 176),
                      colunaValor(QStringLiteral("Valor"), QStringLiteral("VALOR"), 42, FormatoValor)};
     }
     PreparaRelatorio(
@@ -592,8 +509,8 @@ void TFRM_Mensal_DespElem::SpeedButton1Click() {
     l.pipeline = QStringLiteral("DbpDespElem");
     l.coresAlternadas = false;
     l.rotuloTotal = QStringLiteral("TOTAL: ");
-    l.colunas = {colunaTexto(QStringLiteral("Código"), QStringLiteral("CODCATEC"), 30),
-                 colunaTexto(QStringLiteral("Descrição"), QStringLiteral("CATEC"), 94)};
+    l.colunas = {Coluna(QStringLiteral("Código"), QStringLiteral("CODCATEC"), 30),
+                 Coluna(QStringLiteral("Descrição"), QStringLiteral("CATEC"), 94)};
     const QStringList titulos = {QStringLiteral("Empenhada"), QStringLiteral("Liquidada"),
                                  QStringLiteral("Paga"), QStringLiteral("Liq. à Pagar"),
                                  QStringLiteral("Não Liq. à Pagar")};
@@ -613,9 +530,8 @@ void TFRM_Mensal_DespElem::SpeedButton1Click() {
                                    {"CODGRUPO", "GRUPO"},
                                    {"CODMODALIDADE", "MODALIDADE"},
                                    {"CODCATEC", "CATEC"}};
-    const double xCodigo = xDe(l, QStringLiteral("CODCATEC"));
-    const double xNome = xDe(l, QStringLiteral("CATEC"));
-    const double wNome = larguraDe(l, QStringLiteral("CATEC"));
+    const double xCodigo = PosicaoColuna(l, QStringLiteral("CODCATEC")).first;
+    const auto [xNome, wNome] = PosicaoColuna(l, QStringLiteral("CATEC"));
     for (int n = 0; n < 4; ++n) {
         const QString campo = QString::fromLatin1(niveis[n].campo);
         const QStringList somas = grupoComSomas(def, campo, valoresDespElem(), true, true);
@@ -629,7 +545,7 @@ void TFRM_Mensal_DespElem::SpeedButton1Click() {
         cab.elements.push_back(nome);
         for (int i = 0; i < somas.size(); ++i) {
             const QString& v = valoresDespElem()[i];
-            ElementDef s = somaDe(somas[i], xDe(l, v), 0.25, larguraDe(l, v), FormatoValor);
+            ElementDef s = somaDe(somas[i], PosicaoColuna(l, v), 0.25, FormatoValor);
             s.font.bold = n < 3;
             cab.elements.push_back(s);
         }
@@ -654,7 +570,7 @@ void TFRM_Mensal_DespElem::SpeedButton1Click() {
     const TitulosVinculo t = TitulosDespElem(c.VinGrupo, c.VinCodigo, c.NomeVinGrupo, c.NomeVinCodigo);
     for (const auto& [nome, texto] :
          {std::pair{QStringLiteral("ppTitulo3"), t.Tit3}, std::pair{QStringLiteral("ppTitulo4"), t.Tit4}}) {
-        if (ElementDef* e = achaElemento(def, nome)) {
+        if (ElementDef* e = elementos::procura(def, nome)) {
             e->text = texto;
             e->visible = !texto.isEmpty();
         }
@@ -663,7 +579,7 @@ void TFRM_Mensal_DespElem::SpeedButton1Click() {
         for (const auto& [nome, y] :
              {std::pair{QStringLiteral("ppTitulo4"), 9.0}, std::pair{QStringLiteral("ppNomeEntidade"), 13.0},
               std::pair{QStringLiteral("Periodo"), 18.5}})
-            if (ElementDef* e = achaElemento(def, nome)) e->y = y;
+            if (ElementDef* e = elementos::procura(def, nome)) e->y = y;
     }
     retrato(def, report::Paper::A4);
 
@@ -746,8 +662,8 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
     LayoutAnexo l;
     l.coresAlternadas = false;
     l.rotuloTotal = QStringLiteral("TOTAL");
-    l.colunas = {colunaTexto(QStringLiteral("GRUPO"), QStringLiteral("VINGRUPO"), 16),
-                 colunaTexto(QStringLiteral("NOME GRUPO"), QStringLiteral("VINGRUPONOME"), 82),
+    l.colunas = {Coluna(QStringLiteral("GRUPO"), QStringLiteral("VINGRUPO"), 16),
+                 Coluna(QStringLiteral("NOME GRUPO"), QStringLiteral("VINGRUPONOME"), 82),
                  colunaValor(QStringLiteral("Empenhado"), QStringLiteral("EMP"), 31, FormatoValor),
                  colunaValor(QStringLiteral("Liquidado"), QStringLiteral("VALIQ"), 31, FormatoValor),
                  colunaValor(QStringLiteral("Pago"), QStringLiteral("VAPAG"), 31, FormatoValor, false),
@@ -764,7 +680,7 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
     report::BandDef& cab = *def.findBand(BandKind::PageHeader);
     const double topo = cab.height;
     cab.height += 13;
-    const double xValores = xDe(l, QStringLiteral("EMP"));
+    const double xValores = PosicaoColuna(l, QStringLiteral("EMP")).first;
     cab.elements.push_back(rotulo(QStringLiteral("ppCapCodigo"), QStringLiteral("CÓDIGO"), 4, topo, 20));
     cab.elements.push_back(rotulo(QStringLiteral("ppCapNomeCodigo"),
                                   QStringLiteral("NOME DO CÓDIGO DE APLICAÇÃO"), 24, topo, 90));
@@ -776,7 +692,8 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
     cab.elements.push_back(
         rotulo(QStringLiteral("ppCapRecurso"), QStringLiteral("RECURSO"), 102, topo + 8, 30));
     cab.elements.push_back(rotulo(QStringLiteral("ppCapSaldo"), QStringLiteral("Saldo da Conta"),
-                                  xDe(l, QStringLiteral("SALDO")), topo + 8, 31, HAlign::Right));
+                                  PosicaoColuna(l, QStringLiteral("SALDO")).first, topo + 8, 31,
+                                  HAlign::Right));
 
     // Group headers (silver): code, name and the totals computed ahead.
     const double largura = def.page.contentWidth();
@@ -796,7 +713,7 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
             campoDe(QStringLiteral("pp") + nome, nome, 20 + recuo, 0.25, xValores - 20 - recuo));
         for (int i = 0; i < somas.size(); ++i) {
             const QString& v = valoresDisp()[i];
-            b.elements.push_back(somaDe(somas[i], xDe(l, v), 0.25, larguraDe(l, v), FormatoGrupoDisp));
+            b.elements.push_back(somaDe(somas[i], PosicaoColuna(l, v), 0.25, FormatoGrupoDisp));
         }
     }
 
@@ -818,12 +735,12 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
     soma.resetGroup = g.name;
     soma.lookAhead = true;
     sub.variables.push_back(soma);
-    const double xSaldo = xDe(l, QStringLiteral("SALDO"));
+    const double xSaldo = PosicaoColuna(l, QStringLiteral("SALDO")).first;
     report::BandDef& subCab = sub.addBand(BandKind::GroupHeader, 4.5, g.name);
     subCab.name = QStringLiteral("ppGroupHeaderCOD");
     subCab.elements.push_back(campoDe(QStringLiteral("ppCOD"), QStringLiteral("COD"), 8, 0.25, 20));
     subCab.elements.push_back(campoDe(QStringLiteral("ppTIT"), QStringLiteral("TIT"), 34, 0.25, 90));
-    subCab.elements.push_back(somaDe(soma.name, xSaldo, 0.25, 31, FormatoValor));
+    subCab.elements.push_back(somaDe(soma.name, {xSaldo, 31}, 0.25, FormatoValor));
     report::BandDef& subDet = sub.addBand(BandKind::Detail, 4.5);
     subDet.name = QStringLiteral("ppDetailBandDisp");
     for (ElementDef e : {campoDe(QStringLiteral("ppBANCO"), QStringLiteral("BANCO"), 12, 0.25, 60),
@@ -899,9 +816,9 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
 void TLrfSimples::RotulosBimestre() {
     report::ReportDef& def = Relatorio().definition();
     const QString texto = contexto().TextoMes;
-    if (ElementDef* e = achaElemento(def, QStringLiteral("Periodo")))
+    if (ElementDef* e = elementos::procura(def, QStringLiteral("Periodo")))
         e->text = TextoPeriodoBimestre(texto, dm().ExercicioAtual);
-    if (ElementDef* regiao = achaElemento(def, QStringLiteral("ppRegion1"))) {
+    if (ElementDef* regiao = elementos::procura(def, QStringLiteral("ppRegion1"))) {
         ElementDef peri = rotulo(QStringLiteral("Peri"), texto, 0, 21.5, regiao->width / 2);
         peri.font.size = 8;
         regiao->children.push_back(peri);
@@ -917,8 +834,8 @@ void TLrfSimplesReceita::Imprimir() {
     l.coresAlternadas = false;
     l.rotuloTotal = QString();
     l.colunas = {
-        colunaTexto(QStringLiteral("Rubrica"), QStringLiteral("N6"), 28),
-        colunaTexto(QString(), QStringLiteral("NOME6"), 88),
+        Coluna(QStringLiteral("Rubrica"), QStringLiteral("N6"), 28),
+        Coluna(QString(), QStringLiteral("NOME6"), 88),
         colunaValor(QStringLiteral("Previsão Atualizada"), QStringLiteral("ORCADA_ATUAL"), 56, FormatoLrf),
         colunaValor(QStringLiteral("Realizado no Bim Anterior"), QStringLiteral("MES_ANTERIOR"), 56,
                     FormatoLrf),
@@ -968,7 +885,7 @@ void TLrfSimplesDespesa::Imprimir() {
     const QStringList titulos = {QStringLiteral("Suplementação"), QStringLiteral("Anulação"),
                                  QStringLiteral("Empenhos"), QStringLiteral("Liquidação"),
                                  QStringLiteral("Cancelamento")};
-    l.colunas = {colunaTexto(QStringLiteral("Elemento"), QStringLiteral("CATEC"), 59)};
+    l.colunas = {Coluna(QStringLiteral("Elemento"), QStringLiteral("CATEC"), 59)};
     for (int i = 0; i < valores.size(); ++i)
         l.colunas.push_back(colunaValor(titulos[i], valores[i], 45, FormatoLrf));
     report::Report& r = CriaRelatorio(l, CdsRelatorio);
@@ -982,8 +899,7 @@ void TLrfSimplesDespesa::Imprimir() {
         cab.elements.push_back(campoDe(QStringLiteral("pp") + campo, campo, 24, 0.25, 20));
         report::BandDef& rod = banda(def, BandKind::GroupFooter, campo, 5);
         for (int i = 0; i < somas.size(); ++i)
-            rod.elements.push_back(
-                somaDe(somas[i], xDe(l, valores[i]), 0.5, larguraDe(l, valores[i]), FormatoLrf));
+            rod.elements.push_back(somaDe(somas[i], PosicaoColuna(l, valores[i]), 0.5, FormatoLrf));
     }
     PreparaCabecalho(QStringLiteral("DESPESA - LRF Simples - Dados para Digitação"));
     retrato(def, report::Paper::A4);
@@ -1013,26 +929,8 @@ void TLrfSimplesDespesa::Imprimir() {
 
 // ---- registration with the dispatcher
 
-namespace {
-
-template <class Formulario>
-class Demonstrativo : public RelatorioAnexo {
-  public:
-    void imprime(const ParametrosAnexos& parametros, const ContextoAnexos& contexto) override {
-        Formulario f(*contexto.dm);
-        f.roda(parametros, contexto);
-    }
-};
-
-}  // namespace
-
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFrmMediaFicha,
-                               [] { return std::make_unique<Demonstrativo<TFrmMediaFicha>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFRM_Mensal_DespElem,
-                               [] { return std::make_unique<Demonstrativo<TFRM_Mensal_DespElem>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TFRMDISPONIVEL,
-                               [] { return std::make_unique<Demonstrativo<TFRMDISPONIVEL>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TLrfSimplesReceita,
-                               [] { return std::make_unique<Demonstrativo<TLrfSimplesReceita>>(); })
-ORDAX_REGISTRA_RELATORIO_ANEXO(TLrfSimplesDespesa,
-                               [] { return std::make_unique<Demonstrativo<TLrfSimplesDespesa>>(); })
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFrmMediaFicha)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFRM_Mensal_DespElem)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TFRMDISPONIVEL)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TLrfSimplesReceita)
+ORDAX_REGISTRA_FORMULARIO_ANEXO(TLrfSimplesDespesa)

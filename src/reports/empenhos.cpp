@@ -8,6 +8,7 @@
 #include "data/version_routines.h"
 #include "platform/widgets/dialogs.h"
 #include "reports/anexos.h"
+#include "reports/elementos_relatorio.h"
 #include "reports/leiautes.h"
 #include "reports/pesquisas.h"
 
@@ -375,33 +376,17 @@ namespace {
 const QString kFormatoValor = QStringLiteral("#,0.00;-#,0.00");
 constexpr double kLargura = 210.0 - 2 * 6.35;
 
-ElementDef elemento(ElementKind kind, const QString& nome, double x, double y, double w, double h) {
-    ElementDef e;
-    e.kind = kind;
-    e.name = nome;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    return e;
-}
+using elementos::elemento;
 
 ElementDef rotulo(const QString& nome, const QString& texto, double x, double y, double w, double tamanho = 8,
                   bool negrito = false, HAlign alinha = HAlign::Left) {
-    ElementDef e = elemento(ElementKind::Label, nome, x, y, w, tamanho > 9 ? 5.5 : 4);
-    e.text = texto;
-    e.font.size = tamanho;
-    e.font.bold = negrito;
-    e.align = alinha;
-    return e;
+    return elementos::rotulo(nome, texto, x, y, w, tamanho > 9 ? 5.5 : 4, alinha, tamanho, negrito);
 }
 
 ElementDef campo(const QString& nome, const QString& field, double x, double y, double w,
                  const QString& formato = {}, HAlign alinha = HAlign::Left) {
-    ElementDef e = elemento(ElementKind::Field, nome, x, y, w, 4);
-    e.field = field;
+    ElementDef e = elementos::campo(nome, {}, field, x, y, w, 4, alinha);
     e.displayFormat = formato;
-    e.align = alinha;
     return e;
 }
 
@@ -411,18 +396,9 @@ ElementDef linha(const QString& nome, double y) {
     return l;
 }
 
-ElementDef* procura(std::vector<ElementDef>& elementos, const QString& nome) {
-    for (ElementDef& e : elementos) {
-        if (e.name.compare(nome, Qt::CaseInsensitive) == 0) return &e;
-        if (ElementDef* f = procura(e.children, nome)) return f;
-    }
-    return nullptr;
-}
-
+// Layout names are matched regardless of case.
 ElementDef* procura(report::ReportDef& def, const QString& nome) {
-    for (BandDef& b : def.bands)
-        if (ElementDef* e = procura(b.elements, nome)) return e;
-    return nullptr;
+    return elementos::procura(def, nome, Qt::CaseInsensitive);
 }
 
 BandDef* banda(report::ReportDef& def, const QString& nome) {

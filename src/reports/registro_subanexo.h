@@ -31,3 +31,17 @@ class FormularioDoDespachante : public RelatorioAnexo {
 
 #define ORDAX_REGISTRA_SUBANEXO(Classe) \
     ORDAX_REGISTRA_RELATORIO_ANEXO(Classe, [] { return std::make_unique<FormularioDoDespachante<Classe>>(); })
+
+// A form that reads the dispatcher's context itself through its own run,
+// roda(parametros, contexto). Register one with ORDAX_REGISTRA_FORMULARIO_ANEXO(Classe).
+template <class Formulario>
+class FormularioComContexto : public RelatorioAnexo {
+  public:
+    void imprime(const ParametrosAnexos& parametros, const ContextoAnexos& contexto) override {
+        Formulario f(*contexto.dm);
+        f.roda(parametros, contexto);
+    }
+};
+
+#define ORDAX_REGISTRA_FORMULARIO_ANEXO(Classe) \
+    ORDAX_REGISTRA_RELATORIO_ANEXO(Classe, [] { return std::make_unique<FormularioComContexto<Classe>>(); })

@@ -4,6 +4,7 @@
 #include "common/routines.h"
 #include "data/data_module.h"
 #include "platform/widgets/dialogs.h"
+#include "reports/elementos_relatorio.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,17 +36,53 @@ QString TextoPeriodo(const QString& EdtMes, const QString& Exercicio) {
            Exercicio;
 }
 
-ColunaAnexo ColunaValor(const QString& titulo, const QString& campo, double largura, bool total,
-                        const QString& grupo) {
+ColunaAnexo Coluna(const QString& titulo, const QString& campo, double largura, const QString& formato,
+                   HAlign alinhamento, bool quebraLinha, const QString& grupo) {
     ColunaAnexo c;
     c.titulo = titulo;
     c.campo = campo;
     c.largura = largura;
-    c.formato = FormatoValor;
-    c.alinhamento = HAlign::Right;
-    c.total = total;
+    c.formato = formato;
+    c.alinhamento = alinhamento;
+    c.quebraLinha = quebraLinha;
     c.grupo = grupo;
     return c;
+}
+
+ColunaAnexo ColunaValor(const QString& titulo, const QString& campo, double largura, bool total,
+                        const QString& grupo) {
+    ColunaAnexo c = Coluna(titulo, campo, largura, FormatoValor, HAlign::Right, false, grupo);
+    c.total = total;
+    return c;
+}
+
+report::GroupDef& AdicionaGrupo(report::ReportDef& def, const QString& campo) {
+    report::GroupDef g;
+    g.name = QStringLiteral("Grupo") + campo;
+    g.field = campo;
+    def.groups.push_back(g);
+    return def.groups.back();
+}
+
+QString AdicionaSomaGrupo(report::ReportDef& def, const QString& campoGrupo, const QString& somado,
+                          bool antecipado) {
+    report::VariableDef v;
+    v.name = QStringLiteral("Soma") + campoGrupo + somado;
+    v.kind = report::VariableKind::Sum;
+    v.field = somado;
+    v.resetGroup = QStringLiteral("Grupo") + campoGrupo;
+    v.lookAhead = antecipado;
+    def.variables.push_back(v);
+    return v.name;
+}
+
+std::pair<double, double> PosicaoColuna(const LayoutAnexo& layout, const QString& campo) {
+    double x = 0;
+    for (const ColunaAnexo& c : layout.colunas) {
+        if (c.campo == campo) return {x, c.largura};
+        x += c.largura;
+    }
+    return {0, 0};
 }
 
 QString AvisoTabelaDigitada() {
@@ -67,69 +104,11 @@ QString AvisoCurto() {
 
 // ---- layout
 
-namespace {
-
-ElementDef elemento(ElementKind kind, const QString& nome, double x, double y, double w, double h) {
-    ElementDef e;
-    e.kind = kind;
-    e.name = nome;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    return e;
-}
-
-ElementDef rotulo(const QString& nome, const QString& texto, double x, double y, double w, double h = 4,
-                  HAlign a = HAlign::Left, double tamanho = 8, bool negrito = false) {
-    ElementDef e = elemento(ElementKind::Label, nome, x, y, w, h);
-    e.text = texto;
-    e.align = a;
-    e.font.size = tamanho;
-    e.font.bold = negrito;
-    return e;
-}
-
-ElementDef campo(const QString& nome, const QString& pipeline, const QString& field, double x, double y,
-                 double w, double h = 4, HAlign a = HAlign::Left) {
-    ElementDef e = elemento(ElementKind::Field, nome, x, y, w, h);
-    e.pipeline = pipeline;
-    e.field = field;
-    e.align = a;
-    return e;
-}
-
-ElementDef regiaoAssinatura(const QString& sufixo, const QString& lado, double x, double y, double w) {
-    ElementDef r = elemento(ElementKind::Region, QStringLiteral("ppRegion") + sufixo, x, y, w, 22);
-    r.visible = false;
-    ElementDef linha =
-        elemento(ElementKind::Line, QStringLiteral("ppLinha") + sufixo, x + 8, y + 8, w - 16, 0);
-    r.children.push_back(linha);
-    int i = 0;
-    for (const char* prefixo : {"NOME_", "CARGO_", "CPF_"}) {
-        const QString f = QString::fromLatin1(prefixo) + lado;
-        r.children.push_back(
-            campo(QStringLiteral("pp") + f, PipelineAssinatura, f, x, y + 9 + 4 * i, w, 4, HAlign::Center));
-        ++i;
-    }
-    return r;
-}
-
-ElementDef* procura(std::vector<ElementDef>& elementos, const QString& nome) {
-    for (ElementDef& e : elementos) {
-        if (e.name == nome) return &e;
-        if (ElementDef* f = procura(e.children, nome)) return f;
-    }
-    return nullptr;
-}
-
-ElementDef* procura(report::ReportDef& def, const QString& nome) {
-    for (report::BandDef& b : def.bands)
-        if (ElementDef* e = procura(b.elements, nome)) return e;
-    return nullptr;
-}
-
-}  // namespace
+using elementos::campo;
+using elementos::elemento;
+using elementos::procura;
+using elementos::regiaoAssinatura;
+using elementos::rotulo;
 
 report::ReportDef DefinicaoAnexo(const LayoutAnexo& layout) {
     report::ReportDef def;
@@ -385,13 +364,17 @@ void TFrmRelatorioAnexo::Imprime() {
 
 // ---- tabular member
 
-TFrmSubAnexo::TFrmSubAnexo(TDM& dm, MembroAnexo membro)
-    : TFrmRelatorioAnexo(dm), membro_(std::move(membro)), DspRelatorio(dm.Conexao) {
+TFrmSubAnexo::TFrmSubAnexo(TDM& dm, MembroAnexo membro, Ajuste ajuste)
+    : TFrmRelatorioAnexo(dm),
+      membro_(std::move(membro)),
+      ajuste_(std::move(ajuste)),
+      DspRelatorio(dm.Conexao) {
     CdsRelatorio.setProvider(&DspRelatorio);
 }
 
 void TFrmSubAnexo::SpeedButton1Click() {
-    CriaRelatorio(membro_.layout, CdsRelatorio);
+    report::Report& r = CriaRelatorio(membro_.layout, CdsRelatorio);
+    if (ajuste_) ajuste_(r);
     PreparaCabecalho(membro_.titulo, membro_.titulo2);
     const std::optional<QString> condicao = CondicaoEntidade(membro_.prefixoEntidade);
     if (!condicao) return;
@@ -477,11 +460,14 @@ QString& pastaTrabalho() {
 }  // namespace
 
 QString TFrmBalanceteTce::ArquivoTrabalho() {
-    const QString pasta = pastaTrabalho().isEmpty() ? QCoreApplication::applicationDirPath() : pastaTrabalho();
+    const QString pasta =
+        pastaTrabalho().isEmpty() ? QCoreApplication::applicationDirPath() : pastaTrabalho();
     return QDir(pasta).filePath(QStringLiteral("kavro_anexos.xml"));
 }
 
-void TFrmBalanceteTce::DefinirPastaTrabalho(const QString& pasta) { pastaTrabalho() = pasta; }
+void TFrmBalanceteTce::DefinirPastaTrabalho(const QString& pasta) {
+    pastaTrabalho() = pasta;
+}
 
 void TFrmBalanceteTce::SpeedButton1Click() {
     const int escolha =

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TDM;
@@ -58,6 +59,11 @@ struct ColunaAnexo {
 extern const QString FormatoValor;    // "#,0.00;-#,0.00"
 extern const QString FormatoEmpenho;  // "#000000"
 
+// A column with everything given.
+ColunaAnexo Coluna(const QString& titulo, const QString& campo, double largura, const QString& formato = {},
+                   report::HAlign alinhamento = report::HAlign::Left, bool quebraLinha = false,
+                   const QString& grupo = {});
+
 // A money column with its total.
 ColunaAnexo ColunaValor(const QString& titulo, const QString& campo, double largura, bool total = true,
                         const QString& grupo = {});
@@ -70,6 +76,16 @@ struct LayoutAnexo {
     bool coresAlternadas = true;                     // background shape ppQuadro in the detail
     QString bandaDetalhe = QStringLiteral("ppDetailBand1");
 };
+
+// Left edge and width of the column of `campo`; {0, 0} when the layout has none.
+std::pair<double, double> PosicaoColuna(const LayoutAnexo& layout, const QString& campo);
+
+// Appends the group "Grupo" + campo on the field `campo`; the reference lasts until the next group.
+report::GroupDef& AdicionaGrupo(report::ReportDef& def, const QString& campo);
+// Appends the sum "Soma" + campoGrupo + somado of the field `somado`, reset by the group of
+// `campoGrupo` (look-ahead for totals printed above the rows); returns its name.
+QString AdicionaSomaGrupo(report::ReportDef& def, const QString& campoGrupo, const QString& somado,
+                          bool antecipado = false);
 
 // The report of a form: A4 landscape. Header: region with the title ppTitulo1, the second title
 // lines ppTitulo3 and ppTitulo4 (hidden until given a text), the entity name (NOME_ENTIDADE of
@@ -161,10 +177,12 @@ struct MembroAnexo {
 };
 
 // Report form of a tabular member: the frame steps, the member's query into CdsRelatorio, the
-// empty-data behaviour, the print and the close.
+// empty-data behaviour, the print and the close. `ajuste`, when given, changes the report's
+// layout (groups, labelled lines) before the header is filled.
 class TFrmSubAnexo : public TFrmRelatorioAnexo {
   public:
-    TFrmSubAnexo(TDM& dm, MembroAnexo membro);
+    using Ajuste = std::function<void(report::Report&)>;
+    TFrmSubAnexo(TDM& dm, MembroAnexo membro, Ajuste ajuste = {});
     ds::ClientDataset CdsRelatorio{QStringLiteral("CdsRelatorio")};
 
   protected:
@@ -172,6 +190,7 @@ class TFrmSubAnexo : public TFrmRelatorioAnexo {
 
   private:
     MembroAnexo membro_;
+    Ajuste ajuste_;
     ds::SqlProvider DspRelatorio;
 };
 

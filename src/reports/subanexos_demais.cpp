@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "platform/report/display_format.h"
 #include "reports/anexos.h"
+#include "reports/elementos_relatorio.h"
 #include "reports/registro_subanexo.h"
 
 #include <QColor>
@@ -40,30 +41,17 @@ QString titulo(const QString& numero, const QString& texto) {
     return QStringLiteral("TCE MS - SUBANEXO ") + numero + QStringLiteral(" - ") + texto;
 }
 
-ColunaAnexo coluna(const QString& titulo, const QString& campo, double largura, const QString& formato = {},
-                   HAlign alinhamento = HAlign::Left, bool quebraLinha = false, const QString& grupo = {}) {
-    ColunaAnexo c;
-    c.titulo = titulo;
-    c.campo = campo;
-    c.largura = largura;
-    c.formato = formato;
-    c.alinhamento = alinhamento;
-    c.quebraLinha = quebraLinha;
-    c.grupo = grupo;
-    return c;
-}
-
 ColunaAnexo texto(const QString& titulo, const QString& campo, double largura) {
-    return coluna(titulo, campo, largura, {}, HAlign::Left, true);
+    return Coluna(titulo, campo, largura, {}, HAlign::Left, true);
 }
 
 ColunaAnexo data(const QString& titulo, const QString& campo, double largura = 20) {
-    return coluna(titulo, campo, largura, {}, HAlign::Center);
+    return Coluna(titulo, campo, largura, {}, HAlign::Center);
 }
 
 ColunaAnexo empenho(const QString& titulo, const QString& campo, double largura = 18,
                     const QString& grupo = {}) {
-    return coluna(titulo, campo, largura, FormatoEmpenho, HAlign::Center, false, grupo);
+    return Coluna(titulo, campo, largura, FormatoEmpenho, HAlign::Center, false, grupo);
 }
 
 MembroAnexo membro(const QString& numero, const QString& textoTitulo, const QString& prefixo,
@@ -189,7 +177,7 @@ MembroAnexo MembroAnexoIX() {
     m.layout.colunas = {empenho(QStringLiteral("Nº Empenho"), QStringLiteral("NEMPG")),
                         data(QStringLiteral("Data"), QStringLiteral("DATAE")),
                         texto(QStringLiteral("Beneficiário"), QStringLiteral("NOME"), 90),
-                        coluna(QStringLiteral("Elemento Despesa"), QStringLiteral("CATEC"), 30),
+                        Coluna(QStringLiteral("Elemento Despesa"), QStringLiteral("CATEC"), 30),
                         ColunaValor(QStringLiteral("Valor R$"), QStringLiteral("VAPAG"), 30),
                         data(QStringLiteral("Data Recebimento"), QStringLiteral("DTPAG"), 30),
                         data(QStringLiteral("Prazo Prestação de Contas"), QStringLiteral("PRAZO"), 40)};
@@ -225,10 +213,10 @@ MembroAnexo MembroAnexoXIX() {
     };
     const QString caso = QStringLiteral("(Se for o Caso)");
     m.layout.colunas = {
-        coluna(QStringLiteral("Tipo Alteração/N.º"), QStringLiteral("TIPO"), 40),
-        coluna(QStringLiteral("Nº Contrato Original"), QStringLiteral("CODIGO"), 28, {}, HAlign::Center),
+        Coluna(QStringLiteral("Tipo Alteração/N.º"), QStringLiteral("TIPO"), 40),
+        Coluna(QStringLiteral("Nº Contrato Original"), QStringLiteral("CODIGO"), 28, {}, HAlign::Center),
         texto(QStringLiteral("Motivo da Alteração"), QStringLiteral("MOTIVO"), 118),
-        coluna(QStringLiteral("Vigência"), QStringLiteral("VIGENCIA"), 42, {}, HAlign::Center, false, caso),
+        Coluna(QStringLiteral("Vigência"), QStringLiteral("VIGENCIA"), 42, {}, HAlign::Center, false, caso),
         ColunaValor(QStringLiteral("Valor R$"), QStringLiteral("VALOR"), 30, true, caso),
         empenho(QStringLiteral("N.º NE"), QStringLiteral("NEMPG"), 26, caso)};
     return m;
@@ -252,7 +240,7 @@ MembroAnexo MembroAnexoXX() {
                    "WHERE 1 = 1") +
                CondicaoMesAno(QStringLiteral("a.data"), p.MesATU) + condicao;
     };
-    m.layout.colunas = {coluna(QStringLiteral("Nº Convênio"), QStringLiteral("NUMCONV"), 22),
+    m.layout.colunas = {Coluna(QStringLiteral("Nº Convênio"), QStringLiteral("NUMCONV"), 22),
                         data(QStringLiteral("Data"), QStringLiteral("DATA"), 18),
                         texto(QStringLiteral("Convenente"), QStringLiteral("CONVENENTE"), 40),
                         texto(QStringLiteral("Concedente"), QStringLiteral("CONCEDENTE"), 40),
@@ -260,7 +248,7 @@ MembroAnexo MembroAnexoXX() {
                         texto(QStringLiteral("Área de Aplicação"), QStringLiteral("AREA"), 34),
                         ColunaValor(QStringLiteral("Valor Total R$"), QStringLiteral("VALOR"), 26),
                         data(QStringLiteral("Dt. Vigência"), QStringLiteral("VIGENCIA"), 18),
-                        coluna(QStringLiteral("Prazo Prestação Contas"), QStringLiteral("PRAZO"), 26)};
+                        Coluna(QStringLiteral("Prazo Prestação Contas"), QStringLiteral("PRAZO"), 26)};
     return m;
 }
 
@@ -279,8 +267,8 @@ MembroAnexo MembroAnexoXXI() {
                CondicaoMesAno(QStringLiteral("a.dtlan"), p.MesATU) + condicao;
     };
     const QString caso = QStringLiteral("(Se for o Caso)");
-    m.layout.colunas = {coluna(QStringLiteral("Tipo Alteração/N.º"), QStringLiteral("TIPO"), 40),
-                        coluna(QStringLiteral("Nº Convênio Original"), QStringLiteral("NUMCONV"), 28),
+    m.layout.colunas = {Coluna(QStringLiteral("Tipo Alteração/N.º"), QStringLiteral("TIPO"), 40),
+                        Coluna(QStringLiteral("Nº Convênio Original"), QStringLiteral("NUMCONV"), 28),
                         texto(QStringLiteral("Identificação do Convênio"), QStringLiteral("NOME"), 60),
                         texto(QStringLiteral("Motivo"), QStringLiteral("MOTIVO"), 84),
                         data(QStringLiteral("Vigência"), QStringLiteral("DTLAN"), 22),
@@ -314,7 +302,7 @@ MembroAnexo MembroAnexoXXII() {
                QStringLiteral(" GROUP BY a.numconv, a.nome, c.dtlan");
     };
     m.layout.colunas = {
-        coluna(QStringLiteral("N.º Convênio"), QStringLiteral("NUMCONV"), 30),
+        Coluna(QStringLiteral("N.º Convênio"), QStringLiteral("NUMCONV"), 30),
         texto(QStringLiteral("Identificação do Convênio"), QStringLiteral("NOME"), 134),
         ColunaValor(QStringLiteral("Valor Transferência Concedida R$"), QStringLiteral("CONCEDIDO"), 45),
         ColunaValor(QStringLiteral("Valor Transferência Recebido R$"), QStringLiteral("RECEBIDO"), 45),
@@ -334,7 +322,7 @@ MembroAnexo MembroAnexoXXIV() {
                p.MesATU + QStringLiteral("' AND EXTRACT(YEAR FROM DATA) = ") + kAnoCliente + condicao;
     };
     m.layout.colunas = {
-        coluna(QStringLiteral("Nº Lei - Data"), QStringLiteral("LEI_DATA"), 40),
+        Coluna(QStringLiteral("Nº Lei - Data"), QStringLiteral("LEI_DATA"), 40),
         texto(QStringLiteral("Segmento"), QStringLiteral("SEGMENTO"), 60),
         data(QStringLiteral("Vigência da Concessão"), QStringLiteral("VIGENCIA"), 26),
         ColunaValor(QStringLiteral("Valor Estimado da Renúncia R$"), QStringLiteral("VALOR"), 32),
@@ -354,7 +342,7 @@ MembroAnexo MembroAnexoXXV() {
         return QStringLiteral("SELECT * FROM NIVRA_ANX_XXV WHERE EXTRACT(MONTH FROM DATA) = '") + p.MesATU +
                QStringLiteral("' AND EXTRACT(YEAR FROM DATA) = ") + kAnoCliente + condicao;
     };
-    m.layout.colunas = {coluna(QStringLiteral("N.º Lei/Data"), QStringLiteral("LEI"), 40),
+    m.layout.colunas = {Coluna(QStringLiteral("N.º Lei/Data"), QStringLiteral("LEI"), 40),
                         data(QString(), QStringLiteral("DATA"), 22),
                         texto(QStringLiteral("Empresa Cadastrada"), QStringLiteral("EMPRESA"), 170),
                         data(QStringLiteral("Vigência da Concessão"), QStringLiteral("VIGENCIA"), 40)};
@@ -365,7 +353,7 @@ namespace {
 
 // Registro Patrimonial and Identificação of an asset movement.
 QList<ColunaAnexo> colunasBem() {
-    return {coluna(QStringLiteral("Registro Patrimonial"), QStringLiteral("REGISTRO"), 34),
+    return {Coluna(QStringLiteral("Registro Patrimonial"), QStringLiteral("REGISTRO"), 34),
             texto(QStringLiteral("Identificação"), QStringLiteral("IDENTIFICACAO"), 90)};
 }
 
@@ -402,13 +390,13 @@ MembroAnexo MembroAnexoXXVI() {
     };
     m.layout.rotuloTotal = QStringLiteral("Valor Total:");
     const QList<ColunaAnexo> bem = colunasBem();
-    m.layout.colunas = {coluna(QStringLiteral("Forma de Aquisição"), QStringLiteral("FORMA"), 30),
+    m.layout.colunas = {Coluna(QStringLiteral("Forma de Aquisição"), QStringLiteral("FORMA"), 30),
                         bem[0],
                         bem[1],
-                        coluna(QStringLiteral("Lotação"), QStringLiteral("LOTACAO"), 24),
+                        Coluna(QStringLiteral("Lotação"), QStringLiteral("LOTACAO"), 24),
                         ColunaValor(QStringLiteral("Valor R$"), QStringLiteral("VALOR"), 30),
                         empenho(QStringLiteral("Nº NE"), QStringLiteral("NEMPG"), 20),
-                        coluna(QStringLiteral("Procedimento Licitatório"), QStringLiteral("LICITACAO"), 56)};
+                        Coluna(QStringLiteral("Procedimento Licitatório"), QStringLiteral("LICITACAO"), 56)};
     return m;
 }
 
@@ -435,9 +423,9 @@ MembroAnexo MembroAnexoXXVII() {
     m.layout.colunas = {texto(QStringLiteral("Motivo Baixa"), QStringLiteral("MOTIVO"), 50),
                         bem[0],
                         bem[1],
-                        coluna(QStringLiteral("Lotação"), QStringLiteral("LOTACAO"), 24),
+                        Coluna(QStringLiteral("Lotação"), QStringLiteral("LOTACAO"), 24),
                         ColunaValor(QStringLiteral("Valor"), QStringLiteral("VALOR"), 30),
-                        coluna(QStringLiteral("Procedimento Licitatório"), QStringLiteral("LICITACAO"), 56)};
+                        Coluna(QStringLiteral("Procedimento Licitatório"), QStringLiteral("LICITACAO"), 56)};
     return m;
 }
 
@@ -471,9 +459,9 @@ MembroAnexo MembroAnexoXXVIII() {
     m.layout.rotuloTotal = QStringLiteral("Saldo Total:");
     const QString saldo = QStringLiteral("Saldo Final R$");
     m.layout.colunas = {
-        coluna(QStringLiteral("Banco"), QStringLiteral("BANCO"), 16, QStringLiteral("000"), HAlign::Center),
-        coluna(QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 20, {}, HAlign::Center),
-        coluna(QStringLiteral("Conta Corrente"), QStringLiteral("CONTA_CORRENTE"), 34),
+        Coluna(QStringLiteral("Banco"), QStringLiteral("BANCO"), 16, QStringLiteral("000"), HAlign::Center),
+        Coluna(QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 20, {}, HAlign::Center),
+        Coluna(QStringLiteral("Conta Corrente"), QStringLiteral("CONTA_CORRENTE"), 34),
         texto(QStringLiteral("Denominação"), QStringLiteral("DENOMINACAO"), 94),
         ColunaValor(QStringLiteral("Disponível"), QStringLiteral("DISPONIVEL"), 40, true, saldo),
         ColunaValor(QStringLiteral("Aplicação Financeira"), QStringLiteral("APLICACAO"), 40, true, saldo),
@@ -493,7 +481,7 @@ MembroAnexo MembroAnexoXXIX() {
     };
     m.layout.colunas = {
         data(QStringLiteral("Data de Abertura do Processo"), QStringLiteral("DATA"), 40),
-        coluna(QStringLiteral("N.º Processo na UG"), QStringLiteral("PROCESSO"), 40),
+        Coluna(QStringLiteral("N.º Processo na UG"), QStringLiteral("PROCESSO"), 40),
         texto(QStringLiteral("Motivo"), QStringLiteral("MOTIVO"), 124),
         texto(QStringLiteral("Responsável pela Tomada de Contas"), QStringLiteral("RESPONSAVEL"), 80)};
     return m;
@@ -525,7 +513,7 @@ void TFrmAnexoSomas::SpeedButton1Click() {
     LayoutAnexo layout;
     layout.pipeline = QStringLiteral("DbpRelatorio");
     layout.coresAlternadas = false;
-    ColunaAnexo rotulo = coluna(membro_.tituloRotulo, QStringLiteral("ROTULO"), 0, {}, HAlign::Left, true);
+    ColunaAnexo rotulo = Coluna(membro_.tituloRotulo, QStringLiteral("ROTULO"), 0, {}, HAlign::Left, true);
     double usado = 0;
     for (const ColunaAnexo& v : membro_.valores) usado += v.largura;
     report::PageSetup pagina;
@@ -600,9 +588,9 @@ MembroSomas previdencia(const QString& numero, const QString& tabela, const QStr
     m.titulo2 = segundaLinha;
     m.tituloRotulo = QStringLiteral("SEGURADOS");
     for (const QString& t : patronal)
-        m.valores.push_back(coluna(t, {}, 29, {}, HAlign::Right, false, QStringLiteral("PATRONAL")));
+        m.valores.push_back(Coluna(t, {}, 29, {}, HAlign::Right, false, QStringLiteral("PATRONAL")));
     for (const QString& t : servidores)
-        m.valores.push_back(coluna(t, {}, 29, {}, HAlign::Right, false, QStringLiteral("SERVIDORES")));
+        m.valores.push_back(Coluna(t, {}, 29, {}, HAlign::Right, false, QStringLiteral("SERVIDORES")));
     const std::pair<const char*, QString> grupos[] = {{"ED_", QStringLiteral("Educação")},
                                                       {"SA_", QStringLiteral("Saúde")},
                                                       {"FU_", QStringLiteral("Fundeb 60%")},
@@ -620,7 +608,7 @@ MembroSomas previdencia(const QString& numero, const QString& tabela, const QStr
 void linhasDeValor(MembroSomas& m, const QString& tituloRotulo,
                    const std::vector<std::pair<QString, QString>>& linhas) {
     m.tituloRotulo = tituloRotulo;
-    m.valores = {coluna(QStringLiteral("VALOR R$"), {}, 50)};
+    m.valores = {Coluna(QStringLiteral("VALOR R$"), {}, 50)};
     for (const auto& [rotulo, campo] : linhas) m.linhas.push_back({rotulo, {campo}});
 }
 
@@ -704,44 +692,12 @@ MembroSomas MembroAnexoXXXIII() {
 
 // ---- adjusted layouts
 
-TFrmSubAnexoAjustado::TFrmSubAnexoAjustado(TDM& dm, MembroAnexo membro, Ajuste ajuste)
-    : TFrmRelatorioAnexo(dm),
-      membro_(std::move(membro)),
-      ajuste_(std::move(ajuste)),
-      DspRelatorio(dm.Conexao) {
-    CdsRelatorio.setProvider(&DspRelatorio);
-}
-
-void TFrmSubAnexoAjustado::SpeedButton1Click() {
-    report::Report& r = CriaRelatorio(membro_.layout, CdsRelatorio);
-    if (ajuste_) ajuste_(r);
-    PreparaCabecalho(membro_.titulo, membro_.titulo2);
-    const std::optional<QString> condicao = CondicaoEntidade(membro_.prefixoEntidade);
-    if (!condicao) return;
-    if (membro_.brancoPrimeiro) LigaCoresAlternadas(*membro_.brancoPrimeiro);
-
-    CdsRelatorio.close();
-    CdsRelatorio.setCommandText(membro_.sql(parametros(), *condicao));
-    CdsRelatorio.open();
-    const auto fecha = qScopeGuard([this] { CdsRelatorio.close(); });
-    if (SemRegistros(CdsRelatorio, membro_.vazio, membro_.aviso, membro_.somados)) return;
-    Imprime();
-}
-
 namespace {
 
 report::ElementDef elemento(report::ElementKind kind, const QString& nome, double x, double y, double w,
                             double h, const QString& texto = {}, bool negrito = false, double tamanho = 8) {
-    report::ElementDef e;
+    report::ElementDef e = elementos::rotulo(nome, texto, x, y, w, h, report::HAlign::Left, tamanho, negrito);
     e.kind = kind;
-    e.name = nome;
-    e.x = x;
-    e.y = y;
-    e.width = w;
-    e.height = h;
-    e.text = texto;
-    e.font.bold = negrito;
-    e.font.size = tamanho;
     return e;
 }
 
@@ -931,8 +887,8 @@ MembroAnexo MembroAnexoX() {
         texto(QStringLiteral("Beneficiário"), QStringLiteral("NOME"), 50),
         texto(QStringLiteral("Localidade/Destino"), QStringLiteral("LOCALIDADE"), 40),
         texto(QStringLiteral("Motivo Viagem"), QStringLiteral("MOTIVO"), 70),
-        coluna(QStringLiteral("Período Viagem"), QStringLiteral("PERIODO"), 36, {}, HAlign::Center),
-        coluna(QStringLiteral("Qtde. Diárias"), QStringLiteral("QTD"), 20.3, QStringLiteral("#,0.00"),
+        Coluna(QStringLiteral("Período Viagem"), QStringLiteral("PERIODO"), 36, {}, HAlign::Center),
+        Coluna(QStringLiteral("Qtde. Diárias"), QStringLiteral("QTD"), 20.3, QStringLiteral("#,0.00"),
                HAlign::Right)};
     return m;
 }
@@ -1158,13 +1114,13 @@ void TFrmPrest_Anexo_XVI::SpeedButton1Click() {
                   nf = QStringLiteral("NOTA FISCAL"), ret = QStringLiteral("RETENÇÕES");
     layout.colunas = {
         empenho(QStringLiteral("N°"), QStringLiteral("CODEMP"), 24, ne),
-        coluna(QStringLiteral("DATA"), QStringLiteral("DATEMP"), 22, {}, HAlign::Center, false, ne),
+        Coluna(QStringLiteral("DATA"), QStringLiteral("DATEMP"), 22, {}, HAlign::Center, false, ne),
         ColunaValor(QStringLiteral("VALOR"), QStringLiteral("VALEMP"), 30, false, ne),
-        coluna(QStringLiteral("N°"), QStringLiteral("CODORD"), 20, {}, HAlign::Center, false, op),
-        coluna(QStringLiteral("DATA"), QStringLiteral("DATORD"), 22, {}, HAlign::Center, false, op),
+        Coluna(QStringLiteral("N°"), QStringLiteral("CODORD"), 20, {}, HAlign::Center, false, op),
+        Coluna(QStringLiteral("DATA"), QStringLiteral("DATORD"), 22, {}, HAlign::Center, false, op),
         ColunaValor(QStringLiteral("VALOR"), QStringLiteral("VALORD"), 30, false, op),
-        coluna(QStringLiteral("N°"), QStringLiteral("CODNOT"), 24, {}, HAlign::Center, false, nf),
-        coluna(QStringLiteral("DATA"), QStringLiteral("DATNOT"), 22, {}, HAlign::Center, false, nf),
+        Coluna(QStringLiteral("N°"), QStringLiteral("CODNOT"), 24, {}, HAlign::Center, false, nf),
+        Coluna(QStringLiteral("DATA"), QStringLiteral("DATNOT"), 22, {}, HAlign::Center, false, nf),
         ColunaValor(QStringLiteral("VALOR"), QStringLiteral("VALNOT"), 30, false, nf),
         ColunaValor(QStringLiteral("ISS"), QStringLiteral("ISS"), 30, false, ret),
         ColunaValor(QStringLiteral("IR"), QStringLiteral("IR"), 30.3, false, ret)};

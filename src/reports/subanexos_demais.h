@@ -9,6 +9,8 @@
 
 #include "platform/db/decimal.h"
 
+#include <utility>
+
 class TDM;
 
 // " AND EXTRACT(MONTH FROM <data>) = <mes> AND EXTRACT(YEAR FROM <data>) = <fiscal year>".
@@ -33,19 +35,10 @@ MembroAnexo MembroAnexoXXVIII();
 MembroAnexo MembroAnexoXXIX();
 
 // A tabular member whose report layout is adjusted (groups, labelled lines) before the run.
-class TFrmSubAnexoAjustado : public TFrmRelatorioAnexo {
+class TFrmSubAnexoAjustado : public TFrmSubAnexo {
   public:
-    using Ajuste = std::function<void(report::Report&)>;
-    TFrmSubAnexoAjustado(TDM& dm, MembroAnexo membro, Ajuste ajuste);
-    ds::ClientDataset CdsRelatorio{QStringLiteral("CdsRelatorio")};
-
-  protected:
-    void SpeedButton1Click() override;
-
-  private:
-    MembroAnexo membro_;
-    Ajuste ajuste_;
-    ds::SqlProvider DspRelatorio;
+    TFrmSubAnexoAjustado(TDM& dm, MembroAnexo membro, Ajuste ajuste)
+        : TFrmSubAnexo(dm, std::move(membro), std::move(ajuste)) {}
 };
 
 // Gives the column captions a second line (long captions wrap instead of being cut).

@@ -1,7 +1,7 @@
 #include "reports/acompanhamento.h"
 
 #include "common/frm_loc_empresa.h"
-#include "dm_fixture.h"
+#include "relatorios_fixture.h"
 #include "reports/anexos.h"
 #include "reports/pesquisas.h"
 
@@ -33,10 +33,10 @@ class ModalRoteirizado {
 
 }  // namespace
 
-class AcompanhamentoTest : public DmFixture {
+class AcompanhamentoTest : public RelatorioFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        RelatorioFixture::SetUp();
         db::Connection& c = owner();
         for (const char* sql : {
                  "INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (1, 'PREFEITURA')",
@@ -77,8 +77,7 @@ class AcompanhamentoTest : public DmFixture {
                  "30)",
              })
             c.execute(QString::fromUtf8(sql));
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
+        conecta();
         p.vsDataAssinatura = QString::fromUtf8("28 de Fevereiro de 2025");
         p.RegiaoESQ = true;
         captura = std::make_unique<CapturaRelatorios>(*dm_);
@@ -88,8 +87,7 @@ class AcompanhamentoTest : public DmFixture {
     void TearDown() override {
         form.reset();
         captura.reset();
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
+        RelatorioFixture::TearDown();
     }
 
     void data(const char* texto) {

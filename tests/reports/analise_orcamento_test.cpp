@@ -1,7 +1,7 @@
 #include "reports/analise_orcamento.h"
 #include "reports/anexos.h"
 
-#include "dm_fixture.h"
+#include "relatorios_fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,26 +12,23 @@
 
 namespace {
 
-class AnaliseOrcamentoTest : public DmFixture {
+class AnaliseOrcamentoTest : public RelatorioFixture {
   protected:
     // Tests run in parallel processes from one folder: each keeps its work file apart.
     QTemporaryDir pasta;
 
     void SetUp() override {
-        DmFixture::SetUp();
+        RelatorioFixture::SetUp();
         ASSERT_TRUE(pasta.isValid());
         AnaliseOrcamento::DefinirPastaTrabalho(pasta.path());
-        owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (1, 'PREFEITURA', 'N')");
-        owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (2, 'CAMARA', 'N')");
+        insereEntidades();
         owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (3, 'FUNDO', 'N')");
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
+        conecta();
         mes(3);
     }
     void TearDown() override {
         AnaliseOrcamento::DefinirPastaTrabalho(QString());
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
+        RelatorioFixture::TearDown();
     }
 
     void mes(int m) {

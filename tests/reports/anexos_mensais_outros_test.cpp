@@ -1,8 +1,8 @@
 #include "reports/anexos_mensais_outros.h"
 
 #include "data/suite_settings.h"
-#include "dm_fixture.h"
 #include "platform/report/report_template.h"
+#include "relatorios_fixture.h"
 
 #include <QFile>
 
@@ -63,15 +63,14 @@ TEST(MarcadoresTermo, SaldoComValorPorExtenso) {
 
 // ---- the forms on a database
 
-class MensaisOutrosTest : public DmFixture {
+class MensaisOutrosTest : public DespachanteFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        DespachanteFixture::SetUp();
+        insereEntidades();
         db::Connection& c = owner();
         for (
             const char* sql : {
-                "INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (1, 'PREFEITURA', 'N')",
-                "INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (2, 'CAMARA', 'N')",
                 "INSERT INTO TABPODER (PODER, NOME) VALUES ('01', 'EXECUTIVO')",
                 "INSERT INTO TABPODER (PODER, NOME) VALUES ('02', 'LEGISLATIVO')",
                 "INSERT INTO TABORGAO (PODER, ORGAO, NOME) VALUES ('01', '002', 'SEC FAZENDA')",
@@ -158,37 +157,17 @@ class MensaisOutrosTest : public DmFixture {
         c.execute(QString::fromLatin1(cx).arg(4).arg("2001").arg("2025-03-01").arg("5000.00").arg("0"));
         c.execute(QString::fromLatin1(cx).arg(5).arg("1002").arg("2025-02-01").arg("100.00").arg("0"));
 
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
+        conecta();
         p.CodEMP = QStringLiteral("0");
         p.vsDataAssinatura = QStringLiteral("31 de Março de 2025");
         p.RegiaoESQ = true;
-        ctx.dm = dm_.get();
         mes(3, "03 - MARÇO");
-    }
-
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
-    }
-
-    void entidade(int codigo) {
-        ctx.Escopo = 1;
-        ctx.Empresa = QString::number(codigo);
-        p.CodEMP = QString::number(codigo);
-    }
-    void mes(int tag, const char* texto) {
-        ctx.Tag = tag;
-        ctx.TextoMes = QString::fromUtf8(texto);
     }
 
     // Runs a registered form as the dispatcher does; the texts of every printed report.
     std::vector<QStringList> roda(const char* classe) {
         CapturaRelatorios captura(*dm_);
-        auto rel = RegistroRelatoriosAnexos::instancia().cria(QString::fromLatin1(classe));
-        EXPECT_TRUE(rel) << classe;
-        if (!rel) return {};
-        rel->imprime(p, ctx);
+        if (!rodaRegistrado(classe, captura)) return {};
         std::vector<QStringList> r;
         for (const report::PageModel& m : captura.paginas()) {
             QStringList t;
@@ -210,8 +189,6 @@ class MensaisOutrosTest : public DmFixture {
         return r;
     }
 
-    ParametrosAnexos p;
-    ContextoAnexos ctx;
     std::vector<report::PageModel> paginas;
 };
 

@@ -1,6 +1,6 @@
 #include "reports/anexos_mensais.h"
 
-#include "dm_fixture.h"
+#include "relatorios_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +44,12 @@ TEST(PeriodoMensal, CondicaoDeEntidadeETextos) {
 
 // ---- the forms on a database
 
-class MensaisTest : public DmFixture {
+class MensaisTest : public DespachanteFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        DespachanteFixture::SetUp();
+        insereEntidades();
         db::Connection& c = owner();
-        c.execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (1, 'PREFEITURA', 'N')");
-        c.execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (2, 'CAMARA', 'N')");
         c.execute("INSERT INTO TABPODER (PODER, NOME) VALUES ('01', 'EXECUTIVO')");
         c.execute("INSERT INTO TABORGAO (PODER, ORGAO, NOME) VALUES ('01', '002', 'SEC FAZENDA')");
         c.execute(
@@ -79,40 +78,18 @@ class MensaisTest : public DmFixture {
             QString::fromLatin1(emp).arg(4).arg(30).arg("2025-03-10").arg("77.00").arg("7").arg("NULL"));
         c.execute(
             QString::fromLatin1(emp).arg(5).arg(10).arg("2025-02-28").arg("10.00").arg("7").arg("'001'"));
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
+        conecta();
         p.CodEMP = QStringLiteral("0");
         p.vsDataAssinatura = QStringLiteral("31 de Março de 2025");
-        ctx.dm = dm_.get();
-        ctx.Tag = 3;
-        ctx.TextoMes = QStringLiteral("03 - MARÇO");
-    }
-
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
-    }
-
-    void entidade(int codigo) {
-        ctx.Escopo = 1;
-        ctx.Empresa = QString::number(codigo);
-        p.CodEMP = QString::number(codigo);
+        mes(3, "03 - MARÇO");
     }
 
     // Runs a registered form as the dispatcher does; the texts of the printed pages.
     QStringList roda(const char* classe) {
         CapturaRelatorios captura(*dm_);
-        auto rel = RegistroRelatoriosAnexos::instancia().cria(QString::fromLatin1(classe));
-        EXPECT_TRUE(rel) << classe;
-        if (!rel) return {};
-        rel->imprime(p, ctx);
-        impressos = static_cast<int>(captura.paginas().size());
+        if (!rodaRegistrado(classe, captura)) return {};
         return captura.textos();
     }
-
-    ParametrosAnexos p;
-    ContextoAnexos ctx;
-    int impressos = 0;
 };
 
 TEST_F(MensaisTest, TodosOsMembrosEstaoRegistrados) {

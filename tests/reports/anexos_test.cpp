@@ -2,8 +2,8 @@
 
 #include "app/screen_registry.h"
 #include "app/windows/aguarde_vista.h"
-#include "dm_fixture.h"
 #include "registration/vinculo.h"
+#include "relatorios_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -172,10 +172,10 @@ int janelasAguarde() {
 
 }  // namespace
 
-class AnexosTest : public DmFixture {
+class AnexosTest : public RelatorioFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        RelatorioFixture::SetUp();
         owner().execute(
             "INSERT INTO TABEMPRESA (EMPRESA, NOME, NOME_CONT, CARGO_CONTADOR, CPF_CONT, NOME_AUTORID, "
             "CARGO_AUTORID, CPF_AUTORID) VALUES (12, 'CAMARA MUNICIPAL', 'JOSE CONTADOR', 'CONTADOR CRC 1', "
@@ -189,8 +189,7 @@ class AnexosTest : public DmFixture {
         owner().execute(
             "INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME) VALUES ('101', '002', 'ATENCAO "
             "BASICA')");
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = "2025";
+        conecta();
         salvoVinculo_ = EscolheVinculo();
         tela = std::make_unique<TFrmAnexos>(*dm_);
         tela->AbreAssinaturas = [this](const QString& c) { assinaturasAbertas << c; };
@@ -210,8 +209,7 @@ class AnexosTest : public DmFixture {
             if (anterior) RegistroRelatoriosAnexos::instancia().registra(classe, anterior);
         }
         EscolheVinculo() = salvoVinculo_;
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
+        RelatorioFixture::TearDown();
     }
 
     void registra(const QString& classe, bool falha = false) {

@@ -1,6 +1,6 @@
 #include "reports/balanco.h"
 
-#include "dm_fixture.h"
+#include "relatorios_fixture.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -21,30 +21,16 @@ void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-class BalancoTest : public DmFixture {
+class BalancoTest : public DespachanteFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
-        db::Connection& c = owner();
-        c.execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (1, 'PREFEITURA', 'N')");
-        c.execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (2, 'CAMARA', 'N')");
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
+        DespachanteFixture::SetUp();
+        insereEntidades();
+        conecta();
         p.CodEMP = QStringLiteral("0");
         p.vsDataAssinatura = QStringLiteral("31 de Março de 2025");
         p.RegiaoCEN = true;
-        ctx.dm = dm_.get();
         mes(3, "03 - MARÇO");
-    }
-
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
-    }
-
-    void mes(int m, const char* texto) {
-        ctx.Tag = m;
-        ctx.TextoMes = QString::fromUtf8(texto);
     }
 
     // Revenue, commitments, payments and cash entries of a small municipality, sums known.
@@ -150,12 +136,7 @@ class BalancoTest : public DmFixture {
     // texts of each row of a page, left to right, joined by " | ".
     QStringList roda() {
         CapturaRelatorios captura(*dm_);
-        auto rel = RegistroRelatoriosAnexos::instancia().cria(QStringLiteral("TFrmMen_Anexo_I"));
-        EXPECT_TRUE(rel);
-        if (!rel) return {};
-        rel->imprime(p, ctx);
-        impressos = static_cast<int>(captura.paginas().size());
-        if (captura.paginas().empty()) return {};
+        if (!rodaRegistrado("TFrmMen_Anexo_I", captura) || captura.paginas().empty()) return {};
         const report::PageModel& m = captura.paginas().back();
         paginas = m.pageCount();
         papel = m.paper;
@@ -180,9 +161,6 @@ class BalancoTest : public DmFixture {
         return {};
     }
 
-    ParametrosAnexos p;
-    ContextoAnexos ctx;
-    int impressos = 0;
     int paginas = 0;
     report::Paper papel = report::Paper::A4;
 };

@@ -4,7 +4,7 @@
 #include "reports/anexos.h"
 #include "reports/subanexos.h"
 
-#include "dm_fixture.h"
+#include "relatorios_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,10 +111,10 @@ TEST(DemonstrativoFinanceiroRotinas, LinhasImpressasAgrupamComSomasAntecipadas) 
 
 // ---- the statement on a database
 
-class FinanceiroTest : public DmFixture {
+class FinanceiroTest : public RelatorioFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        RelatorioFixture::SetUp();
         db::Connection& c = owner();
         auto x = [&](const char* sql) { c.execute(QString::fromUtf8(sql)); };
         x("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (1, 'PREFEITURA', 'N')");
@@ -412,12 +412,7 @@ class TelaFinanceiroTest : public FinanceiroTest {
   protected:
     void SetUp() override {
         FinanceiroTest::SetUp();
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
-    }
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        FinanceiroTest::TearDown();
+        conecta();
     }
 };
 

@@ -1,6 +1,6 @@
 #include "reports/demonstrativos.h"
 
-#include "dm_fixture.h"
+#include "relatorios_fixture.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -83,10 +83,10 @@ TEST(Demonstrativos, CondicoesDeVinculoEEntidade) {
 
 // ---- the forms on a database
 
-class DemonstrativosTest : public DmFixture {
+class DemonstrativosTest : public DespachanteFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        DespachanteFixture::SetUp();
         db::Connection& c = owner();
         for (const char* sql : {
                  "INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (1, 'PREFEITURA', 'N')",
@@ -210,17 +210,10 @@ class DemonstrativosTest : public DmFixture {
                  "10.00, 0)",
              })
             c.execute(sql);
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
+        conecta();
         mes(3);
         p.CodEMP = QStringLiteral("0");
         p.vsDataAssinatura = QStringLiteral("31 de Março de 2025");
-        ctx.dm = dm_.get();
-    }
-
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
     }
 
     void mes(int m) {
@@ -244,12 +237,6 @@ class DemonstrativosTest : public DmFixture {
         p.DataFim.clear();
     }
 
-    void entidade(int codigo) {
-        ctx.Escopo = 1;
-        ctx.Empresa = QString::number(codigo);
-        p.CodEMP = QString::number(codigo);
-    }
-
     void grupo() {
         ctx.Escopo = 2;
         ctx.Grupo = QStringLiteral("1");
@@ -261,11 +248,7 @@ class DemonstrativosTest : public DmFixture {
     // Runs a registered form as the dispatcher does; the texts of the printed pages.
     QStringList roda(const char* classe) {
         CapturaRelatorios captura(*dm_);
-        auto rel = RegistroRelatoriosAnexos::instancia().cria(QString::fromLatin1(classe));
-        EXPECT_TRUE(rel) << classe;
-        if (!rel) return {};
-        rel->imprime(p, ctx);
-        impressos = static_cast<int>(captura.paginas().size());
+        if (!rodaRegistrado(classe, captura)) return {};
         if (!captura.definicoes().empty()) definicao = captura.definicoes().back();
         return captura.textos();
     }
@@ -279,10 +262,7 @@ class DemonstrativosTest : public DmFixture {
         return t.mid(int(it - t.begin()) + 1, n);
     }
 
-    ParametrosAnexos p;
-    ContextoAnexos ctx;
     report::ReportDef definicao;
-    int impressos = 0;
 };
 
 TEST_F(DemonstrativosTest, TodosRegistradosComAsClassesDaLista) {

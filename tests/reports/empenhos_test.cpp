@@ -1,9 +1,9 @@
 #include "reports/empenhos.h"
 
 #include "controls/ev_date_edit.h"
-#include "dm_fixture.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_template.h"
+#include "relatorios_fixture.h"
 #include "reports/anexos.h"
 #include "reports/leiautes.h"
 #include "reports/pesquisas.h"
@@ -113,10 +113,10 @@ TEST(AgrupamentoEmpenhos, ConfiguraGruposEFalhaDeLayout) {
 
 // ---- on a database
 
-class EmpenhosTest : public DmFixture {
+class EmpenhosTest : public RelatorioFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        RelatorioFixture::SetUp();
         db::Connection& c = owner();
         for (
             const char* sql : {
@@ -218,11 +218,6 @@ class EmpenhosTest : public DmFixture {
             c.execute(QString::fromUtf8(sql));
         c.disconnect();
         dm_->Conexao.connect();
-    }
-
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
     }
 
     // Commitment numbers of the rows the statement selects (one per row).

@@ -1,10 +1,10 @@
 #include "reports/leiautes.h"
 
 #include "data/suite_settings.h"
-#include "dm_fixture.h"
 #include "platform/db/statement.h"
 #include "platform/report/report.h"
 #include "platform/report/report_template.h"
+#include "relatorios_fixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -99,10 +99,10 @@ struct Linha {
     double modificado;
 };
 
-class LeiautesTest : public DmFixture {
+class LeiautesTest : public RelatorioFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        RelatorioFixture::SetUp();
         if (HasFatalFailure()) return;
         dm_->Conexao.connect();
         relatorio.setDefinition(definicao("EMBUTIDO"));
@@ -115,8 +115,7 @@ class LeiautesTest : public DmFixture {
 
     void TearDown() override {
         gerenciador.reset();
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
+        RelatorioFixture::TearDown();
     }
 
     // A stored layout of the pair, inserted directly; returns its number.

@@ -1,6 +1,6 @@
 #include "reports/pesquisas.h"
 
-#include "dm_fixture.h"
+#include "relatorios_fixture.h"
 #include "reports/subanexos.h"
 
 #include <QCheckBox>
@@ -119,15 +119,11 @@ TEST(PesquisasSql, DocumentFormatting) {
 // ---------------------------------------------------------------------------------------------
 // The dialogs on a real database
 
-class PesquisasTest : public DmFixture {
+class PesquisasTest : public RelatorioFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        RelatorioFixture::SetUp();
         dm_->Conexao.connect();
-    }
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
     }
 
     void entidades(int quantas) {

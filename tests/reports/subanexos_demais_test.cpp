@@ -1,8 +1,8 @@
 #include "reports/subanexos_demais.h"
 #include "reports/anexos.h"
 
-#include "dm_fixture.h"
 #include "platform/widgets/dialogs.h"
+#include "relatorios_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +24,15 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-class SubAnexosTest : public DmFixture {
+class SubAnexosTest : public RelatorioFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
-        owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (1, 'PREFEITURA', 'N')");
-        owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (2, 'CAMARA', 'N')");
+        RelatorioFixture::SetUp();
+        insereEntidades();
         owner().execute("INSERT INTO TABEMPGRUPO (GRUPO, DESCRICAO) VALUES (5, 'LEGISLATIVO')");
         owner().execute("INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES (5, 2)");
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
-        p.CodEMP = QStringLiteral("0");
-        p.MesATU = QStringLiteral("03");
-        p.DataIni = QStringLiteral("01.03.2025");
-        p.DataFim = QStringLiteral("31.03.2025");
-        p.vsDataAssinatura = QStringLiteral("31 de Março de 2025");
-        ctl.EdtMes = u("03 - MARÇO");
-    }
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
+        conecta();
+        marco2025(p, ctl);
     }
 
     void escopo(int rg) {

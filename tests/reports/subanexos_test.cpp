@@ -1,8 +1,8 @@
 #include "reports/subanexos.h"
 #include "reports/anexos.h"
 
-#include "dm_fixture.h"
 #include "platform/widgets/dialogs.h"
+#include "relatorios_fixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,10 +60,10 @@ TEST(ProcedimentosRelatorios, RazaoExtraEConciliaSomamOsMovimentos) {
 
 // ---- the frame
 
-class FrameTest : public DmFixture {
+class FrameTest : public RelatorioFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
+        RelatorioFixture::SetUp();
         owner().execute(
             "INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME, COD_TCE) VALUES (1, 'PREFEITURA', 'N', NULL)");
         owner().execute(
@@ -72,20 +72,8 @@ class FrameTest : public DmFixture {
         owner().execute("INSERT INTO TABEMPGRUPO (GRUPO, DESCRICAO) VALUES (5, 'LEGISLATIVO E FUNDO')");
         owner().execute("INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES (5, 2)");
         owner().execute("INSERT INTO TABEMPREL (GRUPO, EMPRESA) VALUES (5, 3)");
-        dm_->Conexao.connect();
-        dm_->ExercicioAtual = QStringLiteral("2025");
-
-        p.CodEMP = QStringLiteral("0");
-        p.MesATU = QStringLiteral("03");
-        p.DataIni = QStringLiteral("01.03.2025");
-        p.DataFim = QStringLiteral("31.03.2025");
-        p.vsDataAssinatura = QStringLiteral("31 de Março de 2025");
-        ctl.EdtMes = QStringLiteral("03 - MARÇO");
-    }
-
-    void TearDown() override {
-        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
-        DmFixture::TearDown();
+        conecta();
+        marco2025(p, ctl);
     }
 
   public:

@@ -1,0 +1,74 @@
+#pragma once
+
+// Fixtures shared by the report tests: the data module on a fresh database of the fiscal year
+// 2025, and runs of forms registered with the annex dispatcher.
+
+#include "dm_fixture.h"
+#include "reports/anexos.h"
+#include "reports/subanexos.h"
+
+#include <gtest/gtest.h>
+
+class RelatorioFixture : public DmFixture {
+  protected:
+    void TearDown() override {
+        if (dm_ && dm_->Conexao.connected()) dm_->Conexao.disconnect();
+        DmFixture::TearDown();
+    }
+
+    // Connects the data module, the fiscal year 2025 current; after the rows are written.
+    void conecta() {
+        dm_->Conexao.connect();
+        dm_->ExercicioAtual = QStringLiteral("2025");
+    }
+
+    // The dispatcher's run for March 2025, consolidated.
+    static void marco2025(ParametrosAnexos& p, ControlesAnexos& ctl) {
+        p.CodEMP = QStringLiteral("0");
+        p.MesATU = QStringLiteral("03");
+        p.DataIni = QStringLiteral("01.03.2025");
+        p.DataFim = QStringLiteral("31.03.2025");
+        p.vsDataAssinatura = QStringLiteral("31 de Março de 2025");
+        ctl.EdtMes = QStringLiteral("03 - MARÇO");
+    }
+
+    // Entities 1 PREFEITURA and 2 CAMARA.
+    void insereEntidades() {
+        owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (1, 'PREFEITURA', 'N')");
+        owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME, MNOME) VALUES (2, 'CAMARA', 'N')");
+    }
+};
+
+// Forms run as the dispatcher runs them: its parameters `p` and context `ctx`.
+class DespachanteFixture : public RelatorioFixture {
+  protected:
+    void conecta() {
+        RelatorioFixture::conecta();
+        ctx.dm = dm_.get();
+    }
+
+    void entidade(int codigo) {
+        ctx.Escopo = 1;
+        ctx.Empresa = QString::number(codigo);
+        p.CodEMP = QString::number(codigo);
+    }
+    void mes(int tag, const char* texto) {
+        ctx.Tag = tag;
+        ctx.TextoMes = QString::fromUtf8(texto);
+    }
+
+    // Runs the form registered as `classe`; what it printed stays in `captura` (its number of
+    // reports in `impressos`). False when nothing is registered under that name.
+    bool rodaRegistrado(const char* classe, CapturaRelatorios& captura) {
+        auto rel = RegistroRelatoriosAnexos::instancia().cria(QString::fromLatin1(classe));
+        EXPECT_TRUE(rel) << classe;
+        if (!rel) return false;
+        rel->imprime(p, ctx);
+        impressos = static_cast<int>(captura.paginas().size());
+        return true;
+    }
+
+    ParametrosAnexos p;
+    ContextoAnexos ctx;
+    int impressos = 0;
+};
