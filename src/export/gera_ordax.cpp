@@ -84,10 +84,10 @@ void GeraOrdax::descarrega() {
 
 void GeraOrdax::Grava_Linha(const QString& Linha) {
     if (!arquivo_) throw std::logic_error("nenhum arquivo de exportação aberto");
-    // Lines reach the system in blocks of kBlocoGravacao bytes, and at least once a second; every
-    // way out of a file (closing it, abandoning it after a failure, destroying the kit while an
-    // error unwinds) hands over what is left, so the file on disk is complete up to the last
-    // record whenever the program itself ends the run.
+    // Lines reach the system in blocks of kBlocoGravacao bytes, at least once a second and before
+    // every query of the next record type; every way out of a file (closing it, abandoning it
+    // after a failure, destroying the kit while an error unwinds) hands over what is left, so the
+    // file on disk is complete up to the last record whenever the program itself ends the run.
     db::appendWin1252(Linha, pendente_);
     pendente_.append("\r\n", 2);
     if (pendente_.size() >= kBlocoGravacao || desdeGravacao_.hasExpired(1000)) descarrega();
@@ -196,6 +196,7 @@ void GeraOrdax::AbandonaArquivo() {
 }
 
 void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {
+    descarrega();  // a slow query holds back no line already made
     view_.registroAtual(QStringLiteral("Gerando Registro ") + RegistroAtual);
     view_.adicionaSql({QStringLiteral(" "),
                        QStringLiteral("-- ############ ") + NomeArquivo.toUpper() + QStringLiteral(" - (") +
@@ -213,6 +214,7 @@ void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {
 }
 
 void GeraOrdax::Proximo_Registro() {
+    if (desdeGravacao_.isValid() && desdeGravacao_.hasExpired(1000)) descarrega();
     cdsAux_.next();
     view_.avancaProgressoParcial();
     view_.processaEventos();

@@ -174,8 +174,9 @@ TEST_F(RecordKitTest, AFailingWriterLeavesNoOpenFile) {
     EXPECT_TRUE(QFile::remove(kit_->PastaArquivos + "TST0314.TXT"));
 }
 
-// Lines reach the system in blocks: a file of several blocks comes out whole and in order, and
-// a kit destroyed while an error unwinds (no one closed the file) still leaves every line.
+// Lines reach the system in blocks: a file of several blocks comes out whole and in order, every
+// line is on disk before the next record type's query runs, and a kit destroyed while an error
+// unwinds (no one closed the file) still leaves every line.
 TEST_F(RecordKitTest, LinesSurviveBlocksAndAnUnwoundKit) {
     QByteArray expected;
     kit_->NomeArquivo = "TST0314";
@@ -187,6 +188,15 @@ TEST_F(RecordKitTest, LinesSurviveBlocksAndAnUnwoundKit) {
         expected += db::toWin1252(linha) + "\r\n";
     }
     ASSERT_GT(expected.size(), 4 * 64 * 1024);
+    // The next record type's query may be slow: every line made so far is on disk before it runs.
+    kit_->RegistroAtual = "20 – Totais";
+    kit_->Abre_Registro("SELECT COUNT(*) FROM CREDOR", cdsAux_);
+    EXPECT_TRUE(readAll(db_->folder() + "/TST0314.TXT") == expected);
+    for (int i = 1; i <= 3; ++i) {
+        const QString linha = "20" + kit_->Ret("N", QString::number(i), 98);
+        kit_->Grava_Linha(linha);
+        expected += db::toWin1252(linha) + "\r\n";
+    }
     try {
         struct Falha {};
         auto kit = std::move(kit_);
