@@ -10,6 +10,7 @@
 #include "registration/comum_telas.h"
 #include "registration/entidade.h"
 #include "registration/gravacao.h"
+#include "registration/listagem_cliente.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -48,110 +49,20 @@ bool MesValido(const QString& texto) {
     return ok && mes >= 1 && mes <= 12;
 }
 
-namespace {
-
-report::FontDef fonte(double tamanho, bool negrito = false) {
-    report::FontDef f;
-    f.family = QStringLiteral("Arial");
-    f.size = tamanho;
-    f.bold = negrito;
-    return f;
-}
-
-report::ElementDef texto(const QString& nome, const QString& legenda, double x, double y, double largura,
-                         const report::FontDef& f, report::HAlign alinha = report::HAlign::Left) {
-    report::ElementDef e;
-    e.kind = report::ElementKind::Label;
-    e.name = nome;
-    e.text = legenda;
-    e.x = x;
-    e.y = y;
-    e.width = largura;
-    e.height = f.size * 0.5;
-    e.font = f;
-    e.align = alinha;
-    return e;
-}
-
-report::ElementDef campo(const QString& nome, const QString& pipeline, const QString& campoDados, double x,
-                         double y, double largura, const report::FontDef& f) {
-    report::ElementDef e = texto(nome, {}, x, y, largura, f);
-    e.kind = report::ElementKind::Field;
-    e.pipeline = pipeline;
-    e.field = campoDados;
-    return e;
-}
-
-report::ElementDef linha(const QString& nome, double y, double largura) {
-    report::ElementDef e;
-    e.kind = report::ElementKind::Line;
-    e.name = nome;
-    e.y = y;
-    e.width = largura;
-    e.penWidth = 0.3;
-    return e;
-}
-
-const QString kDbpRelatorio = QStringLiteral("dbpRelatorio");
-const QString kDbpCliente = QStringLiteral("DbpCliente");
-const QString kPpLogo = QStringLiteral("ppLogo");
-
-}  // namespace
-
 report::ReportDef DefinicaoRelatorio() {
-    using report::BandKind;
-    report::ReportDef def;
-    def.name = QStringLiteral("RelatorioTce");
-    def.title = QStringLiteral("CONTROLE DE ENVIO AO TCE");
-    def.page.paper = report::Paper::A4;
-    def.page.orientation = report::Orientation::Portrait;
-    def.page.marginLeft = def.page.marginTop = def.page.marginRight = def.page.marginBottom = 6.35;
-    def.pipeline = kDbpRelatorio;
+    using listagem::campo;
+    using listagem::fonte;
+    using listagem::linha;
+    using listagem::texto;
+    report::ReportDef def =
+        listagem::Definicao(QStringLiteral("RelatorioTce"), QStringLiteral("CONTROLE DE ENVIO AO TCE"));
     const double largura = def.page.contentWidth();
-
-    report::BandDef& cabecalho = def.addBand(BandKind::PageHeader, 34);
-    cabecalho.name = QStringLiteral("ppHeaderBand1");
-    report::ElementDef logo;
-    logo.kind = report::ElementKind::FieldImage;
-    logo.name = QStringLiteral("ppDBImage1");
-    logo.pipeline = kPpLogo;
-    logo.field = QStringLiteral("LOGO");
-    logo.x = 0;
-    logo.y = 1;
-    logo.width = 22;
-    logo.height = 20;
-    logo.onPrint = QStringLiteral("ppDBImage1Print");
-    cabecalho.elements.push_back(logo);
-    cabecalho.elements.push_back(campo(QStringLiteral("ppDBText1"), kDbpCliente, QStringLiteral("CLNT1"), 25,
-                                       1, largura - 25, fonte(14, true)));
-    cabecalho.elements.push_back(campo(QStringLiteral("ppDBText2"), kDbpCliente, QStringLiteral("ENDERE"), 25,
-                                       9, largura - 25, fonte(9)));
-    cabecalho.elements.push_back(
-        texto(QStringLiteral("ppLabel1"), QStringLiteral("CNPJ:"), 25, 14, 12, fonte(9)));
-    cabecalho.elements.push_back(
-        campo(QStringLiteral("ppDBText3"), kDbpCliente, QStringLiteral("CGC"), 37, 14, 60, fonte(9)));
-    cabecalho.elements.push_back(texto(QStringLiteral("ppLabel2"), QStringLiteral("CONTROLE DE ENVIO AO TCE"),
-                                       0, 22, largura, fonte(12, true), report::HAlign::Center));
-    cabecalho.elements.push_back(
-        texto(QStringLiteral("ppLabel3"), QStringLiteral("DATA/HORA DA IMPRESSÃO:"), 0, 29, 45, fonte(8)));
-    report::ElementDef dataHora = texto(QStringLiteral("ppSystemVariable1"), {}, 45, 29, 50, fonte(8));
-    dataHora.kind = report::ElementKind::SystemVar;
-    dataHora.systemVar = report::SystemVarKind::PrintDateTime;
-    cabecalho.elements.push_back(dataHora);
-    cabecalho.elements.push_back(
-        texto(QStringLiteral("ppLabel4"), QStringLiteral("Página:"), largura - 40, 29, 14, fonte(8)));
-    report::ElementDef pagina = texto(QStringLiteral("ppSystemVariable2"),
-                                      QStringLiteral("{page} de {pages}"), largura - 26, 29, 26, fonte(8));
-    pagina.kind = report::ElementKind::SystemVar;
-    pagina.systemVar = report::SystemVarKind::PageNofM;
-    cabecalho.elements.push_back(pagina);
-    cabecalho.elements.push_back(linha(QStringLiteral("ppLine1"), 33.5, largura));
 
     report::GroupDef grupo;
     grupo.name = QStringLiteral("ppGroup1");
     grupo.field = QStringLiteral("EMPRESA");
     def.groups.push_back(grupo);
-    report::BandDef& cabGrupo = def.addBand(BandKind::GroupHeader, 14, grupo.name);
+    report::BandDef& cabGrupo = def.addBand(report::BandKind::GroupHeader, 14, grupo.name);
     cabGrupo.name = QStringLiteral("ppGroupHeaderBand1");
     cabGrupo.elements.push_back(
         texto(QStringLiteral("ppLabel5"), QStringLiteral("Entidade: "), 0, 2, 20, fonte(10, true)));
@@ -166,7 +77,7 @@ report::ReportDef DefinicaoRelatorio() {
         texto(QStringLiteral("ppLabel7"), QStringLiteral("Data de Envio"), 45, 8.5, 35, fonte(9, true)));
     cabGrupo.elements.push_back(linha(QStringLiteral("ppLine2"), 13.5, largura));
 
-    report::BandDef& detalhe = def.addBand(BandKind::Detail, 5);
+    report::BandDef& detalhe = def.addBand(report::BandKind::Detail, 5);
     detalhe.name = QStringLiteral("ppDetailBand1");
     report::ElementDef periodo = texto(QStringLiteral("ppPeriodo"), {}, 10, 0.5, 30, fonte(9));
     periodo.onPrint = QStringLiteral("ppPeriodoPrint");
@@ -174,37 +85,17 @@ report::ReportDef DefinicaoRelatorio() {
     detalhe.elements.push_back(
         campo(QStringLiteral("ppDBText6"), {}, QStringLiteral("DTENVIO"), 45, 0.5, 35, fonte(9)));
     detalhe.elements.back().displayFormat = QStringLiteral("dd/mm/yyyy");
-
-    report::BandDef& rodape = def.addBand(BandKind::PageFooter, 6);
-    rodape.name = QStringLiteral("ppFooterBand1");
-    rodape.elements.push_back(linha(QStringLiteral("ppLine3"), 0.5, largura));
-    rodape.elements.push_back(texto(QStringLiteral("ppLabel8"),
-                                    TDM::Fornecedor + QStringLiteral(" - Sistemas de Gestão Pública"), 0, 1.5,
-                                    largura, fonte(6)));
     return def;
 }
 
 RelatorioEnvios::RelatorioEnvios(ds::ClientDataset& relatorio, ds::ClientDataset& cliente,
                                  ds::ClientDataset& logo)
-    : dbpRelatorio_(relatorio), dbpCliente_(cliente), ppLogo_(logo), report_(DefinicaoRelatorio()) {
-    report_.setPipeline(kDbpRelatorio, &dbpRelatorio_);
-    report_.setPipeline(kDbpCliente, &dbpCliente_);
-    report_.setPipeline(kPpLogo, &ppLogo_);
-    report_.handlers().bind(QStringLiteral("ppPeriodoPrint"), [](report::EventArgs& a) {
+    : listagem::Listagem(DefinicaoRelatorio(), relatorio, cliente, logo) {
+    this->relatorio().handlers().bind(QStringLiteral("ppPeriodoPrint"), [](report::EventArgs& a) {
         if (a.text)
             *a.text = a.context.value(QStringLiteral("MES")).toString() + QStringLiteral(" /") +
                       a.context.value(QStringLiteral("ANO")).toString();
     });
-    report_.handlers().bind(QStringLiteral("ppDBImage1Print"), [](report::EventArgs& a) {
-        if (a.element)
-            a.element->visible =
-                a.context.value(kPpLogo, QStringLiteral("MOSTRA")).toString().trimmed() == QLatin1String("S");
-    });
-    report::PreviewOptions& opcoes = report_.previewOptions();
-    opcoes.zoomPercent = 80;
-    opcoes.fileDevice = report::FileDevice::Pdf;
-    opcoes.pdf.author = TDM::Fornecedor;
-    report_.setDevice(report::ReportDevice::Screen);
 }
 
 }  // namespace envios

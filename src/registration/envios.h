@@ -3,9 +3,8 @@
 #include "controls/ev_date_edit.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
-#include "platform/report/dataset_pipeline.h"
-#include "platform/report/report.h"
 #include "registration/frm_cadastro.h"
+#include "registration/listagem_cliente.h"
 
 #include <QDate>
 #include <QString>
@@ -49,16 +48,9 @@ report::ReportDef DefinicaoRelatorio();
 
 // The report with its pipelines and handlers; the datasets must outlive it. Preview at 80 %,
 // PDF offered first.
-class RelatorioEnvios {
+class RelatorioEnvios : public listagem::Listagem {
   public:
     RelatorioEnvios(ds::ClientDataset& relatorio, ds::ClientDataset& cliente, ds::ClientDataset& logo);
-    report::Report& relatorio() { return report_; }
-
-  private:
-    report::DatasetPipeline dbpRelatorio_;
-    report::DatasetPipeline dbpCliente_;
-    report::DatasetPipeline ppLogo_;
-    report::Report report_;
 };
 
 namespace msg {

@@ -8,6 +8,7 @@
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
+#include "registration/listagem_cliente.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -363,6 +364,42 @@ AparenciaNo Aparencia(bool grupo, bool selecionado) {
     return {QColor(), QColor(Qt::black), false};
 }
 
+report::ReportDef DefinicaoListagem() {
+    using listagem::campo;
+    using listagem::fonte;
+    using listagem::linha;
+    using listagem::texto;
+    report::ReportDef def =
+        listagem::Definicao(QStringLiteral("RelatorioVinculo"), QStringLiteral("CÓDIGOS DE APLICAÇÃO"));
+    const double largura = def.page.contentWidth();
+
+    report::GroupDef grupo;
+    grupo.name = QStringLiteral("ppGroup1");
+    grupo.field = QStringLiteral("VINGRUPO");
+    def.groups.push_back(grupo);
+    report::BandDef& cabGrupo = def.addBand(report::BandKind::GroupHeader, 14, grupo.name);
+    cabGrupo.name = QStringLiteral("ppGroupHeaderBand1");
+    cabGrupo.elements.push_back(
+        texto(QStringLiteral("ppLabel5"), QStringLiteral("Grupo: "), 0, 2, 16, fonte(10, true)));
+    cabGrupo.elements.push_back(
+        campo(QStringLiteral("ppDBText4"), {}, QStringLiteral("VINGRUPO"), 16, 2, 12, fonte(10, true)));
+    cabGrupo.elements.push_back(campo(QStringLiteral("ppDBText5"), {}, QStringLiteral("VINGRUPONOME"), 30, 2,
+                                      largura - 30, fonte(10, true)));
+    cabGrupo.elements.push_back(
+        texto(QStringLiteral("ppLabel6"), QStringLiteral("Código"), 10, 8.5, 20, fonte(9, true)));
+    cabGrupo.elements.push_back(
+        texto(QStringLiteral("ppLabel7"), QStringLiteral("Descrição do Vínculo"), 30, 8.5, 80, fonte(9, true)));
+    cabGrupo.elements.push_back(linha(QStringLiteral("ppLine2"), 13.5, largura));
+
+    report::BandDef& detalhe = def.addBand(report::BandKind::Detail, 5);
+    detalhe.name = QStringLiteral("ppDetailBand1");
+    detalhe.elements.push_back(
+        campo(QStringLiteral("ppDBText6"), {}, QStringLiteral("VINCODIGO"), 10, 0.5, 20, fonte(9)));
+    detalhe.elements.push_back(campo(QStringLiteral("ppDBText7"), {}, QStringLiteral("VINCODIGONOME"), 30, 0.5,
+                                     largura - 30, fonte(9)));
+    return def;
+}
+
 }  // namespace vinculo
 
 // ---------------------------------------------------------------------------------------------
@@ -716,6 +753,7 @@ TFrmCadVinculo::TFrmCadVinculo(TDM& dm, QWidget* owner) : TFormBase(owner), Camp
     connect(BtnCancel, &QPushButton::clicked, this, &TFrmCadVinculo::BtnCancelClick);
     connect(BTNVINGRUPO, &QToolButton::clicked, this, &TFrmCadVinculo::BTNVINGRUPOClick);
     connect(SbLoc, &QToolButton::clicked, this, &TFrmCadVinculo::SbLocClick);
+    connect(BtnImprimir, &QPushButton::clicked, this, &TFrmCadVinculo::BtnImprimirClick);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { PEGA(); });
     connect(DBEdit1, &QLineEdit::textChanged, this, &TFrmCadVinculo::mostraNomeGrupo);
 }
@@ -943,6 +981,18 @@ void TFrmCadVinculo::BtnExcluirClick() {
     d.close();
     d.open();
     Carrega();
+}
+
+void TFrmCadVinculo::BtnImprimirClick() {
+    ds::SqlProvider provedor(dm_->Conexao);
+    ds::ClientDataset linhas(QStringLiteral("cdsListagem"));
+    linhas.setProvider(&provedor);
+    linhas.setCommandText(vinculo::SqlListagem);
+    linhas.open();
+    if (!dm_->CdsCliente.active()) dm_->CdsCliente.open();
+    if (!dm_->CdsLogo.active()) dm_->CdsLogo.open();
+    listagem::Listagem relatorio(vinculo::DefinicaoListagem(), linhas, dm_->CdsCliente, dm_->CdsLogo);
+    dm_->RBPrint(relatorio.relatorio());
 }
 
 void TFrmCadVinculo::SbLocClick() {

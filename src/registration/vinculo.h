@@ -15,6 +15,7 @@
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
+#include "platform/report/report_def.h"
 #include "registration/vinculo_campos.h"
 
 #include <QColor>
@@ -98,6 +99,14 @@ inline const QString CodigoSistema = QStringLiteral("001");
 // Seeds an empty VINGRUPO: group "001" "ORDINÁRIO" and vínculo 001/001 "Recurso Próprio
 // Município" (through dm.cdsVinGru and dm.cdsVinCod, each applied on its own). True when seeded.
 bool SemeiaRegistro(TDM& dm);
+
+// ---- printed list of the codes ("Imprimir" of the code screen)
+inline const QString SqlListagem = QStringLiteral(
+    "select * from VINCODIGO left join VINGRUPO on VINCODIGO.VINGRUPO=VINGRUPO.VINGRUPO order by "
+    "VINCODIGO.VINGRUPO, VINCODIGO.VINCODIGO");
+// "CÓDIGOS DE APLICAÇÃO": the client's header, a group per VINGRUPO with its name, then code and
+// name per row.
+report::ReportDef DefinicaoListagem();
 
 // ---- painting of the trees
 struct AparenciaNo {
@@ -233,6 +242,7 @@ class TFrmCadVinculo : public TFormBase {
     void DBEdit1Exit();
     void DBEdit2Exit();
     void SbLocClick();
+    void BtnImprimirClick();
     bool emEdicao() const { return emEdicao_; }
     // Texts of the tree's nodes in tree order.
     QStringList textosArvore() const;

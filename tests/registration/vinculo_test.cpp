@@ -1,6 +1,7 @@
 #include "registration/vinculo.h"
 
 #include "platform/dataset/client_dataset.h"
+#include "platform/report/report.h"
 #include "registration_fixture.h"
 
 #include <QApplication>
@@ -436,6 +437,37 @@ TEST_F(VinculoTest, GroupScreenSavesPaddedGroupsAndKeepsGroupsInUse) {
 }
 
 // ---- pickers
+
+TEST_F(VinculoTest, ImprimirListsTheCodesByGroupUnderTheClientHeader) {
+    grupos();
+    owner().execute("INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME) VALUES ('104', '001', 'SEM GRUPO')");
+    std::vector<QStringList> paginas;
+    dm_->MostraRelatorio = [&](report::Report& r) {
+        const report::PageModel modelo = r.generate();
+        for (int p = 0; p < modelo.pageCount(); ++p) paginas.push_back(modelo.texts(p));
+    };
+    TFrmCadVinculo f(*dm_);
+    f.show();
+    f.BtnImprimir->click();
+    ASSERT_EQ(paginas.size(), 1u);
+    const QStringList& t = paginas.front();
+    for (const char* esperado : {"MUNICIPIO DE TESTE", "CNPJ:", "CÓDIGOS DE APLICAÇÃO", "Página:", "1 de 1",
+                                 "Código", "Descrição do Vínculo", "ORDINARIO", "PROPRIO", "CONVENIOS",
+                                 "SAUDE", "ATENCAO BASICA", "EDUCACAO", "FUNDEB MAGISTERIO", "FUNDO SOCIAL",
+                                 "SEM GRUPO"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado;
+    // One group header per group, the codes of a group under it, in code order.
+    EXPECT_EQ(t.count("Grupo: "), 5);
+    const auto antes = [&](const char* a, const char* b) { return t.indexOf(a) < t.indexOf(b); };
+    EXPECT_TRUE(antes("ORDINARIO", "PROPRIO"));
+    EXPECT_TRUE(antes("PROPRIO", "CONVENIOS"));
+    EXPECT_TRUE(antes("CONVENIOS", "SAUDE"));
+    EXPECT_TRUE(antes("ATENCAO MEDIA", "EDUCACAO"));
+    EXPECT_TRUE(antes("FUNDO SOCIAL", "SEM GRUPO"));
+    // The code screen goes on as it was.
+    EXPECT_EQ(f.textosArvore().value(0), "001   ORDINARIO");
+    EXPECT_TRUE(f.BtnImprimir->isEnabled());
+}
 
 class PesqVinculoTest : public VinculoTest {
   protected:
