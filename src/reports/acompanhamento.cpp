@@ -174,12 +174,6 @@ QString SqlFichasAcompanhamento(const QString& restricao) {
            restricao + QStringLiteral(" ORDER BY DESDIS.CODLO,DESDIS.CFPRO,DESDIS.FICHA,DESDIS.CATEC ");
 }
 
-report::ReportDef DefinicaoAcompanhamento() {
-    report::ReportDef def = DefinicaoAnexo(layoutAcompanhamento());
-    ajustaDefinicao(def);
-    return def;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The run
 

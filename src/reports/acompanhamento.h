@@ -44,9 +44,6 @@ QString FiltroGrupo(TDM& dm, const QString& prefixo, const QString& grupo);
 // The item list: the fixed select + `restricao` (unit and entity conditions) + the order.
 QString SqlFichasAcompanhamento(const QString& restricao);
 
-// The report of the follow-up (groups by CODLO and PROJATIV, unit totals), A4 landscape.
-report::ReportDef DefinicaoAcompanhamento();
-
 // The run, without widgets: the eight total datasets (parameter DATA), cdsFichas with its lookups
 // and computed fields, the checks and messages, and the print through TDM::RBPrint.
 class RelatorioAcompOrc : public TFrmRelatorioAnexo {
@@ -57,8 +54,6 @@ class RelatorioAcompOrc : public TFrmRelatorioAnexo {
     // BtnImprimirClick with the form's choices and the dispatcher's parameters (signatures).
     // The empty reference date gives false (the caller focuses the date edit).
     bool executa(const ParametrosAnexos& parametros, const FiltroAcompanhamento& filtro);
-    // Set when the last run stopped at the reference-date check.
-    bool faltouData() const { return faltouData_; }
 
     ds::ClientDataset cdsFichas{QStringLiteral("cdsFichas")};
     ds::ClientDataset cdsAlterMais{QStringLiteral("cdsAlterMais")};

@@ -229,12 +229,6 @@ const DefinicaoTag* definicaoTag(int tag) {
 
 }  // namespace
 
-ClassificacaoDespesa ClassificacaoDoTag(int tag) {
-    const DefinicaoTag* d = definicaoTag(tag);
-    if (!d) return {};
-    return {QString::fromLatin1(d->tabela), QString::fromLatin1(d->ordem)};
-}
-
 std::optional<QString> SqlCodigoDespesa(int tag, const QString& codigo) {
     const DefinicaoTag* d = definicaoTag(tag);
     if (!d) return std::nullopt;

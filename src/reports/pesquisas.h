@@ -1,4 +1,3 @@
-// READY: the declarations below are stable; callers may code against them.
 #pragma once
 
 // Lookups of the parameterised reports: entity, entity group, budget classification, supplier,
@@ -59,13 +58,6 @@ QString SqlPesquisaEmpresa(bool semFichas, bool pesquisa = false, const QString&
 // `texto` (quotes doubled).
 QString FiltroPalavras(const QString& coluna, const QString& texto);
 
-// Table and order of a budget classification (Tag 1..13 of TFrmLocalizadespesa); empty table for
-// any other Tag.
-struct ClassificacaoDespesa {
-    QString tabela;
-    QString ordem;  // " order by ..."
-};
-ClassificacaoDespesa ClassificacaoDoTag(int tag);
 // The code search of TFrmLocalizadespesa for `codigo` (blanks already "_"); nullopt for a Tag
 // without a statement (the command is left as it was).
 std::optional<QString> SqlCodigoDespesa(int tag, const QString& codigo);

@@ -28,6 +28,29 @@ DateTextRules Rules(int overCentury = 0, QDate today = kToday) {
     return r;
 }
 
+// Puts `edit` above a plain edit `other` in `window`, shows it and gives `other` the focus.
+void MontaJanela(QWidget& window, QLineEdit* edit, QLineEdit*& other) {
+    auto* layout = new QVBoxLayout(&window);
+    other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+}
+
+// Enters the edit, clears it, types, and tabs away.
+void DigitaESai(QLineEdit* edit, const QString& keys) {
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->home(false);
+    QTest::keyClicks(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
 TEST(DateText, NormalizeWidensPartsAndYears) {
     const struct {
         const char* typed;
@@ -110,30 +133,14 @@ TEST(CalendarPage, CellsCaptionAndSteps) {
 class DateEditTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto* layout = new QVBoxLayout(&window);
         edit = new TEvDateEdit(&window);
-        other = new QLineEdit(&window);
-        layout->addWidget(edit);
-        layout->addWidget(other);
         edit->setToday(kToday);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        other->setFocus();
+        MontaJanela(window, edit, other);
     }
     void TearDown() override {
         if (TFrmDateEdCal::existing()) TFrmDateEdCal::existing()->close();
     }
-    // Enters the edit, types, and tabs away.
-    void typeAndLeave(const QString& keys) {
-        edit->setFocus();
-        ASSERT_TRUE(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        edit->home(false);
-        QTest::keyClicks(edit, keys);
-        QTest::keyClick(edit, Qt::Key_Tab);
-    }
+    void typeAndLeave(const QString& keys) { DigitaESai(edit, keys); }
 
     QWidget window;
     TEvDateEdit* edit = nullptr;
@@ -176,11 +183,7 @@ TEST_F(DateEditTest, InvalidDateIsRefusedWithoutAssumeDefault) {
     EXPECT_FALSE(edit->DateValue().isValid());
 
     // Fixed and left: accepted.
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    edit->home(false);
-    QTest::keyClicks(edit, QStringLiteral("28022024"));
-    QTest::keyClick(edit, Qt::Key_Tab);
+    typeAndLeave(QStringLiteral("28022024"));
     EXPECT_TRUE(other->hasFocus());
     EXPECT_EQ(edit->DateValue(), QDate(2024, 2, 28));
     EXPECT_EQ(errors, 1);
@@ -279,32 +282,16 @@ class DBDateEditTest : public ::testing::Test {
         dados.mergeChangeLog();
         dados.first();
 
-        auto* layout = new QVBoxLayout(&window);
         edit = new TEvDBDateEdit(&window);
-        other = new QLineEdit(&window);
-        layout->addWidget(edit);
-        layout->addWidget(other);
         edit->setToday(kToday);
         edit->setDataSource(&dados);
         edit->setDataField(QStringLiteral("DATA"));
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        other->setFocus();
+        MontaJanela(window, edit, other);
     }
     void TearDown() override {
         if (TFrmDBDateEdCal::existing()) TFrmDBDateEdCal::existing()->close();
     }
-    // Enters the edit, clears it, types, and tabs away.
-    void typeAndLeave(const QString& keys) {
-        edit->setFocus();
-        ASSERT_TRUE(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        edit->home(false);
-        QTest::keyClicks(edit, keys);
-        QTest::keyClick(edit, Qt::Key_Tab);
-    }
+    void typeAndLeave(const QString& keys) { DigitaESai(edit, keys); }
     QVariant data() { return dados.fieldByName(QStringLiteral("DATA")).value(); }
 
     ds::ClientDataset dados{QStringLiteral("Dados")};  // outlives the window and its edit
