@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/report/report.h"
+#include "platform/report/report_designer.h"
 #include "platform/report/report_preview.h"
 #include "platform/report/report_template.h"
 #include "platform/widgets/dialogs.h"
@@ -23,10 +24,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -232,8 +231,8 @@ QString InteracaoLeiautesQt::arquivoParaAbrir(const QString& filtro) {
 }
 
 void InteracaoLeiautesQt::editaLeiaute(report::Report& relatorio) {
-    EditorLeiaute editor(relatorio, parent_);
-    editor.exec();
+    report::ReportDesigner designer(relatorio, parent_);
+    designer.exec();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -749,68 +748,4 @@ void TFRelatorio::Abilita() {
 
 void TFRelatorio::Desabilita() {
     btnCancelar->setEnabled(false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// EditorLeiaute
-
-namespace {
-QString arquivoJanelas() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/RBuilder.ini");
-}
-}  // namespace
-
-EditorLeiaute::EditorLeiaute(report::Report& relatorio, QWidget* parent)
-    : QDialog(parent), relatorio_(relatorio) {
-    setObjectName(QStringLiteral("Layout"));
-    setWindowTitle(QStringLiteral("ReportBuilder"));
-    auto* layout = new QVBoxLayout(this);
-    edit_ = new QPlainTextEdit(this);
-    QFont fixa(QStringLiteral("Monospace"));
-    fixa.setStyleHint(QFont::TypeWriter);
-    edit_->setFont(fixa);
-    layout->addWidget(edit_, 1);
-    auto* botoes = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    auto* cancela = new QPushButton(QStringLiteral("Cancelar"), this);
-    botoes->addStretch(1);
-    botoes->addWidget(ok);
-    botoes->addWidget(cancela);
-    layout->addLayout(botoes);
-    connect(ok, &QPushButton::clicked, this, [this] { confirma(); });
-    connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
-
-    edit_->setPlainText(QString::fromUtf8(report::saveTemplate(relatorio_.definition())));
-
-    QSettings ini(arquivoJanelas(), QSettings::IniFormat);
-    const QByteArray geometria = ini.value(QStringLiteral("Designer/Geometry")).toByteArray();
-    if (geometria.isEmpty() || !restoreGeometry(geometria)) setWindowState(Qt::WindowMaximized);
-}
-
-EditorLeiaute::~EditorLeiaute() {
-    QSettings ini(arquivoJanelas(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Designer/Geometry"), saveGeometry());
-}
-
-QString EditorLeiaute::texto() const {
-    return edit_->toPlainText();
-}
-
-void EditorLeiaute::setTexto(const QString& texto) {
-    edit_->setPlainText(texto);
-}
-
-bool EditorLeiaute::confirma() {
-    report::ReportDef def;
-    try {
-        def = report::loadTemplate(texto().toUtf8());
-    } catch (const report::ReportError& e) {
-        dlg().message(QStringLiteral("Atenção"),
-                      QStringLiteral("Layout inválido: ") + QString::fromUtf8(e.what()), ui::DlgType::Warning,
-                      ui::mbOK, ui::mrNone, this);
-        return false;
-    }
-    poeLeiaute(relatorio_, std::move(def));
-    accept();
-    return true;
 }

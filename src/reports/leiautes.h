@@ -92,7 +92,7 @@ class InteracaoLeiautes {
     virtual void editaLeiaute(report::Report& relatorio) = 0;
 };
 
-// Qt prompts, file dialogs and the layout editor (EditorLeiaute).
+// Qt prompts, file dialogs and the layout designer (report::ReportDesigner).
 class InteracaoLeiautesQt : public InteracaoLeiautes {
   public:
     explicit InteracaoLeiautesQt(QWidget* parent = nullptr) : parent_(parent) {}
@@ -224,23 +224,4 @@ class TFRelatorio : public QDialog {
     QWidget* visualizador_ = nullptr;
     int zoom_ = 100;
     bool mostrado_ = false;
-};
-
-// The least layout editor: the layout's template text, checked before it is accepted. Its window
-// settings are kept in "RBuilder.ini" in the program's folder.
-class EditorLeiaute : public QDialog {
-    Q_OBJECT
-  public:
-    explicit EditorLeiaute(report::Report& relatorio, QWidget* parent = nullptr);
-    ~EditorLeiaute() override;
-
-    QString texto() const;
-    void setTexto(const QString& texto);
-    // Checks the text; on success the report takes it and the editor closes accepted, otherwise
-    // the fault is shown and the editor stays open. Returns whether it was accepted.
-    bool confirma();
-
-  private:
-    report::Report& relatorio_;
-    class QPlainTextEdit* edit_ = nullptr;
 };

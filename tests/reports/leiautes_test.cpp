@@ -1,16 +1,21 @@
 #include "reports/leiautes.h"
 
+#include "reports/empenhos.h"
+
 #include "data/suite_settings.h"
 #include "platform/db/statement.h"
 #include "platform/report/report.h"
+#include "platform/report/report_designer.h"
 #include "platform/report/report_template.h"
 #include "relatorios_fixture.h"
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <QCoreApplication>
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iostream>
 
 namespace {
 
@@ -555,24 +561,84 @@ TEST_F(GerenciadorTelaTest, FormListsPreviewsAndActsOnTheSelectedItem) {
     EXPECT_EQ(tituloDe(relatorio), "ORIGINAL");
 }
 
-// ---- the layout editor
+// ---- the layout designer behind "Alterar"
 
-TEST_F(LeiautesTest, EditorAcceptsOnlyAValidLayout) {
-    EditorLeiaute editor(relatorio);
-    EXPECT_EQ(editor.windowTitle(), "ReportBuilder");
-    const QString inicial = editor.texto();
-    EXPECT_TRUE(inicial.contains("EMBUTIDO"));
+TEST_F(LeiautesTest, AlterarInTheDesignerStoresTheMovedLabelOnYes) {
+    insere("Editavel", "EDITAVEL");
+    gerenciador->PreencheRelatorios();
+    interacao.editor = [](report::Report& rel) {
+        report::ReportDesigner designer(rel);
+        designer.resize(1200, 900);
+        report::DesignerCanvas* canvas = designer.canvas();
+        report::LayoutDesign& d = designer.design();
+        const int titulo = d.bandOrder().front();
+        // Drag the title label 10 mm to the right, then make its band 4 mm taller.
+        const QRectF r = d.elementRect({titulo, 0});
+        const QPoint de = canvas->toWidget(r.center()).toPoint();
+        const QPoint para = canvas->toWidget(r.center() + QPointF(10, 0)).toPoint();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, de);
+        QTest::mouseMove(canvas, para);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, para);
+        const QPointF barra = d.bandBar(titulo).center();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, canvas->toWidget(barra).toPoint());
+        QTest::mouseMove(canvas, canvas->toWidget(barra + QPointF(0, 4)).toPoint());
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, canvas->toWidget(barra + QPointF(0, 4)).toPoint());
+        designer.action("Desfazer")->trigger();
+        designer.action("Refazer")->trigger();
+        designer.accept();
+    };
+    dialogs.answer(ui::mrYes);
+    gerenciador->Alterar("Editavel");
+    EXPECT_EQ(interacao.edicoes, 1);
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("Deseja Salvar as Alterações feitas no Relatório Selecionado?"));
 
-    editor.setTexto("{ quebrado");
-    EXPECT_FALSE(editor.confirma());
-    EXPECT_TRUE(dialogs.last().text.startsWith(QString::fromUtf8("Layout inválido")));
-    EXPECT_EQ(tituloDe(relatorio), "EMBUTIDO");
+    // The stored layout prints the label at its new place, in the taller band.
+    report::Report impresso(report::loadTemplate(linhas()[0].leiaute));
+    const report::BandDef* titulo = impresso.definition().findBand(report::BandKind::Title);
+    ASSERT_TRUE(titulo);
+    EXPECT_DOUBLE_EQ(titulo->height, 14);
+    const report::PageModel paginas = impresso.generate();
+    const report::PageItem* item = paginas.findText(0, "Titulo");
+    ASSERT_TRUE(item);
+    EXPECT_DOUBLE_EQ(item->rect.x(), impresso.definition().page.marginLeft + 10);
+    EXPECT_EQ(item->text, "EDITAVEL");
+}
 
-    editor.setTexto(QString(inicial).replace("EMBUTIDO", "MUDADO"));
-    EXPECT_TRUE(editor.confirma());
-    EXPECT_EQ(editor.result(), QDialog::Accepted);
-    EXPECT_EQ(tituloDe(relatorio), "MUDADO");
-    EXPECT_EQ(relatorio.definition().name, "Relatorio");
+TEST_F(LeiautesTest, AlterarOnAnUnreadableLayoutNeverOpensTheDesigner) {
+    const int codigo = insere("Quebrado", "X");
+    db::Statement(owner(), QString("UPDATE RB_RELATORIOS SET LAYOUT = 'lixo' WHERE CODIGO = %1").arg(codigo))
+        .execute();
+    gerenciador->PreencheRelatorios();
+    try {
+        gerenciador->Alterar("Quebrado");
+        ADD_FAILURE() << "an unreadable layout was opened";
+    } catch (const report::ReportError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QString::fromUtf8("Modelo de relatório inválido")))
+            << e.what();
+    }
+    EXPECT_EQ(interacao.edicoes, 0);
+}
+
+// A picture of the designer on the commitments listing's built-in layout, for a look; written only
+// when ORDAX_SCREENSHOT_DIR names a folder (run under a real display: xvfb-run).
+TEST(Screenshots, DesignerOnTheCommitmentsListing) {
+    const QString pasta = qEnvironmentVariable("ORDAX_SCREENSHOT_DIR");
+    if (pasta.isEmpty()) GTEST_SKIP() << "ORDAX_SCREENSHOT_DIR not set";
+    QDir().mkpath(pasta);
+    report::Report relatorio(DefinicaoListagemEmpenhos());
+    QElapsedTimer relogio;
+    relogio.start();
+    report::ReportDesigner designer(relatorio);
+    designer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&designer));
+    std::cout << "designer shown in " << relogio.elapsed() << " ms\n";
+    report::LayoutDesign& d = designer.design();
+    const int detalhe = d.bandOrder()[d.bandOrder().size() / 2];
+    if (!d.definition().bands[std::size_t(detalhe)].elements.empty()) d.select({{detalhe, 0}});
+    emit designer.canvas()->designChanged();
+    designer.canvas()->refresh();
+    ASSERT_TRUE(designer.grab().save(pasta + QStringLiteral("/designer_listagem_empenhos.png")));
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ int DatasetPipeline::recordCount() const {
     return d && d->active() ? d->recordCount() : 0;
 }
 
+QStringList DatasetPipeline::fieldNames() const {
+    QStringList names;
+    if (ds::ClientDataset* d = dataset())
+        for (const ds::FieldDef& f : d->fieldDefs()) names << f.name;
+    return names;
+}
+
 QVariant DatasetPipeline::value(const QString& fieldName) const {
     ds::ClientDataset* d = dataset();
     if (!d || !d->active()) return {};

@@ -52,6 +52,7 @@ class DatasetPipeline : public Pipeline {
     bool eof() const override;
     int recordCount() const override;
     QVariant value(const QString& fieldName) const override;
+    QStringList fieldNames() const override;
 
   private:
     ds::ClientDataset* dataset_ = nullptr;

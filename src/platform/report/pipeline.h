@@ -22,6 +22,8 @@ class Pipeline {
     virtual int recordCount() const = 0;
     // Value of a field at the current row; an invalid QVariant for unknown fields or at eof.
     virtual QVariant value(const QString& fieldName) const = 0;
+    // Names of the fields the pipeline offers (the designer's field list); empty when unknown.
+    virtual QStringList fieldNames() const { return {}; }
 };
 
 // Rows held in memory; used for one-row pipelines, tests and report work sets.
@@ -46,6 +48,7 @@ class MemoryPipeline : public Pipeline {
     bool eof() const override { return row_ >= static_cast<int>(rows_.size()); }
     int recordCount() const override { return static_cast<int>(rows_.size()); }
     QVariant value(const QString& fieldName) const override;
+    QStringList fieldNames() const override { return fields_; }
 
   private:
     QStringList fields_;
