@@ -3,12 +3,15 @@
 #include "platform/report/pipeline.h"
 #include "platform/report/report.h"
 #include "platform/report/report_designer.h"
+#include "platform/report/report_preview.h"
 #include "platform/report/report_template.h"
 #include "report_test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +290,34 @@ TEST_F(DesignerWindow, RubberBandSelectsAndDeleteRemoves) {
     EXPECT_TRUE(d.definition().bands[std::size_t(detail)].elements.empty());
     designer.action("Desfazer")->trigger();
     EXPECT_EQ(d.definition().bands[std::size_t(detail)].elements.size(), 2u);
+}
+
+TEST_F(DesignerWindow, PreviewGeneratesTheDesignWithTheReportsData) {
+    ElementDef valor;
+    valor.kind = ElementKind::Field;
+    valor.name = QStringLiteral("Valor");
+    valor.field = QStringLiteral("VALOR");
+    valor.width = 20;
+    valor.height = 4;
+    relatorio.definition().findBand(BandKind::Detail)->elements.push_back(valor);
+    report::ReportDesigner designer(relatorio);
+    LayoutDesign& d = designer.design();
+    const int detail = d.bandOrder()[2];
+    d.select({{detail, 2}});
+    d.moveSelection(50, 0);
+
+    QStringList shown;
+    double x = -1;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<report::ReportPreview*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(preview);
+        shown = preview->model().texts(0);
+        if (const report::PageItem* item = preview->model().findText(0, "Valor")) x = item->rect.x();
+        preview->close();
+    });
+    designer.action("Visualizar")->trigger();
+    EXPECT_TRUE(shown.contains("10")) << shown.join('|').toStdString();
+    EXPECT_DOUBLE_EQ(x, relatorio.definition().page.marginLeft + 50);
 }
 
 }  // namespace
