@@ -425,9 +425,14 @@ QString TDM::Retorna_Entidade2(const QString& Campo, int Entidade) {
 
 namespace {
 
+// A group code that is not a number has no entities.
 QStringList empresasDoGrupo(const QString& Grupo) {
+    bool numero = false;
+    const qint64 grupo = Grupo.trimmed().toLongLong(&numero);
+    if (!numero) return {};
     DM->CdsAux.close();
-    DM->CdsAux.setCommandText(QStringLiteral("select EMPRESA from TABEMPREL WHERE GRUPO = ") + Grupo);
+    DM->CdsAux.setCommandText(QStringLiteral("select EMPRESA from TABEMPREL WHERE GRUPO = ") +
+                              QString::number(grupo));
     DM->CdsAux.open();
     QStringList r;
     for (DM->CdsAux.first(); !DM->CdsAux.eof(); DM->CdsAux.next())
