@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -46,12 +47,12 @@ QString texto(const std::exception& e) {
 }
 
 // A whole number of the file or of an input field (blanks around allowed, a sign in front).
+// Every character is checked: the text itself may go into a statement.
 qint64 numero(const QString& t) {
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]{1,18}$"));
     const QString s = t.trimmed();
-    bool ok = false;
-    const qint64 n = s.toLongLong(&ok);
-    if (!ok) throw ConversionError::notAnInteger(t);
-    return n;
+    if (!inteiro.match(s).hasMatch()) throw ConversionError::notAnInteger(t);
+    return s.toLongLong();
 }
 
 // Reads line `i` (from 0) of a file with `le`; an error raises again naming the line.
