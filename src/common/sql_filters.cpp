@@ -1,5 +1,7 @@
 #include "sql_filters.h"
 
+#include "common/conversion_error.h"
+
 #include <QListWidget>
 #include <QRegularExpression>
 
@@ -7,6 +9,13 @@ QString TextoSql(const QString& texto) {
     QString t = texto;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString NumeroSql(const QString& texto) {
+    bool ok = false;
+    const qint64 n = texto.trimmed().toLongLong(&ok);
+    if (!ok) throw ConversionError::notAnInteger(texto);
+    return QString::number(n);
 }
 
 QString Monta_Filtro_Like(const QString& Campo, const QString& Texto) {

@@ -20,6 +20,10 @@ QString Monta_Filtro_Checados(const QListWidget* Lista, const QString& Campo);
 // The text as an SQL string literal: in single quotes, quotes doubled.
 QString TextoSql(const QString& texto);
 
+// The whole number that the text holds (blanks around it allowed), written for SQL; anything else
+// raises ConversionError, so nothing typed there can change the query.
+QString NumeroSql(const QString& texto);
+
 // " AND " + Coluna + " IN (n1,n2,...) " over the whole numbers of Lista (items separated by
 // commas, semicolons or blanks; an item that is not 1 to 18 digits is left out, so nothing typed
 // there can change the query). A blank list gives " "; a list without any number gives a

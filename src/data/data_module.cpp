@@ -375,8 +375,7 @@ DadosEntidade dadosEntidade(TDM& dm, int Entidade, bool comCodigoTce) {
         dm.CdsAux.setCommandText(sql);
         dm.CdsAux.open();
     };
-    aux(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = '") + QString::number(Entidade) +
-        QStringLiteral("'"));
+    aux(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = ") + QString::number(Entidade));
     dm.CdsCliente.close();
     dm.CdsCliente.open();
     DadosEntidade r;
@@ -391,8 +390,11 @@ DadosEntidade dadosEntidade(TDM& dm, int Entidade, bool comCodigoTce) {
         r.endereco = texto(dm.CdsAux, "ENDERECO");
         r.cnpj = texto(dm.CdsAux, "CGC");
     } else {
-        aux(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = '") + texto(dm.CdsCliente, "EMPRESA") +
-            QStringLiteral("'"));
+        // The client's own entity may be empty: only a number is looked up.
+        bool numero = false;
+        const int principal = texto(dm.CdsCliente, "EMPRESA").trimmed().toInt(&numero);
+        if (numero)
+            aux(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = ") + QString::number(principal));
         r.nome = texto(dm.CdsCliente, "CLNT1");
         r.endereco = texto(dm.CdsCliente, "ENDERE");
         r.cnpj = texto(dm.CdsCliente, "CGC");
@@ -423,9 +425,14 @@ QString TDM::Retorna_Entidade2(const QString& Campo, int Entidade) {
 
 namespace {
 
+// A group code that is not a number has no entities.
 QStringList empresasDoGrupo(const QString& Grupo) {
+    bool numero = false;
+    const qint64 grupo = Grupo.trimmed().toLongLong(&numero);
+    if (!numero) return {};
     DM->CdsAux.close();
-    DM->CdsAux.setCommandText(QStringLiteral("select EMPRESA from TABEMPREL WHERE GRUPO = ") + Grupo);
+    DM->CdsAux.setCommandText(QStringLiteral("select EMPRESA from TABEMPREL WHERE GRUPO = ") +
+                              QString::number(grupo));
     DM->CdsAux.open();
     QStringList r;
     for (DM->CdsAux.first(); !DM->CdsAux.eof(); DM->CdsAux.next())

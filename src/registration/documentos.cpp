@@ -4,6 +4,7 @@
 #include "common/conversion_error.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -140,8 +141,8 @@ void VerificaDatasLiquidacao(TDM& dm, const QString& empresa, const QString& emp
             "select viewliq.pkemp, despes.nempg, numsub, viewliq.datae, viewliq.dtpag from viewliq "
             "inner join despes  on despes.pkemp = viewliq.pkemp  inner join desdis  on desdis.ficha "
             "= despes.ficha where empresa = ") +
-        empresa + QStringLiteral("  and ((desdis.rproc = 'N') or (desdis.extra = 'N')) ");
-    if (!EstaVazio(empenho)) sql += QStringLiteral("  and nempg = ") + empenho;
+        NumeroSql(empresa) + QStringLiteral("  and ((desdis.rproc = 'N') or (desdis.extra = 'N')) ");
+    if (!EstaVazio(empenho)) sql += QStringLiteral("  and nempg = ") + NumeroSql(empenho);
     liq.close();
     liq.setCommandText(sql);
     liq.open();
@@ -612,8 +613,13 @@ void TFrmVerifLiq::BtnProcessarClick() {
     if (!ui::Dialogs::current().question(msg_registro::Atencao, documentos::msg::ConfirmaProcessamento, true,
                                          this))
         return;
-    documentos::VerificaDatasLiquidacao(dm_, EdEmpresa->text(), EdEmpenho->text(),
-                                        [this](const QString& linha) { Memo1->appendPlainText(linha); });
+    try {
+        documentos::VerificaDatasLiquidacao(dm_, EdEmpresa->text(), EdEmpenho->text(),
+                                            [this](const QString& linha) { Memo1->appendPlainText(linha); });
+    } catch (const std::exception& e) {
+        AppException(e);
+        return;
+    }
     ui::Dialogs::current().information(msg_registro::Atencao, documentos::msg::ProcessoTerminado, this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/frm_loc_empresa.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "platform/system/ini_file.h"
@@ -16,8 +17,8 @@
 std::optional<QString> LocalizaEntidade(TDM& dm, const QString& codigo) {
     ds::ClientDataset& aux = dm.CdsAux2;
     aux.close();
-    aux.setCommandText(QStringLiteral("select empresa,nome from TABEMPRESA where empresa = '") + codigo +
-                       QStringLiteral("' "));
+    aux.setCommandText(QStringLiteral("select empresa,nome from TABEMPRESA where empresa = ") +
+                       TextoSql(codigo) + QStringLiteral(" "));
     aux.open();
     if (aux.isEmpty()) return std::nullopt;
     return aux.fieldByName(QStringLiteral("NOME")).asString();

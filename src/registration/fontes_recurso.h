@@ -173,6 +173,8 @@ class TFrmConfigFonteRecurso : public DadosConfigFonteRecurso, public TFrmConfig
     fontes_recurso::ConsistenciaFontes& consistencia();
     std::unique_ptr<fontes_recurso::ConsistenciaFontes> consistencia_;
     QString pastaDados_, pastaTabelas_;
+    // The check runs on the first show only: restoring the window keeps the picks not confirmed.
+    bool verificada_ = false;
     void editaLinha(const QString& campo, const QString& valor, const QString& campo2 = {},
                     const QString& valor2 = {});
 };

@@ -27,8 +27,9 @@ void desfaz(db::Connection& c) {
     if (c.inTransaction()) c.rollback();
 }
 
-// Applies the log; a row that failed raises with the database's text of the first failure.
-void aplicaOuFalha(ds::ClientDataset& d) {
+}  // namespace
+
+void AplicaOuFalha(ds::ClientDataset& d) {
     QString primeira;
     auto anterior = d.onReconcileError;
     d.onReconcileError = [&](ds::ClientDataset& ds, const ds::ReconcileInfo& info) {
@@ -45,6 +46,8 @@ void aplicaOuFalha(ds::ClientDataset& d) {
     d.onReconcileError = anterior;
     if (erros != 0) throw std::runtime_error(primeira.toStdString());
 }
+
+namespace {
 
 QString texto(const std::exception& e) {
     return QString::fromUtf8(e.what());
@@ -105,7 +108,7 @@ ResultadoCadastro GravaCadastro(db::Connection& Conexao, ds::ClientDataset& Dado
     return protegido(Conexao, msg_registro::ErroSalvarCadastro, [&] {
         if (emEdicao(Dados)) Dados.post();
         inicia(Conexao);
-        if (Dados.changeCount() > 0) aplicaOuFalha(Dados);
+        if (Dados.changeCount() > 0) AplicaOuFalha(Dados);
         Conexao.commit();
     });
 }
@@ -114,7 +117,7 @@ ResultadoCadastro ExcluiCadastro(db::Connection& Conexao, ds::ClientDataset& Dad
     auto r = protegido(Conexao, msg_registro::ErroExcluirCadastro, [&] {
         Dados.deleteRecord();
         inicia(Conexao);
-        if (Dados.changeCount() > 0) aplicaOuFalha(Dados);
+        if (Dados.changeCount() > 0) AplicaOuFalha(Dados);
         Conexao.commit();
     });
     if (!r.ok) Dados.cancelUpdates();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/db/connection.h"
+
 #include <QString>
 
-namespace db {
-class Connection;
-}
+#include <type_traits>
 namespace ds {
 class ClientDataset;
 }
@@ -32,6 +32,30 @@ extern int ResultadoGravacao;
 // maxErros: -1 no limit, else the apply stops once more rows than that failed.
 int GravaAlteracoes(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros);
 int ExcluiRegistro(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros);
+
+// Runs `passos` in the connection's transaction (started when none is active) and commits it; any
+// error rolls the transaction back and raises again.
+template <class Passos>
+auto EmTransacao(db::Connection& Conexao, Passos&& passos) -> decltype(passos()) {
+    if (!Conexao.inTransaction()) Conexao.startTransaction();
+    try {
+        if constexpr (std::is_void_v<decltype(passos())>) {
+            passos();
+            Conexao.commit();
+        } else {
+            auto r = passos();
+            Conexao.commit();
+            return r;
+        }
+    } catch (...) {
+        if (Conexao.inTransaction()) Conexao.rollback();
+        throw;
+    }
+}
+
+// Applies the change log of `Dados` with no limit; a row the database refused raises with the
+// database's text of the first refusal.
+void AplicaOuFalha(ds::ClientDataset& Dados);
 
 struct ResultadoCadastro {
     bool ok = true;

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -46,12 +47,22 @@ QString texto(const std::exception& e) {
 }
 
 // A whole number of the file or of an input field (blanks around allowed, a sign in front).
+// Every character is checked: the text itself may go into a statement.
 qint64 numero(const QString& t) {
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]{1,18}$"));
     const QString s = t.trimmed();
-    bool ok = false;
-    const qint64 n = s.toLongLong(&ok);
-    if (!ok) throw ConversionError::notAnInteger(t);
-    return n;
+    if (!inteiro.match(s).hasMatch()) throw ConversionError::notAnInteger(t);
+    return s.toLongLong();
+}
+
+// Reads line `i` (from 0) of a file with `le`; an error raises again naming the line.
+template <class Le>
+auto linhaDoArquivo(qsizetype i, Le&& le) -> decltype(le()) {
+    try {
+        return le();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(QStringLiteral("Linha %1: %2").arg(i + 1).arg(texto(e)).toStdString());
+    }
 }
 
 // The number without leading zeros, as the masks "###" and "#" write it: zero gives "".
@@ -94,6 +105,64 @@ QLabel* rotulo(QWidget* pai, const char* nome) {
     return l;
 }
 
+// Registers one liquidation of the file when its commitment qualifies; true when a row was added.
+bool importaLiquidacao(TDM& dm, const LiquidacaoLqd& l, const QString& empresa) {
+    ds::ClientDataset& aux = dm.CdsAux;
+    abre(aux, QStringLiteral("select first 1 p.pkemp as PKEMP, d.rproc as RPROC, p.coduni_ms from despes p "
+                             "inner join desdis d on d.ficha = p.ficha where d.empresa = ") +
+                  empresa + QStringLiteral("  and d.ficha between 8000 and 8999 ") +
+                  QStringLiteral("  and EXTRACT(YEAR  FROM p.datae) = ") + QString::number(l.anoEmpenho) +
+                  QStringLiteral("  and EXTRACT(MONTH FROM p.datae) = ") + QString::number(l.mesEmpenho) +
+                  QStringLiteral("  and EXTRACT(DAY   FROM p.datae) = ") + QString::number(l.diaEmpenho) +
+                  QStringLiteral("  and p.nempg = ") + QString::number(l.empenho));
+    if (aux.isEmpty()) {
+        aux.close();
+        return false;
+    }
+    const QString pkemp = QString::number(numero(campo(aux, "PKEMP")));
+    const QString rproc = campo(aux, "RPROC");
+    const QVariant unidadeEmpenho = aux.fieldByName(QStringLiteral("CODUNI_MS")).value();
+    abre(aux, QStringLiteral("select first 1 ORDPG from rateio_pagamento where pkemp = ") + pkemp);
+    const QString ordpg = aux.isEmpty() ? QString() : campo(aux, "ORDPG");
+    aux.close();
+    if (ordpg.isEmpty() || rproc.trimmed() != QLatin1String("S")) return false;
+
+    const QString numemp = QString::number(l.empenho), numliq = QString::number(l.liquidacao);
+    const QString numop = QString::number(numero(ordpg));
+    abre(aux, QStringLiteral("select EMPRESA from KAVRO_LIQRESTOS  where EMPRESA = ") + empresa +
+                  QStringLiteral("   and NUMEMP =  ") + numemp + QStringLiteral("   and NUMOP =   ") + numop +
+                  QStringLiteral("   and NUMLIQ =  ") + numliq);
+    const bool existe = !aux.isEmpty();
+    aux.close();
+    if (existe) return false;
+    aux.setCommandText(
+        QStringLiteral("INSERT INTO KAVRO_LIQRESTOS ( EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ ) "
+                       "VALUES ('") +
+        QStringList{empresa, numemp, numop, numliq, l.data, l.valor}.join(QStringLiteral("','")) +
+        QStringLiteral("')"));
+    aux.execute();
+
+    // The commitment takes the unit the court knows it by.
+    const QString unidade = l.unidade.trimmed();
+    if (unidade.isEmpty()) return true;
+    bool ok = false;
+    const int unidadeLinha = unidade.toInt(&ok);
+    const bool igual = ok ? (!unidadeEmpenho.isNull() && unidadeEmpenho.toInt() == unidadeLinha)
+                          : unidadeEmpenho.toString() == unidade;
+    if (igual) return true;
+    ds::ClientDataset& aux2 = dm.CdsAux2;
+    abre(aux2, QStringLiteral("select pkemp, coduni_ms from despes where pkemp = ") + pkemp);
+    aux2.edit();
+    aux2.fieldByName(QStringLiteral("CODUNI_MS")).setAsString(unidade);
+    aux2.post();
+    const int erros = aux2.applyUpdates(0);
+    aux2.close();
+    if (erros != 0)
+        throw std::runtime_error(
+            QStringLiteral("Unidade do empenho %1 não foi gravada.").arg(numemp).toStdString());
+    return true;
+}
+
 }  // namespace
 
 std::optional<QString> LocalizaArquivo(const QString& pasta, const QString& nome) {
@@ -104,6 +173,13 @@ std::optional<QString> LocalizaArquivo(const QString& pasta, const QString& nome
     for (const QString& f : dir.entryList(QDir::Files))
         if (f.compare(caminho.fileName(), Qt::CaseInsensitive) == 0) return dir.filePath(f);
     return std::nullopt;
+}
+
+QString ArquivoExistente(const QString& pasta, const QString& nome) {
+    if (std::optional<QString> arquivo = LocalizaArquivo(pasta, nome)) return *arquivo;
+    throw std::runtime_error(QStringLiteral("Arquivo não encontrado: %1")
+                                 .arg(QDir::toNativeSeparators(pasta + nome))
+                                 .toStdString());
 }
 
 QStringList LeLinhas(const QString& arquivo) {
@@ -153,71 +229,27 @@ void ExcluiLiqRestosEntidade(TDM& dm, const QString& entidade) {
     dm.CdsAux.execute();
 }
 
-int ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade) {
-    const QString empresa = QString::number(numero(entidade));
-    const QStringList linhas = LeLinhas(pasta + ArquivoLqd);
-    ds::ClientDataset& aux = dm.CdsAux;
-    int inseridas = 0;
+std::vector<LiquidacaoLqd> LeArquivoLqd(const QString& pasta) {
+    const QStringList linhas = LeLinhas(ArquivoExistente(pasta, ArquivoLqd));
+    std::vector<LiquidacaoLqd> r;
     // The last line is the file's trailer.
-    for (qsizetype i = 0; i + 1 < linhas.size(); ++i) {
-        const std::optional<LiquidacaoLqd> l = LeLiquidacaoLqd(linhas[i]);
-        if (!l) continue;
-        abre(aux,
-             QStringLiteral("select first 1 p.pkemp as PKEMP, d.rproc as RPROC, p.coduni_ms from despes p "
-                            "inner join desdis d on d.ficha = p.ficha where d.empresa = ") +
-                 empresa + QStringLiteral("  and d.ficha between 8000 and 8999 ") +
-                 QStringLiteral("  and EXTRACT(YEAR  FROM p.datae) = ") + QString::number(l->anoEmpenho) +
-                 QStringLiteral("  and EXTRACT(MONTH FROM p.datae) = ") + QString::number(l->mesEmpenho) +
-                 QStringLiteral("  and EXTRACT(DAY   FROM p.datae) = ") + QString::number(l->diaEmpenho) +
-                 QStringLiteral("  and p.nempg = ") + QString::number(l->empenho));
-        if (aux.isEmpty()) {
-            aux.close();
-            continue;
-        }
-        const QString pkemp = campo(aux, "PKEMP");
-        const QString rproc = campo(aux, "RPROC");
-        const QVariant unidadeEmpenho = aux.fieldByName(QStringLiteral("CODUNI_MS")).value();
-        abre(aux, QStringLiteral("select first 1 ORDPG from rateio_pagamento where pkemp = ") + pkemp);
-        const QString ordpg = aux.isEmpty() ? QString() : campo(aux, "ORDPG");
-        aux.close();
-        if (ordpg.isEmpty() || rproc.trimmed() != QLatin1String("S")) continue;
+    for (qsizetype i = 0; i + 1 < linhas.size(); ++i)
+        if (const std::optional<LiquidacaoLqd> l =
+                linhaDoArquivo(i, [&] { return LeLiquidacaoLqd(linhas[i]); }))
+            r.push_back(*l);
+    return r;
+}
 
-        const QString numemp = QString::number(l->empenho), numliq = QString::number(l->liquidacao);
-        abre(aux, QStringLiteral("select EMPRESA from KAVRO_LIQRESTOS  where EMPRESA = ") + empresa +
-                      QStringLiteral("   and NUMEMP =  ") + numemp + QStringLiteral("   and NUMOP =   ") +
-                      ordpg + QStringLiteral("   and NUMLIQ =  ") + numliq);
-        const bool existe = !aux.isEmpty();
-        aux.close();
-        if (existe) continue;
-        aux.setCommandText(
-            QStringLiteral(
-                "INSERT INTO KAVRO_LIQRESTOS ( EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ ) "
-                "VALUES ('") +
-            QStringList{empresa, numemp, ordpg, numliq, l->data, l->valor}.join(QStringLiteral("','")) +
-            QStringLiteral("')"));
-        aux.execute();
-        ++inseridas;
-
-        // The commitment takes the unit the court knows it by.
-        const QString unidade = l->unidade.trimmed();
-        if (unidade.isEmpty()) continue;
-        bool ok = false;
-        const int unidadeLinha = unidade.toInt(&ok);
-        const bool igual = ok ? (!unidadeEmpenho.isNull() && unidadeEmpenho.toInt() == unidadeLinha)
-                              : unidadeEmpenho.toString() == unidade;
-        if (igual) continue;
-        ds::ClientDataset& aux2 = dm.CdsAux2;
-        abre(aux2, QStringLiteral("select pkemp, coduni_ms from despes where pkemp = ") + pkemp);
-        aux2.edit();
-        aux2.fieldByName(QStringLiteral("CODUNI_MS")).setAsString(unidade);
-        aux2.post();
-        const int erros = aux2.applyUpdates(0);
-        aux2.close();
-        if (erros != 0)
-            throw std::runtime_error(
-                QStringLiteral("Unidade do empenho %1 não foi gravada.").arg(numemp).toStdString());
-    }
-    return inseridas;
+int ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade, bool excluiAnteriores) {
+    const QString empresa = QString::number(numero(entidade));
+    const std::vector<LiquidacaoLqd> liquidacoes = LeArquivoLqd(pasta);
+    return EmTransacao(dm.Conexao, [&] {
+        if (excluiAnteriores) ExcluiLiqRestosEntidade(dm, empresa);
+        int inseridas = 0;
+        for (const LiquidacaoLqd& l : liquidacoes)
+            if (importaLiquidacao(dm, l, empresa)) ++inseridas;
+        return inseridas;
+    });
 }
 
 // ---------------------------------------------------------------- opening bank balances
@@ -252,6 +284,13 @@ ImportacaoFonteConta::Resultado ImportacaoFonteConta::Importa(const QString& pas
         return Resultado::Interrompida;
     }
     try {
+        // The whole file is read and checked before anything is written.
+        const QStringList linhas = LeLinhas(*arquivo);
+        std::vector<SaldoCtb> saldos;
+        for (qsizetype i = 0; i < linhas.size(); ++i)
+            if (const std::optional<SaldoCtb> s = linhaDoArquivo(i, [&] { return LeSaldoCtb(linhas[i]); }))
+                saldos.push_back(*s);
+
         dm_.CdsCliConfMunic.close();
         dm_.CdsCliConfMunic.open();
         const QString contaTce = dm_.CdsCliConfMunic.fieldByName(QStringLiteral("CONTATCE")).asString();
@@ -269,13 +308,13 @@ ImportacaoFonteConta::Resultado ImportacaoFonteConta::Importa(const QString& pas
         unidadeEntidade_ = CompletaZeros(RetiraEspacos(campo(dm_.CdsAux, "CODUNID")), 2);
         dm_.CdsAux.close();
 
-        saldos_.close();
-        saldos_.open();
-        const QStringList linhas = LeLinhas(*arquivo);
-        for (const QString& linha : linhas)
-            if (const std::optional<SaldoCtb> s = LeSaldoCtb(linha)) importaLinha(*s, entidade, contaTce);
-        // Rows the database refuses are not reported.
-        saldos_.applyUpdates(-1);
+        // One transaction: the account types and the rows, all or nothing.
+        EmTransacao(dm_.Conexao, [&] {
+            saldos_.close();
+            saldos_.open();
+            for (const SaldoCtb& s : saldos) importaLinha(s, entidade, contaTce);
+            AplicaOuFalha(saldos_);
+        });
         dlg.information(msg_registro::Atencao, msg::ProcessoTerminado, janela_);
         return Resultado::Concluida;
     } catch (const std::exception& e) {
@@ -702,8 +741,7 @@ void TFrmCadLiqRestos::BtnImportarClick() {
     if (!dlg.question(msg_registro::Atencao, msg::ConfirmaImportacao, true, this)) return;
     const bool exclui = dlg.question(msg_registro::Atencao, msg::ExcluirAnteriores, true, this);
     try {
-        if (exclui) ExcluiLiqRestosEntidade(dm(), EdEmpresa->text());
-        ImportaLiqRestos(dm(), EdImporta->text(), EdEmpresa->text());
+        ImportaLiqRestos(dm(), EdImporta->text(), EdEmpresa->text(), exclui);
     } catch (const std::exception& e) {
         mostraErroImportacao(e, this);
         return;

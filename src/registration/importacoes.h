@@ -43,6 +43,8 @@ inline const QString SaldoZero = QStringLiteral("00000000000000,00");
 // The file `nome` of folder `pasta` (the two texts joined, as typed): the path of the file found
 // there under that name in any letter case, or nullopt when there is none.
 std::optional<QString> LocalizaArquivo(const QString& pasta, const QString& nome);
+// The same, raising std::runtime_error ("Arquivo não encontrado: " + path) when there is none.
+QString ArquivoExistente(const QString& pasta, const QString& nome);
 // The lines of an export file (Windows-1252, CR LF or LF). Raises std::runtime_error naming the
 // file when it cannot be read.
 QStringList LeLinhas(const QString& arquivo);
@@ -70,13 +72,16 @@ std::optional<LiquidacaoLqd> LeLiquidacaoLqd(const QString& linha);
 
 // "delete from kavro_liqrestos  where empresa = " + entity (a whole number, else ConversionError).
 void ExcluiLiqRestosEntidade(TDM& dm, const QString& entidade);
-// Imports the records "11" of pasta + "LQD1213.TXT" for the entity, every line but the last (the
-// trailer): a processed carried-over commitment of the entity (items 8000 to 8999) with that
-// number and date of issue, with a payment order, whose liquidation is not registered yet, gets
-// its KAVRO_LIQRESTOS row; the commitment's unit then takes the line's unit when they differ.
-// Every statement commits on its own. Returns the rows inserted; the first error raises and ends
-// the run, keeping what was written.
-int ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade);
+// The records "11" of pasta + "LQD1213.TXT" (the name in any letter case), every line but the
+// last (the trailer). A missing file or a line that cannot be read raises, naming it.
+std::vector<LiquidacaoLqd> LeArquivoLqd(const QString& pasta);
+// Reads and checks the whole file first, then, in one transaction: deletes the entity's rows when
+// asked, and gives each processed carried-over commitment of the entity (items 8000 to 8999) with
+// the line's number and date of issue, with a payment order, whose liquidation is not registered
+// yet, its KAVRO_LIQRESTOS row; the commitment's unit then takes the line's unit when they differ.
+// Returns the rows inserted. Any error rolls everything back (the entity's rows stay as they
+// were) and raises.
+int ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade, bool excluiAnteriores = false);
 
 // ---- opening bank balances by source
 

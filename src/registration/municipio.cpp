@@ -4,6 +4,7 @@
 #include "common/edit_mode.h"
 #include "common/message_dialog.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
@@ -167,7 +168,7 @@ void CarregaOrgaos(ClientDataset& Lista, const QString& PastaDados, const QStrin
 
     // Rows are filtered on the municipality afterwards, whether or not the file was replaced.
     const auto filtra = [&] {
-        Lista.setFilter(QStringLiteral(" CodMunicipio = '") + CodMunic.trimmed() + QStringLiteral("'"));
+        Lista.setFilter(QStringLiteral(" CodMunicipio = ") + TextoSql(CodMunic.trimmed()));
         Lista.setFiltered(true);
         Lista.first();
     };

@@ -234,11 +234,14 @@ QString TFrmConfigReceita::pastaTabelas() const {
 }
 
 void TFrmConfigReceita::showEvent(QShowEvent* event) {
-    const bool abrindo = !event->spontaneous();
-    // The names of the suite's revenue codes are read again each time the list opens.
-    if (abrindo) reabre(CdsRecTab);
+    if (event->spontaneous() || carregada_) {
+        QDialog::showEvent(event);
+        return;
+    }
+    carregada_ = true;
+    reabre(CdsRecTab);
     TFrmConfiguracaoGrade::showEvent(event);
-    if (abrindo) propoeQuandoSemCodigos();
+    propoeQuandoSemCodigos();
 }
 
 void TFrmConfigReceita::propoeQuandoSemCodigos() {

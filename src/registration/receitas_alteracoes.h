@@ -105,6 +105,8 @@ class TFrmConfigReceita : public DadosConfigReceita, public TFrmConfiguracaoGrad
   private:
     void propoeQuandoSemCodigos();
     QString pastaTabelas_;
+    // Loaded on the first show only: restoring the window keeps the picks not confirmed.
+    bool carregada_ = false;
 };
 
 // The court-code picker: the court table filtered by code or description; Enter or a double

@@ -1,12 +1,13 @@
 #include "reports/analise_orcamento.h"
 
+#include "common/arquivo_trabalho.h"
 #include "common/routines.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
+#include "platform/widgets/dialogs.h"
 #include "reports/elementos_relatorio.h"
 #include "reports/registro_subanexo.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -86,9 +87,7 @@ AnaliseOrcamento::~AnaliseOrcamento() {
 }
 
 QString AnaliseOrcamento::ArquivoTrabalho() {
-    const QString pasta =
-        pastaTrabalho().isEmpty() ? QCoreApplication::applicationDirPath() : pastaTrabalho();
-    return QDir(pasta).filePath(QStringLiteral("kavro_i.xml"));
+    return CaminhoTrabalho(pastaTrabalho(), QStringLiteral("kavro_i.xml"));
 }
 
 void AnaliseOrcamento::DefinirPastaTrabalho(const QString& pasta) {
@@ -227,7 +226,7 @@ void AnaliseOrcamento::cabecalhoLote(int ie, const QString& titulo, const QDate&
 }
 
 void AnaliseOrcamento::salvaCopia(ds::PacketFormat formato) {
-    CdsCondia.saveToFile(ArquivoTrabalho(), formato);
+    GravaArquivoTrabalho(CdsCondia, ArquivoTrabalho(), formato);
 }
 
 int AnaliseOrcamento::CALCULO(const QDate& Data) {
@@ -314,6 +313,8 @@ int AnaliseOrcamento::CALCULO(const QDate& Data) {
         }
         salvaCopia(ds::PacketFormat::Xml);
         return 1;
+    } catch (const ErroArquivoTrabalho&) {
+        throw;
     } catch (...) {
         return -1;
     }
@@ -509,11 +510,11 @@ int AnaliseOrcamento::REVERSO(const QDate& Data) {
 void AnaliseOrcamento::Monta(const ParametrosAnexos& parametros, bool dezembro) {
     parametros_ = parametros;
     const QString arquivo = ArquivoTrabalho();
-    if (QFile::exists(arquivo)) QFile::remove(arquivo);
+    if (!arquivo.isEmpty() && QFile::exists(arquivo)) QFile::remove(arquivo);
     CdsAtu.close();
     CdsAtu.setCommandText(consultaCopia());
     CdsAtu.open();
-    CdsAtu.saveToFile(arquivo, ds::PacketFormat::Binary);
+    GravaArquivoTrabalho(CdsAtu, arquivo, ds::PacketFormat::Binary);
     CdsAtu.close();
 
     sequencia_ = 1;
@@ -634,7 +635,7 @@ void AnaliseOrcamento::Encerra() {
     CdsAtu.close();
     CdsAu.close();
     const QString arquivo = ArquivoTrabalho();
-    if (QFile::exists(arquivo)) QFile::remove(arquivo);
+    if (!arquivo.isEmpty() && QFile::exists(arquivo)) QFile::remove(arquivo);
 }
 
 // ---- the report form
@@ -735,7 +736,12 @@ void TFrmAnexo_I::SpeedButton1Click() {
     PreparaCabecalho(Titulo());
 
     const auto encerra = qScopeGuard([this] { Analise.Encerra(); });
-    Analise.Monta(parametros(), controles().EdtMes.left(2) == QLatin1String("12"));
+    try {
+        Analise.Monta(parametros(), controles().EdtMes.left(2) == QLatin1String("12"));
+    } catch (const ErroArquivoTrabalho& e) {
+        ui::Dialogs::current().warning(QStringLiteral("Atenção"), e.mensagem());
+        return;
+    }
     Imprime();
 }
 

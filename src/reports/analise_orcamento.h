@@ -34,8 +34,8 @@ class AnaliseOrcamento {
     AnaliseOrcamento(const AnaliseOrcamento&) = delete;
     AnaliseOrcamento& operator=(const AnaliseOrcamento&) = delete;
 
-    // The work file "kavro_i.xml", beside the program unless another folder is set (an empty
-    // folder restores the default).
+    // The work file "kavro_i.xml", in the process's private work folder under the user's
+    // temporary folder unless another folder is set (an empty folder restores the default).
     static QString ArquivoTrabalho();
     static void DefinirPastaTrabalho(const QString& pasta);
 

@@ -5,6 +5,7 @@
 #include "common/conversion_error.h"
 #include "common/frm_pesquisar.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
@@ -70,11 +71,9 @@ void SoDigitos(QLineEdit* edit) {
 QString RETORNA_FILTRO(const QString& X, const QString& VinGrupo, const QString& VinCodigo) {
     QString filtro;
     if (!VinGrupo.trimmed().isEmpty())
-        filtro +=
-            QStringLiteral(" AND ") + X + QStringLiteral(".VINGRUPO='") + VinGrupo + QStringLiteral("'");
+        filtro += QStringLiteral(" AND ") + X + QStringLiteral(".VINGRUPO=") + TextoSql(VinGrupo);
     if (!VinCodigo.trimmed().isEmpty())
-        filtro +=
-            QStringLiteral(" AND ") + X + QStringLiteral(".VINCODIGO='") + VinCodigo + QStringLiteral("'");
+        filtro += QStringLiteral(" AND ") + X + QStringLiteral(".VINCODIGO=") + TextoSql(VinCodigo);
     return filtro;
 }
 
@@ -372,8 +371,8 @@ QString AssinaturasEntidade::arquivo() const {
 QString AssinaturasEntidade::RotuloEmpresa(const QString& codigo) {
     if (codigo != QLatin1String("0")) {
         dm_.CdsAux.close();
-        dm_.CdsAux.setCommandText(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = '") + codigo +
-                                  QStringLiteral("'"));
+        dm_.CdsAux.setCommandText(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = ") +
+                                  TextoSql(codigo));
         dm_.CdsAux.open();
         const bool achou = !dm_.CdsAux.isEmpty();
         const QString nome = achou ? dm_.CdsAux.fieldByName(QStringLiteral("NOME")).asString() : QString();
@@ -425,8 +424,7 @@ std::optional<BlocoAssinatura> AssinaturasEntidade::DoPapel(const QString& codig
     if (it == prefixos.end()) return std::nullopt;
     ds::ClientDataset& aux = dm_.CdsAux;
     aux.close();
-    aux.setCommandText(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = '") + codigo +
-                       QStringLiteral("'"));
+    aux.setCommandText(QStringLiteral("SELECT * FROM TABEMPRESA WHERE EMPRESA = ") + TextoSql(codigo));
     aux.open();
     if (aux.isEmpty()) {
         aux.close();

@@ -1,5 +1,6 @@
 #include "reports/anexos_mensais.h"
 
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "reports/elementos_relatorio.h"
 #include "reports/registro_subanexo.h"
@@ -29,7 +30,7 @@ QString DataSqlMensal(const QDate& data) {
 
 QString CondicaoEmpresaMensal(const QString& alias, const QString& CodEMP) {
     if (CodEMP.isEmpty() || CodEMP == QLatin1String("0")) return {};
-    return QStringLiteral(" AND ") + alias + QStringLiteral(".EMPRESA = '") + CodEMP + QStringLiteral("'");
+    return QStringLiteral(" AND ") + alias + QStringLiteral(".EMPRESA = ") + TextoSql(CodEMP);
 }
 
 QString NomeMesMaiusculo(int mes) {

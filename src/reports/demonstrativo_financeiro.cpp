@@ -121,13 +121,11 @@ QString AvisoTitulosReceita(const QStringList& titulos) {
 
 DemonstrativoFinanceiro::DemonstrativoFinanceiro(db::Connection& conexao, EscolhaFinanceiro escolha)
     : conexao_(conexao), escolha_(std::move(escolha)) {
-    // Codes go into the SQL text: entity and group codes keep their digits, vínculo codes have
-    // their quotes doubled.
+    // Entity and group codes go into the SQL text with their digits only; vínculo codes are
+    // quoted by the vínculo filter.
     static const QRegularExpression naoDigito(QStringLiteral("\\D"));
     escolha_.empresa.remove(naoDigito);
     escolha_.grupo.remove(naoDigito);
-    escolha_.vinGrupo.replace(QLatin1Char('\''), QStringLiteral("''"));
-    escolha_.vinCodigo.replace(QLatin1Char('\''), QStringLiteral("''"));
     const PeriodoMensal p = PeriodoDoMes(escolha_.mes, escolha_.exercicio);
     inicio_ = p.inicio;
     fim_ = p.fim;
@@ -139,7 +137,8 @@ QString DemonstrativoFinanceiro::FiltroVinculo(const QString& alias) const {
 
 QString DemonstrativoFinanceiro::FiltroEntidade(const QString& alias) const {
     if (escolha_.escopo == 1 && !escolha_.empresa.isEmpty())
-        return QStringLiteral(" AND ") + alias + QStringLiteral(".EMPRESA=") + escolha_.empresa;
+        return QStringLiteral(" AND ") + alias + QStringLiteral(".EMPRESA=") +
+               QString::number(escolha_.empresa.toLongLong());
     if (escolha_.escopo == 2 && !escolha_.grupo.isEmpty() && GrupoTemEmpresas())
         return QStringLiteral(" AND ") + ACHA_GRUPO(conexao_, alias + QStringLiteral("."), escolha_.grupo);
     return {};
@@ -976,8 +975,8 @@ void TFrmFinanceiro::EditempresaExit() {
         LABELEMPRESA->clear();
         return;
     }
-    const QVariant nome =
-        dm_.Conexao.scalar(QStringLiteral("select nome from TABEMPRESA where empresa = ") + texto);
+    const QVariant nome = dm_.Conexao.scalar(QStringLiteral("select nome from TABEMPRESA where empresa = ?"),
+                                             {texto.toLongLong()});
     if (nome.isValid()) {
         LABELEMPRESA->setText(nome.toString());
         return;
@@ -992,8 +991,8 @@ void TFrmFinanceiro::EdgrupoExit() {
         LBLGRUPO->clear();
         return;
     }
-    const QVariant nome =
-        dm_.Conexao.scalar(QStringLiteral("select descricao from TABEMPGRUPO where GRUPO = ") + texto);
+    const QVariant nome = dm_.Conexao.scalar(
+        QStringLiteral("select descricao from TABEMPGRUPO where GRUPO = ?"), {texto.toLongLong()});
     if (nome.isValid()) {
         LBLGRUPO->setText(nome.toString());
         return;

@@ -2,6 +2,7 @@
 
 #include "common/message_dialog.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "reports/elementos_relatorio.h"
 #include "reports/registro_subanexo.h"
@@ -25,7 +26,7 @@ bool semEntidade(const QString& CodEMP) {
 }
 
 QString aspas(const QString& v) {
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
+    return TextoSql(v);
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ QString projecaoAnual(const QString& campo, const QString& MesATU) {
 QString condicaoMedia(const QString& CodEMP) {
     return semEntidade(CodEMP)
                ? QString()
-               : QStringLiteral(" and b.empresa = '") + CodEMP.trimmed() + QStringLiteral("' ");
+               : QStringLiteral(" and b.empresa = ") + aspas(CodEMP.trimmed()) + QStringLiteral(" ");
 }
 
 }  // namespace
@@ -77,8 +78,7 @@ QString SqlMediaFichaReceita(const QString& MesATU, const QString& CodEMP) {
 QString CondicaoDespElem(const QString& aliasVinculo, const QString& aliasFicha, const QString& G,
                          const QString& C, const QString& CodEMP) {
     if (!G.trimmed().isEmpty()) {
-        QString r = QStringLiteral(" WHERE ") + aliasVinculo + QStringLiteral(".VINGRUPO  = '") + G +
-                    QLatin1Char('\'');
+        QString r = QStringLiteral(" WHERE ") + aliasVinculo + QStringLiteral(".VINGRUPO  = ") + aspas(G);
         if (!C.trimmed().isEmpty())
             r += QStringLiteral("  AND ") + aliasVinculo + QStringLiteral(".VINCODIGO = ") + aspas(C);
         if (!semEntidade(CodEMP))
@@ -87,8 +87,8 @@ QString CondicaoDespElem(const QString& aliasVinculo, const QString& aliasFicha,
         return r;
     }
     if (!semEntidade(CodEMP))
-        return QStringLiteral(" WHERE ") + aliasFicha + QStringLiteral(".EMPRESA = '") + CodEMP.trimmed() +
-               QLatin1Char('\'');
+        return QStringLiteral(" WHERE ") + aliasFicha + QStringLiteral(".EMPRESA = ") +
+               aspas(CodEMP.trimmed());
     return {};
 }
 
@@ -146,8 +146,8 @@ QString DataComPontos(const QDate& data) {
 
 QString FiltroVinculo(const QString& G, const QString& C) {
     QStringList partes;
-    if (!G.trimmed().isEmpty()) partes << QStringLiteral("VINGRUPO='") + G + QLatin1Char('\'');
-    if (!C.trimmed().isEmpty()) partes << QStringLiteral("VINCODIGO='") + C + QLatin1Char('\'');
+    if (!G.trimmed().isEmpty()) partes << QStringLiteral("VINGRUPO=") + aspas(G);
+    if (!C.trimmed().isEmpty()) partes << QStringLiteral("VINCODIGO=") + aspas(C);
     return partes.join(QStringLiteral(" AND "));
 }
 
@@ -158,9 +158,8 @@ const QString SqlVinculosDisponivel = QStringLiteral(
 
 ConsultasDisponivel SqlDisponivel(const QString& T, const QString& CodEMP) {
     ConsultasDisponivel q;
-    QString E = semEntidade(CodEMP)
-                    ? QString()
-                    : QStringLiteral("AND DESDIS.EMPRESA = '") + CodEMP.trimmed() + QLatin1Char('\'');
+    QString E =
+        semEntidade(CodEMP) ? QString() : QStringLiteral("AND DESDIS.EMPRESA = ") + aspas(CodEMP.trimmed());
     q.Emp = QStringLiteral(
                 "SELECT D.VINGRUPO,D.VINCODIGO,SUM(D.VADEM) EMP FROM DESPES D INNER JOIN DESDIS ON "
                 "DESDIS.FICHA=D.FICHA WHERE DESDIS.EXTRA='N' AND D.DATAE<='") +
@@ -175,8 +174,7 @@ ConsultasDisponivel SqlDisponivel(const QString& T, const QString& CodEMP) {
                 "SELECT D.VINGRUPO,D.VINCODIGO,SUM(D.VAPAG) VAPAG FROM VIEWVAPAG D INNER JOIN DESDIS ON "
                 "DESDIS.FICHA=D.FICHA WHERE DESDIS.EXTRA='N' AND D.DTPAG<='") +
             T + QStringLiteral("' ") + E + QStringLiteral("GROUP BY D.VINGRUPO,D.VINCODIGO ");
-    if (!semEntidade(CodEMP))
-        E = QStringLiteral("AND DESCON.EMPRESA = '") + CodEMP.trimmed() + QLatin1Char('\'');
+    if (!semEntidade(CodEMP)) E = QStringLiteral("AND DESCON.EMPRESA = ") + aspas(CodEMP.trimmed());
     q.Saldo =
         QStringLiteral(
             "SELECT DESCON.VINGRUPO,DESCON.VINCODIGO,SUM(D.CREDI)-SUM(D.DEBIT) SALDO FROM ORDCAI D INNER "
@@ -258,10 +256,10 @@ QString TextoPeriodoBimestre(const QString& EdtMes, const QString& exercicio) {
 QString SqlLrfReceita(const PeriodoBimestre& p, const QString& CodEMP) {
     QString W, anterior;
     if (!semEntidade(CodEMP)) {
-        W = QStringLiteral(" WHERE B.EMPRESA = '") + CodEMP.trimmed() + QLatin1Char('\'');
+        W = QStringLiteral(" WHERE B.EMPRESA = ") + aspas(CodEMP.trimmed());
         // The previous bimester covers the same sheets as the current columns.
-        anterior = QStringLiteral(" INNER JOIN RECDIS R ON R.FICHA = B.FICHA AND R.EMPRESA = '") +
-                   CodEMP.trimmed() + QLatin1Char('\'');
+        anterior = QStringLiteral(" INNER JOIN RECDIS R ON R.FICHA = B.FICHA AND R.EMPRESA = ") +
+                   aspas(CodEMP.trimmed());
     }
     return QStringLiteral(
                "select n6,nome6,sum(orcada_atual) orcada_atual,sum(mes) mes_atual, (select sum(mes) from "

@@ -1,12 +1,12 @@
 #include "reports/subanexos.h"
 
+#include "common/arquivo_trabalho.h"
 #include "common/message_dialog.h"
 #include "common/routines.h"
 #include "data/data_module.h"
 #include "platform/widgets/dialogs.h"
 #include "reports/elementos_relatorio.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -460,9 +460,7 @@ QString& pastaTrabalho() {
 }  // namespace
 
 QString TFrmBalanceteTce::ArquivoTrabalho() {
-    const QString pasta =
-        pastaTrabalho().isEmpty() ? QCoreApplication::applicationDirPath() : pastaTrabalho();
-    return QDir(pasta).filePath(QStringLiteral("kavro_anexos.xml"));
+    return CaminhoTrabalho(pastaTrabalho(), QStringLiteral("kavro_anexos.xml"));
 }
 
 void TFrmBalanceteTce::DefinirPastaTrabalho(const QString& pasta) {
@@ -531,7 +529,11 @@ void TFrmBalanceteTce::SpeedButton1Click() {
                      (financeiro ? QStringLiteral("BALANCETE DE VERIFICAÇÃO DO SISTEMA FINANCEIRO")
                                  : QStringLiteral("BALANCETE DE VERIFICAÇÃO DO SISTEMA ORÇAMENTÁRIO")));
     LigaCoresAlternadas(financeiro);
-    MontaBalancete();
+    try {
+        MontaBalancete();
+    } catch (const ErroArquivoTrabalho& e) {
+        ui::Dialogs::current().warning(QStringLiteral("Atenção"), e.mensagem());
+    }
 }
 
 QString TFrmBalanceteTce::janelaDiario(const QString& condicao) const {
@@ -596,7 +598,7 @@ void TFrmBalanceteTce::MontaBalancete() {
     CdsAtu.close();
     CdsAtu.setCommandText(janelaDiario(*condicao));
     CdsAtu.open();
-    CdsAtu.saveToFile(arquivo, ds::PacketFormat::Binary);
+    GravaArquivoTrabalho(CdsAtu, arquivo, ds::PacketFormat::Binary);
 
     // Entries sorted by account, so the rows of an exact code or a prefix are one run.
     std::vector<Lancamento> diario;

@@ -219,8 +219,8 @@ class TFrmBalanceteTce : public TFrmRelatorioAnexo {
     ds::ClientDataset CdsAnalitico{QStringLiteral("CdsAnalitico")};
     ds::ClientDataset CdsAtu{QStringLiteral("CdsAtu")};
 
-    // The work file "kavro_anexos.xml", beside the program unless another folder is set
-    // (an empty folder restores the default).
+    // The work file "kavro_anexos.xml", in the process's private work folder under the user's
+    // temporary folder unless another folder is set (an empty folder restores the default).
     static QString ArquivoTrabalho();
     static void DefinirPastaTrabalho(const QString& pasta);
 

@@ -168,6 +168,8 @@ TEST_F(DmFixture, EntityHeaderAndGroups) {
 
     EXPECT_EQ(Retorna_Empresas_Grupo("5"), "(1,3,7) ");
     EXPECT_EQ(Retorna_Empresas_Grupo("9"), "");
+    EXPECT_EQ(Retorna_Empresas_Grupo(" 5 "), "(1,3,7) ");
+    EXPECT_EQ(Retorna_Empresas_Grupo("5 OR 1=1"), "");  // only a number names a group
     EXPECT_EQ(Retorna_Filtro_Grupo("EMPRESA", "6"), "( (EMPRESA = 1 )  OR (EMPRESA = 2 ) )");
     EXPECT_EQ(Retorna_Filtro_Grupo("EMPRESA", "9"), "");
 }

@@ -533,6 +533,33 @@ TEST_F(VerifLiqTest, EntriesWithoutADateAreSkippedAndABadEntityRaises) {
     EXPECT_ANY_THROW(documentos::VerificaDatasLiquidacao(*dm_, "1x", "", [](const QString&) {}));
 }
 
+// What is typed in the entity and commitment fields reaches the SQL only as a checked number:
+// a quote or a clause stops the run with the shared handler's message, nothing is changed.
+TEST_F(VerifLiqTest, TypedTextNeverReachesTheSql) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"1' or '1'='1", ""},
+        {"1 or 1=1", ""},
+        {"1", "8' or nempg <> '0"},
+        {"1", "8 or 1=1"},
+    };
+    for (const auto& [empresa, empenho] : casos) {
+        SCOPED_TRACE(std::string(empresa) + " / " + empenho);
+        TFrmVerifLiq form(*dm_);
+        form.show();
+        form.EdEmpresa->setText(QString::fromUtf8(empresa));
+        form.EdEmpenho->setText(QString::fromUtf8(empenho));
+        dialogs.clear();
+        dialogs.answer(ui::mrYes);
+        form.BtnProcessar->click();
+        ASSERT_EQ(dialogs.count(), 2u) << textosMostrados().join('|').toStdString();
+        EXPECT_TRUE(dialogs.last().text.startsWith(QString::fromUtf8("Data ou Número Inválido.")))
+            << dialogs.last().text.toStdString();
+        EXPECT_TRUE(log(form).isEmpty());
+        EXPECT_EQ(datas(101, 1), "01.04.2025 ");
+        EXPECT_EQ(datas(100, 2), "10.03.2025 25.03.2025");
+    }
+}
+
 TEST_F(VerifLiqTest, LeavingTheEntityShowsItsName) {
     TFrmVerifLiq form(*dm_);
     form.show();

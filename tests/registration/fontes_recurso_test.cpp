@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -311,6 +314,33 @@ TEST_F(FontesRecursoTest, PicksAreWrittenByConfirmarAndTheListIsRebuilt) {
     EXPECT_EQ(fichas, (QStringList{"DESPESA 10", "DESPESA 11", "RECEITA 21", "RECEITA 23", "RECEITA 20",
                                    "RECEITA 24"}));
     EXPECT_EQ(pedidos.size(), 4u);
+}
+
+// As the main window shows it: a maximised MDI child, minimised and restored by the user.
+TEST_F(FontesRecursoTest, MinimisingAndRestoringTheWindowKeepsThePicks) {
+    EscolheFonteRecurso() = [](const QString&, const QString&, QWidget*) {
+        return std::optional<QString>("1");
+    };
+    QMdiArea area;
+    form_ = std::make_unique<TFrmConfigFonteRecurso>(*dm_, nullptr, pastaDados_, tabelas_.path());
+    QMdiSubWindow* janela = area.addSubWindow(form_.get());
+    const auto solta = qScopeGuard([this] { form_.reset(); });
+    area.show();
+    janela->showMaximized();
+    const QStringList antes = linhas();
+    ASSERT_FALSE(antes.isEmpty());
+    vaiPara("DESPESA", "12");
+    tecla(Qt::Key_F2);
+    const QStringList escolhidas = linhas();
+    ASSERT_NE(escolhidas, antes);
+
+    janela->showMinimized();
+    EXPECT_FALSE(form_->isVisible());
+    janela->showMaximized();
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(linhas(), escolhidas);
+    QTest::mouseClick(form_->BtnConfirma, Qt::LeftButton);
+    EXPECT_EQ(fonte("DESDIS", "FICHA", 12).left(1), "1");
 }
 
 TEST_F(FontesRecursoTest, ConfirmarWithoutPicksAndAFailingUpdate) {

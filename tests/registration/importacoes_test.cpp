@@ -189,19 +189,70 @@ TEST_F(LiqRestosTest, ImportButtonAsksTwiceAndDeletesTheEntitysRowsOnlyWhenAsked
     EXPECT_TRUE(form.BtnImportar->isEnabled());
 }
 
-TEST_F(LiqRestosTest, AMissingFileIsReportedAfterTheDeletion) {
+// Whatever fails, the entity's rows stay as they were, even after "delete earlier rows": a missing
+// file, a line that cannot be read, a row the database refuses.
+TEST_F(LiqRestosTest, AFailedImportKeepsTheEntitysRowsAndSaysWhatFailed) {
     owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 900, 1, 1)");
-    TFrmCadLiqRestos form(*dm_);
-    form.show();
-    form.EdImporta->setText(pasta() + "nada/");
-    form.EdEmpresa->setText("1");
-    dialogs.answer(ui::mrYes);
-    dialogs.answer(ui::mrYes);
-    form.BtnImportar->click();
-    EXPECT_TRUE(dialogs.last().text.startsWith("Erro ao fazer a Importação. \rErro: "))
-        << dialogs.last().text.toStdString();
-    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
-    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 0);
+    owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 901, 1, 1)");
+    QString ruim = lqd("01", 123, "10052013", 7, "20052013", "0000000010,00");
+    ruim.replace(68, 2, "X1");
+    struct Caso {
+        const char* nome;
+        QString pasta;
+        QStringList linhas;
+        QString texto;
+    } casos[] = {
+        {"missing file", pasta() + "nada/", {}, "Arquivo não encontrado: "},
+        {"bad line",
+         pasta(),
+         {QStringLiteral("10") + QString(355, ' '),
+          lqd("03", 123, "10052013", 7, "20052013", "0000000001,00"), ruim,
+          QStringLiteral("99") + QString(355, ' ')},
+         "Linha 3: "},
+        {"refused row",
+         pasta(),
+         {lqd("03", 123, "10052013", 7, "20052013", "0000000001,00"),
+          QStringLiteral("99") + QString(355, ' ')},
+         "linha recusada"},
+    };
+    // The database refuses every new row: a file that is read first never gets that far.
+    owner().execute("CREATE EXCEPTION E_TESTE_RECUSA 'linha recusada'");
+    owner().execute(
+        "CREATE TRIGGER TESTE_RECUSA FOR KAVRO_LIQRESTOS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_RECUSA; "
+        "END");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(pasta() + ArquivoLqd);
+        if (!c.linhas.isEmpty()) grava(ArquivoLqd, c.linhas);
+        TFrmCadLiqRestos form(*dm_);
+        form.show();
+        form.EdImporta->setText(c.pasta);
+        form.EdEmpresa->setText("1");
+        dialogs.clear();
+        dialogs.answer(ui::mrYes);
+        dialogs.answer(ui::mrYes);
+        form.BtnImportar->click();
+        ASSERT_EQ(dialogs.count(), 3u) << textosMostrados().join('|').toStdString();
+        EXPECT_TRUE(dialogs.last().text.startsWith("Erro ao fazer a Importação. \rErro: "))
+            << dialogs.last().text.toStdString();
+        EXPECT_TRUE(dialogs.last().text.contains(c.texto)) << dialogs.last().text.toStdString();
+        EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+        EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP FROM KAVRO_LIQRESTOS ORDER BY NUMEMP"),
+                  (std::vector<QStringList>{{"1", "900"}, {"1", "901"}}));
+        EXPECT_EQ(owner().scalar("SELECT CODUNI_MS FROM DESPES WHERE PKEMP = 10").toInt(), 1);
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+    }
+}
+
+// The file name is matched in any letter case, as the bank screens do.
+TEST_F(LiqRestosTest, AGoodFileReplacesTheEntitysRowsWhateverTheCaseOfItsName) {
+    owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 900, 1, 1)");
+    grava(ArquivoLqd.toLower(), {lqd("01", 123, "10052013", 7, "20052013", "0000000001,00"),
+                                 QStringLiteral("99") + QString(355, ' ')});
+    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1", true), 1);
+    EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, NUMLIQ, VALORLIQ FROM KAVRO_LIQRESTOS"),
+              (std::vector<QStringList>{{"1", "123", "7", "1.00"}}));
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
 }
 
 TEST_F(LiqRestosTest, RequiredFieldsInOrderThenSaveByHand) {
@@ -349,6 +400,9 @@ TEST_F(FonteContaTest, ImportReplacesRowsAddsTransfersAndReportsAccountsItCannot
 }
 
 TEST_F(FonteContaTest, ImportChecksItsInputsFirstAndKeepsTheScreenOpen) {
+    owner().execute(
+        "INSERT INTO KAVRO_DESCON_FR (CONTA, FONTEREC, CODORGAO, CODUNID, SALDOINICIAL) VALUES "
+        "('123456', '100000', '02', '01', 1)");
     grava(ArquivoCtb, arquivo());
     struct Caso {
         QString pasta;
@@ -370,21 +424,53 @@ TEST_F(FonteContaTest, ImportChecksItsInputsFirstAndKeepsTheScreenOpen) {
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.mensagem));
         EXPECT_TRUE(form.isVisible());
     }
-    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_DESCON_FR").toInt(), 0);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_DESCON_FR").toInt(), 1);
 }
 
-TEST_F(FonteContaTest, AFaultyLineWritesNothingOfTheImport) {
-    QStringList l = arquivo();
-    l.insert(2, ctb("02", "01", "0A1", "1234", "000000012345", "6", "01", "100000", "00000000000001,00"));
-    grava(ArquivoCtb, l);
-    TFrmCadFonteConta form(*dm_);
-    form.show();
-    form.EdImportar->setText(pasta());
-    form.EdEntidade->setText("1");
-    form.BtnImportar->click();
-    EXPECT_TRUE(dialogs.last().text.startsWith("Erro ao fazer a Importação. \rErro: "));
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_DESCON_FR").toInt(), 0);
+// A line that cannot be read, or a row the database refuses in the final apply: nothing of the
+// import is written (the old balances and the account types stay), the error is shown and
+// "Processo Terminado!" is not.
+TEST_F(FonteContaTest, AFailedImportWritesNothingAndSaysWhatFailed) {
+    owner().execute(
+        "INSERT INTO KAVRO_DESCON_FR (CONTA, FONTEREC, CODORGAO, CODUNID, SALDOINICIAL) VALUES "
+        "('123456', '100000', '02', '01', 1)");
+    owner().execute("CREATE EXCEPTION E_TESTE_RECUSA 'saldo recusado'");
+    owner().execute(
+        "CREATE TRIGGER TESTE_RECUSA FOR KAVRO_DESCON_FR BEFORE INSERT AS BEGIN "
+        "IF (NEW.CONTA = '777770') THEN EXCEPTION E_TESTE_RECUSA; END");
+    QStringList comLinhaRuim = arquivo();
+    comLinhaRuim.insert(
+        2, ctb("02", "01", "0A1", "1234", "000000012345", "6", "01", "100000", "00000000000001,00"));
+    struct Caso {
+        const char* nome;
+        QStringList linhas;
+        const char* texto;
+    } casos[] = {
+        {"bad line", comLinhaRuim, "Linha 3: "},
+        {"refused row", arquivo(), "saldo recusado"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        grava(ArquivoCtb, c.linhas);
+        TFrmCadFonteConta form(*dm_);
+        form.show();
+        form.EdImportar->setText(pasta());
+        form.EdEntidade->setText("1");
+        dialogs.clear();
+        // The file is read first: only a readable one asks about the account type of 777770.
+        if (c.linhas == arquivo()) dialogs.answer(ui::mrYes);
+        form.BtnImportar->click();
+        EXPECT_EQ(dialogs.pendingAnswers(), 0u);
+        EXPECT_TRUE(dialogs.last().text.startsWith("Erro ao fazer a Importação. \rErro: "))
+            << dialogs.last().text.toStdString();
+        EXPECT_TRUE(dialogs.last().text.contains(c.texto)) << dialogs.last().text.toStdString();
+        EXPECT_FALSE(textosMostrados().contains("Processo Terminado!"));
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(linhas("SELECT CONTA, FONTEREC, SALDOINICIAL FROM KAVRO_DESCON_FR"),
+                  (std::vector<QStringList>{{"123456", "100000", "1.00"}}));
+        EXPECT_EQ(owner().scalar("SELECT CLASSPI FROM DESCON WHERE CONTA = '777770'").toString(), "1");
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+    }
 }
 
 TEST_F(FonteContaTest, ByHandRequiredFieldsAccountLabelAndSecondTransferProposal) {

@@ -11,7 +11,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -213,6 +216,30 @@ TEST_F(ConfigReceitaTest, DeleteKeyClearsACodeOnlyWhereThereIsOne) {
     EXPECT_EQ(cds().changeCount(), 1);
     form_->BtnConfirma->click();
     EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+    EXPECT_EQ(gravado(10), "");
+}
+
+// As the main window shows it: a maximised MDI child, minimised and restored by the user.
+TEST_F(ConfigReceitaTest, MinimisingAndRestoringTheWindowKeepsTheChanges) {
+    owner().execute("UPDATE RECDIS SET COD_MS = '11120200' WHERE FICHA = 10");
+    QMdiArea area;
+    form_ = std::make_unique<TFrmConfigReceita>(*dm_, nullptr, tabelas_.path());
+    QMdiSubWindow* janela = area.addSubWindow(form_.get());
+    const auto solta = qScopeGuard([this] { form_.reset(); });
+    area.show();
+    janela->showMaximized();
+    form_->DBGrid1->setFocus();
+    vaiPara(10);
+    QTest::keyClick(form_->DBGrid1, Qt::Key_Delete);
+    ASSERT_EQ(cds().changeCount(), 1);
+
+    janela->showMinimized();
+    EXPECT_FALSE(form_->isVisible());
+    janela->showMaximized();
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(cds().changeCount(), 1);
+    EXPECT_EQ(coluna(0), QStringList({"", "", ""}));
+    form_->BtnConfirma->click();
     EXPECT_EQ(gravado(10), "");
 }
 

@@ -3,6 +3,8 @@
 
 #include "relatorios_fixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -485,6 +487,35 @@ TEST_F(AnaliseDezembroTest, BancoIntactoEArquivoRemovido) {
     // 161101: credit 900 (the kind-34 debit left out), closed by the 471 debit of 900.
     EXPECT_EQ(linha("161101"),
               (QStringList{"161101", "DESPESA", "0,00", "900,00", "900,00", "0,00", "0,00", "0,00"}));
+}
+
+// By default the work file goes to a private folder under the user's temporary folder, never
+// beside the program (an installed program's folder is read only); a folder that cannot be
+// written stops the report with a message naming the file, and nothing prints.
+TEST_F(AnaliseRelatorioTest, ArquivoDeTrabalhoOndeSePodeGravar) {
+    AnaliseOrcamento::DefinirPastaTrabalho(QString());
+    const QString padrao = AnaliseOrcamento::ArquivoTrabalho();
+    EXPECT_TRUE(padrao.startsWith(QDir::tempPath() + "/")) << padrao.toStdString();
+    EXPECT_FALSE(padrao.startsWith(QCoreApplication::applicationDirPath() + "/kavro_i.xml"));
+    EXPECT_TRUE(padrao.endsWith("/kavro_i.xml"));
+    imprime();
+    EXPECT_EQ(impressos, 1);
+    EXPECT_FALSE(QFile::exists(padrao));
+
+    // A folder under a plain file can never be created.
+    QFile arquivo(pasta.filePath("arquivo"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    AnaliseOrcamento::DefinirPastaTrabalho(pasta.filePath("arquivo/sub"));
+    dialogs.clear();
+    imprime();
+    EXPECT_EQ(impressos, 0);
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("Não foi possível gravar o arquivo de trabalho \"") +
+                  QDir::toNativeSeparators(pasta.filePath("arquivo/sub/kavro_i.xml")) +
+                  QString::fromUtf8("\". Verifique se a pasta existe e permite gravação."));
 }
 
 // The dispatcher reaches the form through its registry by the class name of its item.

@@ -127,6 +127,16 @@ TEST_F(MensaisTest, AnexoVListaOsEmpenhosDoMes) {
     EXPECT_FALSE(t.contains(QStringLiteral("000002")));
 }
 
+// The client row need not name its own entity: the consolidated header is the client's.
+TEST_F(MensaisTest, CabecalhoConsolidadoComEntidadeDoClienteVazia) {
+    owner().execute("UPDATE CADCLI SET EMPRESA = NULL");
+    const QStringList t = roda("TFrmMen_Anexo_V");
+    ASSERT_EQ(impressos, 1) << textosMostrados().join('|').toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("MUNICIPIO DE TESTE")));
+    EXPECT_TRUE(t.contains(QStringLiteral("000001")));
+    EXPECT_EQ(dm_->Retorna_Entidade2(QStringLiteral("NOME"), 0), QStringLiteral("MUNICIPIO DE TESTE"));
+}
+
 // Commitments unpaid at the end of the month, grouped by the month of their date.
 TEST_F(MensaisTest, AnexoVIIAgrupaPorMesDoEmpenho) {
     ctx.Tag = 6;

@@ -97,6 +97,8 @@ TEST(AnexosParametros, VinculoFilter) {
     EXPECT_EQ(RETORNA_FILTRO("C", "1  ", "   "), " AND C.VINGRUPO='1  '");
     EXPECT_EQ(RETORNA_FILTRO("C", "", ""), "");
     EXPECT_EQ(RETORNA_FILTRO("C", "   ", "  "), "");
+    // A quote is a character of the code, never the end of the literal.
+    EXPECT_EQ(RETORNA_FILTRO("C", "0' OR '1'='1", ""), " AND C.VINGRUPO='0'' OR ''1''=''1'");
 }
 
 TEST(AnexosParametros, DispatchTables) {

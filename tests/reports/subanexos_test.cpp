@@ -4,6 +4,7 @@
 #include "platform/widgets/dialogs.h"
 #include "relatorios_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -503,6 +504,20 @@ TEST_F(BalanceteTest, JaneiroEOrcamentario) {
     ASSERT_EQ(impressos, 1);
     EXPECT_TRUE(linha("522110100").isEmpty());
     EXPECT_EQ(paginas.findText(0, "ppTotalDEBITOMES")->text, "0,00");
+}
+
+// A work folder that cannot be written stops the report with a message naming the file.
+TEST_F(BalanceteTest, PastaDeTrabalhoSemGravacaoAvisaENaoImprime) {
+    QFile arquivo(pasta.filePath("arquivo"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    TFrmBalanceteTce::DefinirPastaTrabalho(pasta.filePath("arquivo/sub"));
+    balancete<TFrmPrest_Anexo_II>(true);
+    EXPECT_EQ(impressos, 0);
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("Não foi possível gravar o arquivo de trabalho \"") +
+                  QDir::toNativeSeparators(pasta.filePath("arquivo/sub/kavro_anexos.xml")) +
+                  QString::fromUtf8("\". Verifique se a pasta existe e permite gravação."));
 }
 
 TEST_F(BalanceteTest, EntidadeSemCodigoNaoTocaNoArquivo) {
