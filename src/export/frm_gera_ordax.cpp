@@ -641,12 +641,44 @@ void TFrmGeraOrdax::BtnConfirmaClick() {
     // A run rebuilds the cross-file registers: the balance grid lets go of the last run's first.
     DBGrid2->setModel(nullptr);
     modeloSaldos_.reset();
+    // While the run pumps events the choices stay as confirmed: changing the set or the entity
+    // would reload the file list and query through the dataset a writer is walking.
+    const OpcoesGeracao escolhidas = opcoes();
+    std::vector<std::pair<QWidget*, bool>> escolhas;
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboTipo,
+                                                      ComboMes,
+                                                      ComboTipoENT,
+                                                      sb,
+                                                      ComboDescrExtra,
+                                                      CheckZipar,
+                                                      CheckDotacao2012,
+                                                      CheckFazReg93,
+                                                      CheckGerarLicitacao,
+                                                      CheckGerarPlanoConta,
+                                                      CheckFornecedorContrato,
+                                                      CheckCnpjCpf,
+                                                      CheckGerarUoc,
+                                                      CheckDetalhamento,
+                                                      CheckOrgao,
+                                                      EdtOrgao,
+                                                      EdtUnidade,
+                                                      Edit1,
+                                                      CheckTXT,
+                                                      CheckBoxTXT,
+                                                      RzBitBtn1}) {
+        escolhas.emplace_back(w, w->isEnabled());
+        w->setEnabled(false);
+    }
     executando_ = true;
-    EntregaComTratamento([this] {
-        execucao_->BtnConfirmaClick(opcoes());
+    setProperty("tarefaEmAndamento", true);
+    EntregaComTratamento([this, &escolhidas] {
+        execucao_->BtnConfirmaClick(escolhidas);
         return true;
     });
     executando_ = false;
+    setProperty("tarefaEmAndamento", false);
+    for (const auto& [w, habilitado] : escolhas)
+        if (!w->isEnabled()) w->setEnabled(habilitado);
     if (fecharAoTerminar_) close();
 }
 
