@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -679,12 +680,20 @@ void TFrmGeraOrdax::BtnConfirmaClick() {
     setProperty("tarefaEmAndamento", false);
     for (const auto& [w, habilitado] : escolhas)
         if (!w->isEnabled()) w->setEnabled(habilitado);
-    if (fecharAoTerminar_) close();
+    if (fecharAoTerminar_) fechaJanela();
 }
 
 void TFrmGeraOrdax::BtnFecharClick() {
     kit_.GeracaoCancelada = true;
-    close();
+    fechaJanela();
+}
+
+void TFrmGeraOrdax::fechaJanela() {
+    // As an MDI child the frame is closed: it asks this window and goes with it.
+    if (auto* moldura = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        moldura->close();
+    else
+        close();
 }
 
 void TFrmGeraOrdax::closeEvent(QCloseEvent* event) {
