@@ -13,6 +13,7 @@
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
@@ -33,6 +34,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <utility>
 
 using A = TFrmPrincipalMS8_Ordax::Abertura;
 
@@ -136,6 +140,20 @@ QIcon iconeSair() {
     return QIcon(pm);
 }
 
+// Message boxes while the program ends at the desktop's request: nobody is there to answer, so
+// each box is written to the error output and taken as closed without a button.
+class DialogosEncerramento : public ui::Dialogs {
+  public:
+    int show(const ui::MessageRequest& r) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(r.caption), qPrintable(r.text));
+        return ui::mrNone;
+    }
+};
+
+const QString kTarefaEmAndamento = QStringLiteral(
+    "A geração dos arquivos está em andamento.\rAguarde o seu término ou feche a janela da geração "
+    "para cancelá-la.");
+
 QFont fontePainel() {
     QFont f(QStringLiteral("Verdana"));
     f.setPixelSize(11);
@@ -154,6 +172,14 @@ TFrmPrincipalMS8_Ordax::TFrmPrincipalMS8_Ordax(QWidget* parent) : QMainWindow(pa
     ImprimeRelatorio = [this](report::Report& r) { r.preview(this); };
     montaTela();
     FormCreate();
+    pendencias_ = new QTimer(this);
+    pendencias_->setInterval(100);
+    connect(pendencias_, &QTimer::timeout, this, [this] {
+        EntregaComTratamento([this] {
+            verificaPendencias();
+            return true;
+        });
+    });
 }
 
 TFrmPrincipalMS8_Ordax::~TFrmPrincipalMS8_Ordax() = default;
@@ -396,7 +422,9 @@ QMdiSubWindow* TFrmPrincipalMS8_Ordax::FilhoAtivo() const {
 void TFrmPrincipalMS8_Ordax::clique(const Botao& b) {
     EntregaComTratamento([&] {
         const QString nome = QString::fromLatin1(b.nome);
-        if (nome == QLatin1String("btnErros"))
+        if (nome == QLatin1String("btnErros") && tarefaEmAndamento())
+            aviso(kTarefaEmAndamento);
+        else if (nome == QLatin1String("btnErros"))
             BtnErrosClick();
         else if (nome == QLatin1String("BtnAnalisador"))
             BtnAnalisadorClick();
@@ -409,6 +437,18 @@ void TFrmPrincipalMS8_Ordax::clique(const Botao& b) {
 void TFrmPrincipalMS8_Ordax::AbreTela(const Botao& b) {
     const QString classe = QString::fromLatin1(b.classe);
     app::RegistroTelas& registro = app::RegistroTelas::instancia();
+    if (tarefaEmAndamento()) {
+        // A running export uses the data module's datasets and lives on the stack under this
+        // click: no screen opens beside it. An MDI screen replaces it once its run has stopped
+        // (closing it cancels the run, as its own "Fechar" does); a modal one is refused.
+        if (b.abertura != A::FilhoMdi && b.abertura != A::FilhoMdiAnexos) {
+            aviso(kTarefaEmAndamento);
+            return;
+        }
+        botaoPendente_ = &b;
+        cancelaTarefas();
+        return;
+    }
     if (b.ajustaTabelas) AjustaTabelas();
     if (!registro.existe(classe)) return;
 
@@ -417,7 +457,8 @@ void TFrmPrincipalMS8_Ordax::AbreTela(const Botao& b) {
         case A::FilhoMdiAnexos: {
             const bool anexos = b.abertura == A::FilhoMdiAnexos;
             QPointer<QMdiSubWindow> ativo = FilhoAtivo();
-            if (ativo && ativo->isVisible()) ativo->close();
+            // A screen that refuses to close is never freed; only the annexes open beside it.
+            if (ativo && ativo->isVisible() && !ativo->close() && !anexos) return;
             if (!anexos && ativo) delete ativo.data();
             QWidget* tela = anexos ? registro.cria(classe, nullptr) : nullptr;
             setUpdatesEnabled(false);
@@ -487,12 +528,77 @@ void TFrmPrincipalMS8_Ordax::BtnAnalisadorClick() {
 void TFrmPrincipalMS8_Ordax::SpeedButton5Click() {
     QMdiSubWindow* ativo = FilhoAtivo();
     if (ativo && ativo->isVisible()) {
+        // A screen with a running export refuses: its run is cancelled and it closes itself
+        // when the run has returned.
         QPointer<QMdiSubWindow> p(ativo);
-        ativo->close();
-        delete p.data();
+        if (ativo->close()) delete p.data();
         return;
     }
     if (ui::Dialogs::current().question(QStringLiteral("Atenção"),
                                         QStringLiteral("Deseja Finalizar o Módulo ORDAX?"), true, this))
         close();
+}
+
+bool TFrmPrincipalMS8_Ordax::tarefaEmAndamento() const {
+    for (QMdiSubWindow* s : mdi_->subWindowList())
+        if (s->widget() && s->widget()->property(kPropriedadeTarefa).toBool()) return true;
+    return false;
+}
+
+void TFrmPrincipalMS8_Ordax::cancelaTarefas() {
+    // Closing a busy screen cancels its run; it closes itself when the run has returned.
+    for (QMdiSubWindow* s : mdi_->subWindowList())
+        if (s->widget() && s->widget()->property(kPropriedadeTarefa).toBool()) s->close();
+    aguardaTarefa();
+}
+
+void TFrmPrincipalMS8_Ordax::aguardaTarefa() {
+    if (!pendencias_->isActive()) pendencias_->start();
+}
+
+void TFrmPrincipalMS8_Ordax::verificaPendencias() {
+    if (encerrando_) fechaModais();
+    if (tarefaEmAndamento()) return;
+    pendencias_->stop();
+    if (encerrando_ || fecharPendente_) {
+        fecharPendente_ = false;
+        close();
+        return;
+    }
+    if (const Botao* b = std::exchange(botaoPendente_, nullptr)) clique(*b);
+}
+
+void TFrmPrincipalMS8_Ordax::fechaModais() {
+    // Each dialog closed may uncover another one under it.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* d = qobject_cast<QDialog*>(modal))
+            d->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal) modal->hide();
+    }
+}
+
+void TFrmPrincipalMS8_Ordax::Encerra() {
+    if (encerrando_) return;
+    encerrando_ = true;
+    botaoPendente_ = nullptr;
+    static DialogosEncerramento silencio;
+    ui::Dialogs::setCurrent(&silencio);
+    cancelaTarefas();
+    verificaPendencias();
+}
+
+void TFrmPrincipalMS8_Ordax::closeEvent(QCloseEvent* event) {
+    if (tarefaEmAndamento()) {
+        // The window goes once the running export has stopped.
+        fecharPendente_ = true;
+        cancelaTarefas();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    if (encerrando_ && event->isAccepted()) QCoreApplication::quit();
 }

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QMdiArea;
+class QTimer;
 class QMdiSubWindow;
 class QPushButton;
 class QToolButton;
@@ -78,6 +79,15 @@ class TFrmPrincipalMS8_Ordax : public QMainWindow {
     // Enables the buttons whose screens are registered; the others say the screen is missing.
     void atualizaBotoes();
 
+    // Whether a screen is running work that pumps events (an export run): such a screen marks
+    // itself with the property below and refuses to close until its work has stopped.
+    static constexpr const char* kPropriedadeTarefa = "tarefaEmAndamento";
+    bool tarefaEmAndamento() const;
+    // Ends the program as the desktop asks: running work is cancelled, open dialogs and screens
+    // are closed without questions, and the message loop ends once every screen is gone.
+    void Encerra();
+    bool encerrando() const { return encerrando_; }
+
     // Components read by tests and by the start-up.
     QLabel* LabANO1 = nullptr;
     QLabel* LabANO2 = nullptr;
@@ -106,15 +116,26 @@ class TFrmPrincipalMS8_Ordax : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void montaTela();
     void pedeFechar();
     void aviso(const QString& texto);
     void clique(const Botao& b);
+    // Waits for a running task to stop, then does what was asked while it ran.
+    void aguardaTarefa();
+    void cancelaTarefas();
+    void verificaPendencias();
+    void fechaModais();
 
     QMdiArea* mdi_ = nullptr;
     bool primeiroShow_ = true;
     bool formShowFeito_ = false;
     bool fechar_ = false;
+    // What waits for a running task: a button's screen to open, the window to close.
+    const Botao* botaoPendente_ = nullptr;
+    bool fecharPendente_ = false;
+    bool encerrando_ = false;
+    QTimer* pendencias_ = nullptr;
 };

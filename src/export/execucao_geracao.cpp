@@ -77,12 +77,20 @@ void ExecucaoGeracao::salvaLog() {
 }
 
 ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao& opcoes) {
-    try {
-        return executa(opcoes);
-    } catch (...) {
+    auto liberaJanela = [this] {
         kit_.AbandonaArquivo();
         janela_.habilitaConfirmar(true);
         janela_.habilitaZipar(true);
+    };
+    try {
+        return executa(opcoes);
+    } catch (const ErroGravacaoArquivo& e) {
+        liberaJanela();
+        janela_.limpaRotulosProgresso();
+        erro(e.mensagem() + CR + CR + QStringLiteral("Geração interrompida!"));
+        return Resultado::Falhou;
+    } catch (...) {
+        liberaJanela();
         throw;
     }
 }
@@ -312,15 +320,19 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
 
 bool ExecucaoGeracao::Zipar(const QString& Nome) {
     const QString arquivo = kit_.PastaArquivos + Nome + QStringLiteral(".ZIP");
+    erroZip_.clear();
     try {
         zipper::zipFolder(kit_.PastaArquivos, arquivo);
         return true;
-    } catch (const zipper::ZipError&) {
+    } catch (const zipper::ZipError& e) {
+        erroZip_ = e.message();
         return false;
     }
 }
 
 ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
+    // A cancel that arrives while the checks still run (they process events too) holds.
+    kit_.GeracaoCancelada = false;
     if (!verificacoesIniciais(o)) return Resultado::Parado;
 
     kit_.CriaLog();
@@ -360,7 +372,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     if (o.tipo == 1 && !verificacoesMensais(o)) return Resultado::Parado;
 
     // File phase.
-    kit_.GeracaoCancelada = false;
+    if (kit_.GeracaoCancelada) return Resultado::Cancelado;
     janela_.habilitaConfirmar(false);
     for (ds::ClientDataset* d :
          {&dm_.CdsAux, &dm_.CdsAux2, &dm_.CdsAux3, &dm_.CdsAux4, &dm_.CdsAux5, &dm_.CdsAux6}) {
@@ -384,6 +396,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
         kit_.TipoArquivo = QStringLiteral("PPA_LDO_LOA");
         QDir().mkpath(kit_.PastaArquivos);
         executaEscritores(escritoresAnuais, contexto);
+        if (kit_.GeracaoCancelada) return encerraCancelada();
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
     } else {
         kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("BALANCETE/");
@@ -409,13 +422,27 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
                 QStringLiteral("  AND EXTRACT(YEAR FROM DATAE) = (SELECT CADCLI.MEXER FROM CADCLI) "));
             dm_.CdsGerarLnc.open();
         }
+        if (kit_.GeracaoCancelada) return encerraCancelada();
         registros_->Cria_Fontes_Recursos();
         executaEscritores(escritoresMensais, contexto);
-        if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
         dm_.CdsGerarLnc.close();
+        if (kit_.GeracaoCancelada) return encerraCancelada();
+        if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
     }
     finaliza(o, zipado);
     return Resultado::Concluido;
+}
+
+ExecucaoGeracao::Resultado ExecucaoGeracao::encerraCancelada() {
+    // The files written so far stay as they were closed; a partial set is never packed, so an
+    // archive of an earlier complete run stays in place. The window is closing: no outcome is
+    // shown and no generation is recorded.
+    dm_.CdsGerarLnc.close();
+    if (kit_.CdsLog.active() && kit_.CdsLog.recordCount() > 0) salvaLog();
+    janela_.habilitaConfirmar(true);
+    janela_.habilitaZipar(true);
+    janela_.limpaRotulosProgresso();
+    return Resultado::Cancelado;
 }
 
 void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
@@ -434,6 +461,8 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
         }
     };
 
+    // An archive that could not be written is a failed run: no success message.
+    const bool zipFalhou = o.zipar && !zipado;
     if (kit_.TotalErros > 0) {
         erro(QStringLiteral("Existem Arquivos Gerados com Erro!"));
         janela_.mostraAba(JanelaGeracao::Aba::Log, true);
@@ -450,10 +479,10 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
                 janela_.mostraAba(JanelaGeracao::Aba::Log, false);
                 salvaLog();
             }
-        } else if (kit_.TotalErros == 0) {
+        } else if (kit_.TotalErros == 0 && !zipFalhou) {
             sucesso();
         }
-    } else if (kit_.TotalErros == 0) {
+    } else if (kit_.TotalErros == 0 && !zipFalhou) {
         sucesso();
     }
 
@@ -469,7 +498,7 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
             }
         } else {
             mensagem(QStringLiteral("Não foi possível zipar os arquivos!!") + CR +
-                     QStringLiteral("Os mesmos deverão ser zipados manualmente"));
+                     QStringLiteral("Os mesmos deverão ser zipados manualmente") + CR + CR + erroZip_);
         }
     }
     kit_.CdsLog.first();

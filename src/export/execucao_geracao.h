@@ -28,6 +28,8 @@ class ExecucaoGeracao {
     enum class Resultado {
         Parado,     // a check stopped the run before any file
         Concluido,  // files written (with or without errors)
+        Cancelado,  // "Fechar" (or the end of the program) stopped it; nothing was packed
+        Falhou,     // a file or the archive could not be written; the user was told which
     };
 
     ExecucaoGeracao(GeraOrdax& kit, TDM& dm, JanelaGeracao& janela, EtapasGeracao etapas = {});
@@ -41,12 +43,17 @@ class ExecucaoGeracao {
     std::vector<Escritor> escritoresAnuais = EscritoresAnuais();
     std::vector<Escritor> escritoresMensais = EscritoresMensais();
 
-    // The whole run. An exception from a writer, a query or the disk closes the open file,
-    // enables "Confirmar" again and is raised to the caller (the global error handler).
+    // The whole run. A file that cannot be written ends it with a message naming the file; any
+    // other exception from a writer or a query closes the open file, enables "Confirmar" again
+    // and is raised to the caller (the global error handler). A run cancelled while it writes
+    // (GeracaoCancelada) finishes the file in hand, creates no further file, packs nothing and
+    // shows no outcome.
     Resultado BtnConfirmaClick(const OpcoesGeracao& opcoes);
 
-    // Packs PastaArquivos into PastaArquivos + Nome + ".ZIP"; true when the archive was written.
+    // Packs PastaArquivos into PastaArquivos + Nome + ".ZIP"; true when the archive was written,
+    // otherwise the reason is in erroZip().
     bool Zipar(const QString& Nome);
+    const QString& erroZip() const { return erroZip_; }
     void LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA);
 
     // The validators and registers of the current (or last) run; null before the first run.
@@ -61,6 +68,7 @@ class ExecucaoGeracao {
     bool verificaRateios();
     void executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto);
     void finaliza(const OpcoesGeracao& opcoes, bool zipado);
+    Resultado encerraCancelada();
     void salvaLog();
     bool existeLinha(const QString& sql);
     QString arquivoPrograma(const QString& nome) const;
@@ -71,6 +79,7 @@ class ExecucaoGeracao {
     EtapasGeracao etapas_;
     std::unique_ptr<ValidadoresTce> validadores_;
     std::unique_ptr<RegistrosCruzados> registros_;
+    QString erroZip_;
 };
 
 inline constexpr const char* kTituloAplicacao = "TCE/MS - ORDAX";

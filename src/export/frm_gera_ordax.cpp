@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -641,18 +642,58 @@ void TFrmGeraOrdax::BtnConfirmaClick() {
     // A run rebuilds the cross-file registers: the balance grid lets go of the last run's first.
     DBGrid2->setModel(nullptr);
     modeloSaldos_.reset();
+    // While the run pumps events the choices stay as confirmed: changing the set or the entity
+    // would reload the file list and query through the dataset a writer is walking.
+    const OpcoesGeracao escolhidas = opcoes();
+    std::vector<std::pair<QWidget*, bool>> escolhas;
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboTipo,
+                                                      ComboMes,
+                                                      ComboTipoENT,
+                                                      sb,
+                                                      ComboDescrExtra,
+                                                      CheckZipar,
+                                                      CheckDotacao2012,
+                                                      CheckFazReg93,
+                                                      CheckGerarLicitacao,
+                                                      CheckGerarPlanoConta,
+                                                      CheckFornecedorContrato,
+                                                      CheckCnpjCpf,
+                                                      CheckGerarUoc,
+                                                      CheckDetalhamento,
+                                                      CheckOrgao,
+                                                      EdtOrgao,
+                                                      EdtUnidade,
+                                                      Edit1,
+                                                      CheckTXT,
+                                                      CheckBoxTXT,
+                                                      RzBitBtn1}) {
+        escolhas.emplace_back(w, w->isEnabled());
+        w->setEnabled(false);
+    }
     executando_ = true;
-    EntregaComTratamento([this] {
-        execucao_->BtnConfirmaClick(opcoes());
+    setProperty("tarefaEmAndamento", true);
+    EntregaComTratamento([this, &escolhidas] {
+        execucao_->BtnConfirmaClick(escolhidas);
         return true;
     });
     executando_ = false;
-    if (fecharAoTerminar_) close();
+    setProperty("tarefaEmAndamento", false);
+    for (const auto& [w, habilitado] : escolhas)
+        if (!w->isEnabled()) w->setEnabled(habilitado);
+    if (fecharAoTerminar_) fechaJanela();
 }
 
 void TFrmGeraOrdax::BtnFecharClick() {
     kit_.GeracaoCancelada = true;
-    close();
+    fechaJanela();
+}
+
+void TFrmGeraOrdax::fechaJanela() {
+    // As an MDI child the frame is closed: it asks this window and goes with it.
+    if (auto* moldura = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        moldura->close();
+    else
+        close();
 }
 
 void TFrmGeraOrdax::closeEvent(QCloseEvent* event) {

@@ -151,6 +151,7 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
 
   private:
     void montaTela();
+    void fechaJanela();
     QString pastaPrograma() const;
     bool marcador() const;
 

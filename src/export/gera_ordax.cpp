@@ -8,18 +8,54 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <stdexcept>
 
 namespace {
 
-[[noreturn]] void falhaArquivo(const QFile& f, const QString& acao) {
-    throw std::runtime_error(QStringLiteral("Erro de entrada/saída ao %1 o arquivo %2: %3")
-                                 .arg(acao, f.fileName(), f.errorString())
-                                 .toStdString());
+// `erro` is errno as the failed call left it.
+[[noreturn]] void falhaArquivo(const QFile& f, int erro) {
+    throw ErroGravacaoArquivo(f.fileName(), ErroGravacaoArquivo::Motivo(erro, f.errorString()));
 }
 
 }  // namespace
+
+ErroGravacaoArquivo::ErroGravacaoArquivo(const QString& arquivo, const QString& motivo)
+    : std::runtime_error(
+          QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(arquivo, motivo).toStdString()),
+      arquivo_(arquivo),
+      motivo_(motivo) {}
+
+QString ErroGravacaoArquivo::mensagem() const {
+    return QString::fromUtf8(what());
+}
+
+QString ErroGravacaoArquivo::Motivo(int erro, const QString& padrao) {
+    switch (erro) {
+        case ENOSPC:
+            return QStringLiteral("não há espaço livre no disco");
+        case EDQUOT:
+            return QStringLiteral("a cota de disco do usuário se esgotou");
+        case EFBIG:
+            return QStringLiteral("o arquivo passou do tamanho que o disco aceita");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sem permissão de gravação na pasta");
+        case EROFS:
+            return QStringLiteral("o disco só permite leitura");
+        case ENOENT:
+            return QStringLiteral("a pasta não existe mais");
+        case ENOTDIR:
+            return QStringLiteral("o caminho da pasta não é uma pasta");
+        case EISDIR:
+            return QStringLiteral("existe uma pasta com o nome do arquivo");
+        case EIO:
+            return QStringLiteral("erro de leitura ou gravação no disco");
+        default:
+            return padrao.isEmpty() ? QStringLiteral("erro %1 do sistema").arg(erro) : padrao;
+    }
+}
 
 GeraOrdax::GeraOrdax(ExportView& view, ds::ClientDataset& cdsAux) : view_(view), cdsAux_(cdsAux) {}
 
@@ -63,9 +99,9 @@ bool GeraOrdax::Criar_Arquivo() {
     view_.processaEventos();
 
     auto f = std::make_unique<QFile>(caminhoArquivoAtual());
-    if (f->exists() && !f->remove()) falhaArquivo(*f, QStringLiteral("substituir"));
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        falhaArquivo(*f, QStringLiteral("criar"));
+    errno = 0;
+    if (f->exists() && !f->remove()) falhaArquivo(*f, errno);
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) falhaArquivo(*f, errno);
     arquivo_ = std::move(f);
     pendente_.resize(0);
     pendente_.reserve(kBlocoGravacao + 4096);
@@ -76,10 +112,12 @@ bool GeraOrdax::Criar_Arquivo() {
 void GeraOrdax::descarrega() {
     if (!arquivo_ || pendente_.isEmpty()) return;
     const qint64 tamanho = pendente_.size();
+    errno = 0;
     const qint64 gravados = arquivo_->write(pendente_);
+    const int erro = errno;
     pendente_.resize(0);
     desdeGravacao_.start();
-    if (gravados != tamanho) falhaArquivo(*arquivo_, QStringLiteral("gravar"));
+    if (gravados != tamanho) falhaArquivo(*arquivo_, erro);
 }
 
 void GeraOrdax::Grava_Linha(const QString& Linha) {

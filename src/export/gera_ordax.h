@@ -11,6 +11,23 @@
 #include <QStringList>
 
 #include <memory>
+#include <stdexcept>
+
+// A file of the run could not be created or written: the disk is full, the folder is gone or
+// may not be written. Names the file and says why, in the user's words.
+class ErroGravacaoArquivo : public std::runtime_error {
+  public:
+    ErroGravacaoArquivo(const QString& arquivo, const QString& motivo);
+    const QString& arquivo() const { return arquivo_; }
+    const QString& motivo() const { return motivo_; }
+    QString mensagem() const;
+    // The reason of a system error number, in Portuguese (`padrao` when it has none of its own).
+    static QString Motivo(int erro, const QString& padrao);
+
+  private:
+    QString arquivo_;
+    QString motivo_;
+};
 
 // The export engine: the generation state shared by the run and every file writer, and the
 // record kit through which writers create, fill and close their files and log faults.

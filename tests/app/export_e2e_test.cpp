@@ -16,11 +16,14 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -145,4 +148,129 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
         << textosMostrados().join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(saida_ + "PPA_LDO_LOA/PPA_LDO_LOA.ZIP"));
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), registrosAntes + 2);
+}
+
+namespace {
+
+// Lets events run, deferred deletions too, until `feito` holds (bounded, so a fault fails the
+// test rather than hanging it).
+bool espera(const std::function<bool()>& feito) {
+    QElapsedTimer t;
+    t.start();
+    while (!feito() && t.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return feito();
+}
+
+QByteArray lido(const QString& arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
+}
+
+// Faults of a text file left by a run: a line of another length, or no trailer (IDE has none).
+QString defeitos(const QString& arquivo) {
+    const QList<QByteArray> l = lido(arquivo).split('\n');
+    if (l.size() < 2 || !l.last().isEmpty()) return "sem fim de linha";
+    for (int i = 0; i + 1 < l.size(); ++i)
+        if (l[i].size() != l[0].size()) return QString("linha %1 de outro tamanho").arg(i + 1);
+    if (!arquivo.endsWith("IDE.TXT") && !l[l.size() - 2].startsWith("99")) return "sem registro 99";
+    return {};
+}
+
+class Registro {
+  public:
+    explicit Registro(const QString& classe) : classe_(classe) {
+        app::RegistroTelas::instancia().registra(classe, [classe](QWidget*) -> QWidget* {
+            if (classe == "TFrmMunicipio") {
+                auto* d = new QDialog;
+                QTimer::singleShot(0, d, &QDialog::accept);
+                return d;
+            }
+            auto* w = new QWidget;
+            w->setObjectName(classe);
+            return w;
+        });
+    }
+    ~Registro() { app::RegistroTelas::instancia().remove(classe_); }
+
+  private:
+    QString classe_;
+};
+
+}  // namespace
+
+// While a monthly run writes its files the main window stays clickable. "Sair", an MDI screen's
+// button and closing the main window stop the run as the export window's "Fechar" does: the file in
+// hand is finished, no further file is made, nothing is packed over the archive of the earlier
+// run, and the export window goes only once its run has returned; an MDI screen asked for opens
+// then. A modal screen is refused while the run goes on to a complete new archive.
+TEST_F(ExportE2E, ButtonsPressedWhileTheMonthlyRunWrites) {
+    const Registro entidades("TFrmEntidade"), municipio("TFrmMunicipio");
+    const QString pasta = saida_ + "BALANCETE/";
+    const QString kTarefa =
+        "A geração dos arquivos está em andamento.\rAguarde o seu término ou feche a janela da geração para "
+        "cancelá-la.";
+    const struct {
+        const char* caso;
+        std::function<void(TFrmPrincipalMS8_Ordax&)> clica;
+        bool cancela;
+    } casos[] = {
+        {"Sair", [](TFrmPrincipalMS8_Ordax& w) { w.SpeedButton5->click(); }, true},
+        {"Entidades", [](TFrmPrincipalMS8_Ordax& w) { w.botao("btnEntidades")->click(); }, true},
+        {"fechar a janela principal", [](TFrmPrincipalMS8_Ordax& w) { w.close(); }, true},
+        {"Município / Órgão", [](TFrmPrincipalMS8_Ordax& w) { w.botao("BtnMunicOrgao")->click(); }, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(saida_).removeRecursively();
+        QDir().mkpath(pasta);
+        QFile antigo(pasta + "BALANCETE_03.ZIP");
+        ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+        antigo.write("arquivo compactado da remessa anterior");
+        antigo.close();
+        const QByteArray bom = lido(pasta + "BALANCETE_03.ZIP");
+        dialogs.clear();
+
+        QPointer<TFrmGeraOrdax> f = abreExportacao();
+        ASSERT_FALSE(f.isNull());
+        TFrmPrincipalMS8_Ordax& w = *janela_;
+        w.atualizaBotoes();
+        f->sb->click();
+        f->ComboMes->setCurrentIndex(2);
+        // The button is pressed once the third file is being written.
+        bool clicado = false;
+        QObject::connect(f->lstArqs->model(), &QAbstractItemModel::rowsInserted, f, [&] {
+            if (clicado || f->lstArqs->topLevelItemCount() < 3) return;
+            clicado = true;
+            QTimer::singleShot(0, &w, [&] { c.clica(w); });
+        });
+        f->BtnConfirma->click();
+        EXPECT_TRUE(clicado);
+
+        if (c.cancela) {
+            EXPECT_TRUE(f.isNull() || !f->isVisible());
+            ASSERT_TRUE(espera([&] { return f.isNull(); }));
+            EXPECT_EQ(lido(pasta + "BALANCETE_03.ZIP"), bom);
+            QStringList feitos = QDir(pasta).entryList({"*.TXT"}, QDir::Files);
+            EXPECT_EQ(feitos, (QStringList{"IDE.TXT", "ISI0325.TXT", "ORGAO.TXT"}));
+            for (const QString& a : feitos) EXPECT_EQ(defeitos(pasta + a), QString()) << a.toStdString();
+            for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+        } else {
+            EXPECT_TRUE(textosMostrados().contains(kTarefa)) << textosMostrados().join(" | ").toStdString();
+            EXPECT_FALSE(f.isNull());
+            EXPECT_GT(zipper::readArchive(pasta + "BALANCETE_03.ZIP").size(), 30u);
+        }
+        if (QString(c.caso) == "Entidades") {
+            ASSERT_TRUE(espera([&] { return w.mdiArea()->subWindowList().size() == 1; }));
+            EXPECT_EQ(w.mdiArea()->subWindowList().first()->widget()->objectName(), "TFrmEntidade");
+        } else if (QString(c.caso) == "fechar a janela principal") {
+            EXPECT_TRUE(espera([&] { return !w.isVisible(); }));
+        } else if (c.cancela) {
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+        }
+        janela_.reset();
+    }
 }

@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
+
+#include <sys/resource.h>
+
 namespace {
 
 // The export window as the run sees it: every action recorded.
@@ -40,6 +45,38 @@ class FakeJanela : public RecordingViewT<JanelaGeracao> {
     void iniciaProgresso(int partes) override { acoes << QStringLiteral("progresso %1").arg(partes); }
     void limpaRotulosProgresso() override {}
     void mostraLog() override { acoes << "mostraLog"; }
+};
+
+// Files of this process open under `pasta`.
+QStringList arquivosAbertosEm(const QString& pasta) {
+    QStringList r;
+    const QString alvo = QFileInfo(pasta).canonicalFilePath();
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System)) {
+        const QString destino = fd.symLinkTarget();
+        if (!alvo.isEmpty() && destino.startsWith(alvo)) r << destino;
+    }
+    return r;
+}
+
+// A limit on the size of the files this process writes, as a full disk stops a write; the signal
+// that the kernel sends on reaching it is ignored so the write fails instead.
+class LimiteTamanhoArquivo {
+  public:
+    explicit LimiteTamanhoArquivo(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &antes_);
+        sinal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = antes_;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~LimiteTamanhoArquivo() {
+        setrlimit(RLIMIT_FSIZE, &antes_);
+        std::signal(SIGXFSZ, sinal_);
+    }
+
+  private:
+    rlimit antes_{};
+    void (*sinal_)(int) = nullptr;
 };
 
 // One record per row of a query, as the real writers do.
@@ -107,6 +144,28 @@ class RunTest : public ExportFixture {
     db::Connection& db() {
         if (!dm_->Conexao.connected()) dm_->Conexao.connect();
         return dm_->Conexao;
+    }
+
+    QString pasta() const { return saida_ + "BALANCETE/"; }
+    // The archive of an earlier complete run of the month; returns its bytes.
+    QByteArray arquivoBom() {
+        QDir().mkpath(pasta());
+        QTemporaryDir d;
+        QFile f(d.filePath("IDE.TXT"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ARQUIVO DA REMESSA ANTERIOR\r\n");
+        f.close();
+        zipper::zipFolder(d.path(), pasta() + "BALANCETE_03.ZIP");
+        return lido(pasta() + "BALANCETE_03.ZIP");
+    }
+    static QByteArray lido(const QString& arquivo) {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
+    }
+    QStringList textosMostrados() const {
+        QStringList r;
+        for (const ui::MessageRequest& m : dialogs_.shown()) r << m.text;
+        return r;
     }
 
     FakeJanela janela_;
@@ -284,6 +343,7 @@ TEST_F(RunTest, FolderWithoutSeparatorGetsItsSubFoldersInside) {
 }
 
 TEST_F(RunTest, ClosingDuringTheRunStopsBeforeTheNextFile) {
+    const QByteArray bom = arquivoBom();
     for (Escritor& e : run_->escritoresMensais)
         if (e.codigo == "IDE") {
             auto ide = e.gera;
@@ -292,9 +352,158 @@ TEST_F(RunTest, ClosingDuringTheRunStopsBeforeTheNextFile) {
                 c.kit.GeracaoCancelada = true;  // "Fechar" pressed while IDE was written
             };
         }
-    run_->BtnConfirmaClick(opcoes_);
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Cancelado);
     ASSERT_EQ(janela_.rows.size(), 1u);
     EXPECT_EQ(janela_.rows[0].arquivo, "IDE.TXT");
+    // The file in hand was finished and stays; the partial set is not packed over the archive of
+    // the earlier run, and the closing window shows no outcome and records no generation.
+    EXPECT_EQ(lido(pasta() + "IDE.TXT"), "109047000001\r\n");
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+    EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"BALANCETE_03.ZIP", "IDE.TXT"}));
+    EXPECT_TRUE(dialogs_.shown().empty()) << dialogs_.last().text.toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 0);
+    EXPECT_TRUE(janela_.confirmar);
+    EXPECT_FALSE(kit_->arquivoAberto());
+}
+
+TEST_F(RunTest, ClosingWhileTheChecksRunWritesNoFile) {
+    EtapasGeracao etapas;
+    etapas.ChecagensConfiguracao = [](ContextoGeracao& c) { c.kit.GeracaoCancelada = true; };
+    ExecucaoGeracao run(*kit_, *dm_, janela_, etapas);
+    run.pastaPrograma = run_->pastaPrograma;
+    run.pastaDados = run_->pastaDados;
+    run.pastaTabelas = run_->pastaTabelas;
+    run.escritoresMensais = run_->escritoresMensais;
+    EXPECT_EQ(run.BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Cancelado);
+    EXPECT_TRUE(janela_.rows.empty());
+    EXPECT_FALSE(QDir(pasta()).exists());
+    EXPECT_TRUE(dialogs_.shown().empty());
+    EXPECT_TRUE(janela_.confirmar);
+}
+
+// Files that cannot be written, made so for real (the tests run as root, so permissions would not
+// stop a write): the folder replaced by a plain file after the first file, a folder in the place of
+// the next file, and a file-size limit that the next file runs into, as a full disk does. Each
+// ends the run with a message naming the file, every file closed and the earlier archive kept.
+TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
+    const QByteArray bom = arquivoBom();
+    const struct {
+        const char* caso;
+        const char* arquivo;
+        const char* motivo;
+        std::function<void()> apos;  // after IDE
+        bool limite;                 // REC runs into a file-size limit
+    } casos[] = {
+        {"pasta trocada por arquivo", "REC0325.TXT", "o caminho da pasta não é uma pasta",
+         [this] {
+             ASSERT_TRUE(QDir().rename(saida_ + "BALANCETE", saida_ + "ANTIGA"));
+             QFile f(saida_ + "BALANCETE");
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         false},
+        {"pasta no lugar do arquivo", "REC0325.TXT", "existe uma pasta com o nome do arquivo",
+         [this] { ASSERT_TRUE(QDir().mkpath(pasta() + "REC0325.TXT/X")); }, false},
+        {"disco cheio", "REC0325.TXT", "o arquivo passou do tamanho que o disco aceita", [] {}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(saida_).removeRecursively();
+        QDir().mkpath(saida_);
+        arquivoBom();
+        dialogs_.clear();
+        janela_.rows.clear();
+        for (Escritor& e : run_->escritoresMensais) {
+            if (e.codigo == "IDE") {
+                e.gera = [apos = c.apos](ContextoGeracao& k) {
+                    k.kit.NomeArquivo = "IDE";
+                    if (!k.kit.Criar_Arquivo()) return;
+                    k.kit.Grava_Linha("10" + k.kit.Ret("N", k.kit.CodigoMunicipio, 4) +
+                                      k.kit.Ret("N", QString::number(k.kit.SequenciaLinha), 6));
+                    k.kit.Fechar_Arquivo(0);
+                    apos();
+                };
+            } else if (e.codigo == "REC") {
+                e.gera = [limite = c.limite](ContextoGeracao& k) {
+                    k.kit.NomeArquivo = "REC" + k.kit.MesAno;
+                    if (!k.kit.Criar_Arquivo()) return;
+                    std::optional<LimiteTamanhoArquivo> l;
+                    if (limite) l.emplace(4096);
+                    for (int i = 0; i < 20000; ++i)
+                        k.kit.Grava_Linha("10" + k.kit.Ret("N", QString::number(k.kit.SequenciaLinha), 6));
+                    k.kit.Fechar_Arquivo(6);
+                };
+            }
+        }
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_EQ(dialogs_.last().caption, "ERRO");
+        const QString esperado = "Não foi possível gravar o arquivo \"" + saida_ + "BALANCETE/" + c.arquivo +
+                                 "\": " + QString::fromUtf8(c.motivo) + ".\r\rGeração interrompida!";
+        EXPECT_EQ(dialogs_.last().text.toStdString(), esperado.toStdString());
+        for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+        EXPECT_FALSE(kit_->arquivoAberto());
+        EXPECT_EQ(arquivosAbertosEm(saida_), QStringList{});
+        EXPECT_TRUE(janela_.confirmar);
+        const QString antiga = QFile::exists(saida_ + "ANTIGA") ? saida_ + "ANTIGA/" : pasta();
+        EXPECT_EQ(lido(antiga + "BALANCETE_03.ZIP"), bom);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 0);
+    }
+}
+
+TEST_F(RunTest, AnArchiveThatCannotBeWrittenKeepsTheFilesAndTheOldArchive) {
+    const QByteArray bom = arquivoBom();
+    // The archive is written under a temporary name first: a folder there makes it fail.
+    ASSERT_TRUE(QDir().mkpath(pasta() + ".ordax-zip-BALANCETE_03.ZIP"));
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_TRUE(dialogs_.last().text.startsWith(
+        "Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\r"))
+        << dialogs_.last().text.toStdString();
+    EXPECT_TRUE(dialogs_.last().text.contains(pasta() + "BALANCETE_03.ZIP"))
+        << dialogs_.last().text.toStdString();
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+    EXPECT_TRUE(QFile::exists(pasta() + "IDE.TXT"));
+    EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
+}
+
+// The end of a run that found faults: errors, or advertences only.
+TEST_F(RunTest, EndOfRunTellsErrorsOrAdvertences) {
+    const struct {
+        const char* caso;
+        bool advertencia;
+        const char* titulo;
+        const char* texto;
+    } casos[] = {
+        {"erro", false, "ERRO", "Existem Arquivos Gerados com Erro!"},
+        {"advertência", true, "Advertências",
+         "Concluido com Sucesso, porem, existem Arquivos Gerados com Advertências!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogs_.clear();
+        janela_.acoes.clear();
+        QFile::remove(programa_ + "LOG_ERROS.XML");
+        for (Escritor& e : run_->escritoresMensais)
+            if (e.codigo == "REC")
+                e.gera = [adv = c.advertencia](ContextoGeracao& k) {
+                    escritorSimples(k, "REC", false);
+                    k.kit.LogAdvertencia = adv;
+                    k.kit.Log(k.kit.ArquivoTXT, "10", "Receita sem fonte", "Configure a fonte", 2);
+                };
+        ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+        ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+        EXPECT_EQ(dialogs_.last().caption, c.titulo);
+        EXPECT_EQ(dialogs_.last().text, c.texto);
+        EXPECT_TRUE(janela_.acoes.contains("mostraLog"));
+        ds::ClientDataset log;
+        log.loadFromFile(programa_ + "LOG_ERROS.XML");
+        ASSERT_EQ(log.recordCount(), 1);
+        EXPECT_EQ(log.fieldByName("STATUS").asString().trimmed(), c.advertencia ? "ADVERTENCIA" : "ERRO");
+        // The files were packed all the same.
+        EXPECT_TRUE(QFile::exists(pasta() + "BALANCETE_03.ZIP"));
+    }
 }
 
 TEST_F(RunTest, AWriterFailureLeavesTheWindowUsable) {

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zipper {
 namespace {
@@ -76,13 +77,10 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
         throw ZipError(
             QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(archive, msg));
     }
-    if (QFile::exists(archive) && !QFile::remove(archive)) {
+    // One rename puts the new archive over the old one: there is never a moment without either.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archive).constData()) != 0) {
         QFile::remove(temp);
         throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1").arg(archive));
-    }
-    if (!QFile::rename(temp, archive)) {
-        QFile::remove(temp);
-        throw ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1").arg(archive));
     }
     return files;
 }
