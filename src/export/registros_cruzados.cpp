@@ -62,6 +62,14 @@ RegistrosCruzados::RegistrosCruzados(GeraOrdax& geracao, ds::ClientDataset& cdsG
                                      ds::ClientDataset& cdsAux5, ds::ClientDataset& cdsAux6)
     : g_(geracao), cdsGerarLnc_(cdsGerarLnc), cdsAux5_(cdsAux5), cdsAux6_(cdsAux6) {}
 
+RegistrosCruzados::~RegistrosCruzados() {
+    try {
+        SalvaFontesRecursos();
+    } catch (const std::exception&) {
+        // A folder that went away: the run that used the register has reported its end already.
+    }
+}
+
 const QStringList& RegistrosCruzados::ColunasValor() {
     static const QStringList colunas = {QStringLiteral("CTB"), QStringLiteral("AEX"), QStringLiteral("AOP"),
                                         QStringLiteral("ARE"), QStringLiteral("EXT"), QStringLiteral("REC"),
@@ -99,6 +107,7 @@ void RegistrosCruzados::Cria_Fontes_Recursos() {
     if (QFile::exists(arquivo)) QFile::remove(arquivo);
     defineFontesRecursos();
     CdsFR.saveToFile(arquivo, ds::PacketFormat::Xml);
+    frPendente_ = false;
 }
 
 void RegistrosCruzados::Soma_Fonte_Recurso(const QString& Orgao, const QString& Unidade, const QString& Banco,
@@ -154,10 +163,20 @@ void RegistrosCruzados::Soma_Fonte_Recurso(const QString& Orgao, const QString& 
     CdsFR.fieldByName(QStringLiteral("ERRO")).setAsString(confere ? QString() : QStringLiteral("ERRO"));
     CdsFR.post();
     CdsFR.mergeChangeLog();
+    // Every movement of a month passes here: the file follows at most once a second.
+    frPendente_ = true;
+    if (!frGravado_.isValid() || frGravado_.hasExpired(1000)) SalvaFontesRecursos();
+}
+
+void RegistrosCruzados::SalvaFontesRecursos() {
+    if (!frPendente_ || !CdsFR.active()) return;
     CdsFR.saveToFile(ArquivoFontesRecursos(), ds::PacketFormat::Xml);
+    frPendente_ = false;
+    frGravado_.start();
 }
 
 int RegistrosCruzados::Carrega_Erros_Saldos() {
+    SalvaFontesRecursos();
     const QString arquivo = ArquivoFontesRecursos();
     if (!QFile::exists(arquivo)) {
         defineFontesRecursos();

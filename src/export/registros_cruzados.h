@@ -3,6 +3,7 @@
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 class GeraOrdax;
@@ -20,6 +21,9 @@ class RegistrosCruzados {
     // cdsAux6: scratch chains on the connection, used by Confere_Recursos_AMP_DSP.
     RegistrosCruzados(GeraOrdax& geracao, ds::ClientDataset& cdsGerarLnc, ds::ClientDataset& cdsAux5,
                       ds::ClientDataset& cdsAux6);
+    ~RegistrosCruzados();
+    RegistrosCruzados(const RegistrosCruzados&) = delete;
+    RegistrosCruzados& operator=(const RegistrosCruzados&) = delete;
 
     // ---- what the window gives (set by the run before the writers)
     bool MarcarTodos = false;  // "Marcar/Desmarcar Todos." ticked: every file is generated
@@ -49,6 +53,9 @@ class RegistrosCruzados {
                             const QString& Agencia, const QString& Conta, const QString& DigVerif,
                             const QString& TipoConta, const QString& FonteRecurso, const QString& Tipo,
                             const QString& Coluna, const db::Decimal& Valor);
+    // Writes the register to its file when it changed since it was last written. Soma_Fonte_Recurso
+    // writes it at most once a second; reading it back and destroying the registers write it too.
+    void SalvaFontesRecursos();
     // The end of a monthly run: reloads FONTES_RECURSOS.XML of the chosen folder, filtered on the
     // rows marked "ERRO", and answers how many there are (0, register empty, when there is no file).
     int Carrega_Erros_Saldos();
@@ -96,6 +103,8 @@ class RegistrosCruzados {
                       const QString& ProjAtiv);
 
     GeraOrdax& g_;
+    bool frPendente_ = false;  // CdsFR changed since it was last written
+    QElapsedTimer frGravado_;
     ds::ClientDataset& cdsGerarLnc_;
     ds::ClientDataset& cdsAux5_;
     ds::ClientDataset& cdsAux6_;

@@ -104,7 +104,9 @@ TEST_F(RegistrosTest, WritersAddUpPerAccountSourceAndSideAndCtbIsCheckedToTheCen
     r_->Soma_Fonte_Recurso("02", "01", "001", "1234", "000000012345", "6", "1", "101000", "ENT", "CTB",
                            dec("10"));
 
-    // What is on disk is the whole register.
+    // The file follows the sums at most once a second; once written, what is on disk is the whole
+    // register.
+    r_->SalvaFontesRecursos();
     ds::ClientDataset lido("lido");
     lido.loadFromFile(r_->ArquivoFontesRecursos());
     const auto ls = linhas(lido);
@@ -153,6 +155,27 @@ TEST_F(RegistrosTest, PaymentOrdersCountOnTheOutflowSideAndTheirAnnulmentsOnTheI
         ASSERT_EQ(r_->CdsFR.recordCount(), 1);
         EXPECT_EQ(r_->CdsFR.fieldByName("ERRO").asString(), c.confere ? "" : "ERRO");
     }
+}
+
+// Sums made within the second after the last write reach the file when the run reads it back and
+// when the registers are destroyed.
+TEST_F(RegistrosTest, TheFileHoldsEverySumWhenReadBackAndAfterTheRegisters) {
+    r_->Cria_Fontes_Recursos();
+    const QString arquivo = r_->ArquivoFontesRecursos();
+    for (int i = 0; i < 3; ++i)
+        r_->Soma_Fonte_Recurso("", "", "104", "0001", "000000000777", "0", "2", "100000", "SAI", "OPS",
+                               dec("100"));
+    EXPECT_EQ(r_->Carrega_Erros_Saldos(), 1);
+    EXPECT_EQ(r_->CdsFR.fieldByName("OPS").asDecimal().rounded(2).toString(), "300.00");
+
+    r_->Soma_Fonte_Recurso("", "", "104", "0001", "000000000777", "0", "2", "100000", "SAI", "CTB",
+                           dec("300"));
+    r_.reset();
+    ds::ClientDataset lido("lido");
+    lido.loadFromFile(arquivo);
+    ASSERT_EQ(lido.recordCount(), 1);
+    EXPECT_EQ(lido.fieldByName("CTB").asDecimal().rounded(2).toString(), "300.00");
+    EXPECT_EQ(lido.fieldByName("ERRO").asString(), "");
 }
 
 TEST_F(RegistrosTest, WithoutEveryFileTickedNothingIsRegistered) {

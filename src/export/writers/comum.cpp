@@ -8,6 +8,10 @@
 #include "export/validadores_tce.h"
 #include "export/writers/escrita.h"
 
+#include <QStringList>
+
+#include <limits>
+
 namespace comum {
 
 void logOrgaoVazio(GeraOrdax& k, int linha) {
@@ -57,6 +61,42 @@ QString noMesDoExercicio(const GeraOrdax& k, const QString& coluna) {
     return QStringLiteral("EXTRACT(MONTH FROM ") + coluna + QStringLiteral(") = ") +
            TextoSql(k.MesReferencia) + QStringLiteral(" AND EXTRACT(YEAR FROM ") + coluna +
            QStringLiteral(") = (SELECT MEXER FROM CADCLI)");
+}
+
+namespace {
+
+// An INTEGER as the engine writes it as text: no leading zeros, "-" for negatives.
+bool textoInteiro(const QString& t) {
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    return ok && n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max() &&
+           QString::number(n) == t;
+}
+
+}  // namespace
+
+QString igualConcatenado(const QString& colunaA, const QString& colunaB, const QString& valor,
+                         const QString& nuloB) {
+    QString texto = valor;
+    while (texto.endsWith(u' ')) texto.chop(1);
+    QStringList alternativas;
+    for (int corte = 1; corte < texto.size(); ++corte) {
+        const QString a = texto.left(corte);
+        const QString b = texto.mid(corte);
+        if (!textoInteiro(a)) continue;
+        QString condicaoB;
+        if (textoInteiro(b)) condicaoB = colunaB + QStringLiteral(" = ") + b;
+        if (!nuloB.isNull() && b == nuloB) {
+            const QString nulo = colunaB + QStringLiteral(" IS NULL");
+            condicaoB =
+                condicaoB.isEmpty() ? nulo : QString(u'(' + condicaoB + QStringLiteral(" OR ") + nulo + u')');
+        }
+        if (!condicaoB.isEmpty())
+            alternativas << u'(' + colunaA + QStringLiteral(" = ") + a + QStringLiteral(" AND ") + condicaoB +
+                                u')';
+    }
+    if (alternativas.isEmpty()) return QStringLiteral("(1 = 0)");
+    return u'(' + alternativas.join(QStringLiteral(" OR ")) + u')';
 }
 
 }  // namespace comum

@@ -27,4 +27,12 @@ void checaElemento(ContextoGeracao& c, const QString& elemento);
 // the date column falls in the reference month of the exercise year.
 QString noMesDoExercicio(const GeraOrdax& k, const QString& coluna);
 
+// The condition "colunaA || colunaB = 'valor'" on two INTEGER columns, written as equalities on
+// each column so that the engine can use their index: one pair for every way of cutting `valor`
+// into two integer texts. With `nuloB` the second column stands for "COALESCE(colunaB, nuloB)".
+// Trailing blanks of `valor` do not count, as in the comparison of texts; "(1 = 0)" when no cut
+// fits.
+QString igualConcatenado(const QString& colunaA, const QString& colunaB, const QString& valor,
+                         const QString& nuloB = QString());
+
 }  // namespace comum

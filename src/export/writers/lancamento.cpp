@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -91,11 +92,14 @@ QString sqlHistorico(const EstadoLnc& e, Passagem p, ds::ClientDataset& cab) {
            e.ug + onde + QStringLiteral(" ORDER BY DATAE, SEQUENCIA");
 }
 
+const QString kAtributoConta =
+    QStringLiteral("CASE P.identificador_sup_finan WHEN 'F' THEN '1' WHEN 'P' THEN '2' ELSE '0' END");
+const QString kNaturezaLancamento =
+    QStringLiteral("CASE WHEN C.debit <> 0 THEN 'D' WHEN C.credi <> 0 THEN 'C' ELSE '' END");
+
 QString sqlDetalhe(const EstadoLnc& e, Passagem p, ds::ClientDataset& cab) {
-    const QString atributo =
-        QStringLiteral("CASE P.identificador_sup_finan WHEN 'F' THEN '1' WHEN 'P' THEN '2' ELSE '0' END");
-    const QString natureza =
-        QStringLiteral("CASE WHEN C.debit <> 0 THEN 'D' WHEN C.credi <> 0 THEN 'C' ELSE '' END");
+    const QString& atributo = kAtributoConta;
+    const QString& natureza = kNaturezaLancamento;
     QString onde;
     switch (p) {
         case Passagem::Abertura:
@@ -135,24 +139,142 @@ Movimento movimentoDoDetalhe(const db::Decimal& debito, const db::Decimal& credi
     return {zero, natureza};
 }
 
+// Texts compared as the engine compares them: trailing blanks do not count.
+QString semBrancosFinais(QString t) {
+    while (t.endsWith(u' ')) t.chop(1);
+    return t;
+}
+
+// What the month's entries need, read once for the whole month instead of once per entry: the
+// details of every (key, event) pair the month uses, over all dates as the entry's own query reads
+// them, and the first entry of each day by key and event for the history.
+struct MesLnc {
+    struct Detalhe {
+        QString conta, atributo, natureza;
+        db::Decimal debito, credito;
+    };
+    struct Historico {
+        QString sequencia, historico;
+    };
+    bool carregado = false;
+    QDate inicio, fim;
+    QHash<QPair<QString, QString>, QVector<Detalhe>> detalhes;
+    // By day: the first entry of the day, the first with a key, with an event, with both.
+    QHash<QDate, Historico> porDia;
+    QHash<QPair<QDate, QString>, Historico> porChave, porEvento;
+    QHash<QPair<QDate, QString>, Historico> porChaveEvento;  // key + '\n' + event
+
+    static QString par(const QString& chave, const QString& evento) {
+        return semBrancosFinais(chave) + u'\n' + semBrancosFinais(evento);
+    }
+};
+
+void carregaMesLnc(EstadoLnc& e, MesLnc& mes) {
+    GeraOrdax& k = e.c.kit;
+    ds::ClientDataset& q = e.c.dm.CdsAux2;
+    mes.inicio = QDate::fromString(k.DataInicialSQL, QStringLiteral("dd.MM.yyyy"));
+    mes.fim = QDate::fromString(k.DataFinalSQL, QStringLiteral("dd.MM.yyyy"));
+    if (!mes.inicio.isValid() || !mes.fim.isValid()) return;
+    const QString periodo = QStringLiteral(" BETWEEN ") + TextoSql(k.DataInicialSQL) +
+                            QStringLiteral(" AND ") + TextoSql(k.DataFinalSQL);
+
+    // An entry's details compare its key and event as texts (a missing one as ''), with no date.
+    k.RegistroAtual = kRegistro11Lnc;
+    k.Abre_Registro(
+        QStringLiteral("SELECT C.Chave AS ChaveDet, C.Evento AS EventoDet, P.balco AS codConta, ") +
+            kAtributoConta + QStringLiteral(" AS atributoConta, ") + kNaturezaLancamento +
+            QStringLiteral(" AS natLancamento, ") + kSomas +
+            QStringLiteral("FROM (SELECT DISTINCT COALESCE(M.Chave, '') AS Chave, COALESCE(M.Evento, '') "
+                           "AS Evento FROM CONDIA_TCE M WHERE M.UG = ") +
+            e.ug + QStringLiteral(" AND M.DATAE") + periodo +
+            QStringLiteral(") K INNER JOIN CONDIA_TCE C ON C.Chave = K.Chave AND C.Evento = K.Evento "
+                           "AND C.UG = ") +
+            e.ug + QStringLiteral(" INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO GROUP BY 1, 2, 3, ") +
+            kAtributoConta + QStringLiteral(", ") + kNaturezaLancamento +
+            QStringLiteral(" ORDER BY 1, 2, 3, 4, 5"),
+        q);
+    for (int n = 0; !q.eof(); q.next()) {
+        mes.detalhes[{semBrancosFinais(campo(q, "CHAVEDET")), semBrancosFinais(campo(q, "EVENTODET"))}]
+            .append({campo(q, "CODCONTA"), campo(q, "ATRIBUTOCONTA"), campo(q, "NATLANCAMENTO"),
+                     valor(q, "DEBITO"), valor(q, "CREDITO")});
+        if (++n % 2000 == 0) k.view().processaEventos();
+    }
+    q.close();
+
+    k.RegistroAtual = kRegistro10Lnc;
+    k.Abre_Registro(
+        QStringLiteral("SELECT SEQUENCIA, CHAVE, EVENTO, DATAE, SUBSTRING(DISCRI FROM 1 FOR 1000) AS "
+                       "HISTORICO FROM ConDia_TCE WHERE UG = ") +
+            e.ug + QStringLiteral(" AND DATAE") + periodo + QStringLiteral(" ORDER BY DATAE, SEQUENCIA"),
+        q);
+    for (int n = 0; !q.eof(); q.next()) {
+        const QDate dia = data(q, "DATAE");
+        const MesLnc::Historico h{campo(q, "SEQUENCIA"), campo(q, "HISTORICO")};
+        const bool temChave = !q.fieldByName(QStringLiteral("CHAVE")).isNull();
+        const bool temEvento = !q.fieldByName(QStringLiteral("EVENTO")).isNull();
+        const QString chave = semBrancosFinais(campo(q, "CHAVE"));
+        const QString evento = semBrancosFinais(campo(q, "EVENTO"));
+        if (!mes.porDia.contains(dia)) mes.porDia.insert(dia, h);
+        if (temChave && !mes.porChave.contains({dia, chave})) mes.porChave.insert({dia, chave}, h);
+        if (temEvento && !mes.porEvento.contains({dia, evento})) mes.porEvento.insert({dia, evento}, h);
+        if (temChave && temEvento && !mes.porChaveEvento.contains({dia, MesLnc::par(chave, evento)}))
+            mes.porChaveEvento.insert({dia, MesLnc::par(chave, evento)}, h);
+        if (++n % 2000 == 0) k.view().processaEventos();
+    }
+    q.close();
+    mes.carregado = true;
+}
+
 void passagemLnc(EstadoLnc& e, Passagem p) {
     GeraOrdax& k = e.c.kit;
     ds::ClientDataset& cab = e.c.dm.CdsAux;
     ds::ClientDataset& det = e.c.dm.CdsAux2;
     ds::ClientDataset& hist = e.c.dm.CdsAux6;
 
+    MesLnc mes;
+    if (p == Passagem::Mes) carregaMesLnc(e, mes);
+
     k.RegistroAtual = kRegistro10Lnc;
     k.Abre_Registro(sqlCabecalho(e, p), cab);
     while (!cab.eof()) {
         QString sequencia, historico;
-        hist.close();
-        hist.setCommandText(sqlHistorico(e, p, cab));
-        hist.open();
-        if (!hist.isEmpty()) {
-            sequencia = campo(hist, "SEQUENCIA");
-            historico = campo(hist, "HISTORICO");
+        // The accumulated pass has no date of its own.
+        const QDate dia = p == Passagem::Acumulado ? QDate() : data(cab, "DATAREGISTRO");
+        if (mes.carregado && dia >= mes.inicio && dia <= mes.fim) {
+            // The history query of sqlHistorico: a blank key or event is not compared.
+            const QString chave = campo(cab, "CHAVE");
+            const QString evento = campo(cab, "EVENTO");
+            const bool comChave = !EstaVazio(chave), comEvento = !EstaVazio(evento);
+            const MesLnc::Historico* h = nullptr;
+            auto busca = [&](const QHash<QPair<QDate, QString>, MesLnc::Historico>& mapa,
+                             const QString& valor) {
+                const auto i = mapa.constFind({dia, valor});
+                h = i == mapa.constEnd() ? nullptr : &*i;
+            };
+            if (comChave && comEvento)
+                busca(mes.porChaveEvento, MesLnc::par(chave, evento));
+            else if (comChave)
+                busca(mes.porChave, semBrancosFinais(chave));
+            else if (comEvento)
+                busca(mes.porEvento, semBrancosFinais(evento));
+            else {
+                const auto i = mes.porDia.constFind(dia);
+                h = i == mes.porDia.constEnd() ? nullptr : &*i;
+            }
+            if (h) {
+                sequencia = h->sequencia;
+                historico = h->historico;
+            }
+        } else {
+            hist.close();
+            hist.setCommandText(sqlHistorico(e, p, cab));
+            hist.open();
+            if (!hist.isEmpty()) {
+                sequencia = campo(hist, "SEQUENCIA");
+                historico = campo(hist, "HISTORICO");
+            }
+            hist.close();
         }
-        hist.close();
 
         const QString tipo = e.c.validadores.Valida_Tipo_Orgao(campo(cab, "EMPRESA"), campo(cab, "CODORGAO"),
                                                                campo(cab, "TIPOORGAO"));
@@ -172,7 +294,7 @@ void passagemLnc(EstadoLnc& e, Passagem p) {
             tipoLancamento = QStringLiteral("1");
             if (EstaVazio(sequencia)) historico = QStringLiteral("-");
         } else {
-            dataLancamento = data(cab, "DATAREGISTRO");
+            dataLancamento = dia;
             tipoLancamento = campo(cab, "TIPOLANCAMENTO");
             if (tipoLancamento == QLatin1String("1") && dataLancamento.isValid())
                 dataLancamento = QDate(dataLancamento.year(), dataLancamento.month(), 1);
@@ -185,18 +307,26 @@ void passagemLnc(EstadoLnc& e, Passagem p) {
                       k.Ret(N, tipoLancamento, 1) + dataTexto + k.Ret(S, historico, 1000) + numeroLinha(k));
 
         k.RegistroAtual = kRegistro11Lnc;
-        k.Abre_Registro(sqlDetalhe(e, p, cab), det);
-        while (!det.eof()) {
-            const Movimento m =
-                movimentoDoDetalhe(valor(det, "DEBITO"), valor(det, "CREDITO"), campo(det, "NATLANCAMENTO"));
+        auto gravaDetalhe = [&](const QString& conta, const QString& atributo, const Movimento& m) {
             k.Grava_Linha(QStringLiteral("11") + unidade + lancamento +
-                          k.Ret(N, CompletaDireita(campo(det, "CODCONTA"), u'0', 30), 30) +
-                          k.Ret(N, campo(det, "ATRIBUTOCONTA"), 1) + k.Ret(S, m.natureza, 1) +
-                          k.Ret(V, m.valor, 13) + k.Ret(N, codigoArquivo, 2) + k.Ret(S, chaveRegistro, 150) +
-                          k.Ret(S, QString(), 822) + numeroLinha(k));
-            det.next();
+                          k.Ret(N, CompletaDireita(conta, u'0', 30), 30) + k.Ret(N, atributo, 1) +
+                          k.Ret(S, m.natureza, 1) + k.Ret(V, m.valor, 13) + k.Ret(N, codigoArquivo, 2) +
+                          k.Ret(S, chaveRegistro, 150) + k.Ret(S, QString(), 822) + numeroLinha(k));
+        };
+        if (mes.carregado) {
+            const auto i = mes.detalhes.constFind(
+                {semBrancosFinais(campo(cab, "CHAVE")), semBrancosFinais(campo(cab, "EVENTO"))});
+            if (i != mes.detalhes.constEnd())
+                for (const MesLnc::Detalhe& d : *i)
+                    gravaDetalhe(d.conta, d.atributo, movimentoDoDetalhe(d.debito, d.credito, d.natureza));
+        } else {
+            k.Abre_Registro(sqlDetalhe(e, p, cab), det);
+            for (; !det.eof(); det.next())
+                gravaDetalhe(campo(det, "CODCONTA"), campo(det, "ATRIBUTOCONTA"),
+                             movimentoDoDetalhe(valor(det, "DEBITO"), valor(det, "CREDITO"),
+                                                campo(det, "NATLANCAMENTO")));
+            det.close();
         }
-        det.close();
         k.RegistroAtual = kRegistro10Lnc;
         k.Proximo_Registro();
     }

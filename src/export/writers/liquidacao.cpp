@@ -186,7 +186,8 @@ QString sqlFontesLiquidacao(GeraOrdax& k, const QString& empenho, const QString&
                "(c.ficha = "
                "b.ficha)   inner join TabEmpresa d on (d.empresa = c.empresa) WHERE   D.EMPRESA = ") +
            TextoSql(k.EmpresaGeracao) + QStringLiteral("   AND B.nempg = ") + TextoSql(empenho) +
-           QStringLiteral("   AND A.PKEMP||a.numsub = ") + TextoSql(liquidacao) +
+           QStringLiteral("   AND ") +
+           comum::igualConcatenado(QStringLiteral("A.PKEMP"), QStringLiteral("a.numsub"), liquidacao) +
            QStringLiteral(" GROUP BY 1, a.pkemp");
 }
 
@@ -205,7 +206,8 @@ QString sqlDocumentosLiquidacao(GeraOrdax& k, const QString& empenho, const QStr
                "c.empresa) "
                "WHERE   D.EMPRESA = ") +
            TextoSql(k.EmpresaGeracao) + QStringLiteral("   AND B.nempg = ") + TextoSql(empenho) +
-           QStringLiteral("   AND A.PKEMP||A.numsub = ") + TextoSql(liquidacao) +
+           QStringLiteral("   AND ") +
+           comum::igualConcatenado(QStringLiteral("A.PKEMP"), QStringLiteral("A.numsub"), liquidacao) +
            QStringLiteral(" GROUP BY 1,2,3,4,5,6,7,8, A.PKEMP, A.NUMSUB, 10,11,12,13");
 }
 
@@ -415,8 +417,9 @@ QString sqlAnulacoes(GeraOrdax& k, const OpcoesGeracao& o) {
 // Conditions of the source and document queries on one annulment.
 QString condicoesAnulacao(GeraOrdax& k, const QString& empenho, const QString& anulacao) {
     return QStringLiteral("WHERE   D.EMPRESA = ") + TextoSql(k.EmpresaGeracao) +
-           QStringLiteral("   AND B.nempg = ") + TextoSql(empenho) +
-           QStringLiteral("   AND A.PKEMP||Coalesce(a.numsuba, '1') = ") + TextoSql(anulacao) +
+           QStringLiteral("   AND B.nempg = ") + TextoSql(empenho) + QStringLiteral("   AND ") +
+           comum::igualConcatenado(QStringLiteral("A.PKEMP"), QStringLiteral("a.numsuba"), anulacao,
+                                   QStringLiteral("1")) +
            QStringLiteral(
                "   AND CAST(A.VADEM AS NUMERIC(14,2)) < 0   AND CAST(b.VADEM AS NUMERIC(14,2)) <> 0 ");
 }

@@ -18,6 +18,9 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,7 @@ class EscritorOps {
         totalCaixa_ = totalCaixa();
         confereCheques();
         carregaOpsAnuladas();
+        carregaRetencoes();
 
         ds::ClientDataset& q = dm_.CdsAux;
         k_.RegistroAtual = QStringLiteral("10 - Detalhamento das Ordens de Pagamento");
@@ -508,21 +512,97 @@ class EscritorOps {
                QStringLiteral(" AND A.COMP = 'S' ") + condicao + QStringLiteral(" GROUP BY 1, 2");
     }
 
+    // The month's retentions of every OP at once, by OP, commitment and the kind of budget item
+    // (the conditions of CondicaoRetencoes as flags): one read instead of one per OP.
+    struct Retencao {
+        QVariant empenho;
+        bool ordinaria = false, restos = false, extra = false;
+        QString tipo, descricao;
+        db::Decimal valor;
+    };
+
+    void carregaRetencoes() {
+        retencoesMes_.clear();
+        ds::ClientDataset& r = dm_.CdsAux3;
+        k_.RegistroAtual = QStringLiteral("14 - Detalhamento das Retenções das Ordens de Pagamento");
+        k_.Abre_Registro(
+            QStringLiteral(
+                "SELECT B.ORDPG AS ORDPG_RET, c.NEMPG AS NEMPG_RET, "
+                "CASE WHEN D.EXTRA = 'N' THEN 1 ELSE 0 END AS RET_OR, "
+                "CASE WHEN D.BALCO LIKE '3211%' THEN 1 ELSE 0 END AS RET_RE, "
+                "CASE WHEN (D.BALCO NOT LIKE '3211%' AND D.EXTRA= 'S') THEN 1 ELSE 0 END AS RET_EX, ") +
+                kTipoRetencao +
+                QStringLiteral(" 'DESCONTO EXTRA' AS descricaoretencao, SUM(a.valor) AS VLRETENCAO ") +
+                kDeRetencoes + QStringLiteral(" WHERE EXTRACT(MONTH FROM i.dtpag) = ") +
+                TextoSql(k_.MesReferencia) + QStringLiteral(" AND H.EMPRESA = ") +
+                TextoSql(k_.EmpresaGeracao) +
+                QStringLiteral(" AND CAST(A.valor AS NUMERIC(14,2)) > 0 AND A.COMP = 'S' "
+                               " GROUP BY 1, 2, 3, 4, 5, 6, 7 ORDER BY 1, 2, 6"),
+            r);
+        for (; !r.eof(); r.next()) {
+            Retencao x;
+            x.empenho = r.fieldByName(QStringLiteral("NEMPG_RET")).isNull()
+                            ? QVariant()
+                            : QVariant(r.fieldByName(QStringLiteral("NEMPG_RET")).asLargeInt());
+            x.ordinaria = campo(r, "RET_OR") == QLatin1String("1");
+            x.restos = campo(r, "RET_RE") == QLatin1String("1");
+            x.extra = campo(r, "RET_EX") == QLatin1String("1");
+            x.tipo = campo(r, "TIPORETENCAO");
+            x.descricao = campo(r, "DESCRICAORETENCAO");
+            x.valor = valor(r, "VLRETENCAO");
+            retencoesMes_[r.fieldByName(QStringLiteral("ORDPG_RET")).asLargeInt()].push_back(x);
+        }
+        r.close();
+    }
+
+    // An INTEGER key as the engine reads the quoted text it is compared with; nothing when the
+    // text is not a whole number.
+    static std::optional<qint64> chaveInteira(const QString& texto) {
+        bool ok = false;
+        const qint64 n = texto.trimmed().toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        return n;
+    }
+
+    void gravaRetencao(const QString& tipoRetencao, const QString& descricaoRetencao,
+                       const db::Decimal& valorRetencao) {
+        const QString descricao = tipoRetencao == QLatin1String("99") ? descricaoRetencao : QString();
+        k_.Grava_Linha(QStringLiteral("14") + prefixo_ + k_.Ret(N, tipoRetencao, 2) + k_.Ret(N, extra_, 6) +
+                       k_.Ret(S, descricao, 50) + k_.Ret(V, valorRetencao, 13) + k_.Ret(S, QString(), 291) +
+                       numeroLinha(k_));
+    }
+
     void retencoes() {
         k_.RegistroAtual =
             QStringLiteral("14 - Detalhamento das Retenções das Ordens de Pagamento (TIPO ") + tipo_ + u')';
-        ds::ClientDataset& r = dm_.CdsAux3;
-        k_.Abre_Registro(consultaRetencoes(), r);
-        for (; !r.eof(); r.next()) {
-            const QString tipoRetencao = campo(r, "TIPORETENCAO");
-            const QString descricao =
-                tipoRetencao == QLatin1String("99") ? campo(r, "DESCRICAORETENCAO") : QString();
-            k_.Grava_Linha(QStringLiteral("14") + prefixo_ + k_.Ret(N, tipoRetencao, 2) +
-                           k_.Ret(N, extra_, 6) + k_.Ret(S, descricao, 50) +
-                           k_.Ret(V, valor(r, "VLRETENCAO"), 13) + k_.Ret(S, QString(), 291) +
-                           numeroLinha(k_));
+        const std::optional<qint64> ordem = chaveInteira(nroOp_);
+        const std::optional<qint64> empenho = chaveInteira(empenhoConsulta_);
+        const bool porEmpenho = tipo_ == QLatin1String("OR") || tipo_ == QLatin1String("RE");
+        if (!ordem || (porEmpenho && !empenho)) {
+            // Keys the month's read cannot match: the OP's own query, as the engine takes them.
+            ds::ClientDataset& r = dm_.CdsAux3;
+            k_.Abre_Registro(consultaRetencoes(), r);
+            for (; !r.eof(); r.next())
+                gravaRetencao(campo(r, "TIPORETENCAO"), campo(r, "DESCRICAORETENCAO"),
+                              valor(r, "VLRETENCAO"));
+            r.close();
+            return;
         }
-        r.close();
+        // Grouped by the kind of retention, in its order, as "GROUP BY 1, 2" gives them.
+        std::map<QString, std::pair<QString, db::Decimal>> porTipo;
+        const auto achou = retencoesMes_.find(*ordem);
+        if (achou != retencoesMes_.end())
+            for (const Retencao& x : achou->second) {
+                const bool doTipo = tipo_ == QLatin1String("OR")   ? x.ordinaria
+                                    : tipo_ == QLatin1String("RE") ? x.restos
+                                                                   : x.extra;
+                if (!doTipo || (porEmpenho && (x.empenho.isNull() || x.empenho.toLongLong() != *empenho)))
+                    continue;
+                auto& soma = porTipo[x.tipo];
+                soma.first = x.descricao;
+                soma.second += x.valor;
+            }
+        for (const auto& [tipoRetencao, soma] : porTipo) gravaRetencao(tipoRetencao, soma.first, soma.second);
     }
 
     ContextoGeracao& c_;
@@ -533,6 +613,7 @@ class EscritorOps {
     // The current payment-order row.
     QString tipo_, tipoOp_, nroOp_, empenhoConsulta_, empenho_, extra_, prefixo_;
     db::Decimal valorOp_;
+    std::unordered_map<qint64, std::vector<Retencao>> retencoesMes_;
 };
 
 }  // namespace
