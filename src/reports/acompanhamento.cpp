@@ -143,10 +143,13 @@ report::ReportDef DefinicaoAcompanhamento() {
                          HAlign a) {
         cabUnidade.elements.push_back(elementos::rotulo(nome, legenda, x, y, w, 4, a, 7, true));
     };
-    cabecalho(QStringLiteral("ppLabFicha"), QStringLiteral("FICHA"), 0, topo + 2.5, kLarguraFicha,
+    // The project/activity heads each run of items: its caption over theirs.
+    cabecalho(QStringLiteral("ppLabel3"), QStringLiteral("PROJETO / ATIVIDADE"), 1, topo + 0.5,
+              kLarguraFicha + kLarguraNome - 1, HAlign::Left);
+    cabecalho(QStringLiteral("ppLabFicha"), QStringLiteral("FICHA"), 0, topo + 4.5, kLarguraFicha,
               HAlign::Center);
     cabecalho(QStringLiteral("ppLabElemento"), QStringLiteral("ELEMENTO DE DESPESA"), kLarguraFicha + 1,
-              topo + 2.5, kLarguraNome - 1, HAlign::Left);
+              topo + 4.5, kLarguraNome - 1, HAlign::Left);
     double x = kLarguraFicha + kLarguraNome;
     int i = 0;
     for (const ColunaValorAcomp& v : kValores) {
@@ -154,8 +157,8 @@ report::ReportDef DefinicaoAcompanhamento() {
         if (!sobre.isEmpty())
             cabecalho(QStringLiteral("ppLabGrupo%1").arg(i), sobre, x, topo + 0.5, kLarguraValor,
                       HAlign::Right);
-        cabecalho(QStringLiteral("ppLabValor%1").arg(i), QString::fromUtf8(v.titulo), x,
-                  sobre.isEmpty() ? topo + 2.5 : topo + 4.5, kLarguraValor, HAlign::Right);
+        cabecalho(QStringLiteral("ppLabValor%1").arg(i), QString::fromUtf8(v.titulo), x, topo + 4.5,
+                  kLarguraValor, HAlign::Right);
         x += kLarguraValor;
         ++i;
     }
@@ -163,9 +166,7 @@ report::ReportDef DefinicaoAcompanhamento() {
     report::BandDef& cabAcao = *def.findBand(BandKind::GroupHeader, acao.name);
     cabAcao.name = QStringLiteral("ppGroupHeaderBand2");
     cabAcao.elements.push_back(
-        texto(QStringLiteral("ppLabel3"), QStringLiteral("PROJETO / ATIVIDADE"), 0, 0.5, 38));
-    cabAcao.elements.push_back(
-        campoFichas(QStringLiteral("ppDBText3"), QStringLiteral("NOMEACAO"), 38, 0.5, largura - 38));
+        campoFichas(QStringLiteral("ppDBText3"), QStringLiteral("NOMEACAO"), 1, 0.5, largura - 1));
 
     report::BandDef& det = *def.findBand(BandKind::Detail);
     det.name = QStringLiteral("ppDetailBand1");

@@ -79,16 +79,6 @@ std::set<int> paginasComImagem(const QString& pdf) {
     return r;
 }
 
-QByteArray logoPng() {
-    QImage img(40, 30, QImage::Format_RGB32);
-    img.fill(QColor(0x20, 0x60, 0xA0));
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return bytes;
-}
-
 class ImpressaoPdfTest : public RelatorioFixture {
   protected:
     void SetUp() override {
@@ -147,13 +137,12 @@ TEST_F(ImpressaoPdfTest, AcompanhamentoEmCartaComLogoEAssinaturasEmCadaPagina) {
             "INSERT INTO DESDIS (FICHA, EMPRESA, PODER, ORGAO, UNIDADE, CODLO, PROJATIV, ACAO, CATEC, CFPRO, "
             "DOTAC) VALUES (?, 1, '01', '02', '01', '0102001', '2001', '0001', '339030', 'A', ?)",
             {f, f * 100});
-    owner().execute("INSERT INTO LOGO (LOGO, MOSTRA) VALUES (?, 'S')", {logoPng()});
     conectaComAssinaturas();
 
     FiltroAcompanhamento filtro;
     filtro.dataRef = QStringLiteral("31/03/2025");
     for (const char* mostra : {"S", "N"}) {
-        owner().execute(QStringLiteral("UPDATE LOGO SET MOSTRA = '%1'").arg(QString::fromLatin1(mostra)));
+        logo(QLatin1String(mostra) == QLatin1String("S"));
         galeria::ImpressaoPdf impressao(*dm_, pasta.path());
         impressao.defineNome(QStringLiteral("acompanhamento-") + QString::fromLatin1(mostra));
         RelatorioAcompOrc relatorio(*dm_);

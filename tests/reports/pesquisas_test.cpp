@@ -3,10 +3,8 @@
 #include "relatorios_fixture.h"
 #include "reports/subanexos.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -450,23 +448,11 @@ TEST_F(FundosTest, AlterarExcluirAndPrint) {
     EXPECT_EQ(captura->definicoes().back().page.paper, report::Paper::Letter);
     EXPECT_TRUE(captura->textos().contains("Pag 01")) << textos.toStdString();
     EXPECT_FALSE(textos.contains("31/01/2025")) << textos.toStdString();
-    const auto temLogo = [&] {
-        const auto& itens = captura->paginas().back().pages().at(0).items;
-        return std::any_of(itens.begin(), itens.end(),
-                           [](const report::PageItem& i) { return i.name == QLatin1String("ppDBImage1"); });
-    };
-    EXPECT_FALSE(temLogo());
-    QImage imagem(8, 8, QImage::Format_RGB32);
-    imagem.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    imagem.save(&buffer, "PNG");
-    for (const char* mostra : {"N", "S"}) {
-        owner().execute("DELETE FROM LOGO");
-        owner().execute("INSERT INTO LOGO (LOGO, MOSTRA) VALUES (?, ?)", {png, QString::fromLatin1(mostra)});
+    EXPECT_FALSE(imprime(captura->paginas().back(), "ppDBImage1"));
+    for (bool mostra : {false, true}) {
+        logo(mostra);
         f.BitBtn4Click();
-        EXPECT_EQ(temLogo(), QLatin1String(mostra) == QLatin1String("S")) << mostra;
+        EXPECT_EQ(imprime(captura->paginas().back(), "ppDBImage1"), mostra);
     }
 
     dialogs.answer(ui::mrNo);
