@@ -37,6 +37,8 @@ const QString kPipelineFichas = QStringLiteral("ppFichas");
 const QString kFormatoTotal = QStringLiteral("#,0.00;-#,0.00");
 const QString kFormatoDetalhe = QStringLiteral("#,##0.00");
 const QString kTitulo = QString::fromUtf8("ACOMPANHAMENTO ORÇAMENTÁRIO");
+const QString kPipelineLogo = QStringLiteral("ppLogo");
+const QString kPipelineCliente = QStringLiteral("DbpCliente");
 
 // Amount columns, in print order: field, caption, caption above it.
 struct ColunaValorAcomp {
@@ -50,25 +52,8 @@ const ColunaValorAcomp kValores[] = {
     {"SALDO", "DA DOTAÇÃO", "SALDO"}, {"LIQUIDADO", "LIQUIDADO", ""}, {"PAGO", "PAGO", ""},
 };
 constexpr double kLarguraFicha = 12;
-constexpr double kLarguraNome = 57;
-constexpr double kLarguraValor = 21.5;
-
-LayoutAnexo layoutAcompanhamento() {
-    LayoutAnexo l;
-    l.nome = QStringLiteral("relatorio");
-    l.pipeline = kPipelineFichas;
-    l.coresAlternadas = false;
-    l.colunas = {Coluna(QStringLiteral("FICHA"), QStringLiteral("FICHA"), kLarguraFicha),
-                 Coluna(QStringLiteral("ELEMENTO DE DESPESA"), QStringLiteral("NOME"), kLarguraNome, {},
-                        HAlign::Left, true)};
-    for (const ColunaValorAcomp& v : kValores) {
-        ColunaAnexo c = ColunaValor(QString::fromUtf8(v.titulo), QString::fromLatin1(v.campo), kLarguraValor,
-                                    false, QString::fromUtf8(v.grupo));
-        c.formato = kFormatoDetalhe;
-        l.colunas.push_back(c);
-    }
-    return l;
-}
+constexpr double kLarguraNome = 50;
+constexpr double kLarguraValor = 22.7;  // nine amounts fill the Letter landscape width
 
 ElementDef texto(const QString& nome, const QString& legenda, double x, double y, double largura,
                  bool negrito = true, double tamanho = 8) {
@@ -81,10 +66,24 @@ ElementDef campoFichas(const QString& nome, const QString& campo, double x, doub
     return e;
 }
 
-// Groups by unit and by project/activity, the unit totals.
-void ajustaDefinicao(report::ReportDef& def) {
-    // The layout of the report frame is sized for its own page (A4 landscape).
+ElementDef campoDe(const QString& nome, const QString& pipeline, const QString& campo, double x, double y,
+                   double largura, double tamanho, bool negrito = false) {
+    ElementDef e = elementos::campo(nome, pipeline, campo, x, y, largura, tamanho * 0.5);
+    e.font.size = tamanho;
+    e.font.bold = negrito;
+    return e;
+}
+
+// Letter landscape. Page header: logo, entity, "Exercício:", title and group label. Group by unit
+// (date, unit, column headings; footer with the unit totals) and by project/activity. Page
+// footer: the signature date and the three signature regions, so they print on every page.
+report::ReportDef DefinicaoAcompanhamento() {
+    report::ReportDef def;
+    def.name = QStringLiteral("relatorio");
     def.title = kTitulo;
+    def.page.paper = report::Paper::Letter;
+    def.page.orientation = report::Orientation::Landscape;
+    def.pipeline = kPipelineFichas;
     const double largura = def.page.contentWidth();
 
     report::GroupDef unidade;
@@ -94,9 +93,34 @@ void ajustaDefinicao(report::ReportDef& def) {
     acao.name = QStringLiteral("ppGroup2");
     acao.field = QStringLiteral("PROJATIV");
     def.groups = {unidade, acao};
-    def.addBand(BandKind::GroupHeader, 10, unidade.name);
+    // Bands first: adding a band may move the others.
+    def.addBand(BandKind::PageHeader, 27);
+    def.addBand(BandKind::GroupHeader, 20, unidade.name);
     def.addBand(BandKind::GroupHeader, 5, acao.name);
+    def.addBand(BandKind::Detail, 4.5);
     def.addBand(BandKind::GroupFooter, 7, unidade.name);
+    def.addBand(BandKind::PageFooter, 30);
+
+    report::BandDef& cab = *def.findBand(BandKind::PageHeader);
+    cab.name = QStringLiteral("ppHeaderBand1");
+    cab.elements.push_back(elementos::logo(QStringLiteral("ppDBImage1"), kPipelineLogo, 0, 0, 20, 16));
+    cab.elements.push_back(campoDe(QStringLiteral("Nome_Entidade"), PipelineCabecalho,
+                                   QStringLiteral("NOME_ENTIDADE"), 24, 0, largura - 80, 12, true));
+    cab.elements.push_back(campoDe(QStringLiteral("Endereco_entidade"), PipelineCabecalho,
+                                   QStringLiteral("ENDERECO_ENTIDADE"), 24, 6.5, largura - 80, 8));
+    cab.elements.push_back(campoDe(QStringLiteral("Cnpj_Entidade"), PipelineCabecalho,
+                                   QStringLiteral("CNPJ_ENTIDADE"), 24, 11, largura - 80, 8));
+    cab.elements.push_back(texto(QStringLiteral("ppLabelExercicio"), QString::fromUtf8("Exercício:"),
+                                 largura - 40, 0, 18, false));
+    cab.elements.push_back(campoDe(QStringLiteral("ppDBTextExercicio"), kPipelineCliente,
+                                   QStringLiteral("MEXER"), largura - 22, 0, 22, 8, true));
+    ElementDef titulo =
+        elementos::rotulo(QStringLiteral("ppTitulo1"), kTitulo, 0, 17, largura, 5, HAlign::Center, 10, true);
+    cab.elements.push_back(titulo);
+    ElementDef grupo =
+        elementos::rotulo(QStringLiteral("ppLabel20"), {}, 0, 22, largura, 5, HAlign::Center, 10, true);
+    grupo.visible = false;
+    cab.elements.push_back(grupo);
 
     report::BandDef& cabUnidade = *def.findBand(BandKind::GroupHeader, unidade.name);
     cabUnidade.name = QStringLiteral("ppGroupHeaderBand1");
@@ -109,19 +133,69 @@ void ajustaDefinicao(report::ReportDef& def) {
         campoFichas(QStringLiteral("ppDBText1"), QStringLiteral("CODLO"), 40, 5.5, 20));
     cabUnidade.elements.push_back(
         campoFichas(QStringLiteral("ppDBText2"), QStringLiteral("UNIDADE"), 60, 5.5, largura - 60));
+    // Column headings in a shaded box: a caption above the amount's own where it has one.
+    const double topo = 10.5;
+    ElementDef caixa =
+        elementos::elemento(ElementKind::Rect, QStringLiteral("ppShape1"), 0, topo, largura, 9);
+    caixa.backColor = QColor(0xE0, 0xE0, 0xE0);
+    cabUnidade.elements.push_back(caixa);
+    auto cabecalho = [&](const QString& nome, const QString& legenda, double x, double y, double w,
+                         HAlign a) {
+        cabUnidade.elements.push_back(elementos::rotulo(nome, legenda, x, y, w, 4, a, 7, true));
+    };
+    // The project/activity heads each run of items: its caption over theirs.
+    cabecalho(QStringLiteral("ppLabel3"), QStringLiteral("PROJETO / ATIVIDADE"), 1, topo + 0.5,
+              kLarguraFicha + kLarguraNome - 1, HAlign::Left);
+    cabecalho(QStringLiteral("ppLabFicha"), QStringLiteral("FICHA"), 0, topo + 4.5, kLarguraFicha,
+              HAlign::Center);
+    cabecalho(QStringLiteral("ppLabElemento"), QStringLiteral("ELEMENTO DE DESPESA"), kLarguraFicha + 1,
+              topo + 4.5, kLarguraNome - 1, HAlign::Left);
+    double x = kLarguraFicha + kLarguraNome;
+    int i = 0;
+    for (const ColunaValorAcomp& v : kValores) {
+        const QString sobre = QString::fromUtf8(v.grupo);
+        if (!sobre.isEmpty())
+            cabecalho(QStringLiteral("ppLabGrupo%1").arg(i), sobre, x, topo + 0.5, kLarguraValor,
+                      HAlign::Right);
+        cabecalho(QStringLiteral("ppLabValor%1").arg(i), QString::fromUtf8(v.titulo), x, topo + 4.5,
+                  kLarguraValor, HAlign::Right);
+        x += kLarguraValor;
+        ++i;
+    }
 
     report::BandDef& cabAcao = *def.findBand(BandKind::GroupHeader, acao.name);
     cabAcao.name = QStringLiteral("ppGroupHeaderBand2");
     cabAcao.elements.push_back(
-        texto(QStringLiteral("ppLabel3"), QStringLiteral("PROJETO / ATIVIDADE"), 0, 0.5, 38));
-    cabAcao.elements.push_back(
-        campoFichas(QStringLiteral("ppDBText3"), QStringLiteral("NOMEACAO"), 38, 0.5, largura - 38));
+        campoFichas(QStringLiteral("ppDBText3"), QStringLiteral("NOMEACAO"), 1, 0.5, largura - 1));
+
+    report::BandDef& det = *def.findBand(BandKind::Detail);
+    det.name = QStringLiteral("ppDetailBand1");
+    ElementDef ficha = elementos::campo(QStringLiteral("ppCampoFICHA"), {}, QStringLiteral("FICHA"), 0, 0.25,
+                                        kLarguraFicha, 4, HAlign::Center);
+    ficha.font.size = 7;
+    det.elements.push_back(ficha);
+    ElementDef nome = elementos::campo(QStringLiteral("ppCampoNOME"), {}, QStringLiteral("NOME"),
+                                       kLarguraFicha + 1, 0.25, kLarguraNome - 1, 4);
+    nome.kind = ElementKind::FieldMemo;
+    nome.stretch = true;
+    nome.font.size = 7;
+    det.elements.push_back(nome);
+    x = kLarguraFicha + kLarguraNome;
+    for (const ColunaValorAcomp& v : kValores) {
+        const QString campo = QString::fromLatin1(v.campo);
+        ElementDef e = elementos::campo(QStringLiteral("ppCampo") + campo, {}, campo, x, 0.25, kLarguraValor,
+                                        4, HAlign::Right);
+        e.displayFormat = kFormatoDetalhe;
+        e.font.size = 7;
+        det.elements.push_back(e);
+        x += kLarguraValor;
+    }
 
     report::BandDef& rodUnidade = *def.findBand(BandKind::GroupFooter, unidade.name);
     rodUnidade.name = QStringLiteral("ppGroupFooterBand1");
     rodUnidade.elements.push_back(texto(QStringLiteral("ppLabel4"), QStringLiteral("TOTAL DA UNIDADE"), 0, 1,
                                         kLarguraFicha + kLarguraNome - 2));
-    double x = kLarguraFicha + kLarguraNome;
+    x = kLarguraFicha + kLarguraNome;
     for (const ColunaValorAcomp& v : kValores) {
         const QString campo = QString::fromLatin1(v.campo);
         report::VariableDef soma;
@@ -138,6 +212,19 @@ void ajustaDefinicao(report::ReportDef& def) {
         rodUnidade.elements.push_back(e);
         x += kLarguraValor;
     }
+
+    report::BandDef& rod = *def.findBand(BandKind::PageFooter);
+    rod.name = QStringLiteral("ppFooterBand1");
+    rod.elements.push_back(
+        elementos::rotulo(QStringLiteral("ppDataAssinatura"), {}, 0, 1, largura, 4, HAlign::Center, 8));
+    const double terco = largura / 3;
+    rod.elements.push_back(
+        elementos::regiaoAssinatura(QStringLiteral("ESQ"), QStringLiteral("ESQUERDA"), 0, 7, terco));
+    rod.elements.push_back(
+        elementos::regiaoAssinatura(QStringLiteral("CEN"), QStringLiteral("CENTRO"), terco, 7, terco));
+    rod.elements.push_back(
+        elementos::regiaoAssinatura(QStringLiteral("DIR"), QStringLiteral("DIREITA"), 2 * terco, 7, terco));
+    return def;
 }
 
 // Opens a total dataset again with the run's date.
@@ -177,7 +264,8 @@ QString SqlFichasAcompanhamento(const QString& restricao) {
 // ---------------------------------------------------------------------------------------------
 // The run
 
-RelatorioAcompOrc::RelatorioAcompOrc(TDM& dm) : TFrmRelatorioAnexo(dm) {
+RelatorioAcompOrc::RelatorioAcompOrc(TDM& dm)
+    : TFrmRelatorioAnexo(dm), ppLogo_(dm.CdsLogo), DbpCliente_(dm.CdsCliente) {
     auto liga = [&](ds::ClientDataset& d, const QString& sql) {
         provedores_.push_back(std::make_unique<ds::SqlProvider>(dm.Conexao, sql));
         d.setProvider(provedores_.back().get());
@@ -273,10 +361,19 @@ bool RelatorioAcompOrc::executa(const ParametrosAnexos& parametros, const Filtro
 void RelatorioAcompOrc::SpeedButton1Click() {
     TDM& d = dm();
     // 1-2. Header and signatures.
-    CriaRelatorio(layoutAcompanhamento(), cdsFichas);
-    ajustaDefinicao(Relatorio().definition());
+    LayoutAnexo dados;
+    dados.pipeline = kPipelineFichas;
+    report::Report& r = CriaRelatorio(dados, cdsFichas);
+    r.setDefinition(DefinicaoAcompanhamento());
+    if (!d.CdsCliente.active()) d.CdsCliente.open();
+    d.CdsLogo.close();
+    d.CdsLogo.open();
+    r.setPipeline(kPipelineLogo, &ppLogo_);
+    r.setPipeline(kPipelineCliente, &DbpCliente_);
+    if (ElementDef* logo = elementos::procura(r.definition(), QStringLiteral("ppDBImage1")))
+        elementos::ligaLogo(r.handlers(), *logo);
     PreparaCabecalho(kTitulo);
-    report::ReportDef& def = Relatorio().definition();
+    report::ReportDef& def = r.definition();
 
     // 3. Entity condition. Only the digits of a code reach the SQL.
     QString condicao;
@@ -320,16 +417,10 @@ void RelatorioAcompOrc::SpeedButton1Click() {
 
     // 7. Entity condition and the group label.
     if (!condicao.isEmpty()) restricao += QStringLiteral(" and ") + condicao;
-    if (ElementDef* rotulo = elementos::procura(def, QStringLiteral("TipoRelatorio"))) {
+    if (ElementDef* rotulo = elementos::procura(def, QStringLiteral("ppLabel20"))) {
         const bool grupo = filtro_.escopo == 2 && !condicao.isEmpty();
         rotulo->visible = grupo;
         rotulo->text = grupo ? filtro_.nomeGrupo : QString();
-    }
-    if (ElementDef* periodo = elementos::procura(def, QStringLiteral("Periodo"))) {
-        QString exercicio = d.ExercicioAtual;
-        if (!d.CdsCliente.active()) d.CdsCliente.open();
-        if (!d.CdsCliente.isEmpty()) exercicio = d.CdsCliente.fieldByName(QStringLiteral("MEXER")).asString();
-        periodo->text = QString::fromUtf8("Exercício: ") + exercicio;
     }
     if (ElementDef* lbData = elementos::procura(def, QStringLiteral("ppLbData")))
         lbData->text = filtro_.dataRef;

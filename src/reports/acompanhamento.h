@@ -7,6 +7,7 @@
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
+#include "platform/report/dataset_pipeline.h"
 #include "platform/report/report_def.h"
 #include "reports/parametros_anexos.h"
 #include "reports/subanexos.h"
@@ -74,6 +75,8 @@ class RelatorioAcompOrc : public TFrmRelatorioAnexo {
   private:
     void defineCampos();
     std::vector<std::unique_ptr<ds::SqlProvider>> provedores_;
+    report::DatasetPipeline ppLogo_;
+    report::DatasetPipeline DbpCliente_;
     FiltroAcompanhamento filtro_;
     bool faltouData_ = false;
 };

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -108,11 +107,7 @@ QString AnaliseOrcamento::FiltroEmpresa(const QString& alias) const {
     if (parametros_.CodEMP != QLatin1String("0") && !parametros_.CodEMP.isEmpty())
         return QStringLiteral(" AND ") + alias + QStringLiteral(".EMPRESA = '") +
                SoNumeros(parametros_.CodEMP) + QStringLiteral("'");
-    // A group: its entities (only a list of numbers reaches the SQL).
-    static const QRegularExpression lista(QStringLiteral("^\\(\\d+(,\\d+)*\\)$"));
-    const QString grupo = parametros_.CodEMPRESAS.trimmed();
-    if (lista.match(grupo).hasMatch())
-        return QStringLiteral(" AND ") + alias + QStringLiteral(".EMPRESA IN ") + grupo;
+    // Consolidated and group scopes ("0") sum every entity.
     return {};
 }
 

@@ -59,8 +59,8 @@ class AnaliseOrcamento {
     // 0 for a null value; amounts stay exact.
     static db::Decimal VarToFloat(const QVariant& Valor);
 
-    // The entity condition of the journal (alias CONDIA or B): the run's entity, a group's
-    // entities, or nothing for the consolidated scope.
+    // The entity condition of the journal (alias CONDIA or B): the run's entity, or nothing for
+    // the consolidated and group scopes (CodEMP "0"), which sum every entity.
     QString FiltroEmpresa(const QString& alias) const;
 
     ds::ClientDataset CdsAtu{QStringLiteral("CdsAtu")};

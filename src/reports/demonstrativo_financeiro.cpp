@@ -637,10 +637,7 @@ report::ReportDef DefinicaoFinanceiro(const CabecalhoFinanceiro& c) {
     cab.name = QStringLiteral("PpHeaderBand1");
     ElementDef regiao = item(ElementKind::Region, QStringLiteral("ppRegionCabecalho"), 0, 0, largura, 20);
     regiao.penWidth = 0;
-    ElementDef logo = item(ElementKind::FieldImage, QStringLiteral("ppLogoImagem"), 0, 0, 20, 16);
-    logo.pipeline = PipelineLogo;
-    logo.field = QStringLiteral("LOGO");
-    regiao.children.push_back(logo);
+    regiao.children.push_back(elementos::logo(QStringLiteral("ppLogoImagem"), PipelineLogo, 0, 0, 20, 16));
     regiao.children.push_back(dado(QStringLiteral("ppNomeEntidade"), PipelineCabecalho,
                                    QStringLiteral("NOME_ENTIDADE"), 24, 0, 120, HAlign::Left, 9, true));
     regiao.children.push_back(dado(QStringLiteral("ppEndereco"), PipelineCabecalho,
@@ -725,6 +722,8 @@ RelatorioFinanceiro::RelatorioFinanceiro(TDM& dm, ds::ClientDataset& dados, ds::
     liga(PipelineCabecalho, dm.Cabecalho);
     liga(PipelineAssinatura, dm.CdsAssinatura);
     liga(PipelineLogo, dm.CdsLogo);
+    if (ElementDef* logo = elementos::procura(relatorio_.definition(), QStringLiteral("ppLogoImagem")))
+        elementos::ligaLogo(relatorio_.handlers(), *logo);
     // Headings, totals and summaries in bold.
     relatorio_.handlers().bind(QStringLiteral("ppDetailBand1BeforePrint"), [](report::EventArgs& a) {
         for (const QString& p : {QStringLiteral("RE_"), QStringLiteral("DE_")}) {
@@ -1156,6 +1155,8 @@ void TFrmFinanceiro::BitBtn1Click() {
     PreparaImpressaoFinanceiro(demonstrativo.CdsImp, demonstrativo.CdsImpDes, CdsImpressao);
     CdsCliente.close();
     CdsCliente.open();
+    dm_.CdsLogo.close();
+    dm_.CdsLogo.open();
     RelatorioFinanceiro relatorio(dm_, CdsImpressao, CdsCliente, cabecalho());
     dm_.RBPrint(relatorio.Relatorio());
 }

@@ -1,5 +1,6 @@
 #include "reports/elementos_relatorio.h"
 
+#include "platform/report/text_measurer.h"
 #include "reports/subanexos.h"
 
 using report::ElementDef;
@@ -27,6 +28,28 @@ ElementDef rotulo(const QString& nome, const QString& texto, double x, double y,
     e.font.size = tamanho;
     e.font.bold = negrito;
     return e;
+}
+
+ElementDef logo(const QString& nome, const QString& pipeline, double x, double y, double w, double h) {
+    ElementDef e = elemento(ElementKind::FieldImage, nome, x, y, w, h);
+    e.pipeline = pipeline;
+    e.field = QStringLiteral("LOGO");
+    e.onPrint = nome + QStringLiteral("Print");
+    return e;
+}
+
+void ligaLogo(report::HandlerRegistry& handlers, const ElementDef& logo) {
+    const QString pipeline = logo.pipeline;
+    handlers.bind(logo.onPrint, [pipeline](report::EventArgs& a) {
+        if (a.element)
+            a.element->visible = a.context.value(pipeline, QStringLiteral("MOSTRA")).toString().trimmed() ==
+                                 QLatin1String("S");
+    });
+}
+
+void cabeNaLargura(ElementDef& e, double minimo) {
+    const report::FontTextMeasurer medidor;
+    while (e.font.size - 0.5 >= minimo && medidor.textWidth(e.text, e.font) > e.width) e.font.size -= 0.5;
 }
 
 ElementDef campo(const QString& nome, const QString& pipeline, const QString& field, double x, double y,

@@ -4,6 +4,7 @@
 // lookups of an element by name.
 
 #include "platform/report/report_def.h"
+#include "platform/report/report_handlers.h"
 
 #include <QString>
 
@@ -37,6 +38,15 @@ report::ElementDef somaBanda(const QString& variavel, double x, double w);
 // The hidden signature region ppRegion<sufixo> (22 mm): the line ppLinha<sufixo> and the fields
 // NOME_<lado>, CARGO_<lado> and CPF_<lado> of DBPAssinatura, centred.
 report::ElementDef regiaoAssinatura(const QString& sufixo, const QString& lado, double x, double y, double w);
+
+// The logo `nome` (field LOGO of `pipeline`, the logo row) whose print handler nome + "Print",
+// bound by ligaLogo, shows it only when the row's MOSTRA is "S".
+report::ElementDef logo(const QString& nome, const QString& pipeline, double x, double y, double w, double h);
+void ligaLogo(report::HandlerRegistry& handlers, const report::ElementDef& logo);
+
+// Lowers the font of a one-line text element, half a point at a time down to `minimo` points,
+// until its text fits its width (real font metrics).
+void cabeNaLargura(report::ElementDef& e, double minimo = 6);
 
 // The first element named `nome`, depth first through the regions' children; null when none.
 report::ElementDef* procura(std::vector<report::ElementDef>& elementos, const QString& nome,

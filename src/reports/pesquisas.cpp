@@ -13,6 +13,7 @@
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/vinculo_campos.h"
+#include "reports/elementos_relatorio.h"
 #include "reports/subanexos.h"
 
 #include <QApplication>
@@ -1427,18 +1428,41 @@ void TFrmFundos::BitBtn4Click() {
                     e.field.clear();
                     e.text = cliente;
                 }
-                if (e.name == QLatin1String("ppSystemVariable2")) {
-                    e.systemVar = report::SystemVarKind::PageNumber;
-                    e.text = QStringLiteral("Pag {page}");
-                }
                 ajusta(e.children);
             }
         };
     for (report::BandDef& b : def.bands) ajusta(b.elements);
+    // Letter, the page number in the header ("Pag 01"), no print date.
+    elementos::retrato(def, report::Paper::Letter);
+    def.findBand(report::BandKind::PageFooter)->elements.clear();
+    report::BandDef& cab = *def.findBand(report::BandKind::PageHeader);
+    const double largura = def.page.contentWidth();
+    report::ElementDef pagina = elementos::elemento(report::ElementKind::SystemVar,
+                                                    QStringLiteral("ppPagina"), largura - 30, 0, 30, 4);
+    pagina.systemVar = report::SystemVarKind::PageNumber;
+    pagina.text = QStringLiteral("Pag {page:00}");
+    pagina.align = report::HAlign::Right;
+    pagina.font.size = 7;
+    cab.elements.push_back(pagina);
+    // The logo, shown when LOGO.MOSTRA is "S".
+    const report::ElementDef logo =
+        elementos::logo(QStringLiteral("ppDBImage1"), QStringLiteral("ppLogo"), 0, 0, 20, 16);
+    cab.elements.push_back(logo);
+    try {
+        dm_.CdsLogo.close();
+        dm_.CdsLogo.open();
+    } catch (const std::exception& e) {
+        AppException(e);
+        return;
+    }
     report::Report relatorio(def);
     report::DatasetPipeline dados(cdsImprimir);
+    report::DatasetPipeline ppLogo(dm_.CdsLogo);
     relatorio.setPipeline(layout.pipeline, &dados);
+    relatorio.setPipeline(logo.pipeline, &ppLogo);
+    elementos::ligaLogo(relatorio.handlers(), logo);
     imprimeRelatorio(dm_, relatorio);
+    dm_.CdsLogo.close();
     cdsImprimir.close();
 }
 

@@ -282,11 +282,16 @@ void TFrmRelatorioAnexo::PreparaCabecalho(const QString& titulo, const QString& 
     define(QStringLiteral("ppDataRodape"), [&](ElementDef& e) { e.visible = controles_.CheckData; });
     define(QStringLiteral("Periodo"),
            [&](ElementDef& e) { e.text = TextoPeriodo(controles_.EdtMes, dm_.ExercicioAtual); });
-    define(QStringLiteral("ppTitulo1"), [&](ElementDef& e) { e.text = titulo; });
+    // Long titles keep to one line within the page.
+    define(QStringLiteral("ppTitulo1"), [&](ElementDef& e) {
+        e.text = titulo;
+        elementos::cabeNaLargura(e);
+    });
     if (!titulo2.isEmpty())
         define(QStringLiteral("ppTitulo3"), [&](ElementDef& e) {
             e.text = titulo2;
             e.visible = true;
+            elementos::cabeNaLargura(e);
         });
     define(QStringLiteral("TipoRelatorio"), [&](ElementDef& e) {
         e.text = parametros_.CodEMPRESAS.isEmpty() ? QString() : controles_.NomeGrupo;

@@ -1035,7 +1035,7 @@ QString TFrmPrest_Anexo_XVI::Consulta(const QString& condicao) {
                "DATEMP, "
                "CAST(a.vadem AS NUMERIC(18,2)) AS VALEMP, e.ordpgseq AS CODORD, e.datae AS DATORD, "
                "CAST(e.valor AS NUMERIC(18,2)) AS VALORD, f.nota AS CODNOT, f.dtlan AS DATNOT, "
-               "CAST(f.valor AS NUMERIC(18,2)) AS VALNOT "
+               "CAST(f.valor AS NUMERIC(18,2)) AS VALNOT, e.ordpg AS ORDPG "
                "FROM despes a "
                "INNER JOIN contratos i ON i.codigo = a.contrato "
                "INNER JOIN desdis j ON j.ficha = a.ficha "
@@ -1045,7 +1045,7 @@ QString TFrmPrest_Anexo_XVI::Consulta(const QString& condicao) {
                "INNER JOIN ordpag e ON e.ordpg = d.ordpg "
                "WHERE (EXTRACT(YEAR FROM i.vigenf) > (select cadcli.mexer from cadcli) "
                "OR EXTRACT(YEAR FROM k.dataencerramento) > (select cadcli.mexer from cadcli))") +
-           condicao + QStringLiteral(" ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11");
+           condicao + QStringLiteral(" ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 12, 9, 10, 11");
 }
 
 QString TFrmPrest_Anexo_XVI::Retencao(const QString& pkemp, const QString& codigo) {
@@ -1083,7 +1083,8 @@ void TFrmPrest_Anexo_XVI::ppDetailBand1BeforePrint(report::EventArgs& a) {
         const QVariant v = c.value(QString::fromLatin1(campo));
         return v.isValid() && !v.isNull() ? report::toDecimal(v).value_or(db::Decimal()) : db::Decimal();
     };
-    const QString empenho = c.value(QStringLiteral("CODEMP")).toString();
+    // Rows are told apart by the keys: numbers repeat across entities.
+    const QString empenho = c.value(QStringLiteral("PKEMP")).toString();
     const bool novoEmpenho = empenho != ultimoEmpenho_;
     mostra({QStringLiteral("ppCampoCODEMP"), QStringLiteral("ppCampoDATEMP"), QStringLiteral("ppCampoVALEMP"),
             QString::fromLatin1(kLabIss), QString::fromLatin1(kLabIrf)},
@@ -1094,7 +1095,7 @@ void TFrmPrest_Anexo_XVI::ppDetailBand1BeforePrint(report::EventArgs& a) {
         ultimoEmpenho_ = empenho;
         totalEmpenhos_ += decimal("VALEMP");
     }
-    const QString ordem = c.value(QStringLiteral("CODORD")).toString();
+    const QString ordem = c.value(QStringLiteral("ORDPG")).toString();
     const bool novaOrdem = ordem != ultimaOrdem_;
     mostra(
         {QStringLiteral("ppCampoCODORD"), QStringLiteral("ppCampoDATORD"), QStringLiteral("ppCampoVALORD")},
@@ -1306,8 +1307,10 @@ report::ElementDef subRelatorio(const QString& nome, const QString& pipeline, co
         y += l.nota.isEmpty() ? 4.5 : 8;
     }
     d.height = y + 0.5;
+    filho.addBand(report::BandKind::Summary, 4).visible = false;
     report::ElementDef sub = elemento(report::ElementKind::SubReport, nome, 0, 0, largura, 0);
     sub.subReport.push_back(filho);
+    sub.keepTogether = true;
     return sub;
 }
 

@@ -137,7 +137,7 @@ TEST_F(AcompanhamentoTest, TotalsAtTheReferenceDateAndComputedFields) {
     const QStringList t = captura->textos();
     const QString todos = t.join('|');
     EXPECT_TRUE(t.contains(QString::fromUtf8("ACOMPANHAMENTO ORÇAMENTÁRIO")));
-    EXPECT_TRUE(t.contains(QString::fromUtf8("Exercício: 2025"))) << todos.toStdString();
+    EXPECT_TRUE(t.contains(QString::fromUtf8("Exercício:")) && t.contains("2025")) << todos.toStdString();
     EXPECT_TRUE(t.contains("28/02/2025"));
     EXPECT_EQ(t.count("TOTAL DA UNIDADE"), 2);
     EXPECT_EQ(t.count("2001 MANUTENCAO"), 2);

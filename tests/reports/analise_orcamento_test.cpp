@@ -258,7 +258,7 @@ TEST_F(AnaliseOrcamentoTest, ErroNoEncerramentoDevolveMenosUmSemAviso) {
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-// The consolidated scope sums every entity; a group its own entities.
+// The consolidated scope sums every entity; so does a group (CodEMP "0"), whatever its entities.
 TEST_F(AnaliseOrcamentoTest, EscopoDasSomasEDaCopia) {
     lanc("2025-02-10", "491101", "100", "0", 10, 1);
     lanc("2025-02-10", "491101", "20", "0", 10, 2);
@@ -269,7 +269,7 @@ TEST_F(AnaliseOrcamentoTest, EscopoDasSomasEDaCopia) {
         const char* valor;
         int copia;  // journal rows in the copy
     };
-    const Caso casos[] = {{"1", "", "100.00", 1}, {"0", "", "123.00", 3}, {"0", "(2,3) ", "23.00", 2}};
+    const Caso casos[] = {{"1", "", "100.00", 1}, {"0", "", "123.00", 3}, {"0", "(2,3) ", "123.00", 3}};
     for (const Caso& c : casos) {
         p.CodEMP = c.codEmp;
         p.CodEMPRESAS = c.grupo;

@@ -475,6 +475,19 @@ TEST_F(TelaFinanceiroTest, ImprimeOsDoisLadosLadoALado) {
     EXPECT_EQ(t.mid(despesa + 1, 2), (QStringList{"2.350,00", "4.750,00"}));
 }
 
+// The logo prints when LOGO.MOSTRA is "S"; each run reads the logo row afresh.
+TEST_F(TelaFinanceiroTest, LogoSegueMostra) {
+    TFrmFinanceiro f(*dm_);
+    f.CbMesRef->setCurrentIndex(2);
+    CapturaRelatorios captura(*dm_);
+    for (bool mostra : {true, false, true}) {
+        logo(mostra);
+        f.BitBtn1Click();
+        ASSERT_FALSE(captura.paginas().empty());
+        EXPECT_EQ(imprime(captura.paginas().back(), "ppLogoImagem"), mostra);
+    }
+}
+
 TEST_F(TelaFinanceiroTest, GrupoSemEmpresasImprimeConsolidado) {
     TFrmFinanceiro f(*dm_);
     f.CbMesRef->setCurrentIndex(2);

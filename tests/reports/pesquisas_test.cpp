@@ -444,6 +444,16 @@ TEST_F(FundosTest, AlterarExcluirAndPrint) {
     EXPECT_TRUE(textos.contains("MUNICIPIO DE TESTE"));
     EXPECT_TRUE(textos.contains("FUNDEB MUN"));
     EXPECT_FALSE(f.cdsImprimir.active());
+    // Letter, "Pag 01" in the header, no print date; the logo only when LOGO.MOSTRA is "S".
+    EXPECT_EQ(captura->definicoes().back().page.paper, report::Paper::Letter);
+    EXPECT_TRUE(captura->textos().contains("Pag 01")) << textos.toStdString();
+    EXPECT_FALSE(textos.contains("31/01/2025")) << textos.toStdString();
+    EXPECT_FALSE(imprime(captura->paginas().back(), "ppDBImage1"));
+    for (bool mostra : {false, true}) {
+        logo(mostra);
+        f.BitBtn4Click();
+        EXPECT_EQ(imprime(captura->paginas().back(), "ppDBImage1"), mostra);
+    }
 
     dialogs.answer(ui::mrNo);
     f.BitBtn3Click();

@@ -7,7 +7,12 @@
 #include "reports/anexos.h"
 #include "reports/subanexos.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 class RelatorioFixture : public DmFixture {
   protected:
@@ -30,6 +35,29 @@ class RelatorioFixture : public DmFixture {
         p.DataFim = QStringLiteral("31.03.2025");
         p.vsDataAssinatura = QStringLiteral("31 de Março de 2025");
         ctl.EdtMes = QStringLiteral("03 - MARÇO");
+    }
+
+    // A small PNG for the LOGO row.
+    static QByteArray logoPng() {
+        QImage imagem(40, 30, QImage::Format_RGB32);
+        imagem.fill(QColor(0x20, 0x60, 0xA0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        imagem.save(&buffer, "PNG");
+        return png;
+    }
+    // The one LOGO row, shown or not.
+    void logo(bool mostra) {
+        owner().execute("DELETE FROM LOGO");
+        owner().execute("INSERT INTO LOGO (LOGO, MOSTRA) VALUES (?, ?)",
+                        {logoPng(), mostra ? QStringLiteral("S") : QStringLiteral("N")});
+    }
+    // Whether the first page of `paginas` prints the element `nome`.
+    static bool imprime(const report::PageModel& paginas, const QString& nome) {
+        const auto& itens = paginas.pages().at(0).items;
+        return std::any_of(itens.begin(), itens.end(),
+                           [&](const report::PageItem& i) { return i.name == nome; });
     }
 
     // Entities 1 PREFEITURA and 2 CAMARA.

@@ -98,8 +98,9 @@ struct ElementDef {
     // SubReport: exactly one entry in `subReport`.
     std::vector<ReportDef> subReport;
     SubReportMode subReportMode = SubReportMode::Child;
-    QString masterField;  // linked master/detail: child rows whose detailField
-    QString detailField;  // equals the master's masterField
+    bool keepTogether = false;  // Child: its bands start on a new page rather than split
+    QString masterField;        // linked master/detail: child rows whose detailField
+    QString detailField;        // equals the master's masterField
 };
 
 enum class BandKind {

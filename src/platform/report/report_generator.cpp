@@ -251,7 +251,10 @@ class Paginator {
         for (const auto& bi : inst.items) {
             PageItem item = bi.item;
             item.rect.translate(dx, y_);
-            if (bi.pageVars) item.text.replace(QStringLiteral("{page}"), pageText);
+            if (bi.pageVars) {
+                item.text.replace(QStringLiteral("{page}"), pageText);
+                item.text.replace(QStringLiteral("{page:00}"), pageText.rightJustified(2, u'0'));
+            }
             if (bi.repeated && inst.detail && !firstDetail_) {
                 item.text.clear();
                 item.number = QVariant();
@@ -713,10 +716,13 @@ class Run : public ReportContext, public PageBandSource {
             child = std::make_unique<Run>(s_, e.subReport.front(), this);
             child->link_ = &e;
         }
-        if (e.subReportMode == SubReportMode::Section)
+        if (e.subReportMode == SubReportMode::Section) {
             child->execute(Mode::Section, 0);
-        else
-            child->execute(Mode::Child, xOffset_ + e.x);
+            return;
+        }
+        if (e.keepTogether) s_.paginator.beginKeep();
+        child->execute(Mode::Child, xOffset_ + e.x);
+        if (e.keepTogether) s_.paginator.endKeep();
     }
 
     struct Laid {
@@ -789,7 +795,7 @@ class Run : public ReportContext, public PageBandSource {
                 l.repeated = it != lastValues_.end() && sameValue(it->second, raw);
                 lastValues_[&e] = raw;
             }
-            l.pageVars = l.text.contains(QStringLiteral("{page}"));
+            l.pageVars = l.text.contains(QStringLiteral("{page"));
             l.needsPageCount = l.text.contains(QStringLiteral("{pages}"));
             l.height = e.height;
             const bool textual = e.kind == ElementKind::Label || e.kind == ElementKind::Field || isMemo(e) ||

@@ -127,6 +127,7 @@ QJsonObject elementJson(const ElementDef& e) {
         o.insert("subReportMode", enumName(e.subReportMode, kSubMode));
         putIf(o, "masterField", e.masterField);
         putIf(o, "detailField", e.detailField);
+        if (e.keepTogether) o.insert("keepTogether", true);
     }
     return o;
 }
@@ -167,6 +168,7 @@ ElementDef elementValue(const QJsonObject& o) {
             enumValue(o.value("subReportMode"), kSubMode, "subReportMode", SubReportMode::Child);
         e.masterField = o.value("masterField").toString();
         e.detailField = o.value("detailField").toString();
+        e.keepTogether = o.value("keepTogether").toBool();
     }
     return e;
 }

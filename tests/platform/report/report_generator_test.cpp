@@ -1,4 +1,5 @@
 #include "platform/report/report_generator.h"
+#include "platform/report/report_template.h"
 
 #include "report_test_support.h"
 
@@ -333,6 +334,44 @@ TEST_F(GeneratorTest, ChildSubReportPerRowLinkedOrRequeried) {
     m = generate(def);
     EXPECT_EQ(textsOf(m, "item"), (QStringList{"q1.0", "q2.0", "q2.1", "q3.0", "q3.1", "q3.2"}));
     EXPECT_EQ(textsOf(m, "subTotal"), (QStringList{"1,00", "2,00", "3,00"}));
+}
+
+// A kept child sub-report that would straddle the page end starts on the next page whole, title
+// and rows; without the keep it splits. Its template keeps the setting.
+TEST_F(GeneratorTest, ChildSubReportKeptTogether) {
+    // Body: 297 - 20 = 277 mm. Master row 250 mm, then the child: title 10 + 5 rows of 10 mm.
+    MemoryPipeline master({"ID"});
+    master.appendRow({1});
+    MemoryPipeline items({"ITEM"});
+    for (int i = 0; i < 5; ++i) items.appendRow({QStringLiteral("i%1").arg(i)});
+    pipelines.insert("mestre", &master);
+    pipelines.insert("itens", &items);
+    ReportDef child;
+    child.pipeline = "itens";
+    child.addBand(BandKind::Title, 10).elements.push_back(label("subTitulo", "Itens", 0, 0));
+    child.addBand(BandKind::Detail, 10).elements.push_back(field("item", "ITEM", 0, 0));
+    child.addBand(BandKind::Summary, 10).visible = false;
+    ReportDef def = a4();
+    def.pipeline = "mestre";
+    BandDef& d = def.addBand(BandKind::Detail, 250);
+    d.elements.push_back(field("id", "ID", 0, 0));
+    ElementDef sub;
+    sub.kind = ElementKind::SubReport;
+    sub.subReport.push_back(child);
+    d.elements.push_back(sub);
+
+    PageModel m = generate(def);
+    EXPECT_EQ(pageOf(m, "subTitulo", "Itens"), 0);
+    EXPECT_EQ(pageOf(m, "item", "i0"), 0);
+    EXPECT_EQ(pageOf(m, "item", "i4"), 1);
+
+    def.bands[0].elements[1].keepTogether = true;
+    m = generate(def);
+    EXPECT_EQ(pageOf(m, "subTitulo", "Itens"), 1);
+    EXPECT_DOUBLE_EQ(m.findText(1, "subTitulo")->rect.top(), 10);
+    EXPECT_EQ(textsOf(m, "item").size(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(pageOf(m, "item", QStringLiteral("i%1").arg(i)), 1) << i;
+    EXPECT_TRUE(fromJson(toJson(def)).bands[0].elements[1].keepTogether);
 }
 
 TEST_F(GeneratorTest, SectionSubReportsFollowOneAnotherWithTheirOwnPageBands) {

@@ -1,0 +1,298 @@
+// Reports printed by their PDF device and read back with the poppler tools: the budget follow-up
+// on Letter with logo and signatures on every page, sub-annex XVII's sub-reports kept on one page,
+// sub-annex XVI with two entities sharing a commitment number, and the gallery of every report on
+// the demo municipality.
+
+#include "demo_generator.h"
+#include "relatorios_fixture.h"
+#include "reports/acompanhamento.h"
+#include "reports/galeria.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Enabled bidders of the XVII case: their sub-report ends near the first page's bottom.
+constexpr int kHabilitados = 19;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString roda(const QString& programa, const QStringList& argumentos) {
+    QProcess p;
+    p.start(programa, argumentos);
+    EXPECT_TRUE(p.waitForFinished(120000)) << programa.toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The value of a "Name: value" line of pdfinfo.
+QString info(const QString& pdf, const QString& nome) {
+    const QString saida = roda(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpression re(QStringLiteral("^") + nome + QStringLiteral(":\\s*(.*)$"),
+                                QRegularExpression::MultilineOption);
+    return re.match(saida).captured(1).trimmed();
+}
+
+int paginas(const QString& pdf) {
+    return info(pdf, QStringLiteral("Pages")).toInt();
+}
+
+bool pdfA(const QString& pdf) {
+    return roda(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf})
+        .contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>"));
+}
+
+// The text of one page (1-based), or of the whole file for 0.
+QString texto(const QString& pdf, int pagina = 0) {
+    QStringList args;
+    if (pagina > 0)
+        args << QStringLiteral("-f") << QString::number(pagina) << QStringLiteral("-l")
+             << QString::number(pagina);
+    args << pdf << QStringLiteral("-");
+    return roda(QStringLiteral("pdftotext"), args);
+}
+
+// Words of a text, blanks collapsed.
+QString simples(const QString& t) {
+    return t.simplified();
+}
+
+// The pages (1-based) that hold at least one image.
+std::set<int> paginasComImagem(const QString& pdf) {
+    std::set<int> r;
+    const QStringList linhas = roda(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(u'\n');
+    for (int i = 2; i < linhas.size(); ++i) {
+        bool ok = false;
+        const int p = linhas[i].simplified().section(u' ', 0, 0).toInt(&ok);
+        if (ok) r.insert(p);
+    }
+    return r;
+}
+
+class ImpressaoPdfTest : public RelatorioFixture {
+  protected:
+    void SetUp() override {
+        RelatorioFixture::SetUp();
+        insereEntidades();
+    }
+
+    void conectaComAssinaturas() {
+        conecta();
+        AssinaturasEntidade a(*dm_);
+        a.PreparaArquivo();
+        BlocosAssinatura b;
+        b[0] = {true, "JOAO PREFEITO", "PREFEITO MUNICIPAL", "111", 1};
+        b[1] = {true, "MARIA CONTADORA", "CONTADORA", "222", 2};
+        b[2] = {true, "JOSE TESOUREIRO", "TESOUREIRO", "333", 3};
+        a.Grava("0", b);
+        ASSERT_TRUE(dm_->VerificaAssinatura("0"));
+        marco2025(p, ctl);
+        p.RegiaoESQ = p.RegiaoCEN = p.RegiaoDIR = true;
+    }
+
+    // Runs the dispatcher's form `classe` with the PDF device; the file it wrote.
+    QString rodaAnexo(const char* classe) {
+        galeria::ImpressaoPdf impressao(*dm_, pasta.path());
+        impressao.defineNome(QString::fromLatin1(classe));
+        auto relatorio = RegistroRelatoriosAnexos::instancia().cria(QString::fromLatin1(classe));
+        EXPECT_TRUE(relatorio);
+        if (!relatorio) return {};
+        ContextoAnexos c;
+        c.dm = dm_.get();
+        c.TextoMes = ctl.EdtMes;
+        relatorio->imprime(p, c);
+        EXPECT_EQ(impressao.arquivos().size(), 1);
+        return impressao.arquivos().value(0);
+    }
+
+    void sql(const char* comando) { owner().execute(QString::fromUtf8(comando)); }
+
+    QTemporaryDir pasta;
+    ParametrosAnexos p;
+    ControlesAnexos ctl;
+};
+
+}  // namespace
+
+// The budget follow-up: Letter landscape; logo, entity and "Exercício:" in the page header and
+// the three signatures with their date in the page footer, on every page; no logo when
+// LOGO.MOSTRA is not "S".
+TEST_F(ImpressaoPdfTest, AcompanhamentoEmCartaComLogoEAssinaturasEmCadaPagina) {
+    sql("INSERT INTO TABUNIDADE (PODER, ORGAO, UNIDADE, CODLO, NOME) VALUES "
+        "('01','02','01','0102001','SAUDE')");
+    sql("INSERT INTO TABCATEC (CATEC, NOME) VALUES ('339030', 'MATERIAL DE CONSUMO')");
+    sql("INSERT INTO TABACAO (PROJATIV, ACAO, NOME) VALUES ('2001', '0001', 'MANUTENCAO')");
+    for (int f = 1; f <= 70; ++f)
+        owner().execute(
+            "INSERT INTO DESDIS (FICHA, EMPRESA, PODER, ORGAO, UNIDADE, CODLO, PROJATIV, ACAO, CATEC, CFPRO, "
+            "DOTAC) VALUES (?, 1, '01', '02', '01', '0102001', '2001', '0001', '339030', 'A', ?)",
+            {f, f * 100});
+    conectaComAssinaturas();
+
+    FiltroAcompanhamento filtro;
+    filtro.dataRef = QStringLiteral("31/03/2025");
+    for (const char* mostra : {"S", "N"}) {
+        logo(QLatin1String(mostra) == QLatin1String("S"));
+        galeria::ImpressaoPdf impressao(*dm_, pasta.path());
+        impressao.defineNome(QStringLiteral("acompanhamento-") + QString::fromLatin1(mostra));
+        RelatorioAcompOrc relatorio(*dm_);
+        relatorio.executa(p, filtro);
+        ASSERT_EQ(impressao.arquivos().size(), 1);
+        const QString pdf = impressao.arquivos().front();
+        EXPECT_TRUE(pdfA(pdf));
+        EXPECT_TRUE(
+            info(pdf, QStringLiteral("Page size")).startsWith(QStringLiteral("792 x 612 pts (letter)")))
+            << info(pdf, QStringLiteral("Page size")).toStdString();
+        const int n = paginas(pdf);
+        ASSERT_GE(n, 2);
+        std::set<int> todas;
+        for (int pg = 1; pg <= n; ++pg) {
+            const QString t = simples(texto(pdf, pg));
+            for (const char* esperado :
+                 {"ACOMPANHAMENTO ORÇAMENTÁRIO", "MUNICIPIO DE TESTE", "RUA A, 1", "01.234.567/0001-89",
+                  "Exercício:", "31 de Março de 2025", "JOAO PREFEITO", "PREFEITO MUNICIPAL",
+                  "MARIA CONTADORA", "JOSE TESOUREIRO", "333"})
+                EXPECT_TRUE(t.contains(u(esperado))) << "page " << pg << ": " << esperado;
+            todas.insert(pg);
+        }
+        EXPECT_EQ(paginasComImagem(pdf), QString::fromLatin1(mostra) == "S" ? todas : std::set<int>{})
+            << mostra;
+        // The unit total once, at the end.
+        EXPECT_EQ(texto(pdf).count(QStringLiteral("TOTAL DA UNIDADE")), 1);
+    }
+}
+
+// XVI: commitments of two entities with the same number (and orders with the same number) are two
+// commitments: both rows print and both values reach the totals.
+TEST_F(ImpressaoPdfTest, SubAnexoXVIDuasEntidadesComOMesmoNumeroDeEmpenho) {
+    for (int e = 1; e <= 2; ++e) {
+        owner().execute("INSERT INTO CONTRATOS (CODIGO, EMPRESA, VIGENF) VALUES (?, ?, '2025-12-31')",
+                        {e, e});
+        owner().execute(
+            "INSERT INTO CONTRATOSADITAMENTO (CONTRATO, TERMO, DATAENCERRAMENTO) VALUES (?, '1', "
+            "'2026-06-30')",
+            {e});
+        owner().execute("INSERT INTO DESDIS (FICHA, EMPRESA) VALUES (?, ?)", {e, e});
+        // Commitment number 7 and order number 3 in both entities.
+        owner().execute(
+            "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CONTRATO) VALUES (?, ?, 7, '2025-02-01', "
+            "?, ?)",
+            {e, e, e * 1000, e});
+        owner().execute("INSERT INTO SUBORD (ORDPG, PKEMP, NUMSUB) VALUES (?, ?, 1)", {e * 10, e});
+        owner().execute(
+            "INSERT INTO ORDPAG (ORDPG, ORDPGSEQ, EMPRESA, DATAE, VALOR) VALUES (?, 3, ?, '2025-03-01', ?)",
+            {e * 10, e, e * 100});
+        owner().execute(
+            "INSERT INTO NOTA (PKEMP, NUMSUB, NOTA, DTLAN, VALOR) VALUES (?, 1, ?, '2025-03-01', ?)",
+            {e, QStringLiteral("NF%1").arg(e), e * 10});
+    }
+    conectaComAssinaturas();
+    const QString pdf = rodaAnexo("TFrmPrest_Anexo_XVI");
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString t = texto(pdf);
+    EXPECT_EQ(t.count(QStringLiteral("000007")), 2) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("1.000,00")) && t.contains(QStringLiteral("2.000,00")));
+    // Totals: commitments 1000 + 2000, orders 100 + 200, invoices 10 + 20.
+    const QString totais = simples(t.section(QStringLiteral("TOTAL:"), 1));
+    for (const char* total : {"3.000,00", "300,00", "30,00"})
+        EXPECT_TRUE(totais.contains(QString::fromLatin1(total))) << total << ": " << totais.toStdString();
+}
+
+// XVII: a sub-report that would straddle the page end starts on the next page whole: its title
+// and every one of its rows on one page. The summary bands stay hidden.
+TEST_F(ImpressaoPdfTest, SubAnexoXVIISubRelatorioInteiroNumaPagina) {
+    sql("INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF, PROCLIC, NUMLIC, DTASSI, OBJETO, VALCON) VALUES "
+        "(30, 1, 1, '12/2025', 7, '2025-03-10', 'MERENDA', 4500)");
+    sql("INSERT INTO CADLICITACAO (NLICITACAO, NUMLIC, EMPRESA, PROCLIC) VALUES (7, 7, 1, '12/2025')");
+    // Enabled bidders fill most of the first page; the classified ones come after them.
+    for (int i = 1; i <= kHabilitados; ++i)
+        owner().execute("INSERT INTO PROLIC (NUMLIC, CODIF, NOME, STATUS) VALUES (7, ?, ?, 'A')",
+                        {100 + i, QStringLiteral("HABILITADO %1").arg(i, 2, 10, QLatin1Char('0'))});
+    for (int i = 1; i <= 8; ++i) {
+        owner().execute("INSERT INTO DESFOR (CODIF, NOME) VALUES (?, ?)",
+                        {200 + i, QStringLiteral("CLASSIFICADO %1").arg(i)});
+        owner().execute("INSERT INTO PROLIC (NUMLIC, CODIF, NOME, STATUS) VALUES (7, ?, ?, 'I')",
+                        {200 + i, QStringLiteral("CLASSIFICADO %1").arg(i)});
+        owner().execute(
+            "INSERT INTO CADPRO (NUMLIC, CODIF, SUBEM, STATUS, VATO1, MOTIVO) VALUES (7, ?, ?, 'C', 100, "
+            "'OK')",
+            {200 + i, i});
+    }
+    conectaComAssinaturas();
+    const QString pdf = rodaAnexo("TFrmPrest_Anexo_XVII");
+    ASSERT_FALSE(pdf.isEmpty());
+    const int n = paginas(pdf);
+    ASSERT_GE(n, 2);
+    int paginaTitulo = 0;
+    for (int pg = 1; pg <= n; ++pg)
+        if (texto(pdf, pg).contains(QStringLiteral("Concorrentes Classificados"))) paginaTitulo = pg;
+    ASSERT_EQ(paginaTitulo, 2) << "the block did not move: adjust kHabilitados";
+    const QString t = texto(pdf, paginaTitulo);
+    for (int i = 1; i <= 8; ++i) EXPECT_TRUE(t.contains(QStringLiteral("CLASSIFICADO %1").arg(i))) << i;
+    // The enabled bidders end on the first page; nothing of the classified ones is left there.
+    const QString primeira = texto(pdf, 1);
+    EXPECT_TRUE(primeira.contains(QStringLiteral("HABILITADO %1").arg(kHabilitados)));
+    EXPECT_FALSE(primeira.contains(QStringLiteral("CLASSIFICADO"))) << primeira.toStdString();
+}
+
+// ---- the gallery
+
+namespace {
+
+// The demo municipality's year in the data module's database.
+class GaleriaTest : public RelatorioFixture {
+  protected:
+    void SetUp() override {
+        RelatorioFixture::SetUp();
+        owner().execute("DELETE FROM CADCLI");
+        owner().execute("DELETE FROM VERSAO");
+        demo::Options o;
+        o.year = 2025;
+        o.chained = false;
+        demo::DemoGenerator(owner(), o).run();
+        conecta();
+    }
+};
+
+}  // namespace
+
+// Every report of the dispatcher (March, consolidated) and every parameterised report, each a
+// PDF/A file with pages and its own title; items that print nothing say why.
+TEST_F(GaleriaTest, TodosOsRelatoriosEmPdf) {
+    QTemporaryDir pasta;
+    std::vector<QString> legendas;
+    const std::vector<galeria::ItemGaleria> itens = galeria::Imprime(*dm_, pasta.path(), 3);
+    int impressos = 0;
+    bool acompanhamento = false;
+    for (const galeria::ItemGaleria& item : itens) {
+        if (item.arquivos.isEmpty()) {
+            // Nothing to print on the demo data: the report said so.
+            EXPECT_FALSE(item.mensagens.isEmpty()) << item.legenda.toStdString();
+            continue;
+        }
+        for (const QString& pdf : item.arquivos) {
+            ++impressos;
+            if (QFileInfo(pdf).fileName().contains(QStringLiteral("acomp"))) acompanhamento = true;
+            EXPECT_TRUE(pdfA(pdf)) << pdf.toStdString();
+            EXPECT_GE(paginas(pdf), 1) << pdf.toStdString();
+            const QString titulo = info(pdf, QStringLiteral("Title"));
+            EXPECT_FALSE(titulo.isEmpty()) << pdf.toStdString();
+            EXPECT_TRUE(simples(texto(pdf)).contains(simples(titulo)))
+                << pdf.toStdString() << ": " << titulo.toStdString();
+        }
+    }
+    EXPECT_TRUE(acompanhamento);
+    // Every sub-annex, monthly annex, parameterised report and LRF sheet with data prints.
+    EXPECT_GE(impressos, 40);
+    EXPECT_EQ(itens.back().legenda, QStringLiteral("Cadastro de Fundos - FUNDOS ESPECIAIS"));
+}
