@@ -9,6 +9,7 @@
 #include "export/etapas_geracao.h"
 #include "export/frm_gera_ordax.h"
 #include "export/tabelas_tce.h"
+#include "firebird_server.h"
 #include "platform/system/pe_version.h"
 #include "platform/zip/zip_folder.h"
 #include "qt_printers.h"
@@ -16,6 +17,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -80,6 +82,20 @@ class ExportE2E : public DmFixture {
         return f;
     }
 
+    // The monthly set of March (February was sent) and the annual set, as the user asks for them.
+    static void rodaMensal(TFrmGeraOrdax& f) {
+        f.ComboTipo->setCurrentIndex(1);  // the window starts on the set last run
+        f.ComboTipoChange();
+        f.sb->click();
+        f.ComboMes->setCurrentIndex(2);
+        f.BtnConfirma->click();
+    }
+    static void rodaAnual(TFrmGeraOrdax& f) {
+        f.ComboTipo->setCurrentIndex(0);
+        f.ComboTipoChange();
+        f.BtnConfirma->click();
+    }
+
     void foto(const QString& nome) {
         const QString pasta = qEnvironmentVariable("ORDAX_SCREENSHOT_DIR");
         if (!pasta.isEmpty()) janela_->grab().save(QDir(pasta).filePath(nome));
@@ -118,10 +134,8 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     ASSERT_NE(aberta, nullptr);
     TFrmGeraOrdax& f = *aberta;
     EXPECT_EQ(f.ComboMes->count(), 11);  // the journal is closed through November
-    f.sb->click();
-    f.ComboMes->setCurrentIndex(2);  // March: February was sent
     foto(QStringLiteral("exportacao_antes.png"));
-    f.BtnConfirma->click();
+    rodaMensal(f);
     foto(QStringLiteral("exportacao_mensal.png"));
     const QStringList mensais = arquivosEsperados(EscritoresMensais(), "0325");
     EXPECT_EQ(linhas(f.lstArqs).join(' ').toStdString(), mensais.join(' ').toStdString())
@@ -133,9 +147,7 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     // The monthly run found the demo's bank-balance divergences and shows their grid.
     EXPECT_NE(f.DBGrid2->model(), nullptr);
 
-    f.ComboTipo->setCurrentIndex(0);
-    f.ComboTipoChange();
-    f.BtnConfirma->click();
+    rodaAnual(f);
     // The annual run rebuilt the registers and has no balance file: the grid holds nothing of the
     // monthly run's registers, which are gone.
     EXPECT_EQ(f.DBGrid2->model(), nullptr);
@@ -145,4 +157,74 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
         << textosMostrados().join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(saida_ + "PPA_LDO_LOA/PPA_LDO_LOA.ZIP"));
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), registrosAntes + 2);
+}
+
+namespace {
+
+// Every file under `pasta` by its relative path; an archive by the names and bytes of its entries
+// (its own bytes carry the time it was written).
+std::map<QString, QByteArray> conteudo(const QString& pasta) {
+    std::map<QString, QByteArray> r;
+    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        const QString relativo = QDir(pasta).relativeFilePath(caminho);
+        if (caminho.endsWith(".ZIP", Qt::CaseInsensitive)) {
+            for (const auto& e : zipper::readArchive(caminho)) r[relativo + "!" + e.name] = e.data;
+        } else {
+            QFile f(caminho);
+            if (f.open(QIODevice::ReadOnly)) r[relativo] = f.readAll();
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+// A municipality's set-up: VENK.INI in server mode, the database on the test server. The monthly
+// and annual sets equal, byte for byte, those of the same run on the embedded engine.
+TEST_F(ExportE2E, ServidorWritesTheSameFilesAsTheEmbeddedEngine) {
+    const auto servidor = testsupport::servidorCompartilhado();
+    if (!servidor) GTEST_SKIP() << testsupport::kSemServidor;
+    const QString original = base() + "ORIGINAL.FDB";
+    ASSERT_TRUE(QFile::copy(banco(), original));
+
+    auto rodaConjuntos = [&](const QString& pasta) {
+        saida_ = pasta;
+        QDir().mkpath(saida_);
+        TFrmGeraOrdax* f = abreExportacao();
+        if (!f) return;
+        rodaMensal(*f);
+        rodaAnual(*f);
+        janela_.reset();
+        dm_->Conexao.disconnect();
+    };
+    rodaConjuntos(base() + "SAIDA_EMBUTIDO/");
+    const auto embutido = conteudo(base() + "SAIDA_EMBUTIDO/");
+    ASSERT_GT(embutido.size(), 50u);
+
+    // The same database as before the first run, now the server's.
+    ASSERT_TRUE(QFile::remove(banco()));
+    ASSERT_TRUE(QFile::copy(original, banco()));
+    writeIni("Ano=2025\r\nServidor=" + *servidor + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + base() +
+             "\r\nDiretorio_Servidor=" + base() + "\r\n");
+    dialogs.clear();
+    rodaConjuntos(base() + "SAIDA_SERVIDOR/");
+    EXPECT_TRUE(dm_->Conexao.params().database.startsWith(*servidor + ":"));
+    const auto remoto = conteudo(base() + "SAIDA_SERVIDOR/");
+
+    QStringList soUm, diferentes;
+    for (const auto& [nome, bytes] : embutido) {
+        const auto it = remoto.find(nome);
+        if (it == remoto.end())
+            soUm << nome;
+        else if (it->second != bytes)
+            diferentes << nome;
+    }
+    for (const auto& [nome, bytes] : remoto)
+        if (!embutido.count(nome)) soUm << nome;
+    EXPECT_TRUE(soUm.isEmpty()) << soUm.join(' ').toStdString() << "\n"
+                                << textosMostrados().join(" | ").toStdString();
+    EXPECT_TRUE(diferentes.isEmpty()) << diferentes.join(' ').toStdString();
+    EXPECT_EQ(remoto.size(), embutido.size());
 }
