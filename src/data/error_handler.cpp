@@ -310,6 +310,10 @@ long long tableCodeOf(const db::DbError& e) {
 
 }  // namespace
 
+bool ConexaoPerdida(const db::DbError& E) {
+    return isLostConnection(E);
+}
+
 DatabaseError::DatabaseError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 

@@ -140,3 +140,72 @@ TEST_F(EstacoesServidor, ASaveThatWaitsOnAnotherWorkstationsLockGetsTheConflictM
 }
 
 }  // namespace
+
+namespace {
+
+// A workstation on a private server that the test stops and starts again.
+class ServidorPerdido : public DmFixture {
+  protected:
+    void SetUp() override {
+        DmFixture::SetUp();
+        QString motivo;
+        if (!servidor_.prepare(&motivo)) GTEST_SKIP() << motivo.toStdString();
+        owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (1, 'PREFEITURA MUNICIPAL')");
+        owner().execute(
+            "INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME, CARGO, TIPO_RELAT) VALUES (1, 1, 'MARIA', "
+            "'SECRETARIA', 'GESTOR')");
+        owner().disconnect();
+        ASSERT_TRUE(servidor_.start());
+        writeIni("Ano=2025\r\nServidor=" + servidor_.address() +
+                 "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + base() +
+                 "\r\nDiretorio_Servidor=" + base() + "\r\n");
+        dm_->Conexao.connect();
+    }
+
+    void TearDown() override {
+        tela_.reset();
+        DmFixture::TearDown();
+    }
+
+    QString nomeGravado() {
+        db::Connection c(dm_->Conexao.params());
+        c.connect();
+        return c.scalar("SELECT NOME FROM RESPONSAVEIS WHERE CODIGO = 1").toString();
+    }
+
+    testsupport::FirebirdServer servidor_;
+    std::unique_ptr<TFrmCadResponsavel> tela_;
+};
+
+TEST_F(ServidorPerdido, ASaveWhileTheServerIsDownTellsItReconnectsAndSavesOnceItIsBack) {
+    tela_ = std::make_unique<TFrmCadResponsavel>(*dm_);
+    TFrmCadResponsavel& f = *tela_;
+    f.show();
+    f.PageControl->setCurrentWidget(f.TabVisualizar);
+    ASSERT_TRUE(f.CdsLista().locate("CODIGO", 1));
+    f.BTNAlterar->click();
+    f.DbNome->setText("MARIA SALVA DEPOIS");
+
+    servidor_.stop();
+    f.BTNOk->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().caption, "Atenção");
+    EXPECT_TRUE(dialogs.last().text.startsWith("FALHA DE CONEXÃO. TENTE NOVAMENTE!!"))
+        << dialogs.last().text.toStdString();
+    EXPECT_FALSE(dm_->Conexao.connected());  // the reconnect found no server
+    EXPECT_TRUE(f.emEdicao());
+    EXPECT_EQ(f.DbNome->text(), "MARIA SALVA DEPOIS");
+
+    // Server back: the same save goes through, and the screen goes on working.
+    ASSERT_TRUE(servidor_.start());
+    dialogs.clear();
+    f.BTNOk->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(f.emEdicao());
+    EXPECT_EQ(nomeGravado(), "MARIA SALVA DEPOIS");
+    ASSERT_TRUE(f.CdsLista().locate("CODIGO", 1));
+    EXPECT_EQ(f.CdsLista().fieldByName("NOME").asString(), "MARIA SALVA DEPOIS");
+    EXPECT_EQ(terminou_, 0);
+}
+
+}  // namespace
