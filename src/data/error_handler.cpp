@@ -310,6 +310,10 @@ long long tableCodeOf(const db::DbError& e) {
 
 }  // namespace
 
+bool ConexaoPerdida(const db::DbError& E) {
+    return isLostConnection(E);
+}
+
 DatabaseError::DatabaseError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
@@ -590,7 +594,13 @@ bool TrataErro(const QString& Mensagem) {
         U.contains(QLatin1String("_SUBORD")))
         spoke = discountDetailRule(Mensagem) == RuleOutcome::Shown;
 
-    if (U.contains(QLatin1String("DEADLOCK"))) {
+    // Firebird words a lock conflict (another workstation saved the row first) as a deadlock:
+    // that one is told as the conflict it is, and the program goes on so the user can retry.
+    if (U.contains(QLatin1String("UPDATE CONFLICTS WITH CONCURRENT UPDATE"))) {
+        processEvents();
+        box(kAtencao, *TextoErroInterbase(335544451, {}), ui::DlgType::Warning);
+        spoke = true;
+    } else if (U.contains(QLatin1String("DEADLOCK"))) {
         processEvents();
         box(kAtencao,
             QStringLiteral("Ocorreram Problemas e o sistema será finalizado!") + CR + CR +

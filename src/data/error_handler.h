@@ -69,6 +69,10 @@ void AppExceptionDesconhecida();
 // the event then counts as handled.
 bool EntregaComTratamento(const std::function<bool()>& deliver);
 
+// Whether E tells that the connection to the database was lost (network codes, "Unable to
+// complete network request"): AppException shows "FALHA DE CONEXÃO" for it and reconnects.
+bool ConexaoPerdida(const db::DbError& E);
+
 // The message of the ISC code table for E's code; false (and nothing shown) for other codes.
 bool MostraErroInterbase(const db::DbError& E);
 // The text of the code table for `code` with `message` appended where the table says so;

@@ -4,7 +4,9 @@
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
 #include "data/data_module.h"
+#include "data/error_handler.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/db/db_error.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
@@ -294,6 +296,10 @@ void TFrmCadastro::BTNOkClick() {
     try {
         Campos.gravaPendentes();
         r = GravaCadastro(dm_->Conexao, *dados_);
+    } catch (const db::DbError& e) {
+        // Lost connection: the global handler's message and reconnect; the edit stays.
+        AppException(e);
+        return;
     } catch (const std::exception& e) {
         r = {false, msg_registro::ErroSalvarCadastro + QString::fromUtf8(e.what())};
     }

@@ -1,7 +1,9 @@
 #include "registration/gravacao.h"
 
+#include "data/error_handler.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 
 #include <exception>
 #include <functional>
@@ -57,6 +59,17 @@ ResultadoCadastro protegido(db::Connection& c, const QString& prefixo, const std
     try {
         passos();
         return {};
+    } catch (const db::DbError& e) {
+        if (!ConexaoPerdida(e)) {
+            desfaz(c);
+            return {false, prefixo + texto(e)};
+        }
+        try {
+            desfaz(c);
+        } catch (const db::DbError&) {
+            // The transaction went with the connection.
+        }
+        throw;
     } catch (const std::exception& e) {
         desfaz(c);
         return {false, prefixo + texto(e)};

@@ -24,6 +24,8 @@ class ClientDataset;
 //   GravaCadastro / ExcluiCadastro run the same steps inside one protected block; a database
 //   error, or a row the apply could not write, rolls back and gives the message
 //   "ERRO ao Salvar o Registro: " / "ERRO ao Excluir o Registro: " followed by the error's text.
+//   A lost connection is raised (db::DbError) for the global handler, which tells it and
+//   reconnects; the change stays pending for the next try.
 
 // Error count of the last apply of any record or grid-configuration form (and of the entity
 // settings screen): one integer for the whole program. 0 after a save with nothing pending.

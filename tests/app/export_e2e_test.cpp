@@ -1,96 +1,15 @@
 // The export from the main window on the demo municipality, as a user runs it: "  Gerar TXT",
-// choose the set, confirm. Screenshots of the export window before and after each run are saved
-// when ORDAX_SCREENSHOT_DIR names a folder.
-#include "app/frm_principal.h"
-#include "app/screen_registry.h"
-#include "demo_generator.h"
-#include "dm_fixture.h"
-#include "export/escritores.h"
-#include "export/etapas_geracao.h"
-#include "export/frm_gera_ordax.h"
-#include "export/tabelas_tce.h"
-#include "platform/system/pe_version.h"
-#include "platform/zip/zip_folder.h"
-#include "qt_printers.h"
-#include "suite_schema.h"
+// choose the set, confirm; on the embedded engine and on the test server.
+#include "export_e2e_fixture.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QPushButton>
-#include <QTableView>
 #include <QTimer>
-#include <QToolButton>
-#include <QTreeWidget>
 
 namespace {
-
-class ExportE2E : public DmFixture {
-  protected:
-    void SetUp() override {
-        DmFixture::SetUp();
-        // The demo municipality in place of the fixture's empty database.
-        ASSERT_TRUE(QFile::remove(banco()));
-        db::Connection c;
-        schema::createSuiteDatabase(c, banco());
-        demo::Options o;
-        o.year = 2025;
-        demo::DemoGenerator(c, o).run();
-        c.disconnect();
-        tabelas_tce::GravaTabelasTce(base() + "QUORIN/");
-        tabelas_tce::GravaTipoOrgao(base() + "ARQ2025/");
-        QFile exe(prog() + "vorma8.exe");
-        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
-        exe.write(sys::buildVersionedImage({8, 0, 0, 157}));
-        exe.close();
-        saida_ = base() + "SAIDA/";
-        QDir().mkpath(saida_);
-        InstalaEtapasGeracao();
-        app::RegistroTelas::instancia().registra(
-            QStringLiteral("TFrmGeraOrdax"), [](QWidget* owner) { return new TFrmGeraOrdax(*DM, owner); });
-    }
-    void TearDown() override {
-        janela_.reset();
-        app::RegistroTelas::instancia().remove(QStringLiteral("TFrmGeraOrdax"));
-        DmFixture::TearDown();
-    }
-
-    // The export window opened from the main window's button; null (with the failure reported) when
-    // the main window did not finish its first showing or the button opened something else.
-    TFrmGeraOrdax* abreExportacao() {
-        janela_ = std::make_unique<TFrmPrincipalMS8_Ordax>();
-        janela_->resize(1280, 800);
-        janela_->show();
-        // The first showing connects and checks the database; on a loaded machine it can take a
-        // while, and nothing may be clicked before it is done.
-        QElapsedTimer t;
-        t.start();
-        while (!janela_->formShowExecutado() && t.elapsed() < 120000) QCoreApplication::processEvents();
-        EXPECT_TRUE(janela_->formShowExecutado());
-        if (!janela_->formShowExecutado()) return nullptr;
-        janela_->atualizaBotoes();
-        janela_->botao(QStringLiteral("btnGerar"))->click();
-        QCoreApplication::processEvents();
-        QMdiSubWindow* filho = janela_->FilhoAtivo();
-        EXPECT_NE(filho, nullptr);
-        auto* f = filho ? qobject_cast<TFrmGeraOrdax*>(filho->widget()) : nullptr;
-        EXPECT_NE(f, nullptr);
-        if (f) f->escolhePasta = [this](const QString&) { return saida_; };
-        return f;
-    }
-
-    void foto(const QString& nome) {
-        const QString pasta = qEnvironmentVariable("ORDAX_SCREENSHOT_DIR");
-        if (!pasta.isEmpty()) janela_->grab().save(QDir(pasta).filePath(nome));
-    }
-
-    std::unique_ptr<TFrmPrincipalMS8_Ordax> janela_;
-    QString saida_;
-};
 
 QStringList linhas(QTreeWidget* lista) {
     QStringList l;
@@ -121,10 +40,8 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     ASSERT_NE(aberta, nullptr);
     TFrmGeraOrdax& f = *aberta;
     EXPECT_EQ(f.ComboMes->count(), 11);  // the journal is closed through November
-    f.sb->click();
-    f.ComboMes->setCurrentIndex(2);  // March: February was sent
     foto(QStringLiteral("exportacao_antes.png"));
-    f.BtnConfirma->click();
+    rodaMensal(f);
     foto(QStringLiteral("exportacao_mensal.png"));
     const QStringList mensais = arquivosEsperados(EscritoresMensais(), "0325");
     EXPECT_EQ(linhas(f.lstArqs).join(' ').toStdString(), mensais.join(' ').toStdString())
@@ -136,9 +53,7 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     // The monthly run found the demo's bank-balance divergences and shows their grid.
     EXPECT_NE(f.DBGrid2->model(), nullptr);
 
-    f.ComboTipo->setCurrentIndex(0);
-    f.ComboTipoChange();
-    f.BtnConfirma->click();
+    rodaAnual(f);
     // The annual run rebuilt the registers and has no balance file: the grid holds nothing of the
     // monthly run's registers, which are gone.
     EXPECT_EQ(f.DBGrid2->model(), nullptr);
@@ -148,6 +63,134 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
         << textosMostrados().join(" | ").toStdString();
     EXPECT_TRUE(QFile::exists(saida_ + "PPA_LDO_LOA/PPA_LDO_LOA.ZIP"));
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), registrosAntes + 2);
+}
+
+namespace {
+
+// Every file under `pasta` by its relative path; an archive by the names and bytes of its entries
+// (its own bytes carry the time it was written).
+std::map<QString, QByteArray> conteudo(const QString& pasta) {
+    std::map<QString, QByteArray> r;
+    QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        const QString relativo = QDir(pasta).relativeFilePath(caminho);
+        if (caminho.endsWith(".ZIP", Qt::CaseInsensitive)) {
+            for (const auto& e : zipper::readArchive(caminho)) r[relativo + "!" + e.name] = e.data;
+        } else {
+            QFile f(caminho);
+            if (f.open(QIODevice::ReadOnly)) r[relativo] = f.readAll();
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+// A municipality's set-up: VENK.INI in server mode, the database on the test server. The monthly
+// and annual sets equal, byte for byte, those of the same run on the embedded engine.
+TEST_F(ExportE2E, ServidorWritesTheSameFilesAsTheEmbeddedEngine) {
+    const auto servidor = testsupport::servidorCompartilhado();
+    if (!servidor) GTEST_SKIP() << testsupport::kSemServidor;
+    const QString original = base() + "ORIGINAL.FDB";
+    ASSERT_TRUE(QFile::copy(banco(), original));
+
+    auto rodaConjuntos = [&](const QString& pasta) {
+        saida_ = pasta;
+        QDir().mkpath(saida_);
+        TFrmGeraOrdax* f = abreExportacao();
+        if (!f) return;
+        rodaMensal(*f);
+        rodaAnual(*f);
+        janela_.reset();
+        dm_->Conexao.disconnect();
+    };
+    rodaConjuntos(base() + "SAIDA_EMBUTIDO/");
+    const auto embutido = conteudo(base() + "SAIDA_EMBUTIDO/");
+    ASSERT_GT(embutido.size(), 50u);
+
+    // The same database as before the first run, now the server's.
+    ASSERT_TRUE(QFile::remove(banco()));
+    ASSERT_TRUE(QFile::copy(original, banco()));
+    writeIni("Ano=2025\r\nServidor=" + *servidor + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + base() +
+             "\r\nDiretorio_Servidor=" + base() + "\r\n");
+    dialogs.clear();
+    rodaConjuntos(base() + "SAIDA_SERVIDOR/");
+    EXPECT_TRUE(dm_->Conexao.params().database.startsWith(*servidor + ":"));
+    const auto remoto = conteudo(base() + "SAIDA_SERVIDOR/");
+
+    QStringList soUm, diferentes;
+    for (const auto& [nome, bytes] : embutido) {
+        const auto it = remoto.find(nome);
+        if (it == remoto.end())
+            soUm << nome;
+        else if (it->second != bytes)
+            diferentes << nome;
+    }
+    for (const auto& [nome, bytes] : remoto)
+        if (!embutido.count(nome)) soUm << nome;
+    EXPECT_TRUE(soUm.isEmpty()) << soUm.join(' ').toStdString() << "\n"
+                                << textosMostrados().join(" | ").toStdString();
+    EXPECT_TRUE(diferentes.isEmpty()) << diferentes.join(' ').toStdString();
+    EXPECT_EQ(remoto.size(), embutido.size());
+}
+
+namespace {
+
+// Descriptors of this process open on files under `pasta`.
+QStringList abertosEm(const QString& pasta) {
+    QStringList r;
+    const QString alvo = QFileInfo(pasta).canonicalFilePath();
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System)) {
+        const QString destino = fd.symLinkTarget();
+        if (destino.startsWith(alvo)) r << destino;
+    }
+    return r;
+}
+
+}  // namespace
+
+// The server goes away while the monthly set is being written: the run ends as a failure, with
+// the lost-connection message, its file closed and no archive; with the server back the same
+// run completes.
+TEST_F(ExportE2E, ServidorLostDuringTheExportStopsTheRunAsAFailure) {
+    testsupport::FirebirdServer servidor;
+    QString motivo;
+    if (!servidor.prepare(&motivo)) GTEST_SKIP() << motivo.toStdString();
+    ASSERT_TRUE(servidor.start());
+    writeIni("Ano=2025\r\nServidor=" + servidor.address() + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" +
+             base() + "\r\nDiretorio_Servidor=" + base() + "\r\n");
+    TFrmGeraOrdax* aberta = abreExportacao();
+    ASSERT_NE(aberta, nullptr);
+    TFrmGeraOrdax& f = *aberta;
+
+    // Stopped once the third file is under way (the window lets events run between records).
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (f.lstArqs->topLevelItemCount() >= 3 && servidor.running()) servidor.stop();
+    });
+    vigia.start(0);
+    rodaMensal(f);
+    vigia.stop();
+    ASSERT_FALSE(servidor.running());
+
+    const QStringList textos = textosMostrados();
+    EXPECT_FALSE(textos.filter("Sucesso").size()) << textos.join(" | ").toStdString();
+    EXPECT_EQ(textos.filter("FALHA DE CONEXÃO. TENTE NOVAMENTE!!").size(), 1)
+        << textos.join(" | ").toStdString();
+    EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"));
+    EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
+    EXPECT_TRUE(f.BtnConfirma->isEnabled());
+
+    // Server back: the same run goes through.
+    ASSERT_TRUE(servidor.start());
+    dialogs.clear();
+    rodaMensal(f);
+    EXPECT_TRUE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"))
+        << textosMostrados().join(" | ").toStdString();
+    EXPECT_TRUE(textosMostrados().filter("FALHA").isEmpty()) << textosMostrados().join(" | ").toStdString();
+    janela_.reset();
+    dm_->Conexao.disconnect();
 }
 
 namespace {

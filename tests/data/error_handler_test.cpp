@@ -207,7 +207,7 @@ TEST_F(ErrorHandlerTest, RealFirebirdErrorsThroughBothHandlers) {
     EXPECT_TRUE(conn().connected());
 }
 
-TEST_F(ErrorHandlerTest, UpdateConflictShowsTheConflictAndTrataErroEndsTheApplication) {
+TEST_F(ErrorHandlerTest, UpdateConflictShowsTheConflictAndTheProgramGoesOn) {
     conn().startTransaction();
     conn().execute("UPDATE PAI SET NOME = 'A' WHERE ID = 1");
     std::optional<db::DbError> error;
@@ -235,15 +235,13 @@ TEST_F(ErrorHandlerTest, UpdateConflictShowsTheConflictAndTrataErroEndsTheApplic
                       "O Registro pode estar sendo atualizado por outro Usuário",
                   DlgType::Information}});
 
+    // TrataErro tells the same conflict and lets the user retry: the program does not end.
     EXPECT_TRUE(TrataErro(error->message()));
-    expectBoxes(
-        {{"Atenção",
-          "Ocorreram Problemas e o sistema será finalizado!" + CR + CR +
-              "Tente novamente! Se persistir o problema entre em contato com seu representante ou suporte "
-              "técnico, informando o problema abaixo." +
-              CR + CR + "Descrição do problema: " + CR + error->message(),
-          DlgType::Warning}});
-    EXPECT_EQ(terminated_, 1);
+    expectBoxes({{"Atenção",
+                  "A atualização atual conflita com outro processo na rede" + CR +
+                      "O Registro pode estar sendo atualizado por outro Usuário",
+                  DlgType::Warning}});
+    EXPECT_EQ(terminated_, 0);
 }
 
 TEST_F(ErrorHandlerTest, TrataErroRulesAreNotExclusive) {

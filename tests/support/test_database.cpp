@@ -1,5 +1,6 @@
 #include "test_database.h"
 
+#include "firebird_server.h"
 #include "suite_schema.h"
 
 #include <QCryptographicHash>
@@ -46,22 +47,43 @@ TempDatabase::~TempDatabase() {
     connection_.disconnect();
 }
 
-std::unique_ptr<TempDatabase> TempDatabase::empty() {
+std::unique_ptr<TempDatabase> TempDatabase::empty(const QString& servidor) {
     std::unique_ptr<TempDatabase> t(new TempDatabase());
     t->connection_.params().database = t->path_;
     db::CreateOptions o;
     o.forcedWrites = false;
     t->connection_.createDatabase(o);
+    if (!servidor.isEmpty()) {
+        t->connection_.disconnect();
+        t->connection_.params().database = servidor + u':' + t->path_;
+        t->connection_.params().password = QStringLiteral("masterkey");
+        t->connection_.connect();
+    }
     return t;
 }
 
-std::unique_ptr<TempDatabase> TempDatabase::withSchema() {
+std::unique_ptr<TempDatabase> TempDatabase::copyOfSchema() {
     const QString& source = schemaTemplate();
     std::unique_ptr<TempDatabase> t(new TempDatabase());
     if (!QFile::copy(source, t->path_))
         throw std::runtime_error("cannot copy the schema template to " + t->path_.toStdString());
     QFile::setPermissions(t->path_, QFile::ReadOwner | QFile::WriteOwner);
+    return t;
+}
+
+std::unique_ptr<TempDatabase> TempDatabase::withSchema() {
+    auto t = copyOfSchema();
     t->connection_.params().database = t->path_;
+    t->connection_.connect();
+    return t;
+}
+
+std::unique_ptr<TempDatabase> TempDatabase::withSchemaOnServer(const QString& servidor) {
+    auto t = copyOfSchema();
+    db::ConnectionParams& p = t->connection_.params();
+    p.database = servidor + u':' + t->path_;
+    p.user = QString::fromLatin1(kLoginServidor);
+    p.password = QString::fromLatin1(kSenhaServidor);
     t->connection_.connect();
     return t;
 }

@@ -14,11 +14,15 @@ namespace testsupport {
 // A database file in a temporary folder, removed with the object.
 class TempDatabase {
   public:
-    // An empty database (no tables).
-    static std::unique_ptr<TempDatabase> empty();
+    // An empty database (no tables); with `servidor` ("host/port") made by the embedded engine
+    // and then reached through that server as SYSDBA.
+    static std::unique_ptr<TempDatabase> empty(const QString& servidor = {});
     // A fresh copy of the suite's schema: built once per test process from schema/sql,
     // then copied for each caller, so every test starts from the same clean file.
     static std::unique_ptr<TempDatabase> withSchema();
+    // The same copy, connected through the server at `servidor` ("host/port") with the suite's
+    // login; the file is then the server's alone (the embedded engine must not open it).
+    static std::unique_ptr<TempDatabase> withSchemaOnServer(const QString& servidor);
 
     ~TempDatabase();
     const QString& path() const { return path_; }
@@ -27,6 +31,7 @@ class TempDatabase {
 
   private:
     TempDatabase();
+    static std::unique_ptr<TempDatabase> copyOfSchema();
     QTemporaryDir dir_;
     QString path_;
     db::Connection connection_;

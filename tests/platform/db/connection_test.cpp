@@ -1,4 +1,5 @@
 #include "platform/db/connection.h"
+#include "firebird_server.h"
 #include "platform/db/script_runner.h"
 #include "platform/db/sql_params.h"
 #include "platform/db/statement.h"
@@ -21,10 +22,17 @@ db::ConnectionParams paramsFor(const QString& database) {
     return p;
 }
 
-class DbTest : public ::testing::Test {
+// Every case runs on the embedded engine and again through the test server ("Servidor/...").
+class DbTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        db_ = TempDatabase::empty();
+        QString servidor;
+        if (GetParam()) {
+            const auto s = testsupport::servidorCompartilhado();
+            if (!s) GTEST_SKIP() << testsupport::kSemServidor;
+            servidor = *s;
+        }
+        db_ = TempDatabase::empty(servidor);
         db::runScript(conn(), QStringLiteral(R"(
             CREATE TABLE PAI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20) NOT NULL UNIQUE);
             CREATE TABLE FILHO (ID INTEGER NOT NULL PRIMARY KEY,
@@ -42,7 +50,10 @@ class DbTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(DbTest, ExactNumbersRoundTrip) {
+INSTANTIATE_TEST_SUITE_P(Embutido, DbTest, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Servidor, DbTest, ::testing::Values(true));
+
+TEST_P(DbTest, ExactNumbersRoundTrip) {
     for (const char* text : {"9223372036854775.07", "-0.01", "0.00", "-9223372036854775.08"}) {
         conn().execute("DELETE FROM VALORES");
         conn().execute("INSERT INTO VALORES (VALOR) VALUES (?)",
@@ -63,7 +74,7 @@ TEST_F(DbTest, ExactNumbersRoundTrip) {
     EXPECT_EQ(conn().scalar("SELECT SUM(VALOR) FROM VALORES").value<Decimal>().toString(), "0.30");
 }
 
-TEST_F(DbTest, EveryTypeRoundTripsWithNulls) {
+TEST_P(DbTest, EveryTypeRoundTripsWithNulls) {
     const QString accented = QStringLiteral("AÇÃO Município São João €");
     const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
     QByteArray bin;
@@ -119,7 +130,7 @@ TEST_F(DbTest, EveryTypeRoundTripsWithNulls) {
     EXPECT_FALSE(s->next());
 }
 
-TEST_F(DbTest, ConstraintViolationsCarryTheirCodesAndTexts) {
+TEST_P(DbTest, ConstraintViolationsCarryTheirCodesAndTexts) {
     conn().execute("INSERT INTO PAI VALUES (1, 'UM')");
     try {
         conn().execute("INSERT INTO FILHO VALUES (1, 99)");
@@ -155,7 +166,7 @@ TEST_F(DbTest, ConstraintViolationsCarryTheirCodesAndTexts) {
     }
 }
 
-TEST_F(DbTest, TransactionsCommitRollbackAndAutocommit) {
+TEST_P(DbTest, TransactionsCommitRollbackAndAutocommit) {
     conn().startTransaction();
     conn().execute("INSERT INTO PAI VALUES (1, 'UM')");
     conn().rollback();
@@ -181,7 +192,7 @@ TEST_F(DbTest, TransactionsCommitRollbackAndAutocommit) {
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PAI").toInt(), 3);
 }
 
-TEST_F(DbTest, PreparedOnceExecutedManyTimes) {
+TEST_P(DbTest, PreparedOnceExecutedManyTimes) {
     auto ins = conn().prepare("INSERT INTO VALORES (ID, TEXTO) VALUES (:ID, :TEXTO)");
     EXPECT_EQ(ins->paramNames(), QStringList({"ID", "TEXTO"}));
     conn().startTransaction();
@@ -203,7 +214,7 @@ TEST_F(DbTest, PreparedOnceExecutedManyTimes) {
     EXPECT_EQ(q->value(0).toInt(), 2);
 }
 
-TEST_F(DbTest, BadInputGivesAClearError) {
+TEST_P(DbTest, BadInputGivesAClearError) {
     struct Case {
         const char* what;
         std::function<void()> run;

@@ -1,0 +1,137 @@
+#include "firebird_server.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+const QString kServer = QStringLiteral("/usr/sbin/firebird");
+const QString kFirebirdLib = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
+const QString kSecurityTemplate = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
+
+// Binds (port 0: any free port) or connects a TCP socket on loopback; returns the port, 0 on failure.
+quint16 loopback(quint16 port, bool connectTo) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    quint16 result = 0;
+    if (connectTo) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) result = port;
+    } else if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        socklen_t len = sizeof a;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) result = ntohs(a.sin_port);
+    }
+    ::close(fd);
+    return result;
+}
+
+}  // namespace
+
+std::optional<QString> servidorCompartilhado() {
+    const QString v = qEnvironmentVariable("ORDAX_TEST_SERVER").trimmed();
+    if (v.isEmpty()) return std::nullopt;
+    return v;
+}
+
+FirebirdServer::FirebirdServer() = default;
+
+FirebirdServer::~FirebirdServer() {
+    stop();
+}
+
+QString FirebirdServer::address() const {
+    return QStringLiteral("127.0.0.1/%1").arg(port_);
+}
+
+QProcessEnvironment FirebirdServer::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), dir_.path());
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), dir_.filePath(QStringLiteral("lock")));
+    env.insert(QStringLiteral("FIREBIRD_TMP"), dir_.filePath(QStringLiteral("tmp")));
+    return env;
+}
+
+bool FirebirdServer::listens() const {
+    return loopback(port_, true) != 0;
+}
+
+bool FirebirdServer::prepare(QString* why) {
+    if (!QFile::exists(kServer) || !QFile::exists(kSecurityTemplate)) {
+        *why = QStringLiteral("pacote firebird3.0-server não instalado");
+        return false;
+    }
+    const QString root = dir_.path();
+    for (const char* entry : {"plugins", "firebird.msg", "plugins.conf", "UDF"})
+        QFile::link(kFirebirdLib + u'/' + QLatin1String(entry), root + u'/' + QLatin1String(entry));
+    // The character sets are found only through a real folder (a linked one is not searched).
+    QDir(root).mkdir(QStringLiteral("intl"));
+    for (const char* entry : {"libfbintl.so", "fbintl.conf"})
+        QFile::copy(kFirebirdLib + QStringLiteral("/intl/") + QLatin1String(entry),
+                    root + QStringLiteral("/intl/") + QLatin1String(entry));
+    QDir(root).mkdir(QStringLiteral("lock"));
+    QDir(root).mkdir(QStringLiteral("tmp"));
+    const QString security = root + QStringLiteral("/security3.fdb");
+    QFile::copy(kSecurityTemplate, security);
+    QFile::setPermissions(security, QFile::ReadOwner | QFile::WriteOwner);
+    // SYSDBA's password and the suite's login, set through the embedded engine of isql.
+    QProcess isql;
+    isql.setProcessEnvironment(environment());
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security});
+    isql.write(QStringLiteral("alter user SYSDBA password 'masterkey' using plugin Srp;\n"
+                              "create or alter user %1 password '%2' using plugin Srp;\ncommit;\n")
+                   .arg(QLatin1String(kLoginServidor), QLatin1String(kSenhaServidor))
+                   .toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(30000) || isql.exitCode() != 0) {
+        *why = QStringLiteral("isql-fb falhou: ") + QString::fromLocal8Bit(isql.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
+bool FirebirdServer::start() {
+    // A port found free may be taken before the server binds it: then another one is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!port_ || attempt > 0) {
+            port_ = loopback(0, false);
+            if (!port_) return false;
+        }
+        QFile conf(dir_.filePath(QStringLiteral("firebird.conf")));
+        if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        conf.write(
+            QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n")
+                .arg(port_)
+                .arg(dir_.filePath(QStringLiteral("security3.fdb")))
+                .toUtf8());
+        conf.close();
+        process_.setProcessEnvironment(environment());
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(kServer, {});
+        if (!process_.waitForStarted(10000)) return false;
+        // Until it accepts connections, or ends (port taken).
+        for (int i = 0; i < 200; ++i) {
+            if (listens()) return true;
+            if (process_.waitForFinished(50)) break;
+        }
+        stop();
+    }
+    return false;
+}
+
+void FirebirdServer::stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
+}  // namespace testsupport
