@@ -421,6 +421,10 @@ TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
         for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
         EXPECT_FALSE(kit_->arquivoAberto());
         EXPECT_EQ(arquivosAbertosEm(saida_), QStringList{});
+        ASSERT_EQ(janela_.rows.size(), 2u);
+        EXPECT_EQ(janela_.rows[1].arquivo, c.arquivo);
+        EXPECT_EQ(janela_.rows[1].status, "GERAÇÃO INTERROMPIDA!");
+        EXPECT_EQ(janela_.rows[1].imagem, ExportView::DadosIncorretos);
         EXPECT_TRUE(janela_.confirmar);
         const QString antiga = QFile::exists(saida_ + "ANTIGA") ? saida_ + "ANTIGA/" : pasta();
         EXPECT_EQ(lido(antiga + "BALANCETE_03.ZIP"), bom);
