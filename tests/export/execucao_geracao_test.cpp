@@ -401,12 +401,15 @@ TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
                     apos();
                 };
             } else if (e.codigo == "REC") {
-                e.gera = [limite = c.limite](ContextoGeracao& k) {
+                // The limit lies beyond the end of the database file, so the engine's own writes
+                // stay inside it; REC writes past it.
+                const qint64 tamanho = QFileInfo(db_->path()).size() + (1 << 20);
+                e.gera = [limite = c.limite, tamanho](ContextoGeracao& k) {
                     k.kit.NomeArquivo = "REC" + k.kit.MesAno;
                     if (!k.kit.Criar_Arquivo()) return;
                     std::optional<LimiteTamanhoArquivo> l;
-                    if (limite) l.emplace(4096);
-                    for (int i = 0; i < 20000; ++i)
+                    if (limite) l.emplace(rlim_t(tamanho));
+                    for (qint64 i = 0; i < tamanho / 10 + 10000; ++i)
                         k.kit.Grava_Linha("10" + k.kit.Ret("N", QString::number(k.kit.SequenciaLinha), 6));
                     k.kit.Fechar_Arquivo(6);
                 };
