@@ -99,9 +99,15 @@ bool GeraOrdax::Criar_Arquivo() {
     view_.processaEventos();
 
     auto f = std::make_unique<QFile>(caminhoArquivoAtual());
+    auto falha = [&](int erro) {
+        view_.completaLinhaArquivo(linhaLista_, 0, QDate::currentDate(), QString(),
+                                   QStringLiteral("GERAÇÃO INTERROMPIDA!"));
+        view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
+        falhaArquivo(*f, erro);
+    };
     errno = 0;
-    if (f->exists() && !f->remove()) falhaArquivo(*f, errno);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) falhaArquivo(*f, errno);
+    if (f->exists() && !f->remove()) falha(errno);
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) falha(errno);
     arquivo_ = std::move(f);
     pendente_.resize(0);
     pendente_.reserve(kBlocoGravacao + 4096);

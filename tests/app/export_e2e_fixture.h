@@ -5,17 +5,13 @@
 // ORDAX_SCREENSHOT_DIR names a folder.
 #include "app/frm_principal.h"
 #include "app/screen_registry.h"
-#include "demo_generator.h"
-#include "dm_fixture.h"
+#include "demo_fixture.h"
 #include "export/escritores.h"
 #include "export/etapas_geracao.h"
 #include "export/frm_gera_ordax.h"
-#include "export/tabelas_tce.h"
 #include "firebird_server.h"
-#include "platform/system/pe_version.h"
 #include "platform/zip/zip_folder.h"
 #include "qt_printers.h"
-#include "suite_schema.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,26 +23,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-class ExportE2E : public DmFixture {
+class ExportE2E : public DemoFixture {
   protected:
     void SetUp() override {
-        DmFixture::SetUp();
-        // The demo municipality in place of the fixture's empty database.
-        ASSERT_TRUE(QFile::remove(banco()));
-        db::Connection c;
-        schema::createSuiteDatabase(c, banco());
-        demo::Options o;
-        o.year = 2025;
-        demo::DemoGenerator(c, o).run();
-        c.disconnect();
-        tabelas_tce::GravaTabelasTce(base() + "QUORIN/");
-        tabelas_tce::GravaTipoOrgao(base() + "ARQ2025/");
-        QFile exe(prog() + "vorma8.exe");
-        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
-        exe.write(sys::buildVersionedImage({8, 0, 0, 157}));
-        exe.close();
-        saida_ = base() + "SAIDA/";
-        QDir().mkpath(saida_);
+        DemoFixture::SetUp();
         InstalaEtapasGeracao();
         app::RegistroTelas::instancia().registra(
             QStringLiteral("TFrmGeraOrdax"), [](QWidget* owner) { return new TFrmGeraOrdax(*DM, owner); });
@@ -101,5 +81,4 @@ class ExportE2E : public DmFixture {
     }
 
     std::unique_ptr<TFrmPrincipalMS8_Ordax> janela_;
-    QString saida_;
 };

@@ -50,8 +50,9 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     for (const auto& e : zipper::readArchive(saida_ + "BALANCETE/BALANCETE_03.ZIP")) nomes << e.name;
     EXPECT_EQ(nomes.join(' ').toStdString(), ordenados(mensais).join(' ').toStdString());
 
-    // The monthly run found the demo's bank-balance divergences and shows their grid.
-    EXPECT_NE(f.DBGrid2->model(), nullptr);
+    // The demo's bank balances agree with the other files: no divergence grid, no divergence message.
+    EXPECT_EQ(f.DBGrid2->model(), nullptr);
+    EXPECT_FALSE(textosMostrados().join(" | ").contains("Saldo dos Arquivos Gerados com divergencias!"));
 
     rodaAnual(f);
     // The annual run rebuilt the registers and has no balance file: the grid holds nothing of the
@@ -296,8 +297,13 @@ TEST_F(ExportE2E, ButtonsPressedWhileTheMonthlyRunWrites) {
             EXPECT_TRUE(f.isNull() || !f->isVisible());
             ASSERT_TRUE(espera([&] { return f.isNull(); }));
             EXPECT_EQ(lido(pasta + "BALANCETE_03.ZIP"), bom);
-            QStringList feitos = QDir(pasta).entryList({"*.TXT"}, QDir::Files);
-            EXPECT_EQ(feitos, (QStringList{"IDE.TXT", "ISI0325.TXT", "ORGAO.TXT"}));
+            // The files of the run's first steps, from the third on which the button was pressed
+            // until the one in hand when the window took the click; each one whole.
+            const QStringList ordem = arquivosEsperados(EscritoresMensais(), "0325");
+            const QStringList feitos = QDir(pasta).entryList({"*.TXT"}, QDir::Files);
+            ASSERT_GE(feitos.size(), 3);
+            EXPECT_LT(feitos.size(), ordem.size());
+            EXPECT_EQ(feitos, ordenados(ordem.mid(0, feitos.size())));
             for (const QString& a : feitos) EXPECT_EQ(defeitos(pasta + a), QString()) << a.toStdString();
             for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
         } else {

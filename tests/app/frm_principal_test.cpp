@@ -472,3 +472,24 @@ TEST_F(MainWindowTest, CaptionFromTheProgramFile) {
                              " - Versão : " + VersaoPrograma();
     EXPECT_EQ(w.windowTitle(), esperado);
 }
+
+// Ending at the desktop's request while a modal box is up and a screen is open: the box is closed
+// as if without a button, the question it asked gets no "Yes", and the window closes.
+TEST_F(MainWindowTest, EndingClosesOpenDialogsAndTheWindow) {
+    registraSimples("TFrmConfigReceita");
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    w.atualizaBotoes();
+    w.botao("BtnConfigRec")->click();
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+
+    QDialog caixa(&w);
+    caixa.setModal(true);
+    QTimer::singleShot(0, &w, [&] { w.Encerra(); });
+    const int r = caixa.exec();
+    EXPECT_EQ(r, QDialog::Rejected);
+    EXPECT_TRUE(w.encerrando());
+    EXPECT_FALSE(w.isVisible());
+    // Boxes asked for from now on are taken as closed: a question is not answered "Yes".
+    EXPECT_FALSE(ui::Dialogs::current().question("Atenção", "Deseja Finalizar o Módulo ORDAX?"));
+    EXPECT_TRUE(dialogs.shown().empty());
+}

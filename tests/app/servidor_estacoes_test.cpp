@@ -46,7 +46,9 @@ TEST_F(ExportE2E, ServidorExportsWhileAnotherWorkstationSaves) {
               "SALVO DURANTE A EXPORTACAO");
     EXPECT_TRUE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"))
         << textosMostrados().join(" | ").toStdString();
-    EXPECT_EQ(textosMostrados(), QStringList{"Saldo dos Arquivos Gerados com divergencias!"});
+    // The demo's March ends as on the embedded engine: its planted advertences, no divergence.
+    EXPECT_EQ(textosMostrados(),
+              QStringList{QString::fromUtf8("Concluido com Sucesso, porem, existem Arquivos Gerados com Advertências!")});
     cadastro.close();
     janela_.reset();
     dm_->Conexao.disconnect();

@@ -424,12 +424,15 @@ TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
                     apos();
                 };
             } else if (e.codigo == "REC") {
-                e.gera = [limite = c.limite](ContextoGeracao& k) {
+                // The limit lies beyond the end of the database file, so the engine's own writes
+                // stay inside it; REC writes past it.
+                const qint64 tamanho = QFileInfo(db_->path()).size() + (1 << 20);
+                e.gera = [limite = c.limite, tamanho](ContextoGeracao& k) {
                     k.kit.NomeArquivo = "REC" + k.kit.MesAno;
                     if (!k.kit.Criar_Arquivo()) return;
                     std::optional<LimiteTamanhoArquivo> l;
-                    if (limite) l.emplace(4096);
-                    for (int i = 0; i < 20000; ++i)
+                    if (limite) l.emplace(rlim_t(tamanho));
+                    for (qint64 i = 0; i < tamanho / 10 + 10000; ++i)
                         k.kit.Grava_Linha("10" + k.kit.Ret("N", QString::number(k.kit.SequenciaLinha), 6));
                     k.kit.Fechar_Arquivo(6);
                 };
@@ -444,6 +447,10 @@ TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
         for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
         EXPECT_FALSE(kit_->arquivoAberto());
         EXPECT_EQ(arquivosAbertosEm(saida_), QStringList{});
+        ASSERT_EQ(janela_.rows.size(), 2u);
+        EXPECT_EQ(janela_.rows[1].arquivo, c.arquivo);
+        EXPECT_EQ(janela_.rows[1].status, "GERAÇÃO INTERROMPIDA!");
+        EXPECT_EQ(janela_.rows[1].imagem, ExportView::DadosIncorretos);
         EXPECT_TRUE(janela_.confirmar);
         const QString antiga = QFile::exists(saida_ + "ANTIGA") ? saida_ + "ANTIGA/" : pasta();
         EXPECT_EQ(lido(antiga + "BALANCETE_03.ZIP"), bom);

@@ -87,12 +87,29 @@ IAttachment* Connection::open(const CreateOptions* create) {
     }
 }
 
+namespace {
+std::function<void()>& attachObserver() {
+    static std::function<void()> observer;
+    return observer;
+}
+}  // namespace
+
+void Connection::setAttachObserver(std::function<void()> observer) {
+    attachObserver() = std::move(observer);
+}
+
 void Connection::connect() {
     if (connected()) return;
     if (beforeConnect) beforeConnect(*this);
     if (params_.database.trimmed().isEmpty())
         throw DbError(QStringLiteral("Nenhuma base de dados foi informada."));
-    attachment_ = open(nullptr);
+    try {
+        attachment_ = open(nullptr);
+    } catch (...) {
+        if (attachObserver()) attachObserver()();
+        throw;
+    }
+    if (attachObserver()) attachObserver()();
     ++generation_;
 }
 

@@ -57,6 +57,10 @@ class Connection {
     std::function<void(Connection&)> beforeConnect;
 
     void connect();
+    // Runs after every attach attempt of any connection, successful or not. The client library
+    // installs its own handlers of SIGINT and SIGTERM on the first attempt (they shut every
+    // attachment down); a program that handles these signals itself installs its handlers again here.
+    static void setAttachObserver(std::function<void()> observer);
     void disconnect();
     void reconnect();
     bool connected() const { return attachment_ != nullptr; }
