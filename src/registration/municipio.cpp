@@ -135,6 +135,10 @@ ListaMunicipios LeMunicipios(const QString& PastaTabelas, const QString& CodMuni
     return r;
 }
 
+// The columns of TIPO_ORGAO.XML that the screen reads.
+const QStringList kCamposOrgaos = {QStringLiteral("CodMunicipio"), QStringLiteral("CodOrgao"),
+                                   QStringLiteral("CodTipoOrgao")};
+
 void DefineCampos(ClientDataset& Lista) {
     Lista.clearFields();
     Lista.addField(FieldDef::make(QStringLiteral("CodMunicipio"), FieldType::Integer));
@@ -157,7 +161,8 @@ void CarregaOrgaos(ClientDataset& Lista, const QString& PastaDados, const QStrin
     Lista.setFiltered(false);
     Lista.setFilter(QString());
     if (!arquivo.isEmpty()) {
-        Lista.loadFromFile(arquivo);
+        // A file that cannot be read, or lacks the columns read here, is reported and kept.
+        tabelas_tce::CarregaTabela(Lista, PastaDados, tabelas_tce::kTipoOrgao, kCamposOrgaos);
     } else {
         QDir().mkpath(PastaDados);
         DefineCampos(Lista);
@@ -216,7 +221,7 @@ bool OrgaoCadastrado(const QString& PastaDados, const QString& CodOrgao) {
     const QString arquivo = tabelas_tce::LocalizaArquivo(PastaDados, tabelas_tce::kTipoOrgao);
     if (arquivo.isEmpty()) return false;
     ClientDataset d(QStringLiteral("CdsVerificaOrgao"));
-    d.loadFromFile(arquivo);
+    tabelas_tce::CarregaTabela(d, PastaDados, tabelas_tce::kTipoOrgao, kCamposOrgaos);
     for (d.first(); !d.eof(); d.next())
         if (codigos_tce::MesmoCodigo(texto(d, "CodOrgao"), CodOrgao)) return true;
     return false;

@@ -314,6 +314,46 @@ TEST_F(MunicipioTest, ChangingTheMunicipalityOutsideReseedsOnTheNextOpening) {
     EXPECT_TRUE(linhasArquivo(dados()).isEmpty());
 }
 
+// An organ file that cannot be read, or lacks the columns the screen reads, is named in a message
+// and kept as it is; the screen stays open.
+TEST_F(MunicipioTest, ABadOrganFileIsReportedAndKept) {
+    owner().execute("UPDATE CADCLI SET COD_MUNIC = 9047");
+    ds::ClientDataset semCodigo;
+    semCodigo.addField(ds::FieldDef::make("Municipio", ds::FieldType::String, 100));
+    semCodigo.createDataSet();
+    semCodigo.appendRecord({"X"});
+    const struct {
+        const char* nome;
+        QByteArray bytes;
+        const char* texto;
+    } casos[] = {
+        {"garbage", QByteArray("<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIEL"), "vazia ou corrompida"},
+        {"empty", QByteArray(), "vazia ou corrompida"},
+        {"no organ code", semCodigo.saveToBytes(ds::PacketFormat::Xml), "sem o campo \"CodMunicipio\""},
+    };
+    QDir().mkpath(dados());
+    const QString arquivo = QDir(dados()).filePath("TIPO_ORGAO.XML");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        dialogs.clear();
+        abre();
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_TRUE(dialogs.last().text.contains("TIPO_ORGAO.XML")) << dialogs.last().text.toStdString();
+        EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8(c.texto)))
+            << dialogs.last().text.toStdString();
+        EXPECT_TRUE(form_->isVisible());
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+        form_.reset();
+    }
+}
+
 TEST_F(MunicipioTest, IncluirChecksTheFieldsAndTheCodeThenRewritesTheFile) {
     owner().execute("UPDATE CADCLI SET COD_MUNIC = 9063");
     abre();
