@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -130,8 +131,24 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     for (const auto& e : zipper::readArchive(saida_ + "BALANCETE/BALANCETE_03.ZIP")) nomes << e.name;
     EXPECT_EQ(nomes.join(' ').toStdString(), ordenados(mensais).join(' ').toStdString());
 
-    // The monthly run found the demo's bank-balance divergences and shows their grid.
-    EXPECT_NE(f.DBGrid2->model(), nullptr);
+    // The monthly run found the demo's bank-balance divergences and shows their grid, in the
+    // order and with the titles the user knows.
+    ASSERT_NE(f.DBGrid2->model(), nullptr);
+    QStringList titulos;
+    for (int c = 0; c < f.DBGrid2->model()->columnCount(); ++c)
+        titulos << f.DBGrid2->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos.join(' ').toStdString(),
+              "BANCO AGENCIA CONTA DF TC TIPO FR CTB EXT AEX REC ARE OPS AOP TRB TFR ERRO ORGAO UNIDADE");
+    // Pictures of the two review pages.
+    if (f.PageControl->isTabVisible(int(JanelaGeracao::Aba::Log))) {
+        f.PageControl->setCurrentIndex(int(JanelaGeracao::Aba::Log));
+        f.DBGrid1->setFocus();
+        f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(0, 4));
+        foto(QStringLiteral("exportacao_log_erros.png"));
+    }
+    f.PageControl->setCurrentIndex(int(JanelaGeracao::Aba::Saldos));
+    foto(QStringLiteral("exportacao_erros_saldos.png"));
+    f.PageControl->setCurrentIndex(0);
 
     f.ComboTipo->setCurrentIndex(0);
     f.ComboTipoChange();
