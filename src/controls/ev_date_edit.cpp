@@ -656,6 +656,14 @@ TFrmCustomDateEdCal::TFrmCustomDateEdCal(const QString& name)
     QStringList days;
     for (int c = 0; c < 7; ++c) days << CalendarModel::dayName(c);
     StrGrid->setHorizontalHeaderLabels(days);
+    // The fixed row of day names is the calendar's own (a string grid has no titles to style):
+    // caption-coloured names centred on the button face, without margins that would cut them.
+    QHeaderView* dias = StrGrid->horizontalHeader();
+    dias->setProperty(kTagProperty, 99);
+    dias->setHighlightSections(false);
+    dias->setStyleSheet(
+        QStringLiteral("QHeaderView::section { padding: 0px; border: none; "
+                       "background: palette(button); color: palette(highlight); }"));
     back->addWidget(StrGrid, 1);
 
     connect(prev_, &QToolButton::clicked, this,

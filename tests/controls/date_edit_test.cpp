@@ -109,6 +109,12 @@ TEST(DateText, ValidityDateAndCompletion) {
     EXPECT_EQ(two.complete(QStringLiteral("05/03/0000")), QStringLiteral("05/03/26"));
 }
 
+TEST(CalendarPage, ShortDayNamesWithoutTheDot) {
+    QStringList nomes;
+    for (int c = 0; c < 7; ++c) nomes << CalendarModel::dayName(c);
+    EXPECT_EQ(nomes, (QStringList{"dom", "seg", "ter", "qua", "qui", "sex", "sáb"}));
+}
+
 TEST(CalendarPage, CellsCaptionAndSteps) {
     CalendarModel m;
     m.setActiveDate(QDate(2026, 3, 15));
