@@ -3,7 +3,6 @@
 #include "png_bytes.h"
 #include "report_test_support.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace report;
