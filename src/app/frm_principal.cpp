@@ -5,6 +5,10 @@
 #include "app/screen_registry.h"
 #include "app/startup_checks.h"
 #include "app/status_panes.h"
+#include "common/edit_mode.h"
+#include "controls/ev_focus_color.h"
+#include "controls/ev_xp_style.h"
+#include "controls/tcolor.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "data/suite_settings.h"
@@ -171,6 +175,13 @@ TFrmPrincipalMS8_Ordax::TFrmPrincipalMS8_Ordax(QWidget* parent) : QMainWindow(pa
     AbreUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     ImprimeRelatorio = [this](report::Report& r) { r.preview(this); };
     montaTela();
+    EvFocusColor1 = new controls::TEvFocusColor(this);
+    EvFocusColor1->setObjectName(QStringLiteral("EvFocusColor1"));
+    EvFocusColor1->setColor(controls::FromTColor(0x00C0DCC0));  // clMoneyGreen
+    QFont realce(QStringLiteral("Tahoma"));
+    realce.setPixelSize(11);
+    EvFocusColor1->setFont(realce);
+    EvXPStyle1 = controls::ColocaEvXPStyle(this);
     FormCreate();
     pendencias_ = new QTimer(this);
     pendencias_->setInterval(100);
@@ -215,7 +226,7 @@ void TFrmPrincipalMS8_Ordax::montaTela() {
     SpeedButton5 = new QToolButton(topo);
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
     SpeedButton5->setText(QStringLiteral("Sair"));
-    SpeedButton5->setProperty("Tag", 99);
+    SpeedButton5->setProperty(kTagProperty, 99);
     SpeedButton5->setCursor(Qt::PointingHandCursor);
     SpeedButton5->setFixedSize(72, 50);
     SpeedButton5->setIcon(iconeSair());
@@ -244,7 +255,7 @@ void TFrmPrincipalMS8_Ordax::montaTela() {
     ev->setContentsMargins(0, 0, 0, 0);
     ev->setSpacing(0);
     RzGroupBar1 = new app::GroupBar(esquerda);
-    RzGroupBar1->setProperty("Tag", 99);
+    RzGroupBar1->setProperty(kTagProperty, 99);
     for (int g = 0; g < Grupos().size(); ++g) RzGroupBar1->addGroup(Grupos()[g], kAlturasGrupos[g]);
     for (const Botao& b : Botoes()) {
         QPushButton* w = RzGroupBar1->addButton(b.grupo, QString::fromLatin1(b.nome),
@@ -501,6 +512,7 @@ void TFrmPrincipalMS8_Ordax::AbreTela(const Botao& b) {
 
 void TFrmPrincipalMS8_Ordax::BtnErrosClick() {
     if (!DM->CdsCliente.active()) DM->CdsCliente.open();
+    if (!DM->CdsLogo.active()) DM->CdsLogo.open();
     CdsLOG1.close();
     const QString arquivo = app::ArquivoNaPasta(LocalProgramaAtual().pasta, QStringLiteral("LOG_ERROS.XML"));
     const QString vazio = QStringLiteral("Não há registros para Imprimir!!!");

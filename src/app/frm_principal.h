@@ -20,6 +20,11 @@ namespace report {
 class Report;
 }
 
+namespace controls {
+class TEvFocusColor;
+class TEvXPStyle;
+}  // namespace controls
+
 namespace app {
 class ClockPane;
 class GroupBar;
@@ -100,6 +105,10 @@ class TFrmPrincipalMS8_Ordax : public QMainWindow {
     QLabel* Vrs = nullptr;
     QLabel* SCliente = nullptr;
     ds::ClientDataset CdsLOG1{QStringLiteral("CdsLOG1")};
+    // The focus highlight of every form, and the styling (the group bar and "Sair" keep their own
+    // look through tag 99).
+    controls::TEvFocusColor* EvFocusColor1 = nullptr;
+    controls::TEvXPStyle* EvXPStyle1 = nullptr;
 
     // Seams: the desktop's URL opener and the printing of the error-log report.
     std::function<void(const QUrl&)> AbreUrl;

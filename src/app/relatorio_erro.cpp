@@ -79,7 +79,9 @@ ReportDef RelatorioErro::definicao() {
     cab.elements.push_back(texto(QStringLiteral("CNPJ:"), 28, 12, 10, 4));
     cab.elements.push_back(campo(cli, QStringLiteral("CGC"), 38, 12, 60, 4));
     cab.elements.push_back(texto(QStringLiteral("Página:"), w - 30, 1, 14, 4));
-    cab.elements.push_back(sistema(SystemVarKind::PageNumber, w - 16, 1, 16, 4));
+    ElementDef pagina = sistema(SystemVarKind::PageNofM, w - 18, 1, 18, 4);
+    pagina.text = QStringLiteral("{page} de {pages}");
+    cab.elements.push_back(pagina);
     ElementDef titulo =
         texto(QStringLiteral("ARQUIVO DE LOG DA GERAÇÃO DOS ARQUIVOS"), 0, 23, w, 6, true, 12);
     titulo.align = HAlign::Center;
@@ -142,6 +144,7 @@ RelatorioErro::RelatorioErro(ds::ClientDataset& CdsLOG1, TDM& dm)
     report_.setPipeline(QStringLiteral("DBPipeline1"), &ppDBPipeline1);
     report_.setPipeline(QStringLiteral("DbpCliente"), &DbpCliente);
     report_.setPipeline(QStringLiteral("Logo"), &ppLogo);
+    report_.previewOptions().zoomPercent = 80;
 }
 
 }  // namespace app

@@ -1,5 +1,9 @@
 #include "screen_registry.h"
 
+#include "controls/ev_xp_style.h"
+
+#include <QWidget>
+
 namespace app {
 
 RegistroTelas& RegistroTelas::instancia() {
@@ -26,7 +30,11 @@ FabricaTela RegistroTelas::fabrica(const QString& classe) const {
 
 QWidget* RegistroTelas::cria(const QString& classe, QWidget* owner) const {
     auto it = fabricas_.find(classe);
-    return it == fabricas_.end() ? nullptr : it->second(owner);
+    if (it == fabricas_.end()) return nullptr;
+    QWidget* tela = it->second(owner);
+    // Every screen carries its styling component, as the main window does.
+    if (tela) controls::ColocaEvXPStyle(tela);
+    return tela;
 }
 
 QStringList RegistroTelas::classes() const {

@@ -29,7 +29,11 @@ QString CalendarModel::caption() const {
 }
 
 QString CalendarModel::dayName(int column) {
-    return Brasil().dayName(column == 0 ? 7 : column, QLocale::ShortFormat);
+    // The short names as the suite writes them ("dom", "seg", ...): without the abbreviation dot,
+    // so that they fit the narrow cells.
+    QString nome = Brasil().dayName(column == 0 ? 7 : column, QLocale::ShortFormat);
+    if (nome.endsWith(QLatin1Char('.'))) nome.chop(1);
+    return nome;
 }
 
 void CalendarModel::step(int direction, bool shift, bool ctrl) {

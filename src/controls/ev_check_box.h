@@ -1,13 +1,13 @@
 #pragma once
 
+#include "controls/ev_image_list.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
 namespace controls {
-
-class EvImageList;
 
 enum class CheckAlignment { LeftJustify, RightJustify };
 

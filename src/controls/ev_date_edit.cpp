@@ -19,18 +19,25 @@ namespace controls {
 
 namespace {
 
-// 13 x 13 calendar picture of the button.
-QIcon CalendarGlyph() {
-    QPixmap pixmap(13, 13);
+// The calendar picture of the button: two 13 x 13 glyphs, normal and disabled.
+QPixmap CalendarGlyph() {
+    QPixmap pixmap(26, 13);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setPen(QColor(0x40, 0x40, 0x40));
-    p.setBrush(Qt::white);
-    p.drawRect(0, 1, 12, 11);
-    p.fillRect(1, 2, 11, 3, QColor(0x80, 0, 0));
-    for (int y = 6; y <= 10; y += 2)
-        for (int x = 2; x <= 10; x += 2) p.drawPoint(x, y);
-    return QIcon(pixmap);
+    const struct {
+        int x;
+        QColor pen, top;
+    } glyphs[] = {{0, QColor(0x40, 0x40, 0x40), QColor(0x80, 0, 0)},
+                  {13, QColor(0xA0, 0xA0, 0xA0), QColor(0xC0, 0xC0, 0xC0)}};
+    for (const auto& g : glyphs) {
+        p.setPen(g.pen);
+        p.setBrush(Qt::white);
+        p.drawRect(g.x, 1, 12, 11);
+        p.fillRect(g.x + 1, 2, 11, 3, g.top);
+        for (int y = 6; y <= 10; y += 2)
+            for (int x = 2; x <= 10; x += 2) p.drawPoint(g.x + x, y);
+    }
+    return pixmap;
 }
 
 QIcon CrossGlyph() {
@@ -51,7 +58,6 @@ QPointer<TFrmDBDateEdCal> gDBCalendar;
 // ---- TEvBtnDateEdit ----------------------------------------------------------------------------
 
 TEvBtnDateEdit::TEvBtnDateEdit(QWidget* parent) : QWidget(parent), tool_(new QToolButton(this)) {
-    tool_->setIcon(CalendarGlyph());
     tool_->setFocusPolicy(Qt::NoFocus);
     tool_->setCursor(Qt::ArrowCursor);
 }
@@ -67,6 +73,38 @@ TEvCustomDateEdit::TEvCustomDateEdit(QWidget* parent, bool dataAware)
     button_->setGeometry(0, 0, 0, 0);
     button_->hide();
     connect(button_->tool(), &QToolButton::clicked, this, &TEvCustomDateEdit::buttonClicked);
+    setGlyph(QPixmap());
+}
+
+int TEvCustomDateEdit::NumGlyphs(const QPixmap& glyph) {
+    if (glyph.isNull() || glyph.height() <= 0 || glyph.width() % glyph.height() != 0) return 1;
+    const int n = glyph.width() / glyph.height();
+    return n >= 1 && n <= 4 ? n : 1;
+}
+
+void TEvCustomDateEdit::setGlyph(const QPixmap& value) {
+    glyph_ = value.isNull() ? CalendarGlyph() : value;
+    const int n = NumGlyphs(glyph_);
+    const int w = glyph_.width() / n;
+    QIcon icone;
+    icone.addPixmap(glyph_.copy(0, 0, w, glyph_.height()), QIcon::Normal);
+    if (n >= 2) icone.addPixmap(glyph_.copy(w, 0, w, glyph_.height()), QIcon::Disabled);
+    if (n >= 3) icone.addPixmap(glyph_.copy(2 * w, 0, w, glyph_.height()), QIcon::Active);
+    button_->tool()->setIcon(icone);
+    button_->tool()->setIconSize(QSize(w, glyph_.height()));
+}
+
+bool TEvCustomDateEdit::event(QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        clickFocus_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && !focused_;
+    return QLineEdit::event(event);
+}
+
+void TEvCustomDateEdit::mousePressEvent(QMouseEvent* event) {
+    const bool selecionaTudo = clickFocus_ && event->button() == Qt::LeftButton;
+    clickFocus_ = false;
+    QLineEdit::mousePressEvent(event);
+    if (selecionaTudo) selectAll();
 }
 
 TEvCustomDateEdit::~TEvCustomDateEdit() {
@@ -270,6 +308,12 @@ void TEvDateEdit::setBaseChar(QChar value) {
     showDate();
 }
 
+void TEvDateEdit::setAlignment(Qt::Alignment value) {
+    if (value == alignment()) return;
+    QLineEdit::setAlignment(value);
+    if (hasFocus()) selectAll();
+}
+
 void TEvDateEdit::ShowCalendar() {
     TFrmDateEdCal::instance()->Open(this);
 }
@@ -408,6 +452,12 @@ void TEvDBDateEdit::dataChange() {
     }
     const QString mask = f && focused_ && CanModify() ? rules_.inputMask(baseChar_) : QString();
     quiet_ = true;
+    // The alignment follows the field's (left without one).
+    const Qt::Alignment alinhamento = f ? f->alignment() : Qt::Alignment(Qt::AlignLeft);
+    if ((alignment() & Qt::AlignHorizontal_Mask) != (alinhamento & Qt::AlignHorizontal_Mask)) {
+        setText(QString());
+        QLineEdit::setAlignment(alinhamento | Qt::AlignVCenter);
+    }
     if (inputMask() != mask) {
         setInputMask(QString());
         setText(QString());
@@ -606,6 +656,14 @@ TFrmCustomDateEdCal::TFrmCustomDateEdCal(const QString& name)
     QStringList days;
     for (int c = 0; c < 7; ++c) days << CalendarModel::dayName(c);
     StrGrid->setHorizontalHeaderLabels(days);
+    // The fixed row of day names is the calendar's own (a string grid has no titles to style):
+    // caption-coloured names centred on the button face, without margins that would cut them.
+    QHeaderView* dias = StrGrid->horizontalHeader();
+    dias->setProperty(kTagProperty, 99);
+    dias->setHighlightSections(false);
+    dias->setStyleSheet(
+        QStringLiteral("QHeaderView::section { padding: 0px; border: none; "
+                       "background: palette(button); color: palette(highlight); }"));
     back->addWidget(StrGrid, 1);
 
     connect(prev_, &QToolButton::clicked, this,

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 
@@ -48,6 +49,12 @@ class TEvCustomDateEdit : public QLineEdit {
     bool ShowButton() const { return showButton_; }
     void setShowButton(bool value);
     QToolButton* button() const;
+    // Picture of the calendar button: up to four glyphs side by side (normal, disabled, pressed,
+    // down) when its width is a multiple of its height; a null picture brings the built-in one.
+    QPixmap Glyph() const { return glyph_; }
+    void setGlyph(const QPixmap& value);
+    // Glyphs held by the picture: width / height when a whole number of at most 4, else 1.
+    static int NumGlyphs(const QPixmap& glyph);
 
     // Opens the calendar pop-up at the edit.
     virtual void ShowCalendar() = 0;
@@ -65,6 +72,9 @@ class TEvCustomDateEdit : public QLineEdit {
     TEvCustomDateEdit(QWidget* parent, bool dataAware);
 
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    // A click that brings the focus leaves all the text selected.
+    void mousePressEvent(QMouseEvent* event) override;
 
     // The key C while the button is enabled runs the button; true when the key was taken.
     bool calendarKey(QKeyEvent* event);
@@ -94,6 +104,8 @@ class TEvCustomDateEdit : public QLineEdit {
   private:
     void layoutButton();
 
+    QPixmap glyph_;
+    bool clickFocus_ = false;  // the focus came with the mouse press being delivered
     bool showButton_ = false;
     bool enabledBtn_ = true;
     TEvBtnDateEdit* button_;
@@ -110,6 +122,9 @@ class TEvDateEdit : public TEvCustomDateEdit {
     // A null character is ignored.
     void setBaseChar(QChar value);
     void setCentury(bool value);
+    // Alignment of the text (left by default); all the text is selected when focused.
+    Qt::Alignment Alignment() const { return alignment(); }
+    void setAlignment(Qt::Alignment value);
 
     // The date; null is the empty date.
     QDate DateValue() const { return date_; }

@@ -1,5 +1,7 @@
 #include "controls/ev_focus_color.h"
 
+#include "controls/tcolor.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -42,7 +44,7 @@ void Restore() {
 
 TEvFocusColor::TEvFocusColor(QObject* owner)
     : QObject(owner),
-      color_(QColor(0xE1, 0xFF, 0xFF)),  // clInfoBk
+      color_(FromTColor(0x00E1FFFF)),  // clInfoBk
       controls_{TEvFocusControl::fcEdit, TEvFocusControl::fcMemo, TEvFocusControl::fcComboBox,
                 TEvFocusControl::fcListBox, TEvFocusControl::fcRichEdit} {
     auto* ownerWidget = qobject_cast<QWidget*>(owner);

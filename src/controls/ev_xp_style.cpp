@@ -781,6 +781,15 @@ void TEvXPStyle::activeFormChanged() {
     }
 }
 
+TEvXPStyle* ColocaEvXPStyle(QWidget* form) {
+    const QString nome = QStringLiteral("EvXPStyle1");
+    if (auto* existente = form->findChild<TEvXPStyle*>(nome, Qt::FindDirectChildrenOnly)) return existente;
+    auto* estilo = new TEvXPStyle(form);
+    estilo->setObjectName(nome);
+    estilo->setSkipTag(99);
+    return estilo;
+}
+
 // ---- THookWindowProc ---------------------------------------------------------------------------
 
 THookWindowProc::THookWindowProc(QWidget* control, TEvXPStyle* owner)

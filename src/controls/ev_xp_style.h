@@ -74,6 +74,9 @@ class TEvXPStyle : public QObject {
     QList<QPointer<QWidget>> formMenuList_;  // windows whose menus wait
 };
 
+// The styling component a form carries: "EvXPStyle1" with SkipTag 99, made once per form.
+TEvXPStyle* ColocaEvXPStyle(QWidget* form);
+
 // Colour maths of the styling.
 // Each channel a + p * (b - a) / 100 (integer division).
 QColor Blend(const QColor& a, const QColor& b, int percent);

@@ -49,10 +49,12 @@ void chaveZero(ds::ClientDataset& d, const char* campo) {
 
 // Post and reconcile errors of the registration datasets: TrataErro explains them; a failed
 // deletion is cancelled, other failed changes stay in the log to be corrected.
+// A post error is explained at once; a row the database refuses is settled without a message (a
+// refused delete comes back, a refused insert or change stays as corrected), so the save that
+// applied it tells the failure once.
 void tratamentoErros(ds::ClientDataset& d) {
     d.onPostError = [](ds::ClientDataset&, const ds::DatasetError& e) { TrataErro(e.message()); };
     d.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo& info) {
-        TrataErro(info.message);
         return info.kind == ds::UpdateKind::Delete ? ds::ReconcileAction::Cancel
                                                    : ds::ReconcileAction::Correct;
     };
@@ -146,6 +148,13 @@ TDM::TDM() {
     liga(CdsCadDecretoPregao, QStringLiteral("SELECT * FROM CadDecretoPregao"));
     liga(cdsVinGru, QStringLiteral("select * from VINGRUPO"));
     liga(cdsVinCod, QStringLiteral("select * from VINCODIGO ORDER BY VINGRUPO,VINCODIGO"));
+    // The entity's and the group's names beside each code.
+    defineCampos(
+        cdsVinCod,
+        {FieldDef::makeLookup(QStringLiteral("EMPRESAN"), 100, CdsEmpresa, QStringLiteral("EMPRESA"),
+                              QStringLiteral("EMPRESA"), QStringLiteral("NOME")),
+         FieldDef::makeLookup(QStringLiteral("VINGRUPONOME"), 50, cdsVinGru, QStringLiteral("VINGRUPO"),
+                              QStringLiteral("VINGRUPO"), QStringLiteral("VINGRUPONOME"))});
     liga(CdsLocVinculo,
          QStringLiteral("SELECT C.*, G.VINGRUPONOME FROM VINCODIGO C JOIN VINGRUPO G ON G.VINGRUPO = "
                         "C.VINGRUPO ORDER BY C.VINGRUPO, C.VINCODIGO"));

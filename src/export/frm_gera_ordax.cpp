@@ -3,12 +3,14 @@
 #include "common/message_dialog.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
+#include "controls/ev_xp_style.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
 #include "export/parametros_kavro.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/db/win1252.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
@@ -31,8 +33,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextStream>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -95,6 +99,80 @@ QIcon iconeEstado(ExportView::Imagem imagem) {
     p.setPen(Qt::NoPen);
     p.drawEllipse(1, 1, 14, 14);
     return QIcon(pm);
+}
+
+// The first column of the error log: the row's status image 15 pixels from the cell's left edge
+// (the image of files with errors for "ERRO", of files with advertences otherwise), then the text.
+class StatusLogDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString status = o.text.trimmed();
+        o.text.clear();
+        QStyle* estilo = o.widget ? o.widget->style() : QApplication::style();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &o, p, o.widget);
+        const QRect r = option.rect;
+        const int lado = 16;
+        const QPoint canto(r.left() + 15, r.top() + (r.height() - lado) / 2);
+        const ExportView::Imagem imagem =
+            status == QLatin1String("ERRO") ? ExportView::DadosIncorretos : ExportView::ComAdvertencia;
+        p->drawPixmap(canto, iconeEstado(imagem).pixmap(lado, lado));
+        const QRect texto(canto.x() + lado + 4, r.top(), r.right() - canto.x() - lado - 4, r.height());
+        p->setPen(o.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                        : QPalette::Text));
+        p->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter, status);
+    }
+};
+
+}  // namespace
+
+const std::vector<TFrmGeraOrdax::ColunaGrade>& TFrmGeraOrdax::ColunasLog() {
+    static const std::vector<ColunaGrade> colunas = {
+        {QStringLiteral("STATUS"), QStringLiteral("STATUS"), 120},
+        {QStringLiteral("TIPOARQUIVO"), QStringLiteral("Arquivo"), 110},
+        {QStringLiteral("ARQUIVO"), QStringLiteral("Campo"), 170},
+        {QStringLiteral("REGISTRO"), QStringLiteral("Nrº Linha"), 65},
+        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição do Erro"), 420},
+        {QStringLiteral("RESOLVER"), QStringLiteral("Como Resolver"), 320},
+        {QStringLiteral("DATA"), QStringLiteral("Data de Geração"), 105},
+        {QStringLiteral("HORA"), QStringLiteral("Hora"), 70},
+    };
+    return colunas;
+}
+
+const std::vector<TFrmGeraOrdax::ColunaGrade>& TFrmGeraOrdax::ColunasSaldos() {
+    static const std::vector<ColunaGrade> colunas = [] {
+        std::vector<ColunaGrade> c = {
+            {QStringLiteral("BANCO"), QStringLiteral("BANCO"), 55},
+            {QStringLiteral("AGENCIA"), QStringLiteral("AGENCIA"), 65},
+            {QStringLiteral("CONTA"), QStringLiteral("CONTA"), 100},
+            {QStringLiteral("DIGVERIF"), QStringLiteral("DF"), 30},
+            {QStringLiteral("TIPOCONTA"), QStringLiteral("TC"), 30},
+            {QStringLiteral("TIPO"), QStringLiteral("TIPO"), 45},
+            {QStringLiteral("FONTERECURSO"), QStringLiteral("FR"), 65},
+        };
+        for (const char* v : {"CTB", "EXT", "AEX", "REC", "ARE", "OPS", "AOP", "TRB", "TFR"})
+            c.push_back({QLatin1String(v), QLatin1String(v), 90});
+        for (const char* v : {"ERRO", "ORGAO", "UNIDADE"})
+            c.push_back({QLatin1String(v), QLatin1String(v), 60});
+        return c;
+    }();
+    return colunas;
+}
+
+namespace {
+
+std::vector<ds::DatasetTableModel::Column> ColunasModelo(const std::vector<TFrmGeraOrdax::ColunaGrade>& l) {
+    std::vector<ds::DatasetTableModel::Column> c;
+    for (const TFrmGeraOrdax::ColunaGrade& g : l) c.push_back({g.campo, g.titulo, QString()});
+    return c;
+}
+
+void LargurasGrade(QTableView* grade, const std::vector<TFrmGeraOrdax::ColunaGrade>& l) {
+    for (std::size_t i = 0; i < l.size(); ++i) grade->setColumnWidth(int(i), l[i].largura);
 }
 
 }  // namespace
@@ -177,7 +255,9 @@ TFrmGeraOrdax::TFrmGeraOrdax(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Local onde o arquivo será gerado"),
                                                  atual);
     };
+    PastaTemporaria = QDir::tempPath() + u'/';
     montaTela();
+    controls::ColocaEvXPStyle(this);
 }
 
 TFrmGeraOrdax::~TFrmGeraOrdax() = default;
@@ -369,6 +449,7 @@ void TFrmGeraOrdax::montaTela() {
     RzBitBtn2 = new QPushButton(QStringLiteral("Reload no MS_PCASP.XML"));
     RzBitBtn1->hide();
     RzBitBtn2->hide();
+    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     BtnConfirma = new QPushButton(QStringLiteral("Confirmar"));
     BtnFechar = new QPushButton(QStringLiteral("Fechar"));
     botoes->addWidget(LabContaErros);
@@ -381,7 +462,13 @@ void TFrmGeraOrdax::montaTela() {
     raiz->addLayout(botoes);
 
     modeloLog_ = std::make_unique<ds::DatasetTableModel>(kit_.CdsLog);
+    modeloLog_->setColumns(ColunasModelo(ColunasLog()));
     DBGrid1->setModel(modeloLog_.get());
+    DBGrid1->setItemDelegateForColumn(0, new StatusLogDelegate(DBGrid1));
+    LargurasGrade(DBGrid1, ColunasLog());
+    // The memo shows the whole text of the current cell, reached by the mouse or by the keys.
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& atual) { MostraNoMemo(atual); });
 
     connect(BtnConfirma, &QPushButton::clicked, this, [this] { BtnConfirmaClick(); });
     connect(BtnFechar, &QPushButton::clicked, this, [this] { BtnFecharClick(); });
@@ -394,8 +481,7 @@ void TFrmGeraOrdax::montaTela() {
     connect(CheckDetalhamento, &QCheckBox::clicked, this, [this] { CheckDetalhamentoClick(); });
     connect(sb, &QToolButton::clicked, this, [this] { SbClick(); });
     connect(lstArqs, &QTreeWidget::itemDoubleClicked, this, [this] { lstArqsDblClick(); });
-    connect(DBGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex& i) { MemoLog->setPlainText(i.data().toString()); });
+    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& i) { MostraNoMemo(i); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int c) { OrdenaColuna(DBGrid1, c); });
     connect(DBGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -430,9 +516,9 @@ void TFrmGeraOrdax::FormShow() {
         ui::Dialogs::current().warning(
             QStringLiteral("Atenção"),
             QStringLiteral(
-                "Cadastro de TIPO DE ORGAO ainda não definido.\r\rEntre em Configurações > \"Municipio/Tipo "
-                "de "
-                "Orgao\" para criar a nova tabela de inserção de Códigos e volte a abrir esta janela."),
+                "Cadastro de TIPO DE ORGAO ainda não definido.\r\rEntre em Configurações > "
+                "\"Municipio/Tipo de Orgão\" para criar a nova tabela de inserção de Códigos e volte a "
+                "abrir esta janela."),
             this);
         BtnFecharClick();
         return;
@@ -461,7 +547,8 @@ void TFrmGeraOrdax::FormShow() {
     EdtUnidade->setText(p.EDTUNIDADE);
     ComboTipo->setCurrentIndex(p.COMBOTIPO >= 0 && p.COMBOTIPO < ComboTipo->count() ? p.COMBOTIPO : 1);
     ComboTipoChange();
-    if (ComboTipoENT->isEnabled() && p.COMBOTIPOENT >= 0 && p.COMBOTIPOENT < ComboTipoENT->count())
+    // Also in the annual set: the saved entity stays chosen (and is written back by the next run).
+    if (p.COMBOTIPOENT >= 0 && p.COMBOTIPOENT < ComboTipoENT->count())
         ComboTipoENT->setCurrentIndex(p.COMBOTIPOENT);
     CheckZipar->setChecked(p.CHECKZIPAR);
     CheckDotacao2012->setChecked(p.CHECKDOTACAO);
@@ -850,7 +937,9 @@ void TFrmGeraOrdax::limpaOrgaoUnidade() {
 void TFrmGeraOrdax::mostraAba(Aba aba, bool ativa) {
     if (aba == Aba::Saldos && execucao_->registros()) {
         modeloSaldos_ = std::make_unique<ds::DatasetTableModel>(execucao_->registros()->CdsFR);
+        modeloSaldos_->setColumns(ColunasModelo(ColunasSaldos()));
         DBGrid2->setModel(modeloSaldos_.get());
+        LargurasGrade(DBGrid2, ColunasSaldos());
         execucao_->registros()->CdsFR.first();
     }
     PageControl->setTabVisible(int(aba), true);
@@ -881,6 +970,58 @@ void TFrmGeraOrdax::limpaRotulosProgresso() {
 
 void TFrmGeraOrdax::mostraLog() {
     kit_.CdsLog.first();
-    DBGrid1->resizeColumnsToContents();
+    LargurasGrade(DBGrid1, ColunasLog());
     PageControl->setCurrentIndex(int(Aba::Log));
+}
+
+void TFrmGeraOrdax::MostraNoMemo(const QModelIndex& celula) {
+    // The log's texts are fixed-length: the blanks that fill them are not shown.
+    QString texto = celula.data().toString();
+    while (!texto.isEmpty() && texto.back().isSpace()) texto.chop(1);
+    MemoLog->setPlainText(texto);
+}
+
+void TFrmGeraOrdax::RzBitBtn1Click() {
+    const QString texto = PastaTemporaria + QStringLiteral("MS_RECEITAS_2014.txt");
+    const QString xml = PastaTemporaria + QStringLiteral("MS_RECEITAS_2014.xml");
+    if (!QFile::exists(texto)) {
+        ui::Dialogs::current().information(
+            QString::fromUtf8(kTituloAplicacao),
+            QStringLiteral("Arquivo MS_RECEITAS_2014.txt não foi encontrado em ") + PastaTemporaria +
+                QStringLiteral(". Verifique!"),
+            this);
+        return;
+    }
+    try {
+        QFile::remove(xml);
+        ds::ClientDataset CDSNew(QStringLiteral("CDSNew"));
+        CDSNew.addField(ds::FieldDef::make(QStringLiteral("Codigo"), ds::FieldType::String, 20));
+        CDSNew.addField(ds::FieldDef::make(QStringLiteral("Especificacao"), ds::FieldType::String, 255));
+        CDSNew.addField(ds::FieldDef::make(QStringLiteral("Tipo"), ds::FieldType::String, 10));
+        CDSNew.addField(ds::FieldDef::make(QStringLiteral("Superior"), ds::FieldType::String, 20));
+        CDSNew.createDataSet();
+        QFile arquivo(texto);
+        if (!arquivo.open(QIODevice::ReadOnly)) throw std::runtime_error(arquivo.errorString().toStdString());
+        const QStringList linhas = db::fromWin1252(arquivo.readAll()).split(QLatin1Char('\n'));
+        for (QString linha : linhas) {
+            if (linha.endsWith(u'\r')) linha.chop(1);
+            if (EstaVazio(linha)) continue;
+            const QStringList itens = linha.split(QLatin1Char('|'));
+            if (itens.size() < 5)
+                throw std::runtime_error("List index out of bounds (" + std::to_string(itens.size()) + ")");
+            CDSNew.append();
+            CDSNew.fieldByName(QStringLiteral("Codigo")).setAsString(SoNumeros(itens[1]));
+            CDSNew.fieldByName(QStringLiteral("Superior")).setAsString(SoNumeros(itens[2]));
+            CDSNew.fieldByName(QStringLiteral("Tipo")).setAsString(itens[3]);
+            CDSNew.fieldByName(QStringLiteral("Especificacao")).setAsString(itens[4]);
+            CDSNew.post();
+        }
+        CDSNew.saveToFile(xml, ds::PacketFormat::Xml);
+        ui::Dialogs::current().information(QString::fromUtf8(kTituloAplicacao),
+                                           QStringLiteral("Processo Terminado!"), this);
+    } catch (const std::exception& e) {
+        ui::Dialogs::current().error(
+            QString::fromUtf8(kTituloAplicacao),
+            QStringLiteral("Erro ao fazer a Importação. \nErro: ") + QString::fromUtf8(e.what()), this);
+    }
 }

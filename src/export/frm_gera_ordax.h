@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QModelIndex;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -101,6 +103,21 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     void lstArqsDblClick();
     void Habilita_MesReferencia();
     void Carrega_Lista_Arquivos();
+
+    // The whole text of a cell of the log grid, in the memo below it.
+    void MostraNoMemo(const QModelIndex& celula);
+    void RzBitBtn1Click();  // developer tool: rebuilds MS_RECEITAS_2014.xml from its text file
+    // Folder of the developer tool's files (the system's temporary folder, ending in "/").
+    QString PastaTemporaria;
+
+    // Columns of the review grids: field, title, width.
+    struct ColunaGrade {
+        QString campo;
+        QString titulo;
+        int largura;
+    };
+    static const std::vector<ColunaGrade>& ColunasLog();
+    static const std::vector<ColunaGrade>& ColunasSaldos();
 
     // The file lists of each set (captions as the check list shows them).
     static const QStringList& ListaAnual();

@@ -3,6 +3,7 @@
 #include "common/edit_mode.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
+#include "controls/ev_xp_style.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,6 +38,7 @@ void erro(QWidget* pai, const QString& texto) {
 
 TFrmCadastro::TFrmCadastro(TDM& dm, ds::ClientDataset& dados, ds::ClientDataset& lista, QWidget* owner)
     : QDialog(owner), Campos(dados), dm_(&dm), dados_(&dados), lista_(&lista) {
+    controls::ColocaEvXPStyle(this);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl1"));
     TabCadastro = new QWidget;
@@ -208,6 +211,14 @@ void TFrmCadastro::Pesquisa() {
                             QStringLiteral(" Registros encontrados."));
 }
 
+void TFrmCadastro::RecarregaLista() {
+    {
+        const QSignalBlocker semBusca(EdtPesquisa);
+        EdtPesquisa->clear();
+    }
+    Pesquisa();
+}
+
 void TFrmCadastro::carregaLinha() {
     dados_->close();
     carregaChave(lista_->active() && !lista_->isEmpty() ? lista_ : nullptr);
@@ -274,7 +285,7 @@ void TFrmCadastro::BTNExcluirClick() {
     if (LabelEmpresa) LabelEmpresa->clear();
     if (!MensagemExclusao.isEmpty()) ui::Dialogs::current().information(QString(), MensagemExclusao, this);
     modoNavegacao();
-    Pesquisa();
+    RecarregaLista();
 }
 
 bool TFrmCadastro::camposObrigatorios() {
@@ -308,7 +319,7 @@ void TFrmCadastro::BTNOkClick() {
         return;
     }
     modoNavegacao();
-    Pesquisa();
+    RecarregaLista();
 }
 
 void TFrmCadastro::BTNCANCELClick() {

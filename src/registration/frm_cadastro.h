@@ -96,7 +96,9 @@ class TFrmCadastro : public QDialog {
     void BTNOkClick();
     void BTNCANCELClick();
     void BtnVoltarClick();
-    void Pesquisa();            // EdtPesquisaChange and BtnPesquisarClick
+    void Pesquisa();  // EdtPesquisaChange and BtnPesquisarClick
+    // The whole list, without the search's condition (after a save or a delete).
+    void RecarregaLista();
     void GradeListaDblClick();  // loads the list's current row into the data page
     void Navega(int direcao);   // -2 first, -1 prior, 1 next, 2 last
     QString comandoLista() const;

@@ -3,6 +3,7 @@
 #include "common/edit_mode.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
+#include "controls/ev_xp_style.h"
 #include "data/data_module.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
@@ -23,6 +24,7 @@
 
 TFrmRegistro::TFrmRegistro(TDM& dm, ds::ClientDataset& dados, QWidget* owner)
     : QDialog(owner), Campos(dados), dm_(&dm), dados_(&dados) {
+    controls::ColocaEvXPStyle(this);
     DsDados = new ds::DatasetTableModel(dados, this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -576,6 +576,28 @@ TFrmPesqLicita::TFrmPesqLicita(TDM& dm, QWidget* owner) : QDialog(owner), dspQue
     StatusBar = new QLabel(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     auto* botoes = new QHBoxLayout;
+    const struct {
+        QToolButton** botao;
+        const char* nome;
+        const char* texto;
+        const char* dica;
+        void (ds::ClientDataset::*move)();
+    } navegacao[] = {{&BtnPrimeiro, "BtnPrimeiro", "|<", "Primeiro Registro", &ds::ClientDataset::first},
+                     {&BtnAnterior, "BtnAnterior", "<", "Registro Anterior", &ds::ClientDataset::prior},
+                     {&BtnProximo, "BtnProximo", ">", "Próximo Registro", &ds::ClientDataset::next},
+                     {&BtnUltimo, "BtnUltimo", ">|", "Último Registro", &ds::ClientDataset::last}};
+    for (const auto& n : navegacao) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(n.nome));
+        b->setText(QLatin1String(n.texto));
+        b->setToolTip(QString::fromUtf8(n.dica));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, move = n.move] {
+            if (Query1.active()) (Query1.*move)();
+        });
+        botoes->addWidget(b);
+        *n.botao = b;
+    }
     botoes->addWidget(StatusBar, 1);
     botoes->addWidget(BtnConfirmar);
     botoes->addWidget(BtnCancelar);

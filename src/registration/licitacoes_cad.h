@@ -220,6 +220,11 @@ class TFrmPesqLicita : public QDialog {
     controls::TVENKDBGridConsulta* DBGrid1 = nullptr;
     QPushButton* BtnConfirmar = nullptr;
     QPushButton* BtnCancelar = nullptr;
+    // Navigation over the result: first, prior, next and last row.
+    QToolButton* BtnPrimeiro = nullptr;
+    QToolButton* BtnAnterior = nullptr;
+    QToolButton* BtnProximo = nullptr;
+    QToolButton* BtnUltimo = nullptr;
     QLabel* StatusBar = nullptr;
 
     ds::SqlProvider dspQuery1;

@@ -39,13 +39,7 @@ QString texto(ds::ClientDataset& d, const QString& campo) {
 
 FieldDef lookup(const QString& nome, int tamanho, ds::ClientDataset& origem, const QString& chave,
                 const QString& chaveOrigem, const QString& resultado) {
-    FieldDef d = FieldDef::make(nome, FieldType::String, tamanho);
-    d.kind = ds::FieldKind::Lookup;
-    d.lookupDataset = &origem;
-    d.keyFields = chave;
-    d.lookupKeyFields = chaveOrigem;
-    d.lookupResultField = resultado;
-    return d;
+    return FieldDef::makeLookup(nome, tamanho, origem, chave, chaveOrigem, resultado);
 }
 
 FieldDef somenteLeitura(FieldDef d) {

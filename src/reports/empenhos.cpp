@@ -2,6 +2,7 @@
 
 #include "common/routines.h"
 #include "common/sql_filters.h"
+#include "controls/ev_check_box.h"
 #include "controls/ev_date_edit.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
@@ -1156,7 +1157,8 @@ TFrmEmpPorCod::TFrmEmpPorCod(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm),
     btngrupo = new QPushButton(QStringLiteral("Limpar Agrupamento"), caixaAgrupa);
     la->addWidget(btngrupo, 6, 1);
     ckProdu = new QCheckBox(QString::fromUtf8("Exibir Discriminação"), caixaAgrupa);
-    checkempenhos = new QCheckBox(QStringLiteral("Mostrar Empenhos"), caixaAgrupa);
+    checkempenhos = new controls::TEvCheckBox(QStringLiteral("Mostrar Empenhos"), caixaAgrupa);
+    checkempenhos->setObjectName(QStringLiteral("checkempenhos"));
     checkempenhos->setChecked(true);
     la->addWidget(ckProdu, 7, 1);
     la->addWidget(checkempenhos, 8, 1);
@@ -1283,7 +1285,7 @@ SelecaoEmpenhos TFrmEmpPorCod::selecao() const {
     for (int i = 0; i < 6; ++i) s.agrupamento[i] = CboAgrupa[i]->currentText();
     s.titulo = EDTIT->text();
     s.discriminacao = ckProdu->isChecked();
-    s.mostraEmpenhos = checkempenhos->isChecked();
+    s.mostraEmpenhos = checkempenhos->Checked();
     return s;
 }
 

@@ -35,8 +35,9 @@ class QToolButton;
 class QWidget;
 class TDM;
 namespace controls {
+class TEvCheckBox;
 class TEvDateEdit;
-}
+}  // namespace controls
 
 // ---------------------------------------------------------------------------------------------
 // Selection and statement
@@ -263,7 +264,7 @@ class TFrmEmpPorCod : public QDialog {
     QCheckBox* CkIncorpa = nullptr;
     QLineEdit* EDTIT = nullptr;
     QCheckBox* ckProdu = nullptr;
-    QCheckBox* checkempenhos = nullptr;
+    controls::TEvCheckBox* checkempenhos = nullptr;
     std::array<QComboBox*, 6> CboAgrupa{};
     QPushButton* btngrupo = nullptr;
     QPushButton* BtnImprimir = nullptr;

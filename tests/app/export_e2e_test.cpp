@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -53,6 +54,16 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     // The demo's bank balances agree with the other files: no divergence grid, no divergence message.
     EXPECT_EQ(f.DBGrid2->model(), nullptr);
     EXPECT_FALSE(textosMostrados().join(" | ").contains("Saldo dos Arquivos Gerados com divergencias!"));
+    // Pictures of the two review pages.
+    if (f.PageControl->isTabVisible(int(JanelaGeracao::Aba::Log))) {
+        f.PageControl->setCurrentIndex(int(JanelaGeracao::Aba::Log));
+        f.DBGrid1->setFocus();
+        f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(0, 4));
+        foto(QStringLiteral("exportacao_log_erros.png"));
+    }
+    f.PageControl->setCurrentIndex(int(JanelaGeracao::Aba::Saldos));
+    foto(QStringLiteral("exportacao_erros_saldos.png"));
+    f.PageControl->setCurrentIndex(0);
 
     rodaAnual(f);
     // The annual run rebuilt the registers and has no balance file: the grid holds nothing of the

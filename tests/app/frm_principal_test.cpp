@@ -1,24 +1,32 @@
 #include "app/frm_principal.h"
 #include "app/group_bar.h"
 #include "app/screen_registry.h"
+#include "controls/ev_focus_color.h"
+#include "controls/ev_xp_style.h"
 #include "data/version_routines.h"
 #include "dm_fixture.h"
+#include "platform/report/page_model.h"
 #include "platform/report/report.h"
 #include "platform/system/pe_version.h"
+#include "png_bytes.h"
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -425,9 +433,23 @@ TEST_F(MainWindowTest, ErrorLogReportPrintsTheLog) {
                       "Informe a vigência do contrato", dia, hora});
     log.saveToFile(prog() + "LOG_ERROS.XML", ds::PacketFormat::Xml);
 
+    // The suite's logo, which the report's header prints.
+    owner().execute("INSERT INTO LOGO (LOGO, MOSTRA) VALUES (?, 'S')", {PngDeCor(40, 20, Qt::darkGreen)});
+
+    int zoom = 0;
+    int imagens = 0;
+    w.ImprimeRelatorio = [&](report::Report& r) {
+        zoom = r.previewOptions().zoomPercent;
+        const report::PageModel m = r.generate();
+        for (const report::PageItem& item : m.pages().front().items)
+            if (item.kind == report::PageItem::Kind::Image) ++imagens;
+        r.exportPdf(pdf);
+    };
     w.botao("btnErros")->click();
     EXPECT_TRUE(dialogs.shown().empty());
     ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(zoom, 80);
+    EXPECT_EQ(imagens, 1);
 
     QProcess p;
     p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
@@ -438,6 +460,7 @@ TEST_F(MainWindowTest, ErrorLogReportPrintsTheLog) {
 
     auto count = [&](const QString& pattern) { return int(text.count(QRegularExpression(pattern))); };
     EXPECT_EQ(count("ARQUIVO DE LOG DA GERAÇÃO DOS ARQUIVOS"), 1);
+    EXPECT_EQ(count("Página:\\s+1 de 1"), 1);
     EXPECT_EQ(count("MUNICIPIO DE TESTE"), 1);
     EXPECT_EQ(count("DATA/HORA DA GERAÇÃO:\\s*01/02/2025\\s+10:30"), 1);
     EXPECT_EQ(count("Arquivo:"), 2);
@@ -460,6 +483,68 @@ TEST_F(MainWindowTest, ErrorLogReportPrintsTheLog) {
     EXPECT_LT(text.indexOf("EMP0125.TXT"), text.indexOf("Data de emissão ausente"));
     EXPECT_LT(text.indexOf("Data de emissão ausente"), text.indexOf(QRegularExpression("Registro:\\s+4")));
     EXPECT_LT(text.indexOf("ADVERTENCIA"), text.indexOf("CONT0125.TXT"));
+}
+
+// The main window's focus colour serves every form; its styling hooks every form's controls but
+// the ones under tag 99 (the group bar and "Sair" here, a tagged panel on the dialog).
+TEST_F(MainWindowTest, FocusColourAndStylingServeEveryForm) {
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    ASSERT_NE(w.EvFocusColor1, nullptr);
+    ASSERT_NE(w.EvXPStyle1, nullptr);
+    EXPECT_EQ(w.EvXPStyle1->objectName(), "EvXPStyle1");
+    EXPECT_EQ(w.EvXPStyle1->SkipTag(), 99);
+    const QColor moneyGreen(0xC0, 0xDC, 0xC0);
+    EXPECT_EQ(w.EvFocusColor1->Color(), moneyGreen);
+    EXPECT_EQ(w.EvFocusColor1->Font().family(), "Tahoma");
+    EXPECT_EQ(w.EvFocusColor1->Font().pixelSize(), 11);
+
+    QDialog dialogo(&w);
+    auto* edit = new QLineEdit(&dialogo);
+    auto* outro = new QLineEdit(&dialogo);
+    auto* botao = new QPushButton(QStringLiteral("Ok"), &dialogo);
+    auto* painel = new QWidget(&dialogo);
+    painel->setProperty("tag", 99);
+    auto* botaoProprio = new QPushButton(QStringLiteral("Próprio"), painel);
+    auto* l = new QVBoxLayout(&dialogo);
+    for (QWidget* c : std::initializer_list<QWidget*>{edit, outro, botao, painel}) l->addWidget(c);
+    (new QVBoxLayout(painel))->addWidget(botaoProprio);
+    const QColor proprio = edit->palette().color(QPalette::Base);
+    dialogo.show();
+    dialogo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(controls::TEvXPStyle::isHooked(edit));
+    EXPECT_TRUE(controls::TEvXPStyle::isHooked(botao));
+    EXPECT_FALSE(controls::TEvXPStyle::isHooked(botaoProprio));
+    EXPECT_FALSE(controls::TEvXPStyle::isHooked(w.SpeedButton5));
+    for (QPushButton* b : w.grupos()->findChildren<QPushButton*>())
+        EXPECT_FALSE(controls::TEvXPStyle::isHooked(b));
+
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->palette().color(QPalette::Base), moneyGreen);
+    // What the user sees: the middle of the empty edit is painted in the focus colour.
+    const QImage foto = edit->grab().toImage();
+    EXPECT_EQ(foto.pixelColor(foto.width() / 2, foto.height() / 2), moneyGreen);
+
+    outro->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->palette().color(QPalette::Base), proprio);
+    EXPECT_EQ(outro->palette().color(QPalette::Base), moneyGreen);
+}
+
+// A picture of the main window with a group open; written only when ORDAX_SCREENSHOT_DIR names a
+// folder.
+TEST_F(MainWindowTest, Screenshots) {
+    const QString pasta = qEnvironmentVariable("ORDAX_SCREENSHOT_DIR");
+    if (pasta.isEmpty()) GTEST_SKIP() << "ORDAX_SCREENSHOT_DIR not set";
+    QDir().mkpath(pasta);
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    w.resize(1280, 800);
+    w.grupos()->setOpen(2, true);
+    QTest::qWait(300);
+    ASSERT_TRUE(w.grab().save(pasta + QStringLiteral("/principal.png")));
 }
 
 TEST_F(MainWindowTest, CaptionFromTheProgramFile) {

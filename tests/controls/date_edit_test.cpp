@@ -109,6 +109,12 @@ TEST(DateText, ValidityDateAndCompletion) {
     EXPECT_EQ(two.complete(QStringLiteral("05/03/0000")), QStringLiteral("05/03/26"));
 }
 
+TEST(CalendarPage, ShortDayNamesWithoutTheDot) {
+    QStringList nomes;
+    for (int c = 0; c < 7; ++c) nomes << CalendarModel::dayName(c);
+    EXPECT_EQ(nomes, (QStringList{"dom", "seg", "ter", "qua", "qui", "sex", "sáb"}));
+}
+
 TEST(CalendarPage, CellsCaptionAndSteps) {
     CalendarModel m;
     m.setActiveDate(QDate(2026, 3, 15));
@@ -492,6 +498,69 @@ TEST_F(DBDateEditTest, CalendarPickIsWrittenThroughTheDataset) {
     QTest::keyClick(cal->grid(), Qt::Key_Escape);
     EXPECT_FALSE(cal->isVisible());
     EXPECT_EQ(dados.state(), ds::DatasetState::Browse);
+}
+
+}  // namespace
+
+namespace {
+
+// A click into the unfocused edit leaves its whole text selected; a click in the focused edit
+// places the cursor as usual.
+TEST_F(DateEditTest, AClickIntoTheUnfocusedEditSelectsAllItsText) {
+    edit->setDateValue(QDate(2026, 3, 5));
+    ASSERT_TRUE(other->hasFocus());
+    const QPoint dentro(8, edit->height() / 2);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, dentro);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), "05/03/2026");
+    QTest::mouseClick(edit, Qt::LeftButton, {}, dentro);
+    EXPECT_TRUE(edit->selectedText().isEmpty());
+    // Focus by the keys selects all as well.
+    other->setFocus();
+    edit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(edit->selectedText(), "05/03/2026");
+}
+
+TEST_F(DateEditTest, GlyphAndAlignment) {
+    // The built-in picture holds two glyphs, normal and disabled.
+    EXPECT_EQ(edit->Glyph().size(), QSize(26, 13));
+    const struct {
+        QSize size;
+        int glyphs;
+    } cases[] = {{{13, 13}, 1}, {{26, 13}, 2}, {{39, 13}, 3}, {{52, 13}, 4}, {{65, 13}, 1}, {{20, 13}, 1}};
+    for (const auto& c : cases) {
+        QPixmap p(c.size);
+        p.fill(Qt::red);
+        edit->setGlyph(p);
+        EXPECT_EQ(TEvDateEdit::NumGlyphs(edit->Glyph()), c.glyphs) << c.size.width();
+        EXPECT_EQ(edit->button()->iconSize(), QSize(c.size.width() / c.glyphs, 13)) << c.size.width();
+    }
+    edit->setGlyph(QPixmap());
+    EXPECT_EQ(edit->Glyph().size(), QSize(26, 13));
+
+    EXPECT_TRUE(edit->Alignment() & Qt::AlignLeft);
+    edit->setDateValue(QDate(2026, 3, 5));
+    edit->setFocus();
+    edit->deselect();
+    edit->setAlignment(Qt::AlignRight);
+    EXPECT_TRUE(edit->Alignment() & Qt::AlignRight);
+    EXPECT_EQ(edit->selectedText(), "05/03/2026");
+}
+
+// The data-aware edit takes its alignment from the field (left without one).
+TEST_F(DBDateEditTest, TheAlignmentFollowsTheField) {
+    EXPECT_TRUE(edit->alignment() & Qt::AlignLeft);
+    ds::ClientDataset direita(QStringLiteral("Direita"));
+    ds::FieldDef d = ds::FieldDef::make(QStringLiteral("DATA"), ds::FieldType::Date);
+    d.alignment = Qt::AlignRight;
+    direita.addField(d);
+    direita.createDataSet();
+    direita.appendRecord({QDate(2024, 5, 1)});
+    edit->setDataSource(&direita);
+    EXPECT_TRUE(edit->alignment() & Qt::AlignRight);
+    EXPECT_EQ(edit->text(), "01/05/2024");
+    edit->setDataSource(nullptr);
+    EXPECT_TRUE(edit->alignment() & Qt::AlignLeft);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(FocusColor, OwnerFontAndDefaults) {
     EXPECT_EQ(focus.Font().pointSize(), 17);
     EXPECT_TRUE(focus.ChangeColor());
     EXPECT_TRUE(focus.ChangeFont());
-    EXPECT_EQ(focus.Color(), QColor(0xE1, 0xFF, 0xFF));
+    EXPECT_EQ(focus.Color(), QColor(255, 255, 225));  // clInfoBk, pale yellow
     EXPECT_TRUE(focus.Controls().contains(TEvFocusControl::fcRichEdit));
     EXPECT_FALSE(focus.Controls().contains(TEvFocusControl::fcTreeView));
 }

@@ -174,6 +174,29 @@ TEST_F(DmFixture, EntityHeaderAndGroups) {
     EXPECT_EQ(Retorna_Filtro_Grupo("EMPRESA", "9"), "");
 }
 
+// Each vínculo code carries the names of its entity and group.
+TEST_F(DmFixture, VinculoCodesLookUpEntityAndGroupNames) {
+    db::Connection& c = owner();
+    c.execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (3, 'CAMARA MUNICIPAL')");
+    c.execute("INSERT INTO VINGRUPO (VINGRUPO, VINGRUPONOME) VALUES ('001', 'ORDINARIO')");
+    c.execute(
+        "INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME, EMPRESA) VALUES "
+        "('001', '002', 'SAUDE', 3)");
+    c.execute(
+        "INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME) VALUES ('009', '001', 'SEM GRUPO')");
+    dm_->CdsEmpresa.open();
+    dm_->cdsVinGru.open();
+    dm_->cdsVinCod.open();
+    ds::ClientDataset& v = dm_->cdsVinCod;
+    v.first();
+    EXPECT_EQ(v.fieldByName("EMPRESAN").asString(), "CAMARA MUNICIPAL");
+    EXPECT_EQ(v.fieldByName("VINGRUPONOME").asString(), "ORDINARIO");
+    EXPECT_EQ(v.fieldByName("VINGRUPONOME").fieldKind(), ds::FieldKind::Lookup);
+    v.next();
+    EXPECT_TRUE(v.fieldByName("EMPRESAN").isNull());
+    EXPECT_TRUE(v.fieldByName("VINGRUPONOME").isNull());
+}
+
 TEST_F(DmFixture, SharedDatasetsOpenOnTheSchema) {
     for (ds::ClientDataset* d :
          {&dm_->CdsCliente, &dm_->CdsEntidade, &dm_->CdsEmpresa,    &dm_->CdsCliConfMunic,

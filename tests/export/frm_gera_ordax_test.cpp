@@ -1,5 +1,7 @@
 #include "export/frm_gera_ordax.h"
 #include "data/data_module.h"
+#include "export/parametros_kavro.h"
+#include "export/registros_cruzados.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "qt_printers.h"
 #include "run_fixture.h"
@@ -12,9 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -124,7 +128,9 @@ TEST_F(FormTest, WithoutTheOrganFileTheWindowCloses) {
     QFile::remove(dados_ + "TIPO_ORGAO.XML");
     abre();
     ASSERT_EQ(dialogs_.count(), 1u);
-    EXPECT_TRUE(dialogs_.last().text.startsWith("Cadastro de TIPO DE ORGAO ainda não definido.\r\r"));
+    EXPECT_EQ(dialogs_.last().text,
+              "Cadastro de TIPO DE ORGAO ainda não definido.\r\rEntre em Configurações > \"Municipio/Tipo de "
+              "Orgão\" para criar a nova tabela de inserção de Códigos e volte a abrir esta janela.");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form_.isNull());
 }
@@ -171,4 +177,123 @@ TEST_F(FormTest, ClosingDuringTheRunWaitsForIt) {
     EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/REC0125.TXT"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form_.isNull());
+}
+
+namespace {
+
+QStringList titulos(QTableView* grade) {
+    QStringList l;
+    for (int c = 0; c < grade->model()->columnCount(); ++c)
+        l << grade->model()->headerData(c, Qt::Horizontal).toString();
+    return l;
+}
+
+// Colour in the middle of the status image of a row of the log grid.
+QColor corImagem(QTableView* grade, int linha) {
+    const QRect celula = grade->visualRect(grade->model()->index(linha, 0));
+    const QImage foto = grade->viewport()->grab().toImage();
+    return foto.pixelColor(celula.left() + 15 + 8, celula.center().y());
+}
+
+}  // namespace
+
+// The "Log de Erros" page after a run with an error and an advertence: the titles and widths of
+// its columns, the status images, and the memo that follows the current cell.
+TEST_F(FormTest, TheErrorLogPageShowsTheLogAsTheUserReadsIt) {
+    TFrmGeraOrdax& f = abre();
+    GeraOrdax& k = f.kit();
+    k.CriaLog();
+    k.Log("EMP0125.TXT", "CPF do Credor", "CPF 123 inválido", "Compras > Credores", 3);
+    k.LogAdvertencia = true;
+    k.Log("CON0125.TXT", "Contrato", "Contrato sem vigência", "Compras > Contratos", 7);
+    f.mostraAba(JanelaGeracao::Aba::Log, true);
+    f.mostraLog();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(titulos(f.DBGrid1), (QStringList{"STATUS", "Arquivo", "Campo", "Nrº Linha", "Descrição do Erro",
+                                               "Como Resolver", "Data de Geração", "Hora"}));
+    for (std::size_t c = 0; c < TFrmGeraOrdax::ColunasLog().size(); ++c)
+        EXPECT_EQ(f.DBGrid1->columnWidth(int(c)), TFrmGeraOrdax::ColunasLog()[c].largura) << c;
+    ASSERT_EQ(f.DBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(corImagem(f.DBGrid1, 0), QColor(0xC6, 0x28, 0x28));  // the image of files with errors
+    EXPECT_EQ(corImagem(f.DBGrid1, 1), QColor(0xF9, 0xA8, 0x25));  // of files with advertences
+
+    // The keys move the memo along as a click does.
+    f.DBGrid1->setFocus();
+    f.DBGrid1->setCurrentIndex(f.DBGrid1->model()->index(0, 4));
+    EXPECT_EQ(f.MemoLog->toPlainText(), "CPF 123 inválido");
+    QTest::keyClick(f.DBGrid1, Qt::Key_Down);
+    EXPECT_EQ(f.MemoLog->toPlainText(), "Contrato sem vigência");
+    QTest::keyClick(f.DBGrid1, Qt::Key_Right);
+    EXPECT_EQ(f.MemoLog->toPlainText(), "Compras > Contratos");
+}
+
+// "Erros dos Saldos" lists the register's columns in the order and with the titles the user knows.
+TEST_F(FormTest, TheBalanceErrorsPageOrdersItsColumns) {
+    TFrmGeraOrdax& f = abre();
+    QStringList t;
+    for (const TFrmGeraOrdax::ColunaGrade& c : TFrmGeraOrdax::ColunasSaldos()) t << c.titulo;
+    EXPECT_EQ(t, (QStringList{"BANCO", "AGENCIA", "CONTA", "DF", "TC", "TIPO", "FR", "CTB", "EXT", "AEX",
+                              "REC", "ARE", "OPS", "AOP", "TRB", "TFR", "ERRO", "ORGAO", "UNIDADE"}));
+    // Every column names a field of the register.
+    RegistrosCruzados r(f.kit(), dm_->CdsGerarLnc, dm_->CdsAux5, dm_->CdsAux6);
+    r.MarcarTodos = true;
+    r.PastaSaida = saida_;
+    r.Cria_Fontes_Recursos();
+    for (const TFrmGeraOrdax::ColunaGrade& c : TFrmGeraOrdax::ColunasSaldos())
+        EXPECT_NE(r.CdsFR.findField(c.campo), nullptr) << c.campo.toStdString();
+}
+
+// Opened in the annual set, the window keeps the saved entity chosen (and writes it back).
+TEST_F(FormTest, TheAnnualSetKeepsTheSavedEntity) {
+    ParametrosKavro p = ParametrosKavro::Le(dados_ + kArquivoParametros);
+    p.COMBOTIPO = 0;
+    p.COMBOTIPOENT = 1;
+    p.Grava(dados_ + kArquivoParametros);
+    TFrmGeraOrdax& f = abre();
+    EXPECT_EQ(f.ComboTipo->currentIndex(), 0);
+    EXPECT_FALSE(f.ComboTipoENT->isEnabled());
+    EXPECT_EQ(f.ComboTipoENT->currentText(), "0002 - CÂMARA MUNICIPAL");
+    EXPECT_EQ(f.opcoes().indiceEntidade, 1);
+}
+
+// The developer tool rebuilds MS_RECEITAS_2014.xml from its text file in the temporary folder.
+TEST_F(FormTest, TheRevenueReloadBuildsTheTableFromTheTextFile) {
+    TFrmGeraOrdax& f = abre();
+    EXPECT_FALSE(f.RzBitBtn1->isVisible());
+    QTemporaryDir temp;
+    f.PastaTemporaria = temp.path() + "/";
+    f.RzBitBtn1Click();
+    EXPECT_EQ(dialogs_.last().text,
+              "Arquivo MS_RECEITAS_2014.txt não foi encontrado em " + f.PastaTemporaria + ". Verifique!");
+
+    QFile texto(f.PastaTemporaria + "MS_RECEITAS_2014.txt");
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+    texto.write("1|1.0.0.0.00.00|0|S|RECEITAS CORRENTES\r\n\r\n2|1.1.0.0.00.00|1.0.0.0.00.00|A|IMPOSTOS\r\n");
+    texto.close();
+    f.RzBitBtn1Click();
+    EXPECT_EQ(dialogs_.last().text, "Processo Terminado!");
+    ds::ClientDataset lido;
+    lido.loadFromFile(f.PastaTemporaria + "MS_RECEITAS_2014.xml");
+    ASSERT_EQ(lido.recordCount(), 2);
+    lido.last();
+    EXPECT_EQ(lido.fieldByName("Codigo").asString(), "11000000");
+    EXPECT_EQ(lido.fieldByName("Superior").asString(), "10000000");
+    EXPECT_EQ(lido.fieldByName("Tipo").asString(), "A");
+    EXPECT_EQ(lido.fieldByName("Especificacao").asString(), "IMPOSTOS");
+
+    // A line without its five items stops the import with the error.
+    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+    texto.write("1|2|3\r\n");
+    texto.close();
+    f.RzBitBtn1Click();
+    EXPECT_TRUE(dialogs_.last().text.startsWith("Erro ao fazer a Importação. \nErro: "))
+        << dialogs_.last().text.toStdString();
+
+    // The developer marker file shows the button.
+    delete form_;
+    QFile marcador(programa_ + "velbraundebug.crc");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    EXPECT_TRUE(abre().RzBitBtn1->isVisible());
 }

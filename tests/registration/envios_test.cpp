@@ -1,5 +1,6 @@
 #include "registration/envios.h"
 
+#include "app/frm_principal.h"
 #include "data/version_routines.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/report/report.h"
@@ -7,9 +8,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -256,7 +259,7 @@ TEST_F(EnviosTest, FailedSavesStayInEditModeAndCommitNothing) {
     digita(form_->DbMes, "1");
     digita(form_->DbDtEnvio, "01012026");
     form_->BTNOk->click();
-    ASSERT_GE(dialogs.count(), 1u);
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
     EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Salvar o Registro: "))
         << dialogs.last().text.toStdString();
     EXPECT_EQ(dialogs.last().caption, "Atenção");
@@ -393,6 +396,39 @@ TEST_F(EnviosTest, PrintsTheSendsOfEveryEntityOfTheState) {
     EXPECT_EQ(t.count("Entidade: "), 2);
     EXPECT_LT(t.indexOf("PREFEITURA MUNICIPAL"), t.indexOf("CAMARA MUNICIPAL"));
     EXPECT_FALSE(form_->cdsRelatorio().active());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the screen with the main window's focus colour and styling: the row's month edit
+// focused, then the date edit with its calendar open (the whole screen, the calendar being a
+// window of its own). Written only when ORDAX_SCREENSHOT_DIR names a folder (under Xvfb).
+TEST_F(EnviosTest, Screenshots) {
+    const QString pasta = qEnvironmentVariable("ORDAX_SCREENSHOT_DIR");
+    if (pasta.isEmpty()) GTEST_SKIP() << "ORDAX_SCREENSHOT_DIR not set";
+    QDir().mkpath(pasta);
+    TFrmPrincipalMS8_Ordax principal;  // its focus colour serves every form
+    abre();
+    form_->resize(760, 520);
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    form_->ComboTipoENT->setCurrentIndex(0);
+    form_->BTNInserir->click();
+    form_->DbMes->setFocus();
+    QTest::keyClicks(form_->DbMes, "4");
+    QTest::qWait(200);
+    EXPECT_EQ(form_->DbMes->palette().color(QPalette::Base), QColor(0xC0, 0xDC, 0xC0));
+    ASSERT_TRUE(form_->grab().save(pasta + QStringLiteral("/cadastro_edit_focado.png")));
+
+    QTest::mouseClick(form_->DbDtEnvio->button(), Qt::LeftButton);
+    controls::TFrmDBDateEdCal* cal = controls::TFrmDBDateEdCal::existing();
+    ASSERT_NE(cal, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cal));
+    QTest::qWait(300);
+    ASSERT_TRUE(
+        QGuiApplication::primaryScreen()->grabWindow(0).save(pasta + QStringLiteral("/data_calendario.png")));
 }
 
 }  // namespace

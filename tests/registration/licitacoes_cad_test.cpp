@@ -453,6 +453,19 @@ TEST_F(PesqLicitaTest, FiltersOfTheSearch) {
         return r;
     };
     EXPECT_EQ(p.StatusBar->text(), " Registro 1 de 2");  // searched on showing
+    // The navigation buttons with their hints move over the result.
+    const std::pair<QToolButton*, QString> navegacao[] = {{p.BtnUltimo, "Último Registro"},
+                                                          {p.BtnAnterior, "Registro Anterior"},
+                                                          {p.BtnProximo, "Próximo Registro"},
+                                                          {p.BtnPrimeiro, "Primeiro Registro"}};
+    const QString posicoes[] = {" Registro 2 de 2", " Registro 1 de 2", " Registro 2 de 2",
+                                " Registro 1 de 2"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(navegacao[i].first, nullptr);
+        EXPECT_EQ(navegacao[i].first->toolTip(), navegacao[i].second);
+        navegacao[i].first->click();
+        EXPECT_EQ(p.StatusBar->text(), posicoes[i]) << i;
+    }
     EXPECT_EQ(numeros(), QStringList({"000045/19", "000046/19"}));
     EXPECT_EQ(p.StatusBar->text(), " Registro 2 de 2");
     p.Query1.first();

@@ -221,7 +221,8 @@ TEST_F(ResponsaveisTest, ASaveTheDatabaseRefusesKeepsTheEditMode) {
     // Another user takes the proposed code meanwhile.
     insere(1, 2, "OUTRO", "", "GESTOR");
     f.BTNOk->click();
-    ASSERT_FALSE(dialogs.shown().empty());
+    // One message: the refused row itself is settled silently.
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
     EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Salvar o Registro: "))
         << dialogs.last().text.toStdString();
     EXPECT_EQ(dialogs.last().caption, "Atenção");

@@ -1,5 +1,6 @@
 #include "reports/empenhos.h"
 
+#include "controls/ev_check_box.h"
 #include "controls/ev_date_edit.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_template.h"
@@ -593,6 +594,17 @@ TEST_F(FormEmpenhosTest, ListasDeTiposEAgrupamento) {
         EXPECT_FALSE(form->CboAgrupa[i]->isVisible()) << i;
         EXPECT_EQ(form->CboAgrupa[i]->currentText(), "") << i;
     }
+}
+
+// "Mostrar Empenhos" is the own check box: ticked at first, a click unticks it for the listing.
+TEST_F(FormEmpenhosTest, MostrarEmpenhosEhACaixaPropria) {
+    controls::TEvCheckBox* caixa = form->checkempenhos;
+    ASSERT_NE(caixa, nullptr);
+    EXPECT_EQ(caixa->Caption(), "Mostrar Empenhos");
+    EXPECT_TRUE(form->selecao().mostraEmpenhos);
+    caixa->Click();
+    EXPECT_FALSE(caixa->Checked());
+    EXPECT_FALSE(form->selecao().mostraEmpenhos);
 }
 
 TEST_F(FormEmpenhosTest, SaidasDeCamposEPesquisas) {

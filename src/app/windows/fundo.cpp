@@ -88,7 +88,7 @@ void FrmFundoBase::Timer1Timer() {
         if (handle) handle->setTransientParent(windowHandle());
         const int resultado = form->exec();
         if (handle) handle->setTransientParent(anterior);
-        if (form) Tag = form->property("Tag").toInt();
+        if (form) Tag = form->property("tag").toInt();
         if (resultado != 0) {
             done(resultado);
         } else {

@@ -19,7 +19,7 @@ class FrmFundoBase : public QDialog {
 
     // The form to show over the backdrop; the caller keeps owning it.
     QDialog* X = nullptr;
-    // X's "Tag" property after it closed.
+    // X's "tag" property after it closed.
     int Tag = 0;
 
   protected:

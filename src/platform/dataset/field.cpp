@@ -479,6 +479,11 @@ const FieldDef& Field::def() const {
     return dataset_->fieldDefs()[index_];
 }
 
+Qt::Alignment Field::alignment() const {
+    if (def().alignment) return def().alignment;
+    return isNumericType(dataType()) ? Qt::AlignRight : Qt::AlignLeft;
+}
+
 QString Field::displayLabel() const {
     return def().displayLabel.isEmpty() ? def().name : def().displayLabel;
 }

@@ -52,6 +52,7 @@ struct FieldDef {
 
     QString displayLabel;                           // grid title; the name when empty
     QString displayFormat;                          // "#,##0.00", "dd/mm/yyyy", ...
+    Qt::Alignment alignment = {};                   // of the text in controls; none: by type
     std::optional<db::Decimal> minValue, maxValue;  // range of numeric fields
 
     // Lookup fields: the row's `keyFields` values are looked up in `lookupKeyFields` of
@@ -70,6 +71,17 @@ struct FieldDef {
     // replaces it with the columns of that query, as the scratch chains need.
     bool automatic = false;
 
+    // A text lookup field: `resultField` of the row of `source` whose `sourceKeys` equal `keys`.
+    static FieldDef makeLookup(const QString& name, int size, ClientDataset& source, const QString& keys,
+                               const QString& sourceKeys, const QString& resultField) {
+        FieldDef d = make(name, FieldType::String, size);
+        d.kind = FieldKind::Lookup;
+        d.lookupDataset = &source;
+        d.keyFields = keys;
+        d.lookupKeyFields = sourceKeys;
+        d.lookupResultField = resultField;
+        return d;
+    }
     static FieldDef make(const QString& name, FieldType type, int size = 0, bool required = false) {
         FieldDef d;
         d.name = name;
@@ -99,6 +111,8 @@ class Field {
     bool required() const { return def().required || def().requiredByPacket; }
     bool readOnly() const { return def().readOnly; }
     QString displayLabel() const;
+    // The definition's alignment, or by type: numbers to the right, everything else to the left.
+    Qt::Alignment alignment() const;
     ClientDataset& dataset() const { return *dataset_; }
 
     bool isNull() const { return !value().isValid(); }

@@ -73,7 +73,7 @@ TEST(MostraModalComFundo, CancelReturnsNotOkAndOtherResultsAndTagPassThrough) {
     FrmFundoBase* fundoVisto = nullptr;
     Formulario sim([&](Formulario& f) {
         fundoVisto = FundoDoNivel(1);
-        f.setProperty("Tag", 7);
+        f.setProperty("tag", 7);
         f.done(6);
     });
     EXPECT_EQ(MostraModalComFundo(sim), 6);

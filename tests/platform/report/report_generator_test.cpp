@@ -1,10 +1,8 @@
 #include "platform/report/report_generator.h"
 #include "platform/report/report_template.h"
 
+#include "png_bytes.h"
 #include "report_test_support.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -485,12 +483,7 @@ TEST_F(GeneratorTest, UnboundHandlersAndUnknownPipelinesAreReported) {
 }
 
 TEST_F(GeneratorTest, RegionsBackgroundsAndImages) {
-    QImage img(20, 10, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
+    const QByteArray png = PngDeCor(20, 10, Qt::blue);
     MemoryPipeline logo({"LOGO"});
     logo.appendRow({png});
     pipelines.insert("Logo", &logo);

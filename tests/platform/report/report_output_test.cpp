@@ -4,10 +4,10 @@
 #include "platform/report/report_preview.h"
 #include "platform/report/xlsx_exporter.h"
 
+#include "png_bytes.h"
 #include "report_test_support.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -304,12 +304,7 @@ TEST(Output, SpreadsheetComponentsAndApplicationName) {
     QTemporaryDir dir;
     PageModel model;
     model.pages().emplace_back();
-    QImage logo(40, 20, QImage::Format_RGB32);
-    logo.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    logo.save(&buffer, "PNG");
+    const QByteArray png = PngDeCor(40, 20, Qt::blue);
     PageItem image;
     image.kind = PageItem::Kind::Image;
     image.image = model.imageIndex(png);
