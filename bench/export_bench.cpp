@@ -5,7 +5,7 @@
 // needs for the writers' main queries alone (the raw read).
 //
 // Usage: bench_export [--scales 20,80] [--entity 1] [--months 11] [--base /tmp/bench-demo]
-//                     [--keep FOLDER] [--entities 1,2] [--no-raw]
+//                     [--keep FOLDER] [--entities 1,2] [--files LQD,OPS] [--no-raw]
 // The demo databases are made once per scale under --base and copied before every run, so every
 // run starts from the same data. --keep leaves the files of every run under FOLDER (to compare
 // runs byte for byte); --entities runs the monthly set of each entity listed.
@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,7 +50,8 @@ class JanelaBench : public JanelaGeracao {
     };
     QStringList itens;
     std::vector<Linha> linhas;
-    QStringList sqls;
+    QStringList sqls;   // the main query of each record type
+    QStringList todas;  // every query, in order
     QStringList mensagens;
 
     QStringList itensArquivos() const override { return itens; }
@@ -70,9 +72,17 @@ class JanelaBench : public JanelaGeracao {
     void avancaProgressoTotal() override {}
     void avancaProgressoParcial() override {}
     void totalProgressoParcial(int) override {}
-    // The last element of each block is the record type's query.
+    // A block is a caption ("-- ### FILE - (record) ###") and the record type's query. The raw read
+    // takes the first query of each record type of each file: the main queries, not the ones a
+    // writer repeats per record.
     void adicionaSql(const QStringList& l) override {
-        if (!l.isEmpty()) sqls << l.last();
+        if (l.size() < 2) return;
+        todas << l.last();
+        const QString tipo = l.at(l.size() - 3);
+        if (!tipos_.contains(tipo)) {
+            tipos_.insert(tipo);
+            sqls << l.last();
+        }
     }
     void contadorErros(const QString&) override {}
     void contadorDuplicados(const QString&) override {}
@@ -98,6 +108,7 @@ class JanelaBench : public JanelaGeracao {
 
   private:
     QElapsedTimer relogio_;
+    QSet<QString> tipos_;
 };
 
 // The longest time between two turns of the event loop: a short timer notes each turn.
@@ -140,6 +151,7 @@ class Bancada {
     QString base;
     QString guarda;  // --keep
     bool raw = true;
+    QStringList arquivos;  // --files: only these codes are ticked
 
     // The demo databases of a scale, made when missing.
     QString bancoDemo(int escala) {
@@ -232,7 +244,8 @@ class Bancada {
             o.unidade = QStringLiteral("01");
         }
         for (const Escritor& e : tipo == 1 ? run.escritoresMensais : run.escritoresAnuais)
-            if (e.gera) janela.itens << e.codigo.leftJustified(6) + QStringLiteral("- ") + e.codigo;
+            if (e.gera && (arquivos.isEmpty() || arquivos.contains(e.codigo)))
+                janela.itens << e.codigo.leftJustified(6) + QStringLiteral("- ") + e.codigo;
         o.itensMarcados = int(janela.itens.size());
 
         Vigia vigia;
@@ -260,6 +273,11 @@ class Bancada {
                         l.ms / 1000.0, qPrintable(l.status));
         }
         if (raw) r.rawMs = leituraBruta(banco, janela.sqls, dir.path());
+        if (!qEnvironmentVariableIsEmpty("BENCH_EXPORT_SQL")) {
+            QFile f(qEnvironmentVariable("BENCH_EXPORT_SQL") + u'.' + rotulo);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(janela.todas.join(QStringLiteral(";\n")).toUtf8() + ";\n");
+        }
         std::printf("  total %.2f s; leitura bruta (isql-fb) %.2f s; maior trecho sem eventos %.3f s\n",
                     r.ms / 1000.0, r.rawMs / 1000.0, r.maiorParada / 1000.0);
         std::fflush(stdout);
@@ -318,6 +336,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("/tmp/bench-demo")});
     parser.addOption(
         {QStringLiteral("keep"), QStringLiteral("Guarda os arquivos."), QStringLiteral("pasta")});
+    parser.addOption(
+        {QStringLiteral("files"), QStringLiteral("Só estes arquivos."), QStringLiteral("lista")});
     parser.addOption({QStringLiteral("no-raw"), QStringLiteral("Sem a leitura bruta.")});
     parser.process(app);
 
@@ -325,6 +345,7 @@ int main(int argc, char* argv[]) {
     b.base = parser.value(QStringLiteral("base"));
     b.guarda = parser.value(QStringLiteral("keep"));
     b.raw = !parser.isSet(QStringLiteral("no-raw"));
+    b.arquivos = parser.value(QStringLiteral("files")).split(u',', Qt::SkipEmptyParts);
     QDir().mkpath(b.base);
     // The analysis window of the real run; findings are printed by the run's own messages.
     MostraJanelaAnalise() = [](const QStringList& linhas) {

@@ -93,6 +93,7 @@ void AnaliseInconsistencias::abre(const QString& sql) {
     dm_.CdsAux.close();
     dm_.CdsAux.setCommandText(sql);
     dm_.CdsAux.open();
+    if (processaEventos) processaEventos();
 }
 
 QString AnaliseInconsistencias::campo(const char* nome) {
@@ -117,20 +118,38 @@ bool AnaliseInconsistencias::Analisa_Inconsistencias(const QString& Mes) {
     E_ = TextoSql(E_);
     MM_ = TextoSql(MM_);
 
+    // The window answers between the checks.
+    const auto pausa = [this] {
+        if (processaEventos) processaEventos();
+    };
     if (CheckCnpjCpf) fornecedores();
+    pausa();
     reforcos();
+    pausa();
     unidadeObra();
+    pausa();
     obras();
+    pausa();
     if (CheckFornecedorContrato) fornecedorContrato();
+    pausa();
     vigenciaContratos();
+    pausa();
     publicacaoContratos();
+    pausa();
     historicoOrdens();
+    pausa();
     fichasExtra();
+    pausa();
     restosPagar();
+    pausa();
     saldoContasCorrentes();
+    pausa();
     unidadesMedida();
+    pausa();
     fonteDespesas();
+    pausa();
     fechamento();
+    pausa();
 
     dm_.CdsAux.close();
     dm_.CdsAux.setCommandText(QString());
@@ -146,11 +165,14 @@ static QString noMes(const QString& coluna, const QString& mm) {
 
 void AnaliseInconsistencias::fornecedores() {
     QStringList l{kCabecalho + QStringLiteral("VERIFICANDO CPF/CNPJ DOS FORNECEDORES"), QString()};
+    // The suppliers of the month's commitments, read from the commitments once (the supplier's key
+    // finds each), not one search of the commitments per supplier.
     abre(QStringLiteral(
-             "SELECT F.CODIF, F.NOME, F.INSMF, F.CODTIP FROM DESFOR F WHERE EXISTS (SELECT 1 FROM DESPES P "
+             "SELECT F.CODIF, F.NOME, F.INSMF, F.CODTIP FROM (SELECT DISTINCT P.CODIF FROM DESPES P "
              "INNER JOIN DESDIS D ON D.FICHA = P.FICHA INNER JOIN TABEMPRESA T ON T.EMPRESA = D.EMPRESA "
-             "WHERE P.CODIF = F.CODIF AND D.EMPRESA = ") +
-         E_ + noMes(QStringLiteral("P.DATAE"), MM_) + QStringLiteral(") ORDER BY F.CODIF"));
+             "WHERE D.EMPRESA = ") +
+         E_ + noMes(QStringLiteral("P.DATAE"), MM_) +
+         QStringLiteral(") K INNER JOIN DESFOR F ON F.CODIF = K.CODIF ORDER BY F.CODIF"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next()) {
         const QString tipo = campo("CODTIP").trimmed();
@@ -413,24 +435,30 @@ void AnaliseInconsistencias::saldoContasCorrentes() {
         a.close();
     };
     SomaDiaria transfCred, transfDebit, credi, debit, receita, sub, emp, devolvido;
+    // Only the days of the month are compared: the sums read the month alone.
     soma(QStringLiteral("SELECT O.DTLAN AS DATA, SUM(O.CREDI) AS TRANSFCRED, SUM(O.DEBIT) AS TRANSFDEBIT ") +
-             contasEntidade + QStringLiteral(" AND O.NTRANSF IS NOT NULL GROUP BY O.DTLAN"),
+             contasEntidade + noMes(QStringLiteral("O.DTLAN"), MM_) +
+             QStringLiteral(" AND O.NTRANSF IS NOT NULL GROUP BY O.DTLAN"),
          {{"TRANSFCRED", &transfCred}, {"TRANSFDEBIT", &transfDebit}});
     soma(QStringLiteral("SELECT O.DTLAN AS DATA, SUM(O.CREDI) AS CREDI, SUM(O.DEBIT) AS DEBIT ") +
-             contasEntidade + QStringLiteral(" AND O.NTRANSF IS NULL GROUP BY O.DTLAN"),
+             contasEntidade + noMes(QStringLiteral("O.DTLAN"), MM_) +
+             QStringLiteral(" AND O.NTRANSF IS NULL GROUP BY O.DTLAN"),
          {{"CREDI", &credi}, {"DEBIT", &debit}});
     soma(QStringLiteral(
              "SELECT R.DTLAN AS DATA, SUM(R.VAREC) AS RECEITA FROM RECEIT R INNER JOIN RECDIS D ON D.FICHA = "
              "R.FICHA WHERE D.EMPRESA = ") +
-             E_ + QStringLiteral(" GROUP BY R.DTLAN"),
+             E_ + noMes(QStringLiteral("R.DTLAN"), MM_) + QStringLiteral(" GROUP BY R.DTLAN"),
          {{"RECEITA", &receita}});
     soma(QStringLiteral("SELECT S.DTPAG AS DATA, SUM(S.VAPAG) AS SUB FROM DESSUB S") + despesas +
+             noMes(QStringLiteral("S.DTPAG"), MM_) +
              QStringLiteral(" AND S.VADEM <> 0 AND S.VAPAG <> 0 GROUP BY S.DTPAG"),
          {{"SUB", &sub}});
     soma(QStringLiteral("SELECT P.DTPAG AS DATA, SUM(P.VAPAG) AS EMP ") + despesasSemParcela +
+             noMes(QStringLiteral("P.DTPAG"), MM_) +
              QStringLiteral(" AND P.SUBEM = 0 AND P.VADEM <> 0 AND P.VAPAG <> 0 GROUP BY P.DTPAG"),
          {{"EMP", &emp}});
     soma(QStringLiteral("SELECT P.DTPAG AS DATA, - SUM(P.VAPAG) AS DEVOLVIDO ") + despesasSemParcela +
+             noMes(QStringLiteral("P.DTPAG"), MM_) +
              QStringLiteral(" AND P.SUBEM = 0 AND P.VADEM < 0 AND P.TPEM = 'DA' GROUP BY P.DTPAG"),
          {{"DEVOLVIDO", &devolvido}});
 
@@ -536,6 +564,7 @@ bool Analisa_Inconsistencias(ContextoGeracao& contexto) {
     analise.EmpresaGeracao = contexto.kit.EmpresaGeracao;
     analise.CheckCnpjCpf = contexto.opcoes.cnpjCpf;
     analise.CheckFornecedorContrato = contexto.opcoes.fornecedorContrato;
+    analise.processaEventos = [&contexto] { contexto.kit.view().processaEventos(); };
     if (!analise.Analisa_Inconsistencias(contexto.kit.MesReferencia)) return false;
     if (MostraJanelaAnalise()) MostraJanelaAnalise()(analise.Memo);
     return true;

@@ -22,6 +22,8 @@ class AnaliseInconsistencias {
 
     // The memo's lines.
     QStringList Memo;
+    // Lets the window answer between checks and while their rows are read (none: nothing).
+    std::function<void()> processaEventos;
 
     // True when at least one check found something. Without an entity or a month there is
     // nothing to analyse (false).

@@ -81,9 +81,15 @@ QString ChecagensConfiguracao::ChaveReceita(const QString& CodigoMs) {
 
 void ChecagensConfiguracao::Executa() {
     FontesDeRecurso();
-    if (FonteNaturezaReceita()) OrcamentoDisponivel();
+    kit_.view().processaEventos();
+    const bool fontes = FonteNaturezaReceita();
+    kit_.view().processaEventos();
+    if (fontes) OrcamentoDisponivel();
+    kit_.view().processaEventos();
     ContasTce();
+    kit_.view().processaEventos();
     ClassificacaoContas();
+    kit_.view().processaEventos();
 }
 
 void ChecagensConfiguracao::FontesDeRecurso() {

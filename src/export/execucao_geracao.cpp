@@ -417,9 +417,8 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
                 QStringLiteral(
                     "SELECT Receit, DesAld, PKEmp, Evento, Chave, OrdPgSeq, Banco, Sequencia, Extra, Conta "
                     "FROM ConDia_TCE where UG = ") +
-                TextoSql(kit_.EmpresaGeracao) + QStringLiteral("  and EXTRACT(MONTH FROM DATAE) = ") +
-                TextoSql(kit_.MesReferencia) +
-                QStringLiteral("  AND EXTRACT(YEAR FROM DATAE) = (SELECT CADCLI.MEXER FROM CADCLI) "));
+                TextoSql(kit_.EmpresaGeracao) + QStringLiteral("  and DATAE BETWEEN ") +
+                TextoSql(kit_.DataInicialSQL) + QStringLiteral(" AND ") + TextoSql(kit_.DataFinalSQL) + u' ');
             dm_.CdsGerarLnc.open();
         }
         if (kit_.GeracaoCancelada) return encerraCancelada();

@@ -197,6 +197,7 @@ void RegistrosCruzados::Cria_Chave_Lnc() {
         const QString arquivo = QDir(PastaPrograma).filePath(kChaveLncXml);
         if (QFile::exists(arquivo)) QFile::remove(arquivo);
     }
+    chavesIndexadas_ = -1;
     CdsChaveLnc.close();
     CdsChaveLnc.clearFields();
     CdsChaveLnc.addField(FieldDef::make(QStringLiteral("ChaveArquivo"), FieldType::FixedChar, 152));
@@ -221,6 +222,7 @@ void RegistrosCruzados::GravaLNC(const QString& VsCriterio, const QString& VsArq
     cdsGerarLnc_.setFilter(VsCriterio);
     cdsGerarLnc_.setFiltered(true);
     const QString chave = VsArquivo + g_.UltimaLinha.left(tamanho);
+    chavesIndexadas_ = -1;
     for (cdsGerarLnc_.first(); !cdsGerarLnc_.eof(); cdsGerarLnc_.next())
         CdsChaveLnc.appendRecord({chave, cdsGerarLnc_.fieldByName(QStringLiteral("Sequencia")).asInteger()});
     cdsGerarLnc_.setFiltered(false);
@@ -228,19 +230,40 @@ void RegistrosCruzados::GravaLNC(const QString& VsCriterio, const QString& VsArq
     cdsGerarLnc_.setFiltered(filtradoAntes);
 }
 
+namespace {
+
+// The one form of a code under MesmoCodigo: digits without zeros in front, other texts trimmed.
+QString formaCodigo(const QString& codigo) {
+    const QString t = codigo.trimmed();
+    if (!SoDigitos(t)) return u'T' + t;
+    qsizetype i = 0;
+    while (i < t.size() - 1 && t[i] == u'0') ++i;
+    return u'D' + t.mid(i);
+}
+
+}  // namespace
+
 QString RegistrosCruzados::Obter_Chave_Arquivo(const QString& VsSequencia) {
     if (!CdsChaveLnc.active()) return QStringLiteral("00");
     CdsChaveLnc.setFiltered(false);
-    ds::Field& sequencia = CdsChaveLnc.fieldByName(QStringLiteral("Sequencia"));
-    for (CdsChaveLnc.first(); !CdsChaveLnc.eof(); CdsChaveLnc.next())
-        if (MesmoCodigo(sequencia.asString(), VsSequencia)) {
-            const QString chave = CdsChaveLnc.fieldByName(QStringLiteral("ChaveArquivo")).asString();
-            return EstaVazio(chave) ? QStringLiteral("00") : chave;
+    // The LNC writer asks once per entry of the month: the register is indexed once.
+    if (chavesIndexadas_ != CdsChaveLnc.recordCount()) {
+        chavesPorSequencia_.clear();
+        ds::Field& sequencia = CdsChaveLnc.fieldByName(QStringLiteral("Sequencia"));
+        ds::Field& chave = CdsChaveLnc.fieldByName(QStringLiteral("ChaveArquivo"));
+        for (CdsChaveLnc.first(); !CdsChaveLnc.eof(); CdsChaveLnc.next()) {
+            const QString forma = formaCodigo(sequencia.asString());
+            if (!chavesPorSequencia_.contains(forma)) chavesPorSequencia_.insert(forma, chave.asString());
         }
-    return QStringLiteral("00");
+        chavesIndexadas_ = CdsChaveLnc.recordCount();
+    }
+    const auto achou = chavesPorSequencia_.constFind(formaCodigo(VsSequencia));
+    if (achou == chavesPorSequencia_.constEnd() || EstaVazio(*achou)) return QStringLiteral("00");
+    return *achou;
 }
 
 void RegistrosCruzados::Salva_Chave_Lnc() {
+    chavesIndexadas_ = -1;  // the register may be reloaded from its file after this
     if (!CdsChaveLnc.active()) {
         const QString pasta = PastaPrograma;
         PastaPrograma.clear();

@@ -4,6 +4,7 @@
 #include "platform/db/decimal.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 
 class GeraOrdax;
@@ -105,6 +106,10 @@ class RegistrosCruzados {
     GeraOrdax& g_;
     bool frPendente_ = false;  // CdsFR changed since it was last written
     QElapsedTimer frGravado_;
+    // CdsChaveLnc by entry number (the first row of each), made on the first look-up and made again
+    // when the register changes; -1: not made.
+    QHash<QString, QString> chavesPorSequencia_;
+    int chavesIndexadas_ = -1;
     ds::ClientDataset& cdsGerarLnc_;
     ds::ClientDataset& cdsAux5_;
     ds::ClientDataset& cdsAux6_;

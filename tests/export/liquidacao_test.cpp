@@ -1,5 +1,7 @@
 #include "export/writers/liquidacao.h"
+#include "common/sql_filters.h"
 #include "dados_escritores.h"
+#include "export/writers/comum.h"
 #include "platform/db/win1252.h"
 #include "writer_fixture.h"
 
@@ -591,6 +593,37 @@ TEST_F(LiquidacaoTest, InvoiceWithoutNumberSeriesOrValue) {
             erro("Valor do Documento Fiscal",
                  "O Valor do Documento Fiscal do Empenho: " + id + QString::fromUtf8(" é Obrigatorio.")),
         }));
+}
+
+// The per-liquidation condition compares PKEMP and NUMSUB (or NUMSUBA, a missing one read as 1)
+// on their own and finds exactly the rows the concatenation finds, however the number is cut.
+class ConcatenacaoTest : public testsupport::SchemaTest {};
+
+TEST_F(ConcatenacaoTest, EqualitiesFindWhatTheConcatenationFinds) {
+    for (const char* sql :
+         {"INSERT INTO VIEWLIQ (PKEMP, NUMSUB, NUMSUBA, DATAE) VALUES (12, 3, NULL, '2025-03-01')",
+          "INSERT INTO VIEWLIQ (PKEMP, NUMSUB, NUMSUBA, DATAE) VALUES (1, 23, 1, '2025-03-01')",
+          "INSERT INTO VIEWLIQ (PKEMP, NUMSUB, NUMSUBA, DATAE) VALUES (123, 1, 7, '2025-03-01')",
+          "INSERT INTO VIEWLIQ (PKEMP, NUMSUB, NUMSUBA, DATAE) VALUES (-4, 5, NULL, '2025-03-01')",
+          "INSERT INTO VIEWLIQ (PKEMP, NUMSUB, NUMSUBA, DATAE) VALUES (40, 0, 11, '2025-03-01')"})
+        conn().execute(QString::fromLatin1(sql));
+    auto linhas = [&](const QString& condicao) {
+        QStringList l;
+        for (const QVariantList& r :
+             conn().queryAll(QStringLiteral("SELECT A.PKEMP, A.NUMSUB FROM VIEWLIQ A WHERE ") + condicao +
+                             " ORDER BY 1, 2"))
+            l << r.value(0).toString() + u'/' + r.value(1).toString();
+        return l.join(u' ').toStdString();
+    };
+    for (const char* valor :
+         {"123", "1231", "121", "-45", "400", "40", "4011", "01231", "123 ", "12 3", "", "x"}) {
+        SCOPED_TRACE(valor);
+        const QString v = QString::fromLatin1(valor);
+        EXPECT_EQ(linhas(comum::igualConcatenado("A.PKEMP", "A.NUMSUB", v)),
+                  linhas("A.PKEMP||A.NUMSUB = " + TextoSql(v)));
+        EXPECT_EQ(linhas(comum::igualConcatenado("A.PKEMP", "A.NUMSUBA", v, "1")),
+                  linhas("A.PKEMP||COALESCE(A.NUMSUBA, '1') = " + TextoSql(v)));
+    }
 }
 
 }  // namespace
