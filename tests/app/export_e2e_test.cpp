@@ -160,31 +160,37 @@ TEST_F(ExportE2E, ServidorLostDuringTheExportStopsTheRunAsAFailure) {
     ASSERT_NE(aberta, nullptr);
     TFrmGeraOrdax& f = *aberta;
 
-    // Stopped once the third file is under way (the window lets events run between records).
-    QTimer vigia;
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        if (f.lstArqs->topLevelItemCount() >= 3 && servidor.running()) servidor.stop();
-    });
-    vigia.start(0);
-    rodaMensal(f);
-    vigia.stop();
-    ASSERT_FALSE(servidor.running());
+    // Stopped once the n-th file is under way (the window lets events run between records).
+    for (int arquivos : {3, 25}) {
+        SCOPED_TRACE(arquivos);
+        QFile::remove(saida_ + "BALANCETE/BALANCETE_03.ZIP");
+        dialogs.clear();
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (f.lstArqs->topLevelItemCount() >= arquivos && servidor.running()) servidor.stop();
+        });
+        vigia.start(0);
+        rodaMensal(f);
+        vigia.stop();
+        ASSERT_FALSE(servidor.running());
 
-    const QStringList textos = textosMostrados();
-    EXPECT_FALSE(textos.filter("Sucesso").size()) << textos.join(" | ").toStdString();
-    EXPECT_EQ(textos.filter("FALHA DE CONEXÃO. TENTE NOVAMENTE!!").size(), 1)
-        << textos.join(" | ").toStdString();
-    EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"));
-    EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
-    EXPECT_TRUE(f.BtnConfirma->isEnabled());
+        const QStringList textos = textosMostrados();
+        EXPECT_TRUE(textos.filter("Sucesso").isEmpty()) << textos.join(" | ").toStdString();
+        EXPECT_EQ(textos.filter("FALHA DE CONEXÃO. TENTE NOVAMENTE!!").size(), 1)
+            << textos.join(" | ").toStdString();
+        EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"));
+        EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
+        EXPECT_TRUE(f.BtnConfirma->isEnabled());
 
-    // Server back: the same run goes through.
-    ASSERT_TRUE(servidor.start());
-    dialogs.clear();
-    rodaMensal(f);
-    EXPECT_TRUE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"))
-        << textosMostrados().join(" | ").toStdString();
-    EXPECT_TRUE(textosMostrados().filter("FALHA").isEmpty()) << textosMostrados().join(" | ").toStdString();
+        // Server back: the same run goes through.
+        ASSERT_TRUE(servidor.start());
+        dialogs.clear();
+        rodaMensal(f);
+        EXPECT_TRUE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"))
+            << textosMostrados().join(" | ").toStdString();
+        EXPECT_TRUE(textosMostrados().filter("FALHA").isEmpty())
+            << textosMostrados().join(" | ").toStdString();
+    }
     janela_.reset();
     dm_->Conexao.disconnect();
 }
