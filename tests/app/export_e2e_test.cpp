@@ -84,26 +84,33 @@ std::map<QString, QByteArray> conteudo(const QString& pasta) {
 }  // namespace
 
 // A municipality's set-up: VENK.INI in server mode, the database on the test server. The monthly
-// and annual sets equal, byte for byte, those of the same run on the embedded engine.
+// sets of every entity and the annual set equal, byte for byte, those of the same runs on the
+// embedded engine.
 TEST_F(ExportE2E, ServidorWritesTheSameFilesAsTheEmbeddedEngine) {
     const auto servidor = testsupport::servidorCompartilhado();
     if (!servidor) GTEST_SKIP() << testsupport::kSemServidor;
     const QString original = base() + "ORIGINAL.FDB";
     ASSERT_TRUE(QFile::copy(banco(), original));
 
+    // The monthly set of every entity, each into a folder of its own, then the annual set.
     auto rodaConjuntos = [&](const QString& pasta) {
         saida_ = pasta;
-        QDir().mkpath(saida_);
         TFrmGeraOrdax* f = abreExportacao();
         if (!f) return;
-        rodaMensal(*f);
+        for (int i = 0; i < f->ComboTipoENT->count(); ++i) {
+            f->ComboTipoENT->setCurrentIndex(i);
+            f->ComboTipoENTChange();
+            saida_ = pasta + QString::number(i) + "/";
+            QDir().mkpath(saida_);
+            rodaMensal(*f);
+        }
         rodaAnual(*f);
         janela_.reset();
         dm_->Conexao.disconnect();
     };
     rodaConjuntos(base() + "SAIDA_EMBUTIDO/");
     const auto embutido = conteudo(base() + "SAIDA_EMBUTIDO/");
-    ASSERT_GT(embutido.size(), 50u);
+    ASSERT_GT(embutido.size(), 150u);
 
     // The same database as before the first run, now the server's.
     ASSERT_TRUE(QFile::remove(banco()));
