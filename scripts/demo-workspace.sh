@@ -3,10 +3,22 @@
 # (workspace/VENK_8/ARQ<year>/VENK<year>.FDB and the previous year's), the data, report and
 # table-definition folders, and beside the program the settings file VENK.INI pointing at them and
 # the stand-in auxiliary-tables program vorma8.exe (version 8.0.0.157). Databases are made once.
-# Usage: scripts/demo-workspace.sh BUILD_DIR
+# Usage: scripts/demo-workspace.sh BUILD_DIR [--servidor [HOST/PORT]]
+#   --servidor: the databases are opened through a Firebird server on this machine (VENK.INI in
+#   server mode, as a municipality runs it): the one given, which must know the login
+#   QTXVENK8/wudo and read the workspace, or else the project's own loopback server
+#   (scripts/firebird-server.sh, folder workspace/.servidor, left running).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "$1" && pwd)
+servidor=""
+if [ "${2:-}" = "--servidor" ]; then
+  servidor=${3:-}
+  if [ -z "$servidor" ]; then
+    servidor=$(scripts/firebird-server.sh start "$PWD/workspace/.servidor")
+    echo "Servidor Firebird do projeto em $servidor (parar: scripts/firebird-server.sh stop workspace/.servidor)"
+  fi
+fi
 ws=$PWD/workspace
 base=$ws/VENK_8
 year=2025
@@ -33,4 +45,10 @@ fi
 # The settings file is rewritten on every run so that it points at this workspace.
 printf '[VENK]\r\nAno=%s\r\nCaminho_Base_Dados=%s/\r\nDLL=fbclient.dll\r\nTERMINAL_SERVICES=N\r\n' \
   "$year" "$base" >"$prog/VENK.INI"
+if [ -n "$servidor" ]; then
+  # The server opens the same files; the workstation reaches the data folders directly.
+  printf 'Servidor=%s\r\nSO_Servidor=LINUX\r\nDiretorio_Servidor=%s/\r\n' "$servidor" "$base" >>"$prog/VENK.INI"
+  echo 'select count(*) from cadcli;' |
+    isql-fb -q -user QTXVENK8 -password wudo "$servidor:$base/ARQ$year/VENK$year.FDB" >/dev/null
+fi
 "$build/src/app/ordax_workspace_tool" --make-vorma8 "$prog/vorma8.exe" --version 8.0.0.157

@@ -277,7 +277,13 @@ void TFrmCadastro::BTNAlterarClick() {
 void TFrmCadastro::BTNExcluirClick() {
     if (PageControl->currentWidget() == TabVisualizar) GradeListaDblClick();
     if (!dados_->active() || dados_->isEmpty()) return;
-    const ResultadoCadastro r = ExcluiCadastro(dm_->Conexao, *dados_);
+    ResultadoCadastro r;
+    try {
+        r = ExcluiCadastro(dm_->Conexao, *dados_);
+    } catch (const db::DbError& e) {
+        AppException(e);  // lost connection: message and reconnect
+        return;
+    }
     if (!r.ok) {
         erro(this, r.mensagem);
         return;

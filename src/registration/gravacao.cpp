@@ -127,12 +127,18 @@ ResultadoCadastro GravaCadastro(db::Connection& Conexao, ds::ClientDataset& Dado
 }
 
 ResultadoCadastro ExcluiCadastro(db::Connection& Conexao, ds::ClientDataset& Dados) {
-    auto r = protegido(Conexao, msg_registro::ErroExcluirCadastro, [&] {
-        Dados.deleteRecord();
-        inicia(Conexao);
-        if (Dados.changeCount() > 0) AplicaOuFalha(Dados);
-        Conexao.commit();
-    });
+    ResultadoCadastro r;
+    try {
+        r = protegido(Conexao, msg_registro::ErroExcluirCadastro, [&] {
+            Dados.deleteRecord();
+            inicia(Conexao);
+            if (Dados.changeCount() > 0) AplicaOuFalha(Dados);
+            Conexao.commit();
+        });
+    } catch (...) {
+        Dados.cancelUpdates();  // the row is shown again
+        throw;
+    }
     if (!r.ok) Dados.cancelUpdates();
     return r;
 }

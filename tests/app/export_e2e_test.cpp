@@ -100,26 +100,33 @@ std::map<QString, QByteArray> conteudo(const QString& pasta) {
 }  // namespace
 
 // A municipality's set-up: VENK.INI in server mode, the database on the test server. The monthly
-// and annual sets equal, byte for byte, those of the same run on the embedded engine.
+// sets of every entity and the annual set equal, byte for byte, those of the same runs on the
+// embedded engine.
 TEST_F(ExportE2E, ServidorWritesTheSameFilesAsTheEmbeddedEngine) {
     const auto servidor = testsupport::servidorCompartilhado();
     if (!servidor) GTEST_SKIP() << testsupport::kSemServidor;
     const QString original = base() + "ORIGINAL.FDB";
     ASSERT_TRUE(QFile::copy(banco(), original));
 
+    // The monthly set of every entity, each into a folder of its own, then the annual set.
     auto rodaConjuntos = [&](const QString& pasta) {
         saida_ = pasta;
-        QDir().mkpath(saida_);
         TFrmGeraOrdax* f = abreExportacao();
         if (!f) return;
-        rodaMensal(*f);
+        for (int i = 0; i < f->ComboTipoENT->count(); ++i) {
+            f->ComboTipoENT->setCurrentIndex(i);
+            f->ComboTipoENTChange();
+            saida_ = pasta + QString::number(i) + "/";
+            QDir().mkpath(saida_);
+            rodaMensal(*f);
+        }
         rodaAnual(*f);
         janela_.reset();
         dm_->Conexao.disconnect();
     };
     rodaConjuntos(base() + "SAIDA_EMBUTIDO/");
     const auto embutido = conteudo(base() + "SAIDA_EMBUTIDO/");
-    ASSERT_GT(embutido.size(), 50u);
+    ASSERT_GT(embutido.size(), 150u);
 
     // The same database as before the first run, now the server's.
     ASSERT_TRUE(QFile::remove(banco()));
@@ -176,31 +183,37 @@ TEST_F(ExportE2E, ServidorLostDuringTheExportStopsTheRunAsAFailure) {
     ASSERT_NE(aberta, nullptr);
     TFrmGeraOrdax& f = *aberta;
 
-    // Stopped once the third file is under way (the window lets events run between records).
-    QTimer vigia;
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        if (f.lstArqs->topLevelItemCount() >= 3 && servidor.running()) servidor.stop();
-    });
-    vigia.start(0);
-    rodaMensal(f);
-    vigia.stop();
-    ASSERT_FALSE(servidor.running());
+    // Stopped once the n-th file is under way (the window lets events run between records).
+    for (int arquivos : {3, 25}) {
+        SCOPED_TRACE(arquivos);
+        QFile::remove(saida_ + "BALANCETE/BALANCETE_03.ZIP");
+        dialogs.clear();
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (f.lstArqs->topLevelItemCount() >= arquivos && servidor.running()) servidor.stop();
+        });
+        vigia.start(0);
+        rodaMensal(f);
+        vigia.stop();
+        ASSERT_FALSE(servidor.running());
 
-    const QStringList textos = textosMostrados();
-    EXPECT_FALSE(textos.filter("Sucesso").size()) << textos.join(" | ").toStdString();
-    EXPECT_EQ(textos.filter("FALHA DE CONEXÃO. TENTE NOVAMENTE!!").size(), 1)
-        << textos.join(" | ").toStdString();
-    EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"));
-    EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
-    EXPECT_TRUE(f.BtnConfirma->isEnabled());
+        const QStringList textos = textosMostrados();
+        EXPECT_TRUE(textos.filter("Sucesso").isEmpty()) << textos.join(" | ").toStdString();
+        EXPECT_EQ(textos.filter("FALHA DE CONEXÃO. TENTE NOVAMENTE!!").size(), 1)
+            << textos.join(" | ").toStdString();
+        EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"));
+        EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
+        EXPECT_TRUE(f.BtnConfirma->isEnabled());
 
-    // Server back: the same run goes through.
-    ASSERT_TRUE(servidor.start());
-    dialogs.clear();
-    rodaMensal(f);
-    EXPECT_TRUE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"))
-        << textosMostrados().join(" | ").toStdString();
-    EXPECT_TRUE(textosMostrados().filter("FALHA").isEmpty()) << textosMostrados().join(" | ").toStdString();
+        // Server back: the same run goes through.
+        ASSERT_TRUE(servidor.start());
+        dialogs.clear();
+        rodaMensal(f);
+        EXPECT_TRUE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"))
+            << textosMostrados().join(" | ").toStdString();
+        EXPECT_TRUE(textosMostrados().filter("FALHA").isEmpty())
+            << textosMostrados().join(" | ").toStdString();
+    }
     janela_.reset();
     dm_->Conexao.disconnect();
 }

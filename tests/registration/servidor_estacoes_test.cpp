@@ -177,7 +177,7 @@ class ServidorPerdido : public DmFixture {
     std::unique_ptr<TFrmCadResponsavel> tela_;
 };
 
-TEST_F(ServidorPerdido, ASaveWhileTheServerIsDownTellsItReconnectsAndSavesOnceItIsBack) {
+TEST_F(ServidorPerdido, SaveAndDeleteWhileTheServerIsDownTellItReconnectAndWorkOnceItIsBack) {
     tela_ = std::make_unique<TFrmCadResponsavel>(*dm_);
     TFrmCadResponsavel& f = *tela_;
     f.show();
@@ -205,6 +205,18 @@ TEST_F(ServidorPerdido, ASaveWhileTheServerIsDownTellsItReconnectsAndSavesOnceIt
     EXPECT_EQ(nomeGravado(), "MARIA SALVA DEPOIS");
     ASSERT_TRUE(f.CdsLista().locate("CODIGO", 1));
     EXPECT_EQ(f.CdsLista().fieldByName("NOME").asString(), "MARIA SALVA DEPOIS");
+
+    // Deleting the loaded row while the server is down: the same message, nothing stays pending.
+    f.PageControl->setCurrentWidget(f.TabCadastro);
+    ASSERT_EQ(f.Dados().recordCount(), 1);
+    servidor_.stop();
+    f.BTNExcluir->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_TRUE(dialogs.last().text.startsWith("FALHA DE CONEXÃO. TENTE NOVAMENTE!!"));
+    EXPECT_EQ(f.Dados().changeCount(), 0);
+    EXPECT_EQ(f.Dados().recordCount(), 1);
+    ASSERT_TRUE(servidor_.start());
+    EXPECT_EQ(nomeGravado(), "MARIA SALVA DEPOIS");
     EXPECT_EQ(terminou_, 0);
 }
 

@@ -100,9 +100,11 @@ bool FirebirdServer::prepare(QString* why) {
 }
 
 bool FirebirdServer::start() {
-    // A port found free may be taken before the server binds it: then another one is tried.
+    // A port found free may be taken before the server binds it: then another one is tried. A
+    // restart keeps its port (connections name it) and only tries again.
+    const bool restart = port_ != 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!port_ || attempt > 0) {
+        if (!restart) {
             port_ = loopback(0, false);
             if (!port_) return false;
         }
