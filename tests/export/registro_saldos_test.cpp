@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,43 @@ void preparaPagamentosContas(db::Connection& c) {
     for (const char* s : sql) c.execute(QString::fromUtf8(s));
 }
 
+// March 2025 of the prefeitura, extra-budget revenue annulments on account 301 (detail 31, source
+// 100000), each with its ledger entries: the reversal (25,00) of a guarantee deposit, which left
+// the bank, and the reversal (40,00) of revenue withheld from a payment ("Receita Desc."), whose
+// ledger entries are marked as discounts and which the bank file leaves out.
+void preparaAnulacoesExtras(db::Connection& c) {
+    preparaBaseGeracao(c);
+    const char* const sql[] = {
+        "INSERT INTO DESCON (CONTA, EMPRESA, BANCO, AGENCIA_XML, CONTA_XML, DV_CONTA_XML, CLASSPI, FONGRUPO, "
+        "FONCODIGO, VINGRUPO) VALUES ('301', 1, '001', '1234', '12345', '7', '1', '1', '00', '000')",
+        "INSERT INTO DESCON_DETALHE (CONTAD, CONTA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES "
+        "(31, '301', '1', '00', '000')",
+        "INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO, CODDESDSUBTIPO) VALUES (1, 1, 1, 1)",
+        "INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, DESCRICAO, COD_TIPOEXTRA) VALUES (501, 1, '218801', "
+        "'CONSIGNAÇÕES', 1)",
+        "INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, FICHA_EXTRA) VALUES (601, 1, 'S', 501)",
+        "UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 1",
+        "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO) VALUES "
+        "(1, 601, '2025-02-10', '2025-02-10', 25, '301', 31, 'CAUÇÃO')",
+        "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO, NLANC_ANULA) VALUES "
+        "(2, 601, '2025-03-10', '2025-03-10', -25, '301', 31, 'ESTORNO DE CAUÇÃO', 1)",
+        "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO) VALUES "
+        "(3, 601, '2025-03-05', '2025-03-05', 40, '301', 31, 'Receita Desc. OP 12 - INSS RETIDO')",
+        "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO, NLANC_ANULA) VALUES "
+        "(4, 601, '2025-03-12', '2025-03-12', -40, '301', 31, 'Estorno Receita Desc. OP 12', 3)",
+        "UPDATE TABEMPRESA SET TRAVA = '2025-03-31' WHERE EMPRESA = 1",
+        "INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) VALUES "
+        "(1, '301', 31, '2025-02-10', 25, 0, 'CAUÇÃO', NULL)",
+        "INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) VALUES "
+        "(2, '301', 31, '2025-03-10', -25, 0, 'ESTORNO DE CAUÇÃO', NULL)",
+        "INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) VALUES "
+        "(3, '301', 31, '2025-03-05', 40, 0, 'Receita Desc. OP 12 - INSS RETIDO', 'DESCON')",
+        "INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) VALUES "
+        "(4, '301', 31, '2025-03-12', -40, 0, 'Estorno Receita Desc. OP 12', 'DESCON')",
+    };
+    for (const char* s : sql) c.execute(QString::fromUtf8(s));
+}
+
 class RegistroSaldosTest : public RunEscritoresFixture {
   protected:
     // Rows of the register as "bank|agency|account|digit|type|source|side: CTB x OPS y ERRO".
@@ -89,14 +127,15 @@ class RegistroSaldosTest : public RunEscritoresFixture {
     }
 
     // OPS and CTB of March with every file ticked, after the statements `sql`.
-    void executa(const std::vector<const char*>& sql) {
+    void executa(const std::vector<const char*>& sql,
+                 const std::function<void(db::Connection&)>& base = preparaPagamentosContas,
+                 const QStringList& codigos = {QStringLiteral("OPS"), QStringLiteral("CTB")}) {
         prepara([&](db::Connection& c) {
-            preparaPagamentosContas(c);
+            base(c);
             for (const char* s : sql) c.execute(QString::fromUtf8(s));
         });
-        ASSERT_EQ(executaMensal(3, QStringLiteral("0001 - PREFEITURA MUNICIPAL"),
-                                {QStringLiteral("OPS"), QStringLiteral("CTB")}, QStringLiteral("02"),
-                                [](OpcoesGeracao& o) { o.marcarTodos = true; }),
+        ASSERT_EQ(executaMensal(3, QStringLiteral("0001 - PREFEITURA MUNICIPAL"), codigos,
+                                QStringLiteral("02"), [](OpcoesGeracao& o) { o.marcarTodos = true; }),
                   ExecucaoGeracao::Resultado::Concluido)
             << janela_.mensagens.join(u'\n').toStdString();
     }
@@ -133,6 +172,26 @@ TEST_F(RegistroSaldosTest, DivergenciaRealAindaApareceNoRegistro) {
               (std::vector<std::string>{"001|1234|000000012345|7|1|100000|SAI: CTB 30.00 OPS 0 ERRO",
                                         "888|8888|888888888888|8|4|101000|SAI: CTB 110.00 OPS 100.00 ERRO"}));
     EXPECT_TRUE(avisouDivergencia());
+}
+
+// An extra-budget revenue annulment registers what left the bank; the reversal of withheld
+// revenue, which the bank file leaves out as a discount, is written to AEX but not registered.
+TEST_F(RegistroSaldosTest, AnulacaoDeReceitaRetidaNaoEntraNoRegistro) {
+    executa({}, preparaAnulacoesExtras, {QStringLiteral("AEX"), QStringLiteral("CTB")});
+    EXPECT_EQ(registro(true), std::vector<std::string>());
+    EXPECT_FALSE(avisouDivergencia());
+    ds::ClientDataset fr;
+    fr.loadFromFile(saida_ + RegistrosCruzados::kFontesRecursosXml);
+    std::vector<std::string> aex;
+    for (fr.first(); !fr.eof(); fr.next())
+        aex.push_back(
+            (textoColuna(fr, "TIPO") + u' ' + valorColuna(fr, "CTB") + u' ' + valorColuna(fr, "AEX"))
+                .toStdString());
+    std::sort(aex.begin(), aex.end());
+    EXPECT_EQ(aex, (std::vector<std::string>{"ENT 0.00 0", "SAI 25.00 25.00"}));
+    // Both annulments are in the file.
+    const QStringList l = linhas(arquivo(QStringLiteral("BALANCETE/AEX0325.TXT")));
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const QString& x) { return x.startsWith(u"11"); }), 2);
 }
 
 }  // namespace
