@@ -330,7 +330,8 @@ TEST_F(AnulacaoOpTest, GathersTheMonthsAnnulmentsAndWritesThemInKeyOrder) {
         EXPECT_EQ(l.at(linha - 1).mid(inicio - 1, largura), QString(largura, u' ')) << linha;
 
     EXPECT_TRUE(log().empty());
-    // The bank-balance register: every movement enters the account, except the extra-budget OP's.
+    // The bank-balance register: every movement enters the account, except the extra-budget OP's;
+    // the withheld budget revenue put back (20,00) goes through discount entries, not the bank.
     ds::ClientDataset& fr = run_->registros()->CdsFR;
     std::vector<std::string> entradas;
     for (fr.first(); !fr.eof(); fr.next())
@@ -339,7 +340,7 @@ TEST_F(AnulacaoOpTest, GathersTheMonthsAnnulmentsAndWritesThemInKeyOrder) {
                             fr.fieldByName("TIPO").asString() + u'/' +
                             fr.fieldByName("AOP").asDecimal().toPtBr(false))
                                .toStdString());
-    EXPECT_EQ(entradas, (std::vector<std::string>{"001/000000012345/101000/ENT/1120,00"}));
+    EXPECT_EQ(entradas, (std::vector<std::string>{"001/000000012345/101000/ENT/1100,00"}));
 }
 
 TEST_F(AnulacaoOpTest, EdgeCasesOfTheGathering) {
