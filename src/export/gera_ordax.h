@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/export_view.h"
+#include "export/field_format.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 // A file of the run could not be created or written: the disk is full, the folder is gone or
 // may not be written. Names the file and says why, in the user's words.
@@ -76,7 +78,8 @@ class GeraOrdax {
     bool Criar_Arquivo();
     bool Arquivo_Selecionado();
     // One formatted field. A value that does not fit its width is written as it comes out and
-    // logged as an error of the current file.
+    // logged as an error of the current file; so is an "N" or "CPFSemPontos" value that still
+    // holds a character other than a digit, logged when the line that carries it is written.
     QString Ret(const QString& Tipo, const QString& Valor, int Tamanho);
     QString Ret(const QString& Tipo, const db::Decimal& Valor, int Tamanho);
     QString Ret(const QString& Tipo, const QDate& Valor, int Tamanho);
@@ -106,8 +109,16 @@ class GeraOrdax {
   private:
     // Hands the lines not yet written to the system.
     void descarrega();
-    QString ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu, const QString& texto,
+    QString ajusta(const QString& tipo, const QString& valorMostrado, const CampoFormatado& campo,
                    int tamanho);
+    // Logs the non-numeric fields formatted since the last line that `linha` carries.
+    void registraNaoNumericos(const QString& linha);
+
+    struct CampoNaoNumerico {
+        QString tipo, valor, texto;
+        int tamanho;
+    };
+    std::vector<CampoNaoNumerico> naoNumericos_;
 
     ExportView& view_;
     ds::ClientDataset& cdsAux_;
