@@ -17,6 +17,8 @@ QString msg_registro::CampoObrigatorio(const QString& rotulo) {
 
 namespace {
 
+constexpr qint64 kConflitoDeAtualizacao = 335544451;  // update conflicts with concurrent update
+
 bool emEdicao(const ds::ClientDataset& d) {
     return d.state() == ds::DatasetState::Edit || d.state() == ds::DatasetState::Insert;
 }
@@ -35,7 +37,12 @@ void AplicaOuFalha(ds::ClientDataset& d) {
     QString primeira;
     auto anterior = d.onReconcileError;
     d.onReconcileError = [&](ds::ClientDataset& ds, const ds::ReconcileInfo& info) {
-        if (primeira.isEmpty()) primeira = info.message;
+        // A row another workstation holds is told in the user's words; other refusals as given.
+        if (primeira.isEmpty())
+            primeira = info.message.contains(QLatin1String("update conflicts with concurrent update"),
+                                             Qt::CaseInsensitive)
+                           ? *TextoErroInterbase(kConflitoDeAtualizacao, {})
+                           : info.message;
         return anterior ? anterior(ds, info) : ds::ReconcileAction::Skip;
     };
     int erros = 0;

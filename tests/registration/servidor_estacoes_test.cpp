@@ -79,8 +79,8 @@ TEST_F(EstacoesServidor, TheSecondSaveOfARowChangedMeanwhileIsRefusedAndKeepsIts
 
     b.DbNome->setText("MARIA DA ESTACAO B");
     b.BTNOk->click();
-    EXPECT_EQ(textosMostrados(), QStringList({"Ocorreram Problemas..." + CR + kRegistroAlterado,
-                                              "ERRO ao Salvar o Registro: " + kRegistroAlterado}));
+    // One message: the refused row's reconcile shows none of its own.
+    EXPECT_EQ(textosMostrados(), QStringList({"ERRO ao Salvar o Registro: " + kRegistroAlterado}));
     EXPECT_TRUE(b.emEdicao());
     EXPECT_EQ(b.DbNome->text(), "MARIA DA ESTACAO B");
     EXPECT_EQ(nomeGravado(), "MARIA DA ESTACAO A");
@@ -115,11 +115,9 @@ TEST_F(EstacoesServidor, ASaveThatWaitsOnAnotherWorkstationsLockGetsTheConflictM
 
     const QString conflito = "A atualização atual conflita com outro processo na rede" + CR +
                              "O Registro pode estar sendo atualizado por outro Usuário";
-    ASSERT_EQ(dialogs.count(), 2u) << textosMostrados().join('|').toStdString();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
     EXPECT_EQ(dialogs.shown()[0].caption, "Atenção");
-    EXPECT_EQ(dialogs.shown()[0].text, conflito);
-    EXPECT_TRUE(dialogs.shown()[1].text.startsWith("ERRO ao Salvar o Registro: "));
-    EXPECT_TRUE(dialogs.shown()[1].text.contains("update conflicts with concurrent update"));
+    EXPECT_EQ(dialogs.shown()[0].text, "ERRO ao Salvar o Registro: " + conflito);
     EXPECT_EQ(terminou_, 0);  // the program goes on
     EXPECT_TRUE(b.emEdicao());
     EXPECT_EQ(b.DbNome->text(), "MARIA DA ESTACAO B");
@@ -128,7 +126,7 @@ TEST_F(EstacoesServidor, ASaveThatWaitsOnAnotherWorkstationsLockGetsTheConflictM
     // Saving again does not overwrite A's edit: the row is no longer the one B read.
     dialogs.clear();
     b.BTNOk->click();
-    EXPECT_EQ(textosMostrados().value(1), "ERRO ao Salvar o Registro: " + kRegistroAlterado);
+    EXPECT_EQ(textosMostrados(), QStringList({"ERRO ao Salvar o Registro: " + kRegistroAlterado}));
     EXPECT_EQ(nomeGravado(), "MARIA DA ESTACAO A");
     // B starts over from the saved row and saves its change on top of it.
     b.BTNCANCEL->click();
