@@ -410,8 +410,18 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
         const QString classpi = QLatin1String(a.classpi);
         std::int64_t total = 0;
         std::vector<Detail> mine;
+        const int n = conta.toInt();
+        const QString contaXml = pad(n * 37 + 10000, 11), digito = QString::number(n % 10);
+        const QString balcoTce = pad(n, 12);
+        // The account as the court's transfer file names it: the fixed code of cash, the ledger
+        // code of the type-4 and type-5 accounts, else the bank account number and digit.
+        const QString contaTce = classpi == u"3"                      ? QStringLiteral("999999999999")
+                                 : classpi == u"4" || classpi == u"5" ? balcoTce
+                                 : QByteArray(a.banco).isEmpty()      ? QStringLiteral("000000000000")
+                                                                      : contaXml + digito;
         for (const auto& [src, reais] : a.sources) {
             Detail d;
+            d.contaTce = contaTce;
             d.contad = ++contad;
             d.empresa = a.empresa;
             d.conta = conta;
@@ -427,7 +437,6 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
             mine.push_back(d);
         }
         const QString main = a.sources.empty() ? QString() : a.sources.front().first;
-        const int n = conta.toInt();
         QVariantMap row{{"CONTA", conta},
                         {"EMPRESA", a.empresa},
                         {"RECUR", QString::fromUtf16(a.nome).left(16)},
@@ -451,10 +460,10 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
             row[QStringLiteral("CONTAC")] = QStringLiteral("%1-%2").arg(pad(n * 37 + 10000, 8)).arg(n % 10);
             row[QStringLiteral("AGENCIA_XML")] = agencia;
             row[QStringLiteral("DVAGENCIA_XML")] = QString::number(n % 9);
-            row[QStringLiteral("CONTA_XML")] = pad(n * 37 + 10000, 11);
-            row[QStringLiteral("DV_CONTA_XML")] = QString::number(n % 10);
+            row[QStringLiteral("CONTA_XML")] = contaXml;
+            row[QStringLiteral("DV_CONTA_XML")] = digito;
         }
-        if (classpi == u"4" || classpi == u"5") row[QStringLiteral("BALCO_TCE")] = pad(n, 12);
+        if (classpi == u"4" || classpi == u"5") row[QStringLiteral("BALCO_TCE")] = balcoTce;
         insert(QStringLiteral("DESCON"), row);
         for (const Detail& d : mine) {
             insert(QStringLiteral("DESCON_DETALHE"), {{"CONTAD", d.contad},
@@ -516,7 +525,7 @@ void DemoGenerator::suppliers() {
         insert(QStringLiteral("DESFORCRC"),
                {{"CODIF", codif},
                 {"TIPOCERT_TCE", QStringLiteral("01")},
-                {"DOCNUMCRC", QStringLiteral("CRF%1").arg(codif, 6, 10, QLatin1Char('0'))},
+                {"DOCNUMCRC", QStringLiteral("%1%2").arg(options_.year).arg(codif, 6, 10, QLatin1Char('0'))},
                 {"DATAEMICRC", start_.addDays(rng_.range(0, 60))},
                 {"DATAFIM", start_.addDays(rng_.range(180, 364))}});
         insert(QStringLiteral("DESFOR_ATIVIDADES"), {{"CODIF", codif}, {"CODATIV", 1 + i % 3}});
@@ -551,6 +560,9 @@ void DemoGenerator::suppliers() {
                                           {"NOME", QString::fromUtf16(nome)},
                                           {"INSMF", doc},
                                           {"CODTIP", QStringLiteral("01")},
+                                          {"ENDER", QStringLiteral("RUA CAMPO GRANDE, %1").arg(10 * k)},
+                                          {"CEP", QStringLiteral("79990-000")},
+                                          {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
                                           {"UF", QStringLiteral("MS")},
                                           {"BLOQ_OPCAO", QStringLiteral("N")}});
     }

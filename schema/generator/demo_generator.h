@@ -99,6 +99,7 @@ class DemoGenerator {
         bool extra = false;
         int fichaExtra = 0;
         QString orgao, unidade, funcao, subfuncao, programa, projativ, catec, fonte, balco;
+        QString credito = QStringLiteral("1");  // DESDIS.CREDITO: kind of credit the item was opened by
         int fundo = 0;
         std::int64_t dotac = 0, supplements = 0, reductions = 0, committed = 0;
         int weight = 1;
@@ -122,6 +123,7 @@ class DemoGenerator {
     struct Detail {
         int contad = 0, empresa = 0;
         QString conta, fonte, classpi, banco;
+        QString contaTce;  // the account in the court's transfer files (and in the journal's CONTA)
         std::int64_t opening = 0, balance = 0;
     };
     struct Liquidation {
@@ -171,6 +173,7 @@ class DemoGenerator {
         QString proclic, licit;
         QString codlo;  // executing unit of the contract's work
         bool works = false;
+        QDate vigenf;  // end of the term
     };
 
     // demo_generator.cpp

@@ -3,10 +3,8 @@
 // files; the annual set shows only the pension institute's planted fault; the pension institute's
 // own monthly set shows its faults.
 
-#include "demo_generator.h"
-#include "export/escritores.h"
+#include "demo_fixture.h"
 #include "export/registros_cruzados.h"
-#include "writer_fixture.h"
 
 #include <QElapsedTimer>
 
@@ -20,29 +18,8 @@ std::string juntas(const std::vector<std::string>& linhas) {
     return s;
 }
 
-class DemoExportTest : public RunEscritoresFixture {
+class DemoExportTest : public DemoRunFixture {
   protected:
-    void SetUp() override {
-        RunEscritoresFixture::SetUp();
-        prepara([](db::Connection& c) { demo::DemoGenerator(c, {2025, 1, true}).run(); });
-    }
-
-    // The codes of a set that have a writer.
-    static QStringList construidos(const std::vector<Escritor>& escritores) {
-        QStringList codigos;
-        for (const Escritor& e : escritores)
-            if (e.gera) codigos << e.codigo;
-        return codigos;
-    }
-
-    // Options as the window has them for a full run: every file ticked, the bid files and the
-    // accounting-entry keys on.
-    static void opcoesCompletas(OpcoesGeracao& o) {
-        o.marcarTodos = true;
-        o.gerarLicitacao = true;
-        o.gerarPlanoConta = true;
-    }
-
     struct Divergencia {
         QString banco, conta;
         std::string texto;
@@ -86,31 +63,7 @@ class DemoExportTest : public RunEscritoresFixture {
         return e;
     }
 
-    // The monthly set of an entity with the organ and unit the window takes from its settings.
-    Execucao mensal(int empresa, int mes) {
-        const QVariantList t =
-            umaLinha(QStringLiteral("SELECT NOME, CODAUDESP, COD_UNID FROM TABEMPRESA WHERE EMPRESA = %1")
-                         .arg(empresa));
-        const QString entidade =
-            QStringLiteral("%1 - %2").arg(empresa, 4, 10, QChar(u'0')).arg(t.value(0).toString().trimmed());
-        const QString orgao = t.value(1).toString().trimmed().rightJustified(2, u'0');
-        const QString unidade = t.value(2).toString().trimmed().rightJustified(2, u'0');
-        return colhe(
-            executaMensal(mes, entidade, construidos(EscritoresMensais()), orgao, [&](OpcoesGeracao& o) {
-                opcoesCompletas(o);
-                o.unidade = unidade;
-            }));
-    }
-
-    db::Connection& conexao() {
-        if (!dm_->Conexao.connected()) dm_->Conexao.connect();
-        return dm_->Conexao;
-    }
-
-    QVariantList umaLinha(const QString& sql) {
-        const std::vector<QVariantList> linhas = conexao().queryAll(sql);
-        return linhas.empty() ? QVariantList() : linhas.front();
-    }
+    Execucao mensal(int empresa, int mes) { return colhe(mensalCompleto(empresa, mes)); }
 
     // Court account numbers (12 digits) of the bank accounts kept in more than one source.
     std::set<QString> contasVariasFontes() {
