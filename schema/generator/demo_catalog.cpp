@@ -1,6 +1,7 @@
 // Classification tables, sources of funds, charts of accounts, bank accounts and suppliers.
 #include "demo_generator.h"
 #include "demo_internal.h"
+#include "export/tabelas_tce.h"
 
 #include <QStringList>
 
@@ -312,40 +313,13 @@ void DemoGenerator::chartsOfAccounts() {
                                                    {"D_C", QString(dc)}});
     }
 
-    // The court chart: analytic accounts and their parents (levels of 1, 2, 3, 4, 5, 7 and 9 digits).
-    const std::pair<const QString*, const char16_t*> court[] = {
-        {&conta::bancos, u"BANCOS CONTA MOVIMENTO - DEMAIS CONTAS"},
-        {&conta::fornecedores, u"FORNECEDORES E CONTAS A PAGAR NACIONAIS"},
-        {&conta::consignacoes, u"CONSIGNAÇÕES"},
-        {&conta::vpdPessoal, u"REMUNERAÇÃO A PESSOAL ATIVO CIVIL"},
-        {&conta::vpdServicos, u"SERVIÇOS DE TERCEIROS - PESSOA JURÍDICA"},
-        {&conta::vpdTransfConcedida, u"TRANSFERÊNCIAS CONCEDIDAS PARA A EXECUÇÃO ORÇAMENTÁRIA"},
-        {&conta::vpaTributos, u"IMPOSTOS"},
-        {&conta::vpaTransfRecebida, u"TRANSFERÊNCIAS RECEBIDAS PARA A EXECUÇÃO ORÇAMENTÁRIA"},
-        {&conta::previsaoReceita, u"PREVISÃO INICIAL DA RECEITA"},
-        {&conta::receitaRealizada, u"RECEITA REALIZADA"},
-        {&conta::dotacaoInicial, u"DOTAÇÃO ORÇAMENTÁRIA INICIAL"},
-        {&conta::creditoAdicional, u"CRÉDITOS ADICIONAIS SUPLEMENTARES"},
-        {&conta::creditoDisponivel, u"CRÉDITO DISPONÍVEL"},
-        {&conta::empenhadoALiquidar, u"CRÉDITO EMPENHADO A LIQUIDAR"},
-        {&conta::liquidadoAPagar, u"CRÉDITO EMPENHADO LIQUIDADO A PAGAR"},
-        {&conta::pago, u"CRÉDITO EMPENHADO LIQUIDADO PAGO"},
-        {&conta::ddr, u"DISPONIBILIDADE POR DESTINAÇÃO DE RECURSOS"},
-        {&conta::ddrComprometida, u"DDR COMPROMETIDA POR EMPENHO"},
-        {&conta::superavit, u"SUPERÁVITS OU DÉFICITS DE EXERCÍCIOS ANTERIORES"}};
-    std::map<QString, QString> accounts;  // code -> title
-    const int levels[] = {1, 2, 3, 4, 5, 7, 9};
-    for (const auto& [code, title] : court) {
-        accounts[*code] = QString::fromUtf16(title);
-        for (int l : levels)
-            if (l < 9)
-                accounts.emplace(code->left(l) + QString(9 - l, u'0'),
-                                 QStringLiteral("GRUPO ") + code->left(l));
-    }
+    // The court chart: the analytic accounts of the court's table and their parents.
+    const std::map<QString, QString> accounts = tabelas_tce::ContasPlanoTce();
     for (const auto& [code, title] : accounts) {
-        const bool analytic = std::find_if(std::begin(court), std::end(court), [&](const auto& c) {
-                                  return *c.first == code;
-                              }) != std::end(court);
+        const bool analytic =
+            std::find_if(std::begin(tabelas_tce::kContasTce), std::end(tabelas_tce::kContasTce),
+                         [&](const tabelas_tce::ContaTce& c) { return QLatin1String(c.codigo) == code; }) !=
+            std::end(tabelas_tce::kContasTce);
         QVariantMap row{
             {"BALCO", code},
             {"TITCO", title},
@@ -358,7 +332,7 @@ void DemoGenerator::chartsOfAccounts() {
             {"IDENTIFICADOR_SUP_FINAN", code[0] <= u'2' ? QStringLiteral("F") : QStringLiteral("P")},
             {"ENVIADO_TCE", QStringLiteral("01")}};
         for (int i = 0; i < 6; ++i) {
-            const int l = levels[i];
+            const int l = tabelas_tce::kNiveisTce[i];
             row[QStringLiteral("N%1").arg(i + 1)] = code.left(l) + QString(9 - l, u'0');
         }
         insert(QStringLiteral("CONPLA_TCE"), row);
