@@ -125,6 +125,11 @@ QString Direita(const QString& Texto, int N) {
     return Texto.size() <= N ? Texto : Texto.right(N);
 }
 
+QString ComSeparador(const QString& Pasta) {
+    if (Pasta.isEmpty() || Pasta.endsWith(u'/') || Pasta.endsWith(u'\\')) return Pasta;
+    return Pasta + u'/';
+}
+
 QString InteiroComZeros(qint64 Numero, int Tamanho) {
     if (Tamanho <= 0) return {};
     QString r = QString::number(Numero);

@@ -28,6 +28,8 @@ bool EhLetra(const QString& Caractere);  // blanks count as letters
 bool EhLetraOuNumero(const QString& Caractere);
 QString Maiusculas(const QString& Texto);  // only a to z change
 QString Direita(const QString& Texto, int N);
+// A folder ending in its separator ("/" added unless it ends in "/" or "\\"); empty stays empty.
+QString ComSeparador(const QString& Pasta);
 
 // Filling.
 QString InteiroComZeros(qint64 Numero, int Tamanho);

@@ -1,6 +1,7 @@
 #include "suite_settings.h"
 
 #include "common/conversion_error.h"
+#include "common/routines.h"
 #include "platform/db/connection.h"
 #include "platform/system/ini_file.h"
 
@@ -15,11 +16,6 @@ namespace {
 // The software supplier's own Windows domain: its users get one more folder level per program.
 const QString kDominioFornecedor = QStringLiteral("QUENTARO");
 const QString kSecao = QStringLiteral("VENK");
-
-QString comBarra(const QString& pasta) {
-    if (pasta.isEmpty() || pasta.endsWith(u'/') || pasta.endsWith(u'\\')) return pasta;
-    return pasta + u'/';
-}
 
 struct Chaves {
     QString ano, servidor, servidorFotos, servidorQuorin, soServidor;
@@ -78,7 +74,7 @@ LocalPrograma& LocalProgramaAtual() {
     static LocalPrograma local = [] {
         LocalPrograma l;
         const QFileInfo exe(QCoreApplication::applicationFilePath());
-        l.pasta = comBarra(exe.absolutePath());
+        l.pasta = ComSeparador(exe.absolutePath());
         l.nomeSemExtensao = exe.completeBaseName();
         return l;
     }();
@@ -123,7 +119,7 @@ QString DiretorioConfiguracao(const QString& Arquivo, bool /*Forcar*/) {
         const QChar sep = appData.contains(u'/') ? u'/' : u'\\';
         pastaUsuario = appData + sep + QStringLiteral("Quentaro") + sep;
         if (LeVariavelAmbiente(QStringLiteral("USERDOMAIN")).trimmed().toUpper() == kDominioFornecedor) {
-            QString caminho = comBarra(pastaPrograma);
+            QString caminho = ComSeparador(pastaPrograma);
             caminho.replace(u' ', u'_');
             const QStringList partes = caminho.trimmed().split(QRegularExpression(QStringLiteral("[/\\\\]")));
             if (partes.size() > 2 && !partes[partes.size() - 3].trimmed().isEmpty())
@@ -246,7 +242,7 @@ QString Retorna_Caminho(const QString& Codigo) {
         r = base + QStringLiteral("RTM") + w;
         cria(r, Criacao::UmNivel);
     } else if (codigo == QLatin1String("EXE")) {
-        r = comBarra(CortaAposVenk8(base));
+        r = ComSeparador(CortaAposVenk8(base));
     } else {
         r = servidor ? QString() : padraoLocal;
     }

@@ -380,13 +380,13 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
 
     bool zipado = false;
     if (o.tipo == 0) {
-        kit_.PastaArquivos = o.pasta + QStringLiteral("PPA_LDO_LOA/");
+        kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("PPA_LDO_LOA/");
         kit_.TipoArquivo = QStringLiteral("PPA_LDO_LOA");
         QDir().mkpath(kit_.PastaArquivos);
         executaEscritores(escritoresAnuais, contexto);
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
     } else {
-        kit_.PastaArquivos = o.pasta + QStringLiteral("BALANCETE/");
+        kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("BALANCETE/");
         kit_.TipoArquivo = QStringLiteral("BALANCETE_") + kit_.MesReferencia;
         if (etapas_.Analisa_Inconsistencias && etapas_.Analisa_Inconsistencias(contexto)) {
             janela_.habilitaConfirmar(true);

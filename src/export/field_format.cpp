@@ -4,6 +4,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 // Every writer formats every field of every record here: the routines build each result in
 // one allocation and parse dates by hand.
 
@@ -45,7 +47,9 @@ CampoFormatado zerosNaFrente(const QString& valor, int tamanho, bool semBarraTra
     const qsizetype total = std::max<qsizetype>(len, tamanho);
     QString r(total, u'0');
     std::copy(buf.begin() + ini, buf.begin() + fim, r.data() + (total - len));
-    return {r, len > tamanho};
+    const bool naoNumerico =
+        std::any_of(buf.begin() + ini, buf.begin() + fim, [](QChar c) { return c < u'0' || c > u'9'; });
+    return {r, len > tamanho, naoNumerico};
 }
 
 int doisDigitos(QStringView t, qsizetype& i, bool& ok) {

@@ -17,6 +17,9 @@ struct CampoFormatado {
     // The value did not fit its width: an "N", "CPFSemPontos" or "V" longer than the width, or a
     // negative "V" whose digits fill the width (its sign then overwrites a digit).
     bool excedeu = false;
+    // An "N" or "CPFSemPontos" field that still holds a character other than a digit (a letter, a
+    // blank inside, a minus sign, a slash in "N") after its punctuation was taken out.
+    bool naoNumerico = false;
 };
 
 // Raises ConversionError when a "V" value is not a number or a "D"/"DSBarra" value not a date.

@@ -13,6 +13,8 @@
 
 namespace {
 
+const QString kResolverValorCampo = QStringLiteral("Verifique o valor no cadastro de origem do registro.");
+
 [[noreturn]] void falhaArquivo(const QFile& f, const QString& acao) {
     throw std::runtime_error(QStringLiteral("Erro de entrada/saída ao %1 o arquivo %2: %3")
                                  .arg(acao, f.fileName(), f.errorString())
@@ -54,6 +56,7 @@ bool GeraOrdax::Criar_Arquivo() {
     StatusArquivo.clear();
     ErrosArquivo = 0;
     SequenciaLinha = 1;
+    naoNumericos_.clear();
     ArquivoTXT = NomeArquivo + QStringLiteral(".TXT");
     view_.avancaProgressoTotal();
     linhaLista_ = view_.adicionaLinhaArquivo(ArquivoTXT, TipoArquivo);
@@ -88,6 +91,7 @@ void GeraOrdax::Grava_Linha(const QString& Linha) {
     // every query of the next record type; every way out of a file (closing it, abandoning it
     // after a failure, destroying the kit while an error unwinds) hands over what is left, so the
     // file on disk is complete up to the last record whenever the program itself ends the run.
+    if (!naoNumericos_.empty()) registraNaoNumericos(Linha);
     db::appendWin1252(Linha, pendente_);
     pendente_.append("\r\n", 2);
     if (pendente_.size() >= kBlocoGravacao || desdeGravacao_.hasExpired(1000)) descarrega();
@@ -96,30 +100,53 @@ void GeraOrdax::Grava_Linha(const QString& Linha) {
     ++LinhasArquivo;
 }
 
-QString GeraOrdax::ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu,
-                          const QString& texto, int tamanho) {
-    if (excedeu) {
+QString GeraOrdax::ajusta(const QString& tipo, const QString& valorMostrado, const CampoFormatado& campo,
+                          int tamanho) {
+    if (campo.excedeu) {
         Log(ArquivoTXT, RegistroAtual,
             QStringLiteral(
                 "O valor \"%1\" não cabe no campo de %2 posições (tipo %3) e foi gravado como \"%4\", "
                 "o que quebra o leiaute do registro.")
                 .arg(valorMostrado)
                 .arg(tamanho)
-                .arg(tipo, texto),
-            QStringLiteral("Verifique o valor no cadastro de origem do registro."), SequenciaLinha);
+                .arg(tipo, campo.texto),
+            kResolverValorCampo, SequenciaLinha);
     }
-    return texto;
+    if (campo.naoNumerico && arquivo_) naoNumericos_.push_back({tipo, valorMostrado, campo.texto, tamanho});
+    return campo.texto;
+}
+
+void GeraOrdax::registraNaoNumericos(const QString& linha) {
+    std::vector<std::pair<qsizetype, CampoNaoNumerico>> campos;
+    for (CampoNaoNumerico& c : naoNumericos_) {
+        // A field formatted but left out of the line is not sent.
+        const qsizetype inicio = linha.indexOf(c.texto);
+        if (inicio >= 0) campos.emplace_back(inicio, std::move(c));
+    }
+    naoNumericos_.clear();
+    std::stable_sort(campos.begin(), campos.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [inicio, c] : campos)
+        Log(ArquivoTXT, RegistroAtual,
+            QStringLiteral("O campo numérico das posições %1 a %2 (tipo %3, %4 posições) recebeu o valor "
+                           "\"%5\", que tem caracteres que não são dígitos, e foi gravado como \"%6\"; o "
+                           "Tribunal lê esse campo como número.")
+                .arg(inicio + 1)
+                .arg(inicio + c.texto.size())
+                .arg(c.tipo)
+                .arg(c.tamanho)
+                .arg(c.valor, c.texto),
+            kResolverValorCampo, SequenciaLinha);
 }
 
 QString GeraOrdax::Ret(const QString& Tipo, const QString& Valor, int Tamanho) {
-    const CampoFormatado c = FormataCampo(Tipo, Valor, Tamanho);
-    return ajusta(Tipo, Valor, c.excedeu, c.texto, Tamanho);
+    return ajusta(Tipo, Valor, FormataCampo(Tipo, Valor, Tamanho), Tamanho);
 }
 
 QString GeraOrdax::Ret(const QString& Tipo, const db::Decimal& Valor, int Tamanho) {
     if (Tipo == QLatin1String("V")) {
         const CampoFormatado c = FormataValor(Valor, Tamanho);
-        return c.excedeu ? ajusta(Tipo, Valor.toPtBr(false), true, c.texto, Tamanho) : c.texto;
+        return c.excedeu ? ajusta(Tipo, Valor.toPtBr(false), c, Tamanho) : c.texto;
     }
     return Ret(Tipo, Valor.toPtBr(false), Tamanho);
 }

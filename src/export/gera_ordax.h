@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/export_view.h"
+#include "export/field_format.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // The export engine: the generation state shared by the run and every file writer, and the
 // record kit through which writers create, fill and close their files and log faults.
@@ -59,7 +61,8 @@ class GeraOrdax {
     bool Criar_Arquivo();
     bool Arquivo_Selecionado();
     // One formatted field. A value that does not fit its width is written as it comes out and
-    // logged as an error of the current file.
+    // logged as an error of the current file; so is an "N" or "CPFSemPontos" value that still
+    // holds a character other than a digit, logged when the line that carries it is written.
     QString Ret(const QString& Tipo, const QString& Valor, int Tamanho);
     QString Ret(const QString& Tipo, const db::Decimal& Valor, int Tamanho);
     QString Ret(const QString& Tipo, const QDate& Valor, int Tamanho);
@@ -89,8 +92,16 @@ class GeraOrdax {
   private:
     // Hands the lines not yet written to the system.
     void descarrega();
-    QString ajusta(const QString& tipo, const QString& valorMostrado, bool excedeu, const QString& texto,
+    QString ajusta(const QString& tipo, const QString& valorMostrado, const CampoFormatado& campo,
                    int tamanho);
+    // Logs the non-numeric fields formatted since the last line that `linha` carries.
+    void registraNaoNumericos(const QString& linha);
+
+    struct CampoNaoNumerico {
+        QString tipo, valor, texto;
+        int tamanho;
+    };
+    std::vector<CampoNaoNumerico> naoNumericos_;
 
     ExportView& view_;
     ds::ClientDataset& cdsAux_;

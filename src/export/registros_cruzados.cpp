@@ -38,6 +38,16 @@ QString codigoSemZeros(const QString& codigo) {
     return t.mid(i);
 }
 
+// Cash (3), and the account kinds 4 and 5, are one account each for the bank file, which names them
+// by a digit repeated (999/9999/999999999999/9, 888..., 777...); the other files name such an
+// account by its own number. The register keys them all the way the bank file does.
+QString digitoDaClasse(const QString& tipoConta) {
+    if (tipoConta == QLatin1String("3")) return QStringLiteral("9");
+    if (tipoConta == QLatin1String("4")) return QStringLiteral("8");
+    if (tipoConta == QLatin1String("5")) return QStringLiteral("7");
+    return QString();
+}
+
 db::Decimal valorDe(ds::Field& f) {
     return f.isNull() ? db::Decimal() : f.asDecimal();
 }
@@ -106,13 +116,16 @@ void RegistrosCruzados::Soma_Fonte_Recurso(const QString& Orgao, const QString& 
     CdsFR.setFiltered(false);
 
     const bool semOrgao = Orgao.isEmpty() && Unidade.isEmpty();
+    const QString tipoConta = codigoSemZeros(TipoConta);
+    const QString digito = digitoDaClasse(tipoConta);
+    const bool classeUnica = !digito.isEmpty();
     const std::array<QString, 9> chave = {codigoComZeros(semOrgao ? EdtOrgao : Orgao, 2),
                                           codigoComZeros(semOrgao ? EdtUnidade : Unidade, 2),
-                                          codigoComZeros(Banco, 3),
-                                          codigoComZeros(Agencia, 4),
-                                          codigoComZeros(Conta, 12),
-                                          DigVerif.trimmed(),
-                                          codigoSemZeros(TipoConta),
+                                          classeUnica ? digito.repeated(3) : codigoComZeros(Banco, 3),
+                                          classeUnica ? digito.repeated(4) : codigoComZeros(Agencia, 4),
+                                          classeUnica ? digito.repeated(12) : codigoComZeros(Conta, 12),
+                                          classeUnica ? digito : DigVerif.trimmed(),
+                                          tipoConta,
                                           codigoComZeros(FonteRecurso, 6),
                                           Tipo.trimmed()};
 

@@ -42,7 +42,9 @@ class RegistrosCruzados {
     // "ERRO" when its CTB amount differs from the other files' sum, and saves the register. Blank
     // organ and unit take EdtOrgao and EdtUnidade. Codes made of digits are kept in one form (bank
     // 3 digits, agency 4, account 12, type without zeros in front, source 6, organ and unit 2),
-    // so that a code written two ways is one key. Only when every file is ticked.
+    // so that a code written two ways is one key; accounts of type 3, 4 and 5 take the bank
+    // file's placeholder numbers (999..., 888..., 777...), which name every account of the type
+    // there. Only when every file is ticked.
     void Soma_Fonte_Recurso(const QString& Orgao, const QString& Unidade, const QString& Banco,
                             const QString& Agencia, const QString& Conta, const QString& DigVerif,
                             const QString& TipoConta, const QString& FonteRecurso, const QString& Tipo,

@@ -1,6 +1,7 @@
 #include "registration/fontes_recurso.h"
 
 #include "app/screen_registry.h"
+#include "common/routines.h"
 #include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
@@ -585,11 +586,6 @@ TFrmConfiguracaoGrade::Opcoes opcoesTela() {
     return o;
 }
 
-QString comBarra(const QString& pasta) {
-    if (pasta.isEmpty() || pasta.endsWith(u'/') || pasta.endsWith(u'\\')) return pasta;
-    return pasta + u'/';
-}
-
 }  // namespace
 
 TFrmConfigFonteRecurso::TFrmConfigFonteRecurso(TDM& dm, QWidget* owner, const QString& PastaDados,
@@ -672,8 +668,8 @@ fontes_recurso::ConsistenciaFontes& TFrmConfigFonteRecurso::consistencia() {
         const QString dados = pastaDados_.isEmpty() ? Retorna_Caminho(QStringLiteral("D")) : pastaDados_;
         const QString tabelas =
             pastaTabelas_.isEmpty() ? Retorna_Caminho(QStringLiteral("TD")) : pastaTabelas_;
-        consistencia_ = std::make_unique<fontes_recurso::ConsistenciaFontes>(dm(), CdsFichas, comBarra(dados),
-                                                                             comBarra(tabelas), this);
+        consistencia_ = std::make_unique<fontes_recurso::ConsistenciaFontes>(
+            dm(), CdsFichas, ComSeparador(dados), ComSeparador(tabelas), this);
     }
     return *consistencia_;
 }

@@ -94,13 +94,6 @@ QLabel* rotulo(QWidget* pai, const char* nome) {
     return l;
 }
 
-// A chosen folder with its trailing separator.
-QString comSeparador(const QString& pasta) {
-    if (pasta.isEmpty() || pasta.endsWith(QLatin1Char('/')) || pasta.endsWith(QLatin1Char('\\')))
-        return pasta;
-    return pasta + QLatin1Char('/');
-}
-
 }  // namespace
 
 std::optional<QString> LocalizaArquivo(const QString& pasta, const QString& nome) {
@@ -869,7 +862,7 @@ void TFrmCadFonteConta::DbSaldoTransf2Exit() {
 void TFrmCadFonteConta::BtnPastaClick() {
     const QString pasta = escolhePasta(EdImportar->text());
     if (pasta.isEmpty()) return;
-    EdImportar->setText(comSeparador(pasta));
+    EdImportar->setText(ComSeparador(pasta));
     emit EdImportar->textEdited(EdImportar->text());
 }
 
@@ -999,7 +992,7 @@ void TFrmVerificarContaCorrente::FormShow() {
 
 void TFrmVerificarContaCorrente::sbClick() {
     const QString pasta = escolhePasta(edtLocal->text());
-    if (!pasta.isEmpty()) edtLocal->setText(comSeparador(pasta));
+    if (!pasta.isEmpty()) edtLocal->setText(ComSeparador(pasta));
 }
 
 void TFrmVerificarContaCorrente::BtnVerificarClick() {

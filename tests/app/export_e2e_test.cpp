@@ -130,8 +130,9 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     for (const auto& e : zipper::readArchive(saida_ + "BALANCETE/BALANCETE_03.ZIP")) nomes << e.name;
     EXPECT_EQ(nomes.join(' ').toStdString(), ordenados(mensais).join(' ').toStdString());
 
-    // The monthly run found the demo's bank-balance divergences and shows their grid.
-    EXPECT_NE(f.DBGrid2->model(), nullptr);
+    // The demo's bank balances agree with the other files: no divergence grid, no divergence message.
+    EXPECT_EQ(f.DBGrid2->model(), nullptr);
+    EXPECT_FALSE(textosMostrados().join(" | ").contains("Saldo dos Arquivos Gerados com divergencias!"));
 
     f.ComboTipo->setCurrentIndex(0);
     f.ComboTipoChange();

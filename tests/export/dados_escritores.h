@@ -44,15 +44,19 @@ inline QByteArray leGolden(const char* pasta, const QString& nome) {
     QFile f(caminhoGolden(pasta, nome));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem golden " + nome.toUtf8() + ">");
 }
-// Compares with the expected file `nome` of tests/golden/`pasta`; a missing one is written from
-// the output (to be checked by hand) and the comparison fails.
+// Compares with the expected file `nome` of tests/golden/`pasta`. A golden file is made from the
+// layout by hand, never from the output: a missing one fails, and the output is left in the build
+// folder (ORDAX_GOLDEN_REVIEW_DIR) for review.
 inline void confereGolden(const char* pasta, const QByteArray& bytes, const QString& nome) {
-    const QString caminho = caminhoGolden(pasta, nome);
-    QFile f(caminho);
+    QFile f(caminhoGolden(pasta, nome));
     if (!f.exists()) {
-        QDir().mkpath(QFileInfo(caminho).path());
-        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
-        ADD_FAILURE() << "golden file written: " << caminho.toStdString();
+        const QString revisao =
+            QStringLiteral(ORDAX_GOLDEN_REVIEW_DIR) + u'/' + QString::fromLatin1(pasta) + u'/' + nome;
+        QDir().mkpath(QFileInfo(revisao).path());
+        QFile saida(revisao);
+        if (saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) saida.write(bytes);
+        ADD_FAILURE() << "golden file missing: " << f.fileName().toStdString() << "; the output is in "
+                      << revisao.toStdString();
         return;
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

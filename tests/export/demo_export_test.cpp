@@ -8,8 +8,6 @@
 
 #include <QElapsedTimer>
 
-#include <set>
-
 namespace {
 
 std::string juntas(const std::vector<std::string>& linhas) {
@@ -20,14 +18,10 @@ std::string juntas(const std::vector<std::string>& linhas) {
 
 class DemoExportTest : public DemoRunFixture {
   protected:
-    struct Divergencia {
-        QString banco, conta;
-        std::string texto;
-    };
     struct Execucao {
         ExecucaoGeracao::Resultado resultado = ExecucaoGeracao::Resultado::Parado;
         std::vector<std::string> erros;         // log rows with status ERRO
-        std::vector<Divergencia> divergencias;  // bank-balance rows that do not agree
+        std::vector<std::string> divergencias;  // bank-balance rows that do not agree
         bool avisouDivergencia = false;         // "Saldo dos Arquivos Gerados com divergencias!"
         std::string todos;                      // every log row, for failure messages
     };
@@ -56,31 +50,19 @@ class DemoExportTest : public DemoRunFixture {
                                   "TIPO", "FONTERECURSO"})
                 campos << col(QLatin1String(c));
             for (const QString& c : RegistrosCruzados::ColunasValor()) campos << c + u'=' + col(c);
-            e.divergencias.push_back({col(QStringLiteral("BANCO")), col(QStringLiteral("CONTA")),
-                                      campos.join(u' ').toStdString()});
+            e.divergencias.push_back(campos.join(u' ').toStdString());
         }
         fr.setFiltered(false);
         return e;
     }
 
     Execucao mensal(int empresa, int mes) { return colhe(mensalCompleto(empresa, mes)); }
-
-    // Court account numbers (12 digits) of the bank accounts kept in more than one source.
-    std::set<QString> contasVariasFontes() {
-        std::set<QString> contas;
-        for (const QVariantList& l : conexao().queryAll(
-                 QStringLiteral("SELECT C.CONTA_XML FROM DESCON C "
-                                "WHERE (SELECT COUNT(*) FROM DESCON_DETALHE D WHERE D.CONTA = C.CONTA) > 1")))
-            contas.insert(l.value(0).toString().trimmed().rightJustified(12, u'0'));
-        return contas;
-    }
 };
 
 // January and July have passes of their own in some writers (openings, the half-year files).
 TEST_F(DemoExportTest, CleanEntitiesWriteEveryFileWithoutErrors) {
     QElapsedTimer t;
     t.start();
-    const std::set<QString> variasFontes = contasVariasFontes();
     for (int empresa = 1; empresa <= 3; ++empresa) {
         for (int mes : {1, 3, 7}) {
             SCOPED_TRACE(QStringLiteral("entidade %1, mês %2").arg(empresa).arg(mes).toStdString());
@@ -88,23 +70,9 @@ TEST_F(DemoExportTest, CleanEntitiesWriteEveryFileWithoutErrors) {
             ASSERT_EQ(e.resultado, ExecucaoGeracao::Resultado::Concluido) << e.todos;
             EXPECT_TRUE(e.erros.empty()) << juntas(e.erros);
 
-            // Known writer faults make some of the prefeitura's balances disagree; the data is right:
-            // - CTB names every type-4 and type-5 account 888.../777... (saldo_bancario.cpp,
-            //   identifica) while REC, TRB and OPS name it by DESCON.BALCO_TCE
-            //   (validadores_tce.cpp, Sql_Conta_Corrente; transferencias.cpp, colunasConta);
-            // - OPS puts a payment under the account's own source (DESCON.FONGRUPO...,
-            //   ordem_pagamento.cpp, consultaMovimentos) while CTB and EXT use the source of the
-            //   account detail moved, so accounts kept in several sources disagree per source.
-            std::vector<std::string> inesperadas;
-            for (const Divergencia& d : e.divergencias) {
-                const bool tipo45 = d.banco == u"888" || d.banco == u"777";
-                if (!tipo45 && !variasFontes.count(d.conta)) inesperadas.push_back(d.texto);
-            }
-            EXPECT_TRUE(inesperadas.empty()) << juntas(inesperadas);
-            EXPECT_EQ(e.avisouDivergencia, !e.divergencias.empty());
-            if (empresa > 1) {
-                EXPECT_TRUE(e.divergencias.empty());
-            }
+            // The bank balances agree with the movements of the other files.
+            EXPECT_TRUE(e.divergencias.empty()) << juntas(e.divergencias);
+            EXPECT_FALSE(e.avisouDivergencia);
             // Every built writer wrote its file (IDE and ORGAO carry no period in their names).
             for (const QString& codigo : construidos(EscritoresMensais())) {
                 const QString nome =

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,29 @@ TEST_F(RunTest, AnnualRunWithoutMonthAndWithoutZip) {
     auto rows = db().queryAll("SELECT MES_REF, EMPRESA FROM LOG_PRESTACAO_CONTAS");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0][0].isNull());
+}
+
+// A folder without its trailing separator (restored from KAVROPARAM.INI or typed by hand): each
+// set's sub-folder is made inside it, never beside it.
+TEST_F(RunTest, FolderWithoutSeparatorGetsItsSubFoldersInside) {
+    QString semBarra = saida_;
+    semBarra.chop(1);
+    ASSERT_FALSE(semBarra.endsWith(u'/'));
+    opcoes_.pasta = semBarra;
+    opcoes_.zipar = false;
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    opcoes_.tipo = 0;
+    opcoes_.textoTipo = "SUBANEXO I - PPA - LDO - LOA";
+    opcoes_.textoMes.clear();
+    opcoes_.indiceMes = -1;
+    opcoes_.textoEntidade.clear();
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+
+    EXPECT_TRUE(QFile::exists(saida_ + "BALANCETE/REC0325.TXT"));
+    EXPECT_TRUE(QFile::exists(saida_ + "PPA_LDO_LOA/REC2025.TXT"));
+    const QDir pai = QFileInfo(semBarra).dir();
+    const QString nome = QFileInfo(semBarra).fileName();
+    EXPECT_EQ(pai.entryList({nome + "*"}, QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{nome});
 }
 
 TEST_F(RunTest, ClosingDuringTheRunStopsBeforeTheNextFile) {

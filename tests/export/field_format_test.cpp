@@ -56,6 +56,41 @@ TEST(FieldFormat, EveryTypeAndEdge) {
     EXPECT_EQ(FormataCampo("V", "", 13).texto, QString(9, u'0') + "0,00");  // (width - 4) zeros and "0,00"
 }
 
+// "N" and "CPFSemPontos" values that keep a character other than a digit after the kit's own
+// cleaning are told; the text is what the kit always wrote.
+TEST(FieldFormat, NonDigitsLeftInNumericFieldsAreTold) {
+    struct Case {
+        const char* tipo;
+        QString valor;
+        int tamanho;
+        QString esperado;
+        bool naoNumerico;
+    };
+    const Case cases[] = {
+        {"N", "1.234,5", 8, "00012345", false},
+        {"N", "", 6, "000000", false},
+        {"N", " 42 ", 4, "0042", false},
+        {"N", "-211007", 8, "0-211007", true},  // a minus sign
+        {"N", "-5", 3, "0-5", true},
+        {"N", "LEI 1", 6, "0LEI 1", true},
+        {"N", "15/2025", 20, "000000000000015/2025", true},  // "/" stays in "N"
+        {"N", "12 34", 6, "012 34", true},                   // a blank inside
+        {"N", "12\r\n34", 6, "001234", false},               // line breaks go
+        {"CPFSemPontos", "123.456.789-09", 11, "12345678909", false},
+        {"CPFSemPontos", "12.345.678/0001-95", 14, "12345678000195", false},
+        {"CPFSemPontos", "", 11, "00000000000", false},
+        {"CPFSemPontos", "ISENTO", 11, "00000ISENTO", true},
+        {"CPFSemPontos", "123 456", 8, "0123 456", true},
+        {"S", "ABC", 3, "ABC", false},  // other types are not numeric fields
+        {"X", "A-1", 3, "A-1", false},
+    };
+    for (const Case& c : cases) {
+        const CampoFormatado r = FormataCampo(QString::fromLatin1(c.tipo), c.valor, c.tamanho);
+        EXPECT_EQ(r.texto, c.esperado) << c.tipo << " " << c.valor.toStdString();
+        EXPECT_EQ(r.naoNumerico, c.naoNumerico) << c.tipo << " " << c.valor.toStdString();
+    }
+}
+
 TEST(FieldFormat, AmountsFromTheDatabaseAndBadValues) {
     EXPECT_EQ(FormataValor(db::Decimal(-123450, 2), 13).texto, "-000001234,50");
     EXPECT_EQ(FormataValor(db::Decimal(5, 3), 6).texto, "000,01");

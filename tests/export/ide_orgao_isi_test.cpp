@@ -1,8 +1,10 @@
 #include "export/writers/ide_orgao_isi.h"
 #include "court_fixture.h"
+#include "dados_escritores.h"
 #include "data/data_module.h"
 #include "export/execucao_geracao.h"
 #include "export/tabelas_tce.h"
+#include "export/writers/fornecedor_sistema.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "recording_view.h"
 #include "run_fixture.h"
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -85,10 +89,6 @@ void preparaMunicipio(db::Connection& c) {
 QByteArray leArquivo(const QString& caminho) {
     QFile f(caminho);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo " + caminho.toUtf8() + ">");
-}
-
-QString golden(const QString& caso, const QString& arquivo) {
-    return QStringLiteral(ORDAX_GOLDEN_DIR) + QStringLiteral("/ide_orgao_isi/") + caso + u'/' + arquivo;
 }
 
 // Log rows as comparable text: status, file, field, line and description.
@@ -168,9 +168,9 @@ class IdentificacaoTest : public ExportFixture {
         QStringList lista;
         for (const auto& r : janela_.rows) lista << r.arquivo;
         EXPECT_EQ(lista, arquivos) << caso.toStdString();
+        const QByteArray pastaGolden = ("ide_orgao_isi/" + caso).toUtf8();
         for (const QString& a : arquivos)
-            EXPECT_EQ(leArquivo(saida_ + pasta + a), leArquivo(golden(caso, a)))
-                << caso.toStdString() << " " << a.toStdString();
+            dados_escritores::confereGolden(pastaGolden.constData(), leArquivo(saida_ + pasta + a), a);
     }
 
     Janela janela_;
@@ -246,6 +246,182 @@ TEST_F(IdentificacaoTest, MonthlySetWritesTheGoldenFilesPerEntity) {
     // The fund's organ file holds nothing but its trailer.
     EXPECT_EQ(janela_.rows.at(1).linhas, 1);
     EXPECT_EQ(janela_.rows.at(1).imagem, ExportView::NenhumaInformacao);
+}
+
+// One field of a record as the layout gives it: file, 1-based line, 1-based start, width and the
+// value the fixture's data make of it (texts padded with blanks to the width).
+struct CampoLeiaute {
+    const char* arquivo;
+    int linha;
+    const char* campo;
+    int inicio;
+    int largura;
+    QString esperado;
+};
+
+QString texto(const char* t, int largura) {
+    return QString::fromUtf8(t).leftJustified(largura, u' ', true);
+}
+
+// The trailer of a file closed with `brancos` blanks, on its line `linha`.
+std::vector<CampoLeiaute> camposTrailer(const char* arquivo, int linha, int brancos) {
+    return {{arquivo, linha, "trailer", 1, 2, "99"},
+            {arquivo, linha, "brancos do trailer", 3, brancos, QString(brancos, u' ')},
+            {arquivo, linha, "linha do trailer", 3 + brancos, 6,
+             QStringLiteral("%1").arg(linha, 6, 10, QChar(u'0'))}};
+}
+
+// Fields 2 to 16 of record 10 of both ISI files: the supplier's constants and the version.
+std::vector<CampoLeiaute> camposIsi(const char* arquivo) {
+    namespace f = fornecedor_sistema;
+    return {
+        {arquivo, 1, "tipo de registro", 1, 2, "10"},
+        {arquivo, 1, "CNPJ do fornecedor", 3, 14, texto(f::kCnpj, 14)},
+        {arquivo, 1, "código fixo", 17, 1, "2"},
+        {arquivo, 1, "nome do fornecedor", 18, 100, texto(f::kNome, 100)},
+        {arquivo, 1, "endereço", 118, 50, texto(f::kEndereco, 50)},
+        {arquivo, 1, "bairro", 168, 20, texto(f::kBairro, 20)},
+        {arquivo, 1, "cidade", 188, 20, texto(f::kCidade, 20)},
+        {arquivo, 1, "UF", 208, 2, texto(f::kUf, 2)},
+        {arquivo, 1, "CEP", 210, 8, f::kCep},
+        {arquivo, 1, "telefone", 218, 10, f::kTelefone},
+        {arquivo, 1, "e-mail", 228, 80, texto(f::kEmail, 80)},
+        {arquivo, 1, "CPF do responsável", 308, 11, f::kCpfResponsavel},
+        {arquivo, 1, "nome do responsável", 319, 50, texto(f::kNomeResponsavel, 50)},
+        {arquivo, 1, "e-mail do responsável", 369, 100, texto(f::kEmailResponsavel, 100)},
+        {arquivo, 1, "nome do sistema", 469, 50, texto(f::kSistema, 50)},
+        {arquivo, 1, "versão (8.21.16.495)", 519, 10, texto("82116495", 10)},
+    };
+}
+
+// Every field of every record type against its layout position, per set and entity; the lines
+// have the layout's length and the trailer its blanks.
+TEST_F(IdentificacaoTest, FieldsAtTheirLayoutPositions) {
+    struct Caso {
+        const char* nome;
+        int tipo;
+        const char* entidade;
+        const char* orgao;
+        const char* pasta;
+        std::map<QString, int> comprimentos;  // line length of each file
+        std::vector<CampoLeiaute> campos;
+    };
+    std::vector<CampoLeiaute> anual = {
+        {"IDE.TXT", 1, "tipo de registro", 1, 2, "40"},
+        {"IDE.TXT", 1, "código do município", 3, 4, "9047"},
+        {"IDE.TXT", 1, "ano da LOA", 7, 4, "2025"},
+        {"IDE.TXT", 1, "primeiro ano do PPA", 11, 4, "2022"},
+        {"IDE.TXT", 1, "último ano do PPA", 15, 4, "2025"},
+        {"IDE.TXT", 1, "data da geração", 19, 8, "10042025"},
+        {"IDE.TXT", 1, "linha", 27, 6, "000001"},
+        // One record per entity not extinct before 2025, by organ code.
+        {"ORGAO.TXT", 1, "tipo de registro", 1, 2, "10"},
+        {"ORGAO.TXT", 1, "órgão (câmara)", 3, 2, "01"},
+        {"ORGAO.TXT", 1, "CPF do gestor (vazio)", 5, 11, "00000000000"},
+        {"ORGAO.TXT", 1, "tipo do órgão", 16, 2, "01"},
+        {"ORGAO.TXT", 1, "linha", 18, 6, "000001"},
+        {"ORGAO.TXT", 2, "órgão (prefeitura)", 3, 2, "02"},
+        {"ORGAO.TXT", 2, "CPF do gestor", 5, 11, "52998224725"},
+        {"ORGAO.TXT", 2, "tipo do órgão", 16, 2, "02"},
+        {"ORGAO.TXT", 2, "linha", 18, 6, "000002"},
+        {"ORGAO.TXT", 3, "órgão (consórcio)", 3, 2, "02"},
+        {"ORGAO.TXT", 3, "CPF do gestor", 5, 11, "15350946056"},
+        {"ORGAO.TXT", 3, "tipo do órgão (vazio)", 16, 2, "00"},
+        {"ORGAO.TXT", 4, "órgão (fundo)", 3, 2, "05"},
+        {"ORGAO.TXT", 4, "CPF do gestor (inválido, gravado)", 5, 11, "11122233344"},
+        {"ORGAO.TXT", 4, "tipo do órgão (o informado)", 16, 2, "02"},
+        {"ISI2025.TXT", 1, "linha", 529, 6, "000001"},
+    };
+    for (const auto& campos :
+         {camposIsi("ISI2025.TXT"), camposTrailer("ORGAO.TXT", 5, 15), camposTrailer("ISI2025.TXT", 2, 526)})
+        anual.insert(anual.end(), campos.begin(), campos.end());
+
+    // Monthly ORGAO record 10 of an entity and its manager.
+    struct Orgao {
+        const char *orgao, *cpf, *inicio, *fim, *nome, *tipo, *cnpj, *gestor, *cargo, *endereco, *bairro,
+            *cidade, *cep, *fone, *email;
+    };
+    auto mensal = [](const char* tipoOrgaoIde, const Orgao& o) {
+        std::vector<CampoLeiaute> c = {
+            {"IDE.TXT", 1, "tipo de registro", 1, 2, "10"},
+            {"IDE.TXT", 1, "código do município", 3, 4, "9047"},
+            {"IDE.TXT", 1, "tipo do órgão", 7, 2, tipoOrgaoIde},
+            {"IDE.TXT", 1, "ano", 9, 4, "2025"},
+            {"IDE.TXT", 1, "mês", 13, 2, "03"},
+            {"IDE.TXT", 1, "data da geração", 15, 8, "10042025"},
+            {"IDE.TXT", 1, "linha", 23, 6, "000001"},
+            {"ORGAO.TXT", 1, "tipo de registro", 1, 2, "10"},
+            {"ORGAO.TXT", 1, "órgão", 3, 2, o.orgao},
+            {"ORGAO.TXT", 1, "CPF do gestor", 5, 11, o.cpf},
+            {"ORGAO.TXT", 1, "início do período", 16, 8, o.inicio},
+            {"ORGAO.TXT", 1, "fim do período", 24, 8, o.fim},
+            {"ORGAO.TXT", 1, "nome do órgão", 32, 50, texto(o.nome, 50)},
+            {"ORGAO.TXT", 1, "tipo do órgão", 82, 2, o.tipo},
+            {"ORGAO.TXT", 1, "CNPJ", 84, 14, o.cnpj},
+            {"ORGAO.TXT", 1, "nome do gestor", 98, 50, texto(o.gestor, 50)},
+            {"ORGAO.TXT", 1, "cargo", 148, 50, texto(o.cargo, 50)},
+            {"ORGAO.TXT", 1, "endereço", 198, 50, texto(o.endereco, 50)},
+            {"ORGAO.TXT", 1, "bairro", 248, 20, texto(o.bairro, 20)},
+            {"ORGAO.TXT", 1, "cidade", 268, 20, texto(o.cidade, 20)},
+            {"ORGAO.TXT", 1, "UF", 288, 2, "MS"},
+            {"ORGAO.TXT", 1, "CEP", 290, 8, o.cep},
+            {"ORGAO.TXT", 1, "telefone", 298, 10, o.fone},
+            {"ORGAO.TXT", 1, "e-mail", 308, 100, texto(o.email, 100)},
+            {"ORGAO.TXT", 1, "linha", 408, 6, "000001"},
+            {"ISI0325.TXT", 1, "código fixo", 529, 1, "0"},
+            {"ISI0325.TXT", 1, "reservado", 530, 100, QString(100, u' ')},
+            {"ISI0325.TXT", 1, "três códigos fixos", 630, 3, "111"},
+            {"ISI0325.TXT", 1, "linha", 633, 6, "000001"},
+        };
+        for (const auto& campos : {camposIsi("ISI0325.TXT"), camposTrailer("ORGAO.TXT", 2, 405),
+                                   camposTrailer("ISI0325.TXT", 2, 630)})
+            c.insert(c.end(), campos.begin(), campos.end());
+        return c;
+    };
+    const std::map<QString, int> comprimentosMensais = {
+        {"IDE.TXT", 28}, {"ORGAO.TXT", 413}, {"ISI0325.TXT", 638}};
+    const std::vector<Caso> casos = {
+        {"anual",
+         0,
+         "",
+         "",
+         "PPA_LDO_LOA/",
+         {{"IDE.TXT", 32}, {"ORGAO.TXT", 23}, {"ISI2025.TXT", 534}},
+         anual},
+        {"mensal_prefeitura", 1, "0001 - PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "02", "BALANCETE/",
+         comprimentosMensais,
+         mensal("02", {"02", "52998224725", "01032025", "31032025",
+                       "PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "02", "12345678000195",
+                       "ANTÔNIO CARLOS DA SILVA", "PREFEITO MUNICIPAL", "RUA DAS ACÁCIAS,100", "CENTRO",
+                       "SÃO JOÃO DO PIQUIRI", "79990000", "6733334444", "prefeito@piquiri.example"})},
+        // No end of term: zeros; no neighbourhood: blanks; no area code: zeros in front.
+        {"mensal_camara", 1, "0002 - CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "01", "BALANCETE/",
+         comprimentosMensais,
+         mensal("01",
+                {"01", "12345678900", "01032025", "00000000", "CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "01",
+                 "23456789000103", "MARIA APARECIDA SOUZA", "PRESIDENTE DA CÂMARA", "AVENIDA BRASIL,1234", "",
+                 "SÃO JOÃO DO PIQUIRI", "79990000", "0033334444", "camara@piquiri.example"})},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executa(caso.tipo, QString::fromUtf8(caso.entidade), caso.orgao);
+        std::map<QString, QStringList> linhas;
+        for (const auto& [arquivo, comprimento] : caso.comprimentos) {
+            const QByteArray bytes = leArquivo(saida_ + caso.pasta + arquivo);
+            EXPECT_TRUE(bytes.endsWith("\r\n")) << arquivo.toStdString();
+            linhas[arquivo] = dados_escritores::linhas(bytes);
+            ASSERT_FALSE(linhas[arquivo].isEmpty()) << arquivo.toStdString();
+            for (const QString& l : linhas[arquivo])
+                EXPECT_EQ(l.size(), comprimento) << arquivo.toStdString();
+        }
+        EXPECT_EQ(linhas["IDE.TXT"].size(), 1);  // no trailer
+        for (const CampoLeiaute& c : caso.campos) {
+            const QStringList& l = linhas[QString::fromUtf8(c.arquivo)];
+            ASSERT_LT(c.linha - 1, l.size()) << c.arquivo << " " << c.campo;
+            EXPECT_EQ(l[c.linha - 1].mid(c.inicio - 1, c.largura), c.esperado)
+                << c.arquivo << " line " << c.linha << " " << c.campo;
+        }
+    }
 }
 
 // The writers called one by one, outside a run, for the cases that need odd data.

@@ -227,6 +227,15 @@ TEST_F(ObrasContratosTest, CobWritesEveryWorkOfTheEntityWithItsFirstInspector) {
     EXPECT_EQ(
         log(),
         (std::vector<std::string>{
+            // The signed coordinates of work 1 go out as the kit writes them, with their "-".
+            erro(arq, "10 – Cadastro de Obras em Andamento", 1,
+                 "O campo numérico das posições 115 a 122 (tipo N, 8 posições) recebeu o valor \"-20.4697\", "
+                 "que tem caracteres que não são dígitos, e foi gravado como \"0-204697\"; o Tribunal lê "
+                 "esse campo como número."),
+            erro(arq, "10 – Cadastro de Obras em Andamento", 1,
+                 "O campo numérico das posições 123 a 130 (tipo N, 8 posições) recebeu o valor \"-54.6201\", "
+                 "que tem caracteres que não são dígitos, e foi gravado como \"0-546201\"; o Tribunal lê "
+                 "esse campo como número."),
             erro(arq, "CPF do Fiscal de Obra", 2, "O CPF do Fiscal de Obra não pode ser vazio. Obra: 3"),
             erro(arq, "Nome do Fiscal de Obra", 3, "O Nome do Fiscal de Obra não pode ser vazio. Obra: 4"),
             erro(arq, "CPF do Fiscal de Obra", 3, "O CPF do Fiscal de Obra é inválido. Obra: 4"),
@@ -244,10 +253,11 @@ TEST_F(ObrasContratosTest, CobWritesEveryWorkOfTheEntityWithItsFirstInspector) {
     // Where the user goes to fix an inspector: the work's button, or the inspector register.
     std::vector<std::string> resolver;
     for (const courttest::LogRow& r : courttest::logRows(*kit_)) resolver.push_back(r.resolver.toStdString());
-    EXPECT_EQ(resolver[0], "Contas > Cadastros Auxiliares > 15 - Cadastro de Fiscais de Obra");
-    EXPECT_EQ(resolver[1],
+    EXPECT_EQ(resolver[0], "Verifique o valor no cadastro de origem do registro.");
+    EXPECT_EQ(resolver[2], "Contas > Cadastros Auxiliares > 15 - Cadastro de Fiscais de Obra");
+    EXPECT_EQ(resolver[3],
               "Contas > Cadastros Auxiliares > 15 - Cadastro de Obras > Edite a Obra > Botão \"Fiscais\"");
-    EXPECT_EQ(resolver[4], "Contas > Cadastros Auxiliares > 15 - Cadastro de Obras");
+    EXPECT_EQ(resolver[6], "Contas > Cadastros Auxiliares > 15 - Cadastro de Obras");
 }
 
 TEST_F(ObrasContratosTest, ConWritesEachContractWithItsWorksAndAmendmentsOfTheMonth) {

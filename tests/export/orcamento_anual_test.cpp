@@ -579,6 +579,13 @@ TEST_F(OrcamentoAnualTest, ExpenditureFileCheckedAgainstThePlanActions) {
                  "Efetuar conferência no sistema entre Orçamento e PPA."),
             erroGrupo("DSP2025.TXT", 7, "3"),
             erroEspecificacao("DSP2025.TXT", 7, "XX", kResolverFonteDsp),
+            // The log keeps the first 50 characters of the record's caption.
+            erro("DSP2025.TXT", "11 – Destinação / Fonte de Recursos das Despesas d", 7,
+                 QStringLiteral(
+                     "O campo numérico das posições 26 a 28 (tipo N, 3 posições) recebeu o valor "
+                     "\"3XX\", que tem caracteres que não são dígitos, e foi gravado como \"3XX\"; o "
+                     "Tribunal lê esse campo como número."),
+                 "Verifique o valor no cadastro de origem do registro."),
             erro("DSP2025.TXT", "Integridade entre os arquivos AMP e DSP", 8,
                  QStringLiteral("O somatório dos Recursos do DSP é diferente dos Recursos do 4º ano no AMP. "
                                 "ENT: 1, PROGR: 0040, ORG/UNID: 2, FUNÇÃO: 77, SUBFUNÇÃO: 998, NAT.AÇÃO: 2, "

@@ -158,6 +158,60 @@ TEST_F(RecordKitTest, ValuesThatDoNotFitAreWrittenAndLogged) {
         << kit_->CdsLog.fieldByName("DESCRICAO").asString().toStdString();
 }
 
+// A numeric field that keeps a non-digit goes out as the kit always wrote it, and the line that
+// carries it logs one ERRO naming the file, the record, the field's positions and the value; a
+// field formatted but not written logs nothing.
+TEST_F(RecordKitTest, NonNumericValuesInNumericFieldsAreWrittenAndLogged) {
+    struct Caso {
+        const char* tipo;
+        QString valor;
+        int tamanho;
+        QString texto;      // the field as written
+        const char* campo;  // positions in the line, as the log names them
+    };
+    const std::vector<Caso> casos = {
+        {"N", "LEI 1", 6, "0LEI 1", "posições 3 a 8 (tipo N, 6 posições)"},
+        {"N", "-211007", 8, "0-211007", "posições 3 a 10 (tipo N, 8 posições)"},
+        {"N", "15/2025", 20, "000000000000015/2025", "posições 3 a 22 (tipo N, 20 posições)"},
+        {"CPFSemPontos", "ISENTO", 11, "00000ISENTO", "posições 3 a 13 (tipo CPFSemPontos, 11 posições)"},
+    };
+    kit_->NomeArquivo = "TST0314";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->RegistroAtual = "10 – Credores";
+    QByteArray esperado;
+    for (const Caso& c : casos) {
+        const QString campo = kit_->Ret(QString::fromLatin1(c.tipo), c.valor, c.tamanho);
+        EXPECT_EQ(campo, c.texto);
+        const QString linha = "10" + campo + kit_->Ret("N", QString::number(kit_->SequenciaLinha), 6);
+        kit_->Grava_Linha(linha);
+        esperado += linha.toLatin1() + "\r\n";
+    }
+    kit_->Ret("N", "-1", 4);  // formatted, never written
+    kit_->RegistroAtual = "99";
+    kit_->Fechar_Arquivo(0);
+    EXPECT_EQ(readAll(kit_->PastaArquivos + "TST0314.TXT"), esperado);
+
+    ASSERT_EQ(kit_->CdsLog.recordCount(), int(casos.size()));
+    EXPECT_EQ(kit_->TotalErros, int(casos.size()));
+    EXPECT_EQ(view_.rows[0].status, "4 REGISTROS COM ERROS!");
+    int linha = 1;
+    kit_->CdsLog.first();
+    for (const Caso& c : casos) {
+        auto col = [&](const char* n) { return kit_->CdsLog.fieldByName(n).asString().trimmed(); };
+        EXPECT_EQ(col("STATUS"), "ERRO");
+        EXPECT_EQ(col("TIPOARQUIVO"), "TST0314.TXT");
+        EXPECT_EQ(col("ARQUIVO"), "10 – Credores");
+        EXPECT_EQ(kit_->CdsLog.fieldByName("REGISTRO").asInteger(), linha++);
+        EXPECT_EQ(
+            col("DESCRICAO"),
+            QStringLiteral("O campo numérico das %1 recebeu o valor \"%2\", que tem caracteres que não são "
+                           "dígitos, e foi gravado como \"%3\"; o Tribunal lê esse campo como número.")
+                .arg(QString::fromUtf8(c.campo), c.valor, c.texto));
+        EXPECT_EQ(col("RESOLVER"), "Verifique o valor no cadastro de origem do registro.");
+        kit_->CdsLog.next();
+    }
+}
+
 TEST_F(RecordKitTest, AFailingWriterLeavesNoOpenFile) {
     kit_->NomeArquivo = "TST0314";
     ASSERT_TRUE(kit_->Criar_Arquivo());

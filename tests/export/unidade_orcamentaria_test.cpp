@@ -271,10 +271,17 @@ TEST_F(UocTest, MonthlyFileListsEachUnitWithItsResponsiblePersons) {
                  "Numero do CRC do SETOR JURIDICO com caracteres inválidos (Necessário somente Numeros). "
                  "Código da Empresa/Responsável: 1/15",
                  r("SETOR JURIDICO > Numero do CRC.").c_str()),
+            // The same registration number goes out with its letters.
+            erro(
+                "10 – Arquivo das Unidades Orçamentárias", 7,
+                "O campo numérico das posições 84 a 91 (tipo N, 8 posições) recebeu o valor \"OAB12345\", "
+                "que tem caracteres que não são dígitos, e foi gravado como \"OAB12345\"; o Tribunal lê esse "
+                "campo como número.",
+                "Verifique o valor no cadastro de origem do registro."),
         }));
-    EXPECT_EQ(kit_->ErrosDuplicados, 8);
+    EXPECT_EQ(kit_->ErrosDuplicados, 9);
     ASSERT_EQ(janela_.rows.size(), 1u);
-    EXPECT_EQ(janela_.rows[0].status, "8 REGISTROS COM ERROS!");
+    EXPECT_EQ(janela_.rows[0].status, "9 REGISTROS COM ERROS!");
     EXPECT_EQ(janela_.rows[0].linhas, 15);
 }
 
@@ -499,7 +506,12 @@ TEST_F(UocTest, PersonChecksByRole) {
                 "A Data Inicio ou Fim de Mandato do GESTOR ou ORDENADOR de Despesa esta sem preenchimento. "
                 "Código "
                 "da Empresa/Responsável: 1/1",
-                res("Gestor ou Ordenador > Campo Data Inicio ou Fim de Mandato.").c_str())},
+                res("Gestor ou Ordenador > Campo Data Inicio ou Fim de Mandato.").c_str()),
+          linha("10 – Arquivo das Unidades Orçamentárias",
+                "O campo numérico das posições 7 a 17 (tipo CPFSemPontos, 11 posições) recebeu o valor "
+                "\"529.982.247-2X\", que tem caracteres que não são dígitos, e foi gravado como "
+                "\"5299822472X\"; o Tribunal lê esse campo como número.",
+                "Verifique o valor no cadastro de origem do registro.")},
          // The invalid CPF is written as it stands.
          7,
          "5299822472X"},

@@ -155,9 +155,11 @@ void validaFonte(ContextoGeracao& c, const QString& fonte) {
 
 // How the records 11 and 12 under one record 10 are written.
 struct Movimentos {
-    QString sql;               // the record-11 query
-    QString prefixo;           // the fields of the record 10 that both records repeat
-    const char* colunaValor;   // the amount column of the query
+    QString sql;              // the record-11 query
+    QString prefixo;          // the fields of the record 10 that both records repeat
+    const char* colunaValor;  // the amount column of the query
+    // The amount the bank-balance register takes, when it is not colunaValor.
+    const char* colunaRegistro = nullptr;
     int brancos11, brancos12;  // fillers before the line number
     QString coluna, direcao;   // bank-balance register column and side
     bool tipoContaDaLinha;     // the account type as the query gives it, not the court's
@@ -191,7 +193,8 @@ bool gravaMovimentos(ContextoGeracao& c, const Movimentos& m) {
         k.RegistroAtual = m.rotuloFontes;
         validaFonte(c, fonte);
         c.registros.Soma_Fonte_Recurso(c.opcoes.orgao, c.opcoes.unidade, k.BancoConta, k.AgenciaConta,
-                                       k.NumeroConta, k.DigitoConta, tipo, fonte, m.direcao, m.coluna, v);
+                                       k.NumeroConta, k.DigitoConta, tipo, fonte, m.direcao, m.coluna,
+                                       m.colunaRegistro ? valor(q, m.colunaRegistro) : v);
 
         k.RegistroAtual = m.rotulo12;
         QString linha12 = QStringLiteral("12") + corpo11 + k.Ret(N, fonte, 6) + k.Ret(V, v, 13);
@@ -387,7 +390,8 @@ QString origemReceitasAex(GeraOrdax& k, bool transferencia, bool registro11) {
            (registro11
                 ? QStringLiteral("LEFT JOIN TABEMPRESA TE ON TE.EMPRESA = RD.EMPRESA "
                                  "INNER JOIN EXTRA C ON C.EXTRA = RD.FICHA_EXTRA AND C.EMPRESA = TE.EMPRESA "
-                                 "LEFT JOIN DESCON H ON H.CONTA = REC.CONTA")
+                                 "LEFT JOIN DESCON H ON H.CONTA = REC.CONTA "
+                                 "LEFT JOIN RECEIT ORIG ON ORIG.NLANC = REC.NLANC_ANULA")
                 : QStringLiteral("LEFT JOIN TABEMPRESA E ON E.EMPRESA = RD.EMPRESA "
                                  "INNER JOIN EXTRA C ON C.EXTRA = RD.FICHA_EXTRA AND C.EMPRESA = E.EMPRESA "
                                  "LEFT JOIN TIPO_EXTRA TE ON TE.CODIGO = C.COD_TIPOEXTRA")) +
@@ -460,7 +464,12 @@ QString sqlRegistro11Aex(ContextoGeracao& c, const SecaoAex& s, const QString& n
                origemDespesasAex(k, s.transferencia, true) + QStringLiteral(" AND DP.PKEMP = ") +
                TextoSql(numero);
     else
-        sql += QStringLiteral("SUM(CAST(REC.VAREC AS NUMERIC(14,2))) * -1 AS VLANULACAOMOVIMENTACAO") +
+        // Reversals of withheld revenue ("Receita Desc."), which the bank file and EXT leave out,
+        // stay out of the register.
+        sql += QStringLiteral(
+                   "SUM(CAST(REC.VAREC AS NUMERIC(14,2))) * -1 AS VLANULACAOMOVIMENTACAO, "
+                   "SUM(CASE WHEN ORIG.HISTO LIKE 'Receita Desc.%' THEN 0 "
+                   "ELSE CAST(REC.VAREC AS NUMERIC(14,2)) END) * -1 AS VLANULACAOREGISTRO") +
                origemReceitasAex(k, s.transferencia, true) +
                (s.transferencia ? QStringLiteral(" AND REC.NLANC = ")
                                 : QStringLiteral(" AND REC.NLANC_ANULA = ")) +
@@ -497,6 +506,7 @@ void secaoAex(ContextoGeracao& c, const SecaoAex& s) {
         "10 – Detalhamento das Anulações Extraorçamentárias (exclusive Restos a Pagar e Despesas a Pagar)");
     Movimentos m;
     m.colunaValor = "VLANULACAOMOVIMENTACAO";
+    if (!s.despesa) m.colunaRegistro = "VLANULACAOREGISTRO";
     m.brancos11 = 6;
     m.brancos12 = 0;
     m.coluna = QStringLiteral("AEX");

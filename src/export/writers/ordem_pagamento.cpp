@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <map>
+
 namespace {
 
 using namespace escrita;
@@ -37,6 +39,11 @@ const QString kJuntaEntidade = QStringLiteral(" INNER JOIN TABEMPRESA D ON D.emp
 const QString kJuntaCredor = QStringLiteral(" INNER JOIN desfor G ON G.codif = E.codif ");
 const QString kJuntaContaF = QStringLiteral(" INNER JOIN DESCON F ON F.CONTA = A.CONTA ");
 const QString kJuntaContaH = QStringLiteral(" INNER JOIN DESCON h ON h.CONTA = A.CONTA ");
+
+// A bank account as the records 12 name it, for the bank-balance register.
+struct ContaRegistro {
+    QString banco, agencia, conta, digito, tipo;
+};
 
 const QString kSemDesconto = QStringLiteral(" AND (A.CHEQN <> 'DESCONTO' OR A.CHEQN IS NULL) ");
 const QString kSemDescontoMov = QStringLiteral(" and (a.cheqn <> 'DESCONTO' or a.cheqn is null) ");
@@ -348,21 +355,28 @@ class EscritorOps {
 
     // ---- records 12 and 13
 
-    QString consultaMovimentos(bool semMovimento) const {
+    // The OP's entries of the movements (without the discount condition).
+    QString condicaoMovimento(bool semMovimento) const {
         const QString ordem = QStringLiteral(" AND A.ORDPG = ") + TextoSql(nroOp_);
         const QString empenho = QStringLiteral(" AND A.NEMPG = ") + TextoSql(empenhoConsulta_);
         const QString positivo = QStringLiteral(" AND A.valor > 0 ");
-        QString movimento, documento;
-        if (tipo_ == QLatin1String("OR")) {
-            movimento = kCondicaoOR + ordem + empenho;
+        if (tipo_ == QLatin1String("OR")) return kCondicaoOR + ordem + empenho;
+        if (tipo_ == QLatin1String("RE")) return positivo + kCondicaoRE + ordem + empenho;
+        return positivo + kCondicaoEXMov + ordem + (semMovimento ? QString() : empenho);
+    }
+
+    QString consultaMovimentos(bool semMovimento) const {
+        const QString ordem = QStringLiteral(" AND A.ORDPG = ") + TextoSql(nroOp_);
+        const QString positivo = QStringLiteral(" AND A.valor > 0 ");
+        const QString movimento = condicaoMovimento(semMovimento);
+        QString documento;
+        if (tipo_ == QLatin1String("OR"))
             documento = ordem + kSemDescontoMov;
-        } else if (tipo_ == QLatin1String("RE")) {
-            movimento = positivo + kCondicaoRE + ordem + empenho;
+        else if (tipo_ == QLatin1String("RE"))
             documento = positivo + ordem + kSemDescontoMov;
-        } else {
-            movimento = positivo + kCondicaoEXMov + ordem + (semMovimento ? QString() : empenho);
-            documento = positivo + ordem + empenho + kSemDescontoMov;
-        }
+        else
+            documento = positivo + ordem + QStringLiteral(" AND A.NEMPG = ") + TextoSql(empenhoConsulta_) +
+                        kSemDescontoMov;
         const QString valores = semMovimento
                                     ? QStringLiteral(" 0 AS vlDocumento, 0 AS vlAssociado ")
                                     : QStringLiteral(" CAST(Sum((SELECT SUM(A.VALOR) AS VLDOCUMENTO ") + kDe +
@@ -393,13 +407,51 @@ class EscritorOps {
         return total;
     }
 
+    // The OP's movements per account and per source of the account detail moved (the source that
+    // the bank and extra-budget files give the same money), for the bank-balance register.
+    QString consultaFontesRegistro() const {
+        return QStringLiteral("SELECT ") + c_.validadores.Sql_Conta_Corrente(QStringLiteral("H")) +
+               QStringLiteral(
+                   " COALESCE(L.fongrupo||L.foncodigo||L.vingrupo, "
+                   "h.fongrupo||h.foncodigo||h.vingrupo) AS FonteRecurso, "
+                   "CAST(SUM(A.Valor) AS NUMERIC(14,2)) AS vlAssociado ") +
+               juntasMes(kJuntaContaH +
+                         QStringLiteral(" LEFT JOIN DESCON_DETALHE L ON L.CONTAD = A.CONTAD ")) +
+               condicaoMovimento(false) + kSemDescontoMov + QStringLiteral(" GROUP BY 1,2,3,4,5");
+    }
+
+    // Registers what left each account, under the source of the detail moved. `contas` gives,
+    // by the query's account columns, the account as the records 12 name it.
+    void registraSaidas(const std::map<QString, ContaRegistro>& contas) {
+        ds::ClientDataset& f = dm_.CdsAux6;
+        f.close();
+        f.setCommandText(consultaFontesRegistro());
+        f.open();
+        for (f.first(); !f.eof(); f.next()) {
+            const auto conta = contas.find(chaveConta(f));
+            if (conta == contas.end()) continue;
+            const ContaRegistro& p = conta->second;
+            c_.registros.Soma_Fonte_Recurso(QString(), QString(), p.banco, p.agencia, p.conta, p.digito,
+                                            p.tipo, campo(f, "FONTERECURSO"), QStringLiteral("SAI"),
+                                            QStringLiteral("OPS"), valor(f, "VLASSOCIADO"));
+        }
+        f.close();
+    }
+
+    static QString chaveConta(ds::ClientDataset& d) {
+        return campo(d, "BANCO") + u'|' + campo(d, "AGENCIA") + u'|' + campo(d, "CONTACORRENTE") + u'|' +
+               campo(d, "TIPOCONTA");
+    }
+
     void movimentos() {
         k_.RegistroAtual =
             QStringLiteral("12 – Movimentação Financeira das Ordens de Pagamento (TIPO ") + tipo_ + u')';
         ds::ClientDataset& m = dm_.CdsAux2;
         k_.Abre_Registro(consultaMovimentos(false), m);
         // An OP whose entries are all discounts still shows its accounts, with zero amounts.
-        if (m.isEmpty()) k_.Abre_Registro(consultaMovimentos(true), m);
+        const bool semMovimento = m.isEmpty();
+        if (semMovimento) k_.Abre_Registro(consultaMovimentos(true), m);
+        std::map<QString, ContaRegistro> contas;
         for (; !m.eof(); m.next()) {
             k_.RegistroAtual =
                 QStringLiteral("12 – Movimentação Financeira das Ordens de Pagamento (TIPO ") + tipo_ + u')';
@@ -431,15 +483,14 @@ class EscritorOps {
                 tipo_ + u')';
             const QString fonte = campo(m, "FONTERECURSO");
             c_.validadores.Valida_Fonte_Conta(fonte, conta);
-            // Extra-budget payments leave the bank through the EXT/AEX side of the register.
-            if (tipoOp_ != QLatin1String("9"))
-                c_.registros.Soma_Fonte_Recurso(QString(), QString(), k_.BancoConta, k_.AgenciaConta,
-                                                k_.NumeroConta, k_.DigitoConta, k_.TipoContaTce, fonte,
-                                                QStringLiteral("SAI"), QStringLiteral("OPS"), associado);
+            contas.emplace(chaveConta(m), ContaRegistro{k_.BancoConta, k_.AgenciaConta, k_.NumeroConta,
+                                                        k_.DigitoConta, k_.TipoContaTce});
             k_.Grava_Linha(QStringLiteral("13") + conta12 + k_.Ret(N, fonte, 6) + k_.Ret(V, associado, 13) +
                            k_.Ret(S, QString(), 304) + numeroLinha(k_));
         }
         m.close();
+        // Extra-budget payments leave the bank through the EXT/AEX side of the register.
+        if (tipoOp_ != QLatin1String("9") && !semMovimento) registraSaidas(contas);
     }
 
     // ---- records 14
