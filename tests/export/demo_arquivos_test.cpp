@@ -436,6 +436,12 @@ bool byteValido(unsigned char c) {
     return c >= 0x20 && c != 0x7F;
 }
 
+std::string juntas(const std::vector<std::string>& linhas) {
+    std::string s;
+    for (const std::string& l : linhas) s += l + '\n';
+    return s;
+}
+
 bool soDigitos(const QByteArray& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -462,6 +468,7 @@ class DemoArquivosTest : public DemoRunFixture {
             if (m.text.contains(QStringLiteral("com Sucesso"))) e.sucesso = true;
         }
         dialogs_.clear();
+        for (const std::string& d : divergencias()) e.todos += "saldo divergente: " + d + '\n';
         return e;
     }
 
@@ -582,10 +589,18 @@ TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
         return std::any_of(errosInstituto.begin(), errosInstituto.end(),
                            [&](const std::string& l) { return l.find(trecho) != std::string::npos; });
     };
-    for (const char* trecho : {"UOC0325.TXT | Código da Unidade | ", "UOC0325.TXT | CPF | ",
-                               "EMP0325.TXT | CPF do Responsável pelo Empenho | ",
-                               "LQD0325.TXT | Nome do Responsável pela Liquidação | "})
-        EXPECT_TRUE(tem(trecho)) << trecho;
+    for (const char* trecho :
+         {"UOC0325.TXT | Código da Unidade | ", "UOC0325.TXT | CPF | ",
+          "EMP0325.TXT | CPF do Responsável pelo Empenho | ",
+          "LQD0325.TXT | Nome do Responsável pela Liquidação | ",
+          // Its non-numeric values in numeric fields: a punctuated procedure number and a signed latitude.
+          "EMP0125.TXT | 10 - Detalhamento dos Empenhos do Mês | 1 | O campo numérico das posições 545 a 564 "
+          "(tipo N, "
+          "20 posições) recebeu o valor \"1/2025\"",
+          "COB0325.TXT | 10 – Cadastro de Obras em Andamento | 1 | O campo numérico das posições 115 a 122 "
+          "(tipo N, 8 "
+          "posições) recebeu o valor \"-2147"})
+        EXPECT_TRUE(tem(trecho)) << trecho << '\n' << juntas(errosInstituto);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // own monthly set shows its faults.
 
 #include "demo_fixture.h"
-#include "export/registros_cruzados.h"
 
 #include <QElapsedTimer>
 
@@ -38,21 +37,7 @@ class DemoExportTest : public DemoRunFixture {
             if (m.text.contains(QStringLiteral("Saldo dos Arquivos Gerados com divergencias!")))
                 e.avisouDivergencia = true;
         dialogs_.clear();
-        RegistrosCruzados* r = run_->registros();
-        if (!r || !r->CdsFR.active()) return e;
-        ds::ClientDataset& fr = r->CdsFR;
-        fr.setFilter(QStringLiteral("ERRO = 'ERRO' "));
-        fr.setFiltered(true);
-        for (fr.first(); !fr.eof(); fr.next()) {
-            auto col = [&](const QString& c) { return fr.fieldByName(c).asString().trimmed(); };
-            QStringList campos;
-            for (const char* c : {"ORGAO", "UNIDADE", "BANCO", "AGENCIA", "CONTA", "DIGVERIF", "TIPOCONTA",
-                                  "TIPO", "FONTERECURSO"})
-                campos << col(QLatin1String(c));
-            for (const QString& c : RegistrosCruzados::ColunasValor()) campos << c + u'=' + col(c);
-            e.divergencias.push_back(campos.join(u' ').toStdString());
-        }
-        fr.setFiltered(false);
+        e.divergencias = divergencias();
         return e;
     }
 

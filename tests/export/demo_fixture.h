@@ -2,6 +2,7 @@
 
 #include "demo_generator.h"
 #include "export/escritores.h"
+#include "export/registros_cruzados.h"
 #include "writer_fixture.h"
 
 #include <functional>
@@ -46,6 +47,27 @@ class DemoRunFixture : public RunEscritoresFixture {
             o.unidade = unidade;
             if (ajusta) ajusta(o);
         });
+    }
+
+    // The rows of the last monthly run's bank-balance register that do not agree, as text.
+    std::vector<std::string> divergencias() {
+        std::vector<std::string> linhas;
+        RegistrosCruzados* r = run_ ? run_->registros() : nullptr;
+        if (!r || !r->CdsFR.active()) return linhas;
+        ds::ClientDataset& fr = r->CdsFR;
+        fr.setFilter(QStringLiteral("ERRO = 'ERRO' "));
+        fr.setFiltered(true);
+        for (fr.first(); !fr.eof(); fr.next()) {
+            auto col = [&](const QString& c) { return fr.fieldByName(c).asString().trimmed(); };
+            QStringList campos;
+            for (const char* c : {"ORGAO", "UNIDADE", "BANCO", "AGENCIA", "CONTA", "DIGVERIF", "TIPOCONTA",
+                                  "TIPO", "FONTERECURSO"})
+                campos << col(QLatin1String(c));
+            for (const QString& c : RegistrosCruzados::ColunasValor()) campos << c + u'=' + col(c);
+            linhas.push_back(campos.join(u' ').toStdString());
+        }
+        fr.setFiltered(false);
+        return linhas;
     }
 
     db::Connection& conexao() {
