@@ -530,6 +530,8 @@ class DemoArquivosTest : public DemoRunFixture {
                     continue;
                 }
                 vistos_[l].insert(tipo);
+                // The file whose record produced an accounting entry (LNC record 11, positions 63-64).
+                if (codigo == u"LNC" && tipo == "11") origensLnc_.insert(ln.mid(62, 2));
                 EXPECT_EQ(ln.size(), r->comprimento) << lc << " record " << r->tipo;
                 if (!numericos) continue;
                 for (const Faixa& p : r->numericos) {
@@ -545,6 +547,7 @@ class DemoArquivosTest : public DemoRunFixture {
     }
 
     std::map<const Leiaute*, std::set<QByteArray>> vistos_;
+    std::set<QByteArray> origensLnc_;
 };
 
 // The annual set and the monthly set of every entity for every closed month; the clean entities end
@@ -583,6 +586,14 @@ TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
             faltas += std::string(l.anual ? "anual " : "mensal ") + l.codigo + " (file)\n";
     }
     EXPECT_EQ(faltas, "") << "record types no run wrote";
+
+    // The transfers' entries carry the key of their TRB record (file code 15): the journal names
+    // the accounts as the transfer file does.
+    EXPECT_TRUE(origensLnc_.count("15")) << "LNC source files seen: " << [&] {
+        std::string t;
+        for (const QByteArray& o : origensLnc_) t += o.toStdString() + ' ';
+        return t;
+    }();
 
     // The pension institute's planted faults.
     auto tem = [&](const std::string& trecho) {
