@@ -330,7 +330,8 @@ TEST_F(AnulacaoOpTest, GathersTheMonthsAnnulmentsAndWritesThemInKeyOrder) {
         EXPECT_EQ(l.at(linha - 1).mid(inicio - 1, largura), QString(largura, u' ')) << linha;
 
     EXPECT_TRUE(log().empty());
-    // The bank-balance register: every movement enters the account, except the extra-budget OP's.
+    // The bank-balance register: every movement enters the account, except the extra-budget OP's;
+    // the withheld budget revenue put back (20,00) goes through discount entries, not the bank.
     ds::ClientDataset& fr = run_->registros()->CdsFR;
     std::vector<std::string> entradas;
     for (fr.first(); !fr.eof(); fr.next())
@@ -339,7 +340,7 @@ TEST_F(AnulacaoOpTest, GathersTheMonthsAnnulmentsAndWritesThemInKeyOrder) {
                             fr.fieldByName("TIPO").asString() + u'/' +
                             fr.fieldByName("AOP").asDecimal().toPtBr(false))
                                .toStdString());
-    EXPECT_EQ(entradas, (std::vector<std::string>{"001/000000012345/101000/ENT/1120,00"}));
+    EXPECT_EQ(entradas, (std::vector<std::string>{"001/000000012345/101000/ENT/1100,00"}));
 }
 
 TEST_F(AnulacaoOpTest, EdgeCasesOfTheGathering) {
@@ -406,6 +407,30 @@ TEST_F(AnulacaoOpTest, EdgeCasesOfTheGathering) {
         confereCampos(l, caso.campos);
         EXPECT_EQ(log(), caso.log);
     }
+}
+
+// OP 601 puts its 300,00 back on two accounts (200,00 on the bank account, 100,00 in cash): the
+// register enters each account's own part, as the bank file does, whatever amount the records show.
+TEST_F(AnulacaoOpTest, AnnulmentOverTwoAccountsRegistersEachAccountsPart) {
+    prepara([](db::Connection& c) {
+        preparaAnulacoes(c);
+        c.execute("UPDATE RATEIO_PAGAMENTO SET VALOR = -200 WHERE ID = 11");
+        c.execute(
+            "INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, EMPRESA, PKEMP, NEMPG, NUMSUB, CONTA, CONTAD, CHEQN, "
+            "TIPODOCFINAN, DTLAN, VALOR) VALUES (12, 601, 1, 1001, 12, 2, '102', 2, '4567', '1', "
+            "'2025-03-20', -100)");
+    });
+    ASSERT_EQ(executaMensal(3, "0001 - PREFEITURA MUNICIPAL", {"AOP"}, "02",
+                            [](OpcoesGeracao& o) { o.marcarTodos = true; }),
+              ExecucaoGeracao::Resultado::Concluido);
+    ds::ClientDataset& fr = run_->registros()->CdsFR;
+    std::vector<std::string> entradas;
+    for (fr.first(); !fr.eof(); fr.next())
+        entradas.push_back((fr.fieldByName("BANCO").asString() + u'/' + fr.fieldByName("TIPO").asString() +
+                            u'/' + fr.fieldByName("AOP").asDecimal().toPtBr(false))
+                               .toStdString());
+    std::sort(entradas.begin(), entradas.end());
+    EXPECT_EQ(entradas, (std::vector<std::string>{"001/ENT/1000,00", "999/ENT/100,00"}));
 }
 
 TEST_F(AnulacaoOpTest, MonthWithoutAnnulmentsWritesOnlyTheTrailer) {

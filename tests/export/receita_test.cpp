@@ -354,10 +354,12 @@ TEST_F(ReceitaTest, MonthWritesBothFilesTheirLogAndTheBankBalanceRegister) {
                                  "999 9999 999999999999 9 3 | 100000 | ENT | 1234.56",
                                  "999 9999 999999999999 9 3 | 100000 | SAI | 546.91",
                              }));
+    // ARE registers under the source of the account detail moved, as REC and the bank file do (the
+    // cash account has no source of its own, its detail has 100000).
     EXPECT_EQ(saldos("ARE"), (std::vector<std::string>{
                                  "001 1234 000000005678 9 1 | 101000 | SAI | 25.00",
                                  "104 0456 000000000777 X 1 | 201100 | SAI | 30.00",
-                                 "999 9999 999999999999 9 3 |  | SAI | 7.00",
+                                 "999 9999 999999999999 9 3 | 100000 | SAI | 7.00",
                              }));
 }
 

@@ -69,41 +69,65 @@ void preparaPagamentosContas(db::Connection& c) {
     for (const char* s : sql) c.execute(QString::fromUtf8(s));
 }
 
-// March 2025 of the prefeitura, extra-budget revenue annulments on account 301 (detail 31, source
-// 100000), each with its ledger entries: the reversal (25,00) of a guarantee deposit, which left
-// the bank, and the reversal (40,00) of revenue withheld from a payment ("Receita Desc."), whose
-// ledger entries are marked as discounts and which the bank file leaves out.
-void preparaAnulacoesExtras(db::Connection& c) {
+// The prefeitura's bank account 301 (detail 31, source 100000).
+void preparaConta301(db::Connection& c) {
     preparaBaseGeracao(c);
-    const char* const sql[] = {
+    c.execute(
         "INSERT INTO DESCON (CONTA, EMPRESA, BANCO, AGENCIA_XML, CONTA_XML, DV_CONTA_XML, CLASSPI, FONGRUPO, "
-        "FONCODIGO, VINGRUPO) VALUES ('301', 1, '001', '1234', '12345', '7', '1', '1', '00', '000')",
+        "FONCODIGO, VINGRUPO) VALUES ('301', 1, '001', '1234', '12345', '7', '1', '1', '00', '000')");
+    c.execute(
         "INSERT INTO DESCON_DETALHE (CONTAD, CONTA, FONGRUPO, FONCODIGO, VINGRUPO) VALUES "
-        "(31, '301', '1', '00', '000')",
-        "INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO, CODDESDSUBTIPO) VALUES (1, 1, 1, 1)",
-        "INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, DESCRICAO, COD_TIPOEXTRA) VALUES (501, 1, '218801', "
-        "'CONSIGNAÇÕES', 1)",
-        "INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, FICHA_EXTRA) VALUES (601, 1, 'S', 501)",
-        "UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 1",
-        "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO) VALUES "
-        "(1, 601, '2025-02-10', '2025-02-10', 25, '301', 31, 'CAUÇÃO')",
-        "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO, NLANC_ANULA) VALUES "
-        "(2, 601, '2025-03-10', '2025-03-10', -25, '301', 31, 'ESTORNO DE CAUÇÃO', 1)",
-        "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO) VALUES "
-        "(3, 601, '2025-03-05', '2025-03-05', 40, '301', 31, 'Receita Desc. OP 12 - INSS RETIDO')",
-        "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO, NLANC_ANULA) VALUES "
-        "(4, 601, '2025-03-12', '2025-03-12', -40, '301', 31, 'Estorno Receita Desc. OP 12', 3)",
-        "UPDATE TABEMPRESA SET TRAVA = '2025-03-31' WHERE EMPRESA = 1",
-        "INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) VALUES "
-        "(1, '301', 31, '2025-02-10', 25, 0, 'CAUÇÃO', NULL)",
-        "INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) VALUES "
-        "(2, '301', 31, '2025-03-10', -25, 0, 'ESTORNO DE CAUÇÃO', NULL)",
-        "INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) VALUES "
-        "(3, '301', 31, '2025-03-05', 40, 0, 'Receita Desc. OP 12 - INSS RETIDO', 'DESCON')",
-        "INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) VALUES "
-        "(4, '301', 31, '2025-03-12', -40, 0, 'Estorno Receita Desc. OP 12', 'DESCON')",
-    };
-    for (const char* s : sql) c.execute(QString::fromUtf8(s));
+        "(31, '301', '1', '00', '000')");
+}
+
+// A revenue entry on account 301 (detail 31) and its ledger entry; `anula` the entry it reverses
+// (0: none). Withheld revenue ("Receita Desc.") is a discount in the ledger.
+void receitaNaConta301(db::Connection& c, int nlanc, int ficha, const char* data, const char* valor,
+                       const char* historico, int anula = 0) {
+    const QString h = QString::fromUtf8(historico);
+    c.execute("UPDATE TABEMPRESA SET TRAVA = NULL WHERE EMPRESA = 1");
+    c.execute(QStringLiteral("INSERT INTO RECEIT (NLANC, FICHA, DTLAN, DTREC, VAREC, CONTA, CONTAD, HISTO, "
+                             "NLANC_ANULA) VALUES (%1, %2, '%3', '%3', %4, '301', 31, '%5', %6)")
+                  .arg(nlanc)
+                  .arg(ficha)
+                  .arg(QString::fromLatin1(data), QString::fromLatin1(valor), h,
+                       anula ? QString::number(anula) : QStringLiteral("NULL")));
+    c.execute("UPDATE TABEMPRESA SET TRAVA = '2025-03-31' WHERE EMPRESA = 1");
+    c.execute(QStringLiteral("INSERT INTO ORDCAI (SEQCAI, CONTA, CONTAD, DTLAN, CREDI, DEBIT, NOME, CHEQN) "
+                             "VALUES (%1, '301', 31, '%2', %3, 0, '%4', %5)")
+                  .arg(nlanc)
+                  .arg(QString::fromLatin1(data), QString::fromLatin1(valor), h,
+                       h.contains(QStringLiteral("Receita Desc.")) ? QStringLiteral("'DESCON'")
+                                                                   : QStringLiteral("NULL")));
+}
+
+// March 2025, extra-budget revenue annulments on account 301: the reversal (25,00) of a guarantee
+// deposit, which left the bank, and the reversal (40,00) of revenue withheld from a payment.
+void preparaAnulacoesExtras(db::Connection& c) {
+    preparaConta301(c);
+    c.execute("INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO, CODDESDSUBTIPO) VALUES (1, 1, 1, 1)");
+    c.execute(
+        QString::fromUtf8("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, DESCRICAO, COD_TIPOEXTRA) VALUES "
+                          "(501, 1, '218801', 'CONSIGNAÇÕES', 1)"));
+    c.execute("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, FICHA_EXTRA) VALUES (601, 1, 'S', 501)");
+    receitaNaConta301(c, 1, 601, "2025-02-10", "25", "CAUÇÃO");
+    receitaNaConta301(c, 2, 601, "2025-03-10", "-25", "ESTORNO DE CAUÇÃO", 1);
+    receitaNaConta301(c, 3, 601, "2025-03-05", "40", "Receita Desc. OP 12 - INSS RETIDO");
+    receitaNaConta301(c, 4, 601, "2025-03-12", "-40", "Estorno Receita Desc. OP 12", 3);
+}
+
+// March 2025, budget revenue (IPTU) on account 301: 100,00 collected and 30,00 of it reversed, and
+// 24,00 withheld from a payment and reversed.
+void preparaAnulacoesReceitas(db::Connection& c) {
+    preparaConta301(c);
+    c.execute("INSERT INTO RECTAB (CODRE, NOMRE, TIPO) VALUES ('1112.02.00.00', 'IPTU', 'A')");
+    c.execute(
+        "INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, CODRE, COD_MS, TOTOR) VALUES "
+        "(1, 1, 'N', '1112.02.00.00', '11120200', 1000)");
+    receitaNaConta301(c, 1, 1, "2025-03-05", "100", "ARRECADAÇÃO IPTU");
+    receitaNaConta301(c, 2, 1, "2025-03-06", "-30", "ESTORNO DE ARRECADAÇÃO IPTU", 1);
+    receitaNaConta301(c, 3, 1, "2025-03-07", "24", "Receita Desc. OP 9 - IPTU");
+    receitaNaConta301(c, 4, 1, "2025-03-08", "-24", "Estorno Receita Desc. OP 9", 3);
 }
 
 class RegistroSaldosTest : public RunEscritoresFixture {
@@ -192,6 +216,27 @@ TEST_F(RegistroSaldosTest, AnulacaoDeReceitaRetidaNaoEntraNoRegistro) {
     // Both annulments are in the file.
     const QStringList l = linhas(arquivo(QStringLiteral("BALANCETE/AEX0325.TXT")));
     EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const QString& x) { return x.startsWith(u"11"); }), 2);
+}
+
+// A revenue annulment registers what left the bank; the reversal of withheld revenue, which the
+// bank file leaves out as a discount, is written to ARE but not registered.
+TEST_F(RegistroSaldosTest, AnulacaoDeReceitaOrcamentariaRetidaNaoEntraNoRegistro) {
+    executa({}, preparaAnulacoesReceitas,
+            {QStringLiteral("REC"), QStringLiteral("ARE"), QStringLiteral("CTB")});
+    EXPECT_EQ(registro(true), std::vector<std::string>());
+    EXPECT_FALSE(avisouDivergencia());
+    ds::ClientDataset fr;
+    fr.loadFromFile(saida_ + RegistrosCruzados::kFontesRecursosXml);
+    std::vector<std::string> linhasRegistro;
+    for (fr.first(); !fr.eof(); fr.next())
+        linhasRegistro.push_back((textoColuna(fr, "TIPO") + u' ' + valorColuna(fr, "CTB") + u' ' +
+                                  valorColuna(fr, "REC") + u' ' + valorColuna(fr, "ARE"))
+                                     .toStdString());
+    std::sort(linhasRegistro.begin(), linhasRegistro.end());
+    EXPECT_EQ(linhasRegistro, (std::vector<std::string>{"ENT 100.00 100.00 0", "SAI 30.00 0 30.00"}));
+    const QStringList l = linhas(arquivo(QStringLiteral("BALANCETE/ARE0325.TXT")));
+    ASSERT_FALSE(l.isEmpty());
+    EXPECT_EQ(l[0].mid(15, 13), QStringLiteral("0000000054,00"));  // both reversals in record 10
 }
 
 }  // namespace

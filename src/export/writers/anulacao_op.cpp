@@ -345,9 +345,13 @@ class EscritorAop {
         if (tipo_ == QLatin1String("OR")) {
             movimento = QStringLiteral(" WHERE   B.EMPRESA = ") + entidade + kCondicaoOR + anulante + empenho;
             documento = QStringLiteral(" WHERE B.EMPRESA = ") + entidade + anulada + kSemDescontoMov;
+            // The written amount is the OP's whole annulment on every account; the register takes
+            // what the annulling entries put back on the row's own account.
             associado = QStringLiteral(" CAST(Sum((SELECT SUM(A.VALOR)*-1 ") + entradas + mesEntidade +
                         anulante + empenho + kSemDescontoMov +
-                        QStringLiteral(")) AS NUMERIC(14,2)) As vlAssociado ");
+                        QStringLiteral(
+                            ")) AS NUMERIC(14,2)) As vlAssociado, "
+                            "CAST(SUM(A.Valor) * -1 AS NUMERIC(14,2)) AS vlRegistro ");
             // The annulled payment entry: the one of the annulled OP whose instalment the
             // annulling OP reverses.
             nrDocumento =
@@ -420,7 +424,11 @@ class EscritorAop {
                 quantia += retencao;
                 retencaoSomada = true;
             }
-            if (tipoOp_ != QLatin1String("9")) somaFonte(campo(m, "FONTERECURSO"), quantia);
+            // The register takes what came back to the bank: the withheld revenue put back goes
+            // through discount entries, which the bank file leaves out.
+            if (tipoOp_ != QLatin1String("9"))
+                somaFonte(campo(m, "FONTERECURSO"),
+                          tipo_ == QLatin1String("OR") ? valor(m, "VLREGISTRO") : valor(m, "VLASSOCIADO"));
             mesclaMovimento(m, quantia, "DATAEMISSAO", "VLDOCUMENTO");
         }
         m.close();

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <deque>
+#include <map>
 #include <vector>
 
 namespace {
@@ -439,6 +440,20 @@ void Gera_REC(ContextoGeracao& c) {
     lancamentos.close();
 }
 
+namespace {
+
+// A bank account as the annulment records name it, for the bank-balance register.
+struct PartesRegistro {
+    QString banco, agencia, conta, digito, tipo;
+};
+
+QString chaveContaRegistro(ds::ClientDataset& d) {
+    return campo(d, "BANCO") + u'|' + campo(d, "AGENCIA") + u'|' + campo(d, "CONTACORRENTE") + u'|' +
+           campo(d, "TIPOCONTA") + u'|' + campo(d, "TIPORUBRICA");
+}
+
+}  // namespace
+
 void Gera_ARE(ContextoGeracao& c) {
     GeraOrdax& k = c.kit;
     ds::ClientDataset& q = c.dm.CdsAux;
@@ -463,6 +478,16 @@ void Gera_ARE(ContextoGeracao& c) {
                           QStringLiteral(
                               " AND R.VAREC < 0 AND SUBSTRING(A.COD_MS FROM 1 FOR 1) <> '9' "
                               "AND SUBSTRING(A.COD_MS FROM 1 FOR 4) <> '1328'");
+    // The register leaves out reversals of withheld revenue ("Receita Desc."), whose ledger
+    // entries are discounts that the bank file leaves out, as REC leaves out the withholdings.
+    const QString somaRegistro = QStringLiteral(
+        "SUM(CASE WHEN ORIG.HISTO LIKE 'Receita Desc.%' THEN 0 "
+        "ELSE COALESCE(CAST(R.VAREC AS NUMERIC(14,2)), 0) END) AS VLARRECADADOMES");
+    QString corpoFontes = corpo;
+    corpoFontes.replace(QStringLiteral("INNER JOIN DESCON H ON H.CONTA = R.CONTA "),
+                        QStringLiteral("INNER JOIN DESCON H ON H.CONTA = R.CONTA "
+                                       "LEFT JOIN DESCON_DETALHE L ON L.CONTAD = R.CONTAD "
+                                       "LEFT JOIN RECEIT ORIG ON ORIG.NLANC = R.NLANC_ANULA "));
 
     k.RegistroAtual = registro10;
     k.Abre_Registro(
@@ -498,6 +523,7 @@ void Gera_ARE(ContextoGeracao& c) {
                 TextoSql(rubrica) +
                 QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8"),
             contas);
+        std::map<QString, PartesRegistro> contasRegistro;
         for (; !contas.eof(); contas.next()) {
             const QString contaCorrente = validaContaCorrente(c, contas);
             const db::Decimal valorConta = valor(contas, "VLARRECADADOMES").abs();
@@ -511,13 +537,31 @@ void Gera_ARE(ContextoGeracao& c) {
                 "Registro 12 – Detalhamento da Movimentação da Receita por Fontes de Recursos");
             const QString fonte = campo(contas, "CODFONTERECURSO");
             c.validadores.Valida_Fonte_Conta(fonte, contaCorrente);
-            c.registros.Soma_Fonte_Recurso(
-                QString(), QString(), k.BancoConta, k.AgenciaConta, k.NumeroConta, k.DigitoConta,
-                k.TipoContaTce, fonte,
-                rubricaDeducao(campo(contas, "TIPORUBRICA")) ? QStringLiteral("ENT") : QStringLiteral("SAI"),
-                QStringLiteral("ARE"), valorConta);
+            contasRegistro.emplace(
+                chaveContaRegistro(contas),
+                PartesRegistro{k.BancoConta, k.AgenciaConta, k.NumeroConta, k.DigitoConta, k.TipoContaTce});
             k.Grava_Linha(QStringLiteral("12") + inicio + conta + k.Ret(N, fonte, 6) +
                           k.Ret(V, valorConta, 13) + k.Ret(S, QString(), 227) + numeroLinha(k));
+        }
+        contas.close();
+        // The register takes each annulment under the source of the account detail moved, as the
+        // bank file does.
+        contas.setCommandText(
+            QStringLiteral("SELECT C.EMPRESA, ") + c.validadores.Sql_Conta_Corrente(QStringLiteral("H")) +
+            QStringLiteral(" COALESCE(L.FONGRUPO || L.FONCODIGO || L.VINGRUPO, "
+                           "H.FONGRUPO || H.FONCODIGO || H.VINGRUPO) AS CODFONTERECURSO, "
+                           "SUBSTRING(A.COD_MS FROM 1 FOR 1) AS TIPORUBRICA, ") +
+            somaRegistro + corpoFontes + QStringLiteral(" AND SUBSTRING(A.COD_MS FROM 1 FOR 10) = ") +
+            TextoSql(rubrica) + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7"));
+        contas.open();
+        for (contas.first(); !contas.eof(); contas.next()) {
+            const auto p = contasRegistro.find(chaveContaRegistro(contas));
+            if (p == contasRegistro.end()) continue;
+            c.registros.Soma_Fonte_Recurso(
+                QString(), QString(), p->second.banco, p->second.agencia, p->second.conta, p->second.digito,
+                p->second.tipo, campo(contas, "CODFONTERECURSO"),
+                rubricaDeducao(campo(contas, "TIPORUBRICA")) ? QStringLiteral("ENT") : QStringLiteral("SAI"),
+                QStringLiteral("ARE"), valor(contas, "VLARRECADADOMES").abs());
         }
         contas.close();
         k.Proximo_Registro();
