@@ -156,7 +156,7 @@ class DemoGenerator {
     // A payment made, kept until its annulment date.
     struct Paid {
         QDate annulOn;
-        int payable = 0;
+        Payable payable;  // what was paid (a copy: the queue of payables is reordered day by day)
         int numsub = 0;
         std::vector<std::pair<int, std::int64_t>> parts;    // (index in details_, cents)
         std::vector<std::pair<int, int>> retentionEntries;  // (index in revenues_, RECEIT.NLANC)
@@ -223,7 +223,9 @@ class DemoGenerator {
     void payExtras(const QDate& date);
     int extraCommitment(int ficha, const QDate& date, std::int64_t cents, int codif, const QString& produ,
                         const QVariantMap& moreColumns);
-    void payNow(int ci, const QDate& date, std::int64_t cents, int contad);
+    // Pays the commitment at once from the detail; `sentBack`: the payment comes back a few days
+    // later and is paid again afterwards.
+    void payNow(int ci, const QDate& date, std::int64_t cents, int contad, bool sentBack = false);
     void ledger(Detail& d, const QDate& date, std::int64_t credit, std::int64_t debit, const QString& nome,
                 const QString& cheqn, int ntransf);
     Detail* detailFor(int empresa, const QString& fonte, const QString& classpi = QStringLiteral("1"));

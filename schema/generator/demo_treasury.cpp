@@ -543,7 +543,7 @@ bool DemoGenerator::pay(int index, const QDate& date) {
     const int ordpg = nextKey(QStringLiteral("ORDPG"));
     const int numsub = c.nextSub++;
     paid.numsub = numsub;
-    paid.payable = index;
+    paid.payable = p;
     const QString produ =
         QStringLiteral("PAGAMENTO DO EMPENHO %1 - LIQUIDAÇÃO %2").arg(c.nempg).arg(liq.numsub);
     insert(QStringLiteral("DESSUB"), {{"PKEMP", c.pkemp},
@@ -646,7 +646,7 @@ bool DemoGenerator::pay(int index, const QDate& date) {
 // A payment sent back (wrong account, returned transfer): the instalment, the order and the
 // apportionment are reversed, the money comes back, and the liquidation is paid again later.
 void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
-    Payable& p = payables_[paid.payable];
+    const Payable& p = paid.payable;
     Commitment& c = commitments_[p.commitment];
     const Liquidation& liq = liquidations_[p.liquidation];
     // The retentions are reversed too; an extra-budget one only while it is still held.
@@ -726,9 +726,10 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
             {{"PKEMP", c.pkemp}, {"ORDPGSEQ", seq}, {"CONTA", first.conta}});
     c.paid -= p.amount;
     liquidations_[p.liquidation].paid -= p.amount;
-    // Paid again a few days later.
+    // Paid again a few days later, from whichever account of the source has the money.
     Payable again = p;
     again.annulAfter = false;
+    again.forcedContad = 0;
     again.due = std::min(end_, date.addDays(rng_.range(2, 10)));
     payables_.push_back(again);
 }
@@ -807,16 +808,17 @@ int DemoGenerator::extraCommitment(int ficha, const QDate& date, std::int64_t ce
 }
 
 // Liquidates the commitment in full and pays it the same day from the account detail `contad`.
-void DemoGenerator::payNow(int ci, const QDate& date, std::int64_t cents, int contad) {
+void DemoGenerator::payNow(int ci, const QDate& date, std::int64_t cents, int contad, bool sentBack) {
     Payable p;
     p.commitment = ci;
     p.liquidation = addLiquidation(ci, date, cents, 0);
     p.amount = cents;
     p.due = date;
     p.forcedContad = contad;
+    p.annulAfter = sentBack;
     payables_.push_back(p);
     pay(int(payables_.size()) - 1, date);
-    payables_.back().amount = 0;  // done
+    if (!sentBack) payables_.back().amount = 0;  // done (a payment sent back keeps it for its annulment)
 }
 
 // Withholdings of the past month paid out to their creditors, one extra-budget commitment per
@@ -843,7 +845,10 @@ void DemoGenerator::payExtras(const QDate& date) {
                 {{"PKEMP", c.pkemp}, {"EXTRA", rv.fichaExtra}});
         const std::int64_t amount = held;
         held = 0;  // before paying: the payment books its own retentions
-        payNow(ci, date, amount, contad);
+        // The prefeitura's first payment of September is sent back by the bank and paid again.
+        const bool devolvido =
+            rv.empresa == 1 && date.month() == 9 && keys_[QStringLiteral("DEVOLUCAO_EXTRA")]++ == 0;
+        payNow(ci, date, amount, contad, devolvido);
     }
 }
 

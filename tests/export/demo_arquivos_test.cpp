@@ -532,6 +532,8 @@ class DemoArquivosTest : public DemoRunFixture {
                 vistos_[l].insert(tipo);
                 // The file whose record produced an accounting entry (LNC record 11, positions 63-64).
                 if (codigo == u"LNC" && tipo == "11") origensLnc_.insert(ln.mid(62, 2));
+                // Revenue ("0") or expense ("1") annulment of an extra-budget movement.
+                if (codigo == u"AEX" && tipo == "10") categoriasAex_.insert(ln.mid(6, 1));
                 EXPECT_EQ(ln.size(), r->comprimento) << lc << " record " << r->tipo;
                 if (!numericos) continue;
                 for (const Faixa& p : r->numericos) {
@@ -548,6 +550,7 @@ class DemoArquivosTest : public DemoRunFixture {
 
     std::map<const Leiaute*, std::set<QByteArray>> vistos_;
     std::set<QByteArray> origensLnc_;
+    std::set<QByteArray> categoriasAex_;
 };
 
 // The annual set and the monthly set of every entity for every closed month; the clean entities end
@@ -594,6 +597,9 @@ TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
         for (const QByteArray& o : origensLnc_) t += o.toStdString() + ' ';
         return t;
     }();
+
+    // Extra-budget annulments of revenue and of payments.
+    EXPECT_EQ(categoriasAex_, (std::set<QByteArray>{"0", "1"}));
 
     // The pension institute's planted faults.
     auto tem = [&](const std::string& trecho) {
