@@ -402,6 +402,16 @@ void DemoGenerator::commitments() {
                 }
                 payables_.push_back(p);
             }
+            // The prefeitura's first service contract commitment gives back, in November, what its
+            // measurements will not use, after it has been paid in part.
+            if (kind == Kind::Global && c.empresa == 1 && date.month() <= 6 &&
+                !row.contains(QStringLiteral("CODOBRA")) && keys_[QStringLiteral("ANULACAO_SALDO")]++ == 0) {
+                std::int64_t planejado = 0;
+                for (const auto& lv : plan) planejado += lv.second;
+                if (c.committed > planejado)
+                    anula(QDate(options_.year, 11, 10), c.committed - planejado,
+                          QStringLiteral("ANULAÇÃO DO SALDO DO EMPENHO %1").arg(c.nempg));
+            }
         }
     }
 }

@@ -534,6 +534,10 @@ class DemoArquivosTest : public DemoRunFixture {
                 if (codigo == u"LNC" && tipo == "11") origensLnc_.insert(ln.mid(62, 2));
                 // Revenue ("0") or expense ("1") annulment of an extra-budget movement.
                 if (codigo == u"AEX" && tipo == "10") categoriasAex_.insert(ln.mid(6, 1));
+                // An order gathered from an annulled commitment (AOP's second pass) has the
+                // description "." (positions 180-379).
+                if (codigo == u"AOP" && tipo == "10" && ln.mid(179, 200).trimmed() == ".")
+                    aopDeEmpenhoAnulado_ = true;
                 EXPECT_EQ(ln.size(), r->comprimento) << lc << " record " << r->tipo;
                 if (!numericos) continue;
                 for (const Faixa& p : r->numericos) {
@@ -551,6 +555,7 @@ class DemoArquivosTest : public DemoRunFixture {
     std::map<const Leiaute*, std::set<QByteArray>> vistos_;
     std::set<QByteArray> origensLnc_;
     std::set<QByteArray> categoriasAex_;
+    bool aopDeEmpenhoAnulado_ = false;
 };
 
 // The annual set and the monthly set of every entity for every closed month; the clean entities end
@@ -600,6 +605,9 @@ TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
 
     // Extra-budget annulments of revenue and of payments.
     EXPECT_EQ(categoriasAex_, (std::set<QByteArray>{"0", "1"}));
+
+    // Annulled payment orders of both passes: annulments of orders and of paid commitments.
+    EXPECT_TRUE(aopDeEmpenhoAnulado_);
 
     // The pension institute's planted faults.
     auto tem = [&](const std::string& trecho) {
