@@ -36,10 +36,17 @@ if [ ! -f "$base/ARQ$year/VENK$year.FDB" ] || [ ! -f "$base/ARQ$prev/VENK$prev.F
   "$build/src/app/ordax_workspace_tool" --grant-login "$base/ARQ$prev/VENK$prev.FDB" "$base/ARQ$year/VENK$year.FDB"
 fi
 
-# The court's code tables (path code "TD") and the organ table of the data folder (path code "D"),
-# made once: the organ table is the user's own once the program runs.
+# The court's code tables (path code "TD"), rewritten on every run; the organ table of the data
+# folder (path code "D") and the report signatures made once: they are the user's own once the
+# program runs.
 if [ ! -f "$base/ARQ$year/TIPO_ORGAO.XML" ]; then
   "$build/src/export/ordax_court_tables" --out "$base/QUORIN" --data "$base/ARQ$year"
+else
+  "$build/src/export/ordax_court_tables" --out "$base/QUORIN"
+fi
+if [ ! -f "$base/ARQ$year/ASSINATURA_RELATORIO.XML" ]; then
+  "$build/src/app/ordax_workspace_tool" --signatures "$base/ARQ$year/ASSINATURA_RELATORIO.XML" \
+    "$base/ARQ$year/VENK$year.FDB"
 fi
 
 # The settings file is rewritten on every run so that it points at this workspace.

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <set>
 
 namespace demo {
@@ -289,6 +290,22 @@ void DemoGenerator::budgetItems() {
             itemIndex_[it.ficha] = int(items_.size()) - 1;
         }
     }
+    // Items the year's laws act on: a special credit ('ES') and a credit opened by decree ('DEC')
+    // start without appropriation; a reallocation ('RE') moves money into an appropriated item.
+    const auto modelo = std::find_if(items_.begin(), items_.end(), [](const Item& i) {
+        return !i.extra && i.empresa == 1 && i.fonte == fonte::livre && i.catec.startsWith(u"3.3");
+    });
+    if (modelo != items_.end()) {
+        const Item base = *modelo;
+        for (const char* credito : {"ES", "DEC", "RE"}) {
+            Item it = base;
+            it.ficha = ++ficha;
+            it.credito = QLatin1String(credito);
+            it.dotac = it.credito == u"RE" ? 1000000 * options_.scale : 0;
+            items_.push_back(it);
+            itemIndex_[it.ficha] = int(items_.size()) - 1;
+        }
+    }
 
     for (const Item& it : items_) {
         const QString fg = it.fonte.left(1), fc = it.fonte.mid(1, 2), vg = it.fonte.mid(3, 3);
@@ -327,7 +344,7 @@ void DemoGenerator::budgetItems() {
              {"ELEMENTO", it.catec.mid(7, 2)},
              {"DESDOBRO", it.catec.mid(10, 2)},
              {"BALCO_TCE", conta::dotacaoInicial},
-             {"CREDITO", QStringLiteral("1")},
+             {"CREDITO", it.credito},
              {"TIPO", QStringLiteral("OR")},
              {"TIPOORC", QStringLiteral("FISCAL")},
              {"RPROC", QStringLiteral("N")}});
@@ -412,6 +429,8 @@ void DemoGenerator::budgetChanges() {
                 value > 0 ? conta::creditoDisponivel : conta::creditoAdicional, value > 0 ? value : -value,
                 QStringLiteral("ALTERAÇÃO ORÇAMENTÁRIA - DECRETO %1").arg(decreto), {{"DESALD", nlanc}});
     };
+    const QString tipoSuplementacao = QStringLiteral("03 - Suplementação – Anulação de Dotações");
+    const QString tipoAnulacao = QStringLiteral("09 - Anulação de Dotação Orçamentária");
     for (int d = 1; d <= decrees; ++d) {
         const QDate date = start_.addDays(20 + (300 * d) / (decrees + 1));
         const int decreto = options_.year % 100 * 1000 + d;
@@ -435,9 +454,43 @@ void DemoGenerator::budgetChanges() {
             Item& to = items_[peers[rng_.range(0, peers.size() - 1)]];
             const std::int64_t value = (from.dotac - from.reductions) * rng_.range(3, 12) / 100 / 100 * 100;
             if (value <= 0) continue;
-            post(to, date, value, decreto, 1, QStringLiteral("01 - CRÉDITO SUPLEMENTAR POR ANULAÇÃO"));
-            post(from, date, -value, decreto, 2, QStringLiteral("07 - ANULAÇÃO DE DOTAÇÃO"));
+            post(to, date, value, decreto, 1, tipoSuplementacao);
+            post(from, date, -value, decreto, 2, tipoAnulacao);
         }
+    }
+    // One law of each other kind, in August: a special credit, an extraordinary credit opened by
+    // decree and a reallocation, each covered by a reduction of an ordinary item of the prefeitura.
+    struct LeiCredito {
+        const char* credito;
+        int lei;
+        const char16_t* tipo;
+        const char16_t* anulacao;
+    };
+    const LeiCredito leis[] = {
+        {"ES", 1361, u"07 - Créditos Especiais – Anulação de Dotações",
+         u"09 - Anulação de Dotação Orçamentária"},
+        {"DEC", 1362, u"11 - Crédito Extraordinário", u"09 - Anulação de Dotação Orçamentária"},
+        {"RE", 1363, u"15 - Transposição de Recursos – Anulação de Dotações",
+         u"14 - Anulação de Dotação Orçamentária para Realocação"}};
+    int n = 0;
+    for (const LeiCredito& l : leis) {
+        const auto alvo = std::find_if(items_.begin(), items_.end(),
+                                       [&](const Item& i) { return i.credito == QLatin1String(l.credito); });
+        const auto origem = std::find_if(items_.begin(), items_.end(), [&](const Item& i) {
+            return alvo != items_.end() && !i.extra && i.credito == u"1" && i.empresa == alvo->empresa &&
+                   i.fonte == alvo->fonte && i.dotac - i.reductions > 1000000 * options_.scale;
+        });
+        if (alvo == items_.end() || origem == items_.end()) continue;
+        const QDate date(options_.year, 8, 11 + n);
+        const int decreto = options_.year % 100 * 1000 + 800 + ++n;
+        insert(QStringLiteral("CADDECRETO"),
+               {{"DECRETO", decreto},
+                {"DTLAN", date},
+                {"LEI", QStringLiteral("LEI %1/%2").arg(l.lei).arg(options_.year)},
+                {"DTLEI", date.addDays(-4)}});
+        const std::int64_t value = 500000 * options_.scale;
+        post(*alvo, date, value, decreto, 1, QString::fromUtf16(l.tipo));
+        post(*origem, date, -value, decreto, 2, QString::fromUtf16(l.anulacao));
     }
     // Excess of collection on the agreement: a second instalment agreed in June.
     for (Item& it : items_) {
@@ -451,8 +504,7 @@ void DemoGenerator::budgetChanges() {
                     {"LEI", QStringLiteral("LEI %1/%2").arg(1350).arg(options_.year)},
                     {"DTLEI", date.addDays(-3)}});
         const std::int64_t value = it.dotac / 5 / 100 * 100;
-        post(it, date, value, decreto, 1,
-             QStringLiteral("03 - CRÉDITO SUPLEMENTAR POR EXCESSO DE ARRECADAÇÃO"));
+        post(it, date, value, decreto, 1, QStringLiteral("02 - Suplementação – Excesso de Arrecadação"));
         for (Revenue& r : revenues_)
             if (!r.extra && r.fonte == fonte::convenio) r.current += value;
     }
@@ -469,7 +521,7 @@ void DemoGenerator::planningLaws() {
     insert(QStringLiteral("PPA_CADASTRO"), {{"CODLEI", 1},
                                             {"MODULO", QStringLiteral("PPA")},
                                             {"TIPO_LANC", QStringLiteral("NV")},
-                                            {"LEI", QStringLiteral("LEI 1.150/%1").arg(ppaStart - 1)},
+                                            {"LEI", QStringLiteral("1.150")},
                                             {"DTLEI", QDate(ppaStart - 1, 11, 20)},
                                             {"DTPUBL", QDate(ppaStart - 1, 11, 22)},
                                             {"VIGINI", QDate(ppaStart, 1, 1)},
@@ -479,7 +531,7 @@ void DemoGenerator::planningLaws() {
     insert(QStringLiteral("PPA_CADASTRO"), {{"CODLEI", 2},
                                             {"MODULO", QStringLiteral("LDO")},
                                             {"TIPO_LANC", QStringLiteral("NV")},
-                                            {"LEI", QStringLiteral("LEI 1.210/%1").arg(y - 1)},
+                                            {"LEI", QStringLiteral("1.210")},
                                             {"DTLEI", QDate(y - 1, 7, 10)},
                                             {"DTPUBL", QDate(y - 1, 7, 12)},
                                             {"VIGINI", start_},
@@ -489,11 +541,23 @@ void DemoGenerator::planningLaws() {
     insert(QStringLiteral("PPA_CADASTRO"), {{"CODLEI", 3},
                                             {"MODULO", QStringLiteral("ALT")},
                                             {"TIPO_LANC", QStringLiteral("AL")},
-                                            {"LEI", QStringLiteral("LEI 1.340/%1").arg(y)},
+                                            {"LEI", QStringLiteral("1.340")},
                                             {"DTLEI", QDate(y, 6, 25)},
                                             {"DTPUBL", QDate(y, 6, 27)},
                                             {"DTINIALT", QDate(y, 7, 1)},
                                             {"VIGINI", QDate(y, 7, 1)},
+                                            {"ANOINI", y},
+                                            {"ANOFIM", ppaStart + 3},
+                                            {"VEICPUBL", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")}});
+    // An amendment passed in December, in force from the first day of the year.
+    insert(QStringLiteral("PPA_CADASTRO"), {{"CODLEI", 4},
+                                            {"MODULO", QStringLiteral("ALT")},
+                                            {"TIPO_LANC", QStringLiteral("AL")},
+                                            {"LEI", QStringLiteral("1.290")},
+                                            {"DTLEI", QDate(y - 1, 12, 10)},
+                                            {"DTPUBL", QDate(y - 1, 12, 12)},
+                                            {"DTINIALT", start_},
+                                            {"VIGINI", start_},
                                             {"ANOINI", y},
                                             {"ANOFIM", ppaStart + 3},
                                             {"VEICPUBL", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")}});

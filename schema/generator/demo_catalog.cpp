@@ -1,6 +1,7 @@
 // Classification tables, sources of funds, charts of accounts, bank accounts and suppliers.
 #include "demo_generator.h"
 #include "demo_internal.h"
+#include "export/tabelas_tce.h"
 
 #include <QStringList>
 
@@ -312,40 +313,13 @@ void DemoGenerator::chartsOfAccounts() {
                                                    {"D_C", QString(dc)}});
     }
 
-    // The court chart: analytic accounts and their parents (levels of 1, 2, 3, 4, 5, 7 and 9 digits).
-    const std::pair<const QString*, const char16_t*> court[] = {
-        {&conta::bancos, u"BANCOS CONTA MOVIMENTO - DEMAIS CONTAS"},
-        {&conta::fornecedores, u"FORNECEDORES E CONTAS A PAGAR NACIONAIS"},
-        {&conta::consignacoes, u"CONSIGNAÇÕES"},
-        {&conta::vpdPessoal, u"REMUNERAÇÃO A PESSOAL ATIVO CIVIL"},
-        {&conta::vpdServicos, u"SERVIÇOS DE TERCEIROS - PESSOA JURÍDICA"},
-        {&conta::vpdTransfConcedida, u"TRANSFERÊNCIAS CONCEDIDAS PARA A EXECUÇÃO ORÇAMENTÁRIA"},
-        {&conta::vpaTributos, u"IMPOSTOS"},
-        {&conta::vpaTransfRecebida, u"TRANSFERÊNCIAS RECEBIDAS PARA A EXECUÇÃO ORÇAMENTÁRIA"},
-        {&conta::previsaoReceita, u"PREVISÃO INICIAL DA RECEITA"},
-        {&conta::receitaRealizada, u"RECEITA REALIZADA"},
-        {&conta::dotacaoInicial, u"DOTAÇÃO ORÇAMENTÁRIA INICIAL"},
-        {&conta::creditoAdicional, u"CRÉDITOS ADICIONAIS SUPLEMENTARES"},
-        {&conta::creditoDisponivel, u"CRÉDITO DISPONÍVEL"},
-        {&conta::empenhadoALiquidar, u"CRÉDITO EMPENHADO A LIQUIDAR"},
-        {&conta::liquidadoAPagar, u"CRÉDITO EMPENHADO LIQUIDADO A PAGAR"},
-        {&conta::pago, u"CRÉDITO EMPENHADO LIQUIDADO PAGO"},
-        {&conta::ddr, u"DISPONIBILIDADE POR DESTINAÇÃO DE RECURSOS"},
-        {&conta::ddrComprometida, u"DDR COMPROMETIDA POR EMPENHO"},
-        {&conta::superavit, u"SUPERÁVITS OU DÉFICITS DE EXERCÍCIOS ANTERIORES"}};
-    std::map<QString, QString> accounts;  // code -> title
-    const int levels[] = {1, 2, 3, 4, 5, 7, 9};
-    for (const auto& [code, title] : court) {
-        accounts[*code] = QString::fromUtf16(title);
-        for (int l : levels)
-            if (l < 9)
-                accounts.emplace(code->left(l) + QString(9 - l, u'0'),
-                                 QStringLiteral("GRUPO ") + code->left(l));
-    }
+    // The court chart: the analytic accounts of the court's table and their parents.
+    const std::map<QString, QString> accounts = tabelas_tce::ContasPlanoTce();
     for (const auto& [code, title] : accounts) {
-        const bool analytic = std::find_if(std::begin(court), std::end(court), [&](const auto& c) {
-                                  return *c.first == code;
-                              }) != std::end(court);
+        const bool analytic =
+            std::find_if(std::begin(tabelas_tce::kContasTce), std::end(tabelas_tce::kContasTce),
+                         [&](const tabelas_tce::ContaTce& c) { return QLatin1String(c.codigo) == code; }) !=
+            std::end(tabelas_tce::kContasTce);
         QVariantMap row{
             {"BALCO", code},
             {"TITCO", title},
@@ -358,7 +332,7 @@ void DemoGenerator::chartsOfAccounts() {
             {"IDENTIFICADOR_SUP_FINAN", code[0] <= u'2' ? QStringLiteral("F") : QStringLiteral("P")},
             {"ENVIADO_TCE", QStringLiteral("01")}};
         for (int i = 0; i < 6; ++i) {
-            const int l = levels[i];
+            const int l = tabelas_tce::kNiveisTce[i];
             row[QStringLiteral("N%1").arg(i + 1)] = code.left(l) + QString(9 - l, u'0');
         }
         insert(QStringLiteral("CONPLA_TCE"), row);
@@ -410,8 +384,18 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
         const QString classpi = QLatin1String(a.classpi);
         std::int64_t total = 0;
         std::vector<Detail> mine;
+        const int n = conta.toInt();
+        const QString contaXml = pad(n * 37 + 10000, 11), digito = QString::number(n % 10);
+        const QString balcoTce = pad(n, 12);
+        // The account as the court's transfer file names it: the fixed code of cash, the ledger
+        // code of the type-4 and type-5 accounts, else the bank account number and digit.
+        const QString contaTce = classpi == u"3"                      ? QStringLiteral("999999999999")
+                                 : classpi == u"4" || classpi == u"5" ? balcoTce
+                                 : QByteArray(a.banco).isEmpty()      ? QStringLiteral("000000000000")
+                                                                      : contaXml + digito;
         for (const auto& [src, reais] : a.sources) {
             Detail d;
+            d.contaTce = contaTce;
             d.contad = ++contad;
             d.empresa = a.empresa;
             d.conta = conta;
@@ -427,7 +411,6 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
             mine.push_back(d);
         }
         const QString main = a.sources.empty() ? QString() : a.sources.front().first;
-        const int n = conta.toInt();
         QVariantMap row{{"CONTA", conta},
                         {"EMPRESA", a.empresa},
                         {"RECUR", QString::fromUtf16(a.nome).left(16)},
@@ -451,10 +434,10 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
             row[QStringLiteral("CONTAC")] = QStringLiteral("%1-%2").arg(pad(n * 37 + 10000, 8)).arg(n % 10);
             row[QStringLiteral("AGENCIA_XML")] = agencia;
             row[QStringLiteral("DVAGENCIA_XML")] = QString::number(n % 9);
-            row[QStringLiteral("CONTA_XML")] = pad(n * 37 + 10000, 11);
-            row[QStringLiteral("DV_CONTA_XML")] = QString::number(n % 10);
+            row[QStringLiteral("CONTA_XML")] = contaXml;
+            row[QStringLiteral("DV_CONTA_XML")] = digito;
         }
-        if (classpi == u"4" || classpi == u"5") row[QStringLiteral("BALCO_TCE")] = pad(n, 12);
+        if (classpi == u"4" || classpi == u"5") row[QStringLiteral("BALCO_TCE")] = balcoTce;
         insert(QStringLiteral("DESCON"), row);
         for (const Detail& d : mine) {
             insert(QStringLiteral("DESCON_DETALHE"), {{"CONTAD", d.contad},
@@ -516,7 +499,7 @@ void DemoGenerator::suppliers() {
         insert(QStringLiteral("DESFORCRC"),
                {{"CODIF", codif},
                 {"TIPOCERT_TCE", QStringLiteral("01")},
-                {"DOCNUMCRC", QStringLiteral("CRF%1").arg(codif, 6, 10, QLatin1Char('0'))},
+                {"DOCNUMCRC", QStringLiteral("%1%2").arg(options_.year).arg(codif, 6, 10, QLatin1Char('0'))},
                 {"DATAEMICRC", start_.addDays(rng_.range(0, 60))},
                 {"DATAFIM", start_.addDays(rng_.range(180, 364))}});
         insert(QStringLiteral("DESFOR_ATIVIDADES"), {{"CODIF", codif}, {"CODATIV", 1 + i % 3}});
@@ -551,6 +534,9 @@ void DemoGenerator::suppliers() {
                                           {"NOME", QString::fromUtf16(nome)},
                                           {"INSMF", doc},
                                           {"CODTIP", QStringLiteral("01")},
+                                          {"ENDER", QStringLiteral("RUA CAMPO GRANDE, %1").arg(10 * k)},
+                                          {"CEP", QStringLiteral("79990-000")},
+                                          {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
                                           {"UF", QStringLiteral("MS")},
                                           {"BLOQ_OPCAO", QStringLiteral("N")}});
     }

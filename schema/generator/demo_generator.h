@@ -99,6 +99,7 @@ class DemoGenerator {
         bool extra = false;
         int fichaExtra = 0;
         QString orgao, unidade, funcao, subfuncao, programa, projativ, catec, fonte, balco;
+        QString credito = QStringLiteral("1");  // DESDIS.CREDITO: kind of credit the item was opened by
         int fundo = 0;
         std::int64_t dotac = 0, supplements = 0, reductions = 0, committed = 0;
         int weight = 1;
@@ -122,6 +123,7 @@ class DemoGenerator {
     struct Detail {
         int contad = 0, empresa = 0;
         QString conta, fonte, classpi, banco;
+        QString contaTce;  // the account in the court's transfer files (and in the journal's CONTA)
         std::int64_t opening = 0, balance = 0;
     };
     struct Liquidation {
@@ -154,7 +156,7 @@ class DemoGenerator {
     // A payment made, kept until its annulment date.
     struct Paid {
         QDate annulOn;
-        int payable = 0;
+        Payable payable;  // what was paid (a copy: the queue of payables is reordered day by day)
         int numsub = 0;
         std::vector<std::pair<int, std::int64_t>> parts;    // (index in details_, cents)
         std::vector<std::pair<int, int>> retentionEntries;  // (index in revenues_, RECEIT.NLANC)
@@ -171,6 +173,7 @@ class DemoGenerator {
         QString proclic, licit;
         QString codlo;  // executing unit of the contract's work
         bool works = false;
+        QDate vigenf;  // end of the term
     };
 
     // demo_generator.cpp
@@ -220,7 +223,9 @@ class DemoGenerator {
     void payExtras(const QDate& date);
     int extraCommitment(int ficha, const QDate& date, std::int64_t cents, int codif, const QString& produ,
                         const QVariantMap& moreColumns);
-    void payNow(int ci, const QDate& date, std::int64_t cents, int contad);
+    // Pays the commitment at once from the detail; `sentBack`: the payment comes back a few days
+    // later and is paid again afterwards.
+    void payNow(int ci, const QDate& date, std::int64_t cents, int contad, bool sentBack = false);
     void ledger(Detail& d, const QDate& date, std::int64_t credit, std::int64_t debit, const QString& nome,
                 const QString& cheqn, int ntransf);
     Detail* detailFor(int empresa, const QString& fonte, const QString& classpi = QStringLiteral("1"));

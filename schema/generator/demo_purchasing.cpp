@@ -7,14 +7,25 @@
 
 namespace demo {
 
+namespace {
+
+// A coordinate as the court reads it, GGMMSSSS (degrees, minutes, seconds in hundredths), without
+// sign: the municipality lies south and west.
+QString grausMinutosSegundos(int graus, int semente) {
+    return pad(graus, 2) + pad(5 + (semente / 100) % 50, 2) + pad(semente % 6000, 4);
+}
+
+}  // namespace
+
 void DemoGenerator::bidsContractsWorks() {
     const int y = options_.year;
     // Committees: a standing bid committee and a reverse-auction team.
     for (int k = 1; k <= 2; ++k) {
-        insert(QStringLiteral("COMISSAO"), {{"CODCOMISS", k},
-                                            {"TIPO", k == 1 ? QStringLiteral("1") : QStringLiteral("2")},
-                                            {"PORTARIA", QStringLiteral("PORTARIA %1/%2").arg(10 + k).arg(y)},
-                                            {"DATA", QDate(y, 1, 2)}});
+        insert(QStringLiteral("COMISSAO"),
+               {{"CODCOMISS", k},
+                {"TIPO", k == 1 ? QStringLiteral("1") : QStringLiteral("2")},
+                {"PORTARIA", QString::number(k)},  // the court's field holds one digit
+                {"DATA", QDate(y, 1, 2)}});
         const char16_t* names[] = {u"CLÁUDIO MARQUES", u"DENISE FARIAS", u"EVERTON LOPES"};
         const char* cargos[] = {"PRESIDENTE", "SECRETARIO", "MEMBRO"};
         for (int m = 0; m < 3; ++m)
@@ -34,6 +45,12 @@ void DemoGenerator::bidsContractsWorks() {
                                                 {"TIPO", QStringLiteral("1")},
                                                 {"DATAEMISSAO", QDate(2021, 3, 10)},
                                                 {"DATAPUBLICACAO", QDate(2021, 3, 12)}});
+    // The price-registration rules revised in March.
+    insert(QStringLiteral("CADDECRETOPREGAO"), {{"EMPRESA", 1},
+                                                {"NUMERO", 2503},
+                                                {"TIPO", QStringLiteral("2")},
+                                                {"DATAEMISSAO", QDate(y, 3, 14)},
+                                                {"DATAPUBLICACAO", QDate(y, 3, 17)}});
 
     // Works and their inspectors.
     const char16_t* obras[] = {u"PAVIMENTAÇÃO ASFÁLTICA DO BAIRRO JARDIM IPÊ", u"CONSTRUÇÃO DA UBS VILA NOVA",
@@ -63,14 +80,29 @@ void DemoGenerator::bidsContractsWorks() {
                 {"LOCALIZACAO", QStringLiteral("ZONA URBANA")},
                 {"BAIRRO", QStringLiteral("JARDIM IPÊ")},
                 {"CODLO", codlo},
-                {"LAT_INICIAL", QStringLiteral("-21.%1").arg(100000 + i * 731)},
-                {"LONG_INICIAL", QStringLiteral("-54.%1").arg(200000 + i * 517)},
+                {"LAT_INICIAL", grausMinutosSegundos(21, i * 731)},
+                {"LONG_INICIAL", grausMinutosSegundos(54, i * 517)},
                 {"QUANT", money(100000 * i)},
                 {"UNIDADE", QStringLiteral("M2")},
                 {"SITUACAO", i % 3 == 0 ? QStringLiteral("CONCLUÍDA") : QStringLiteral("EM ANDAMENTO")}});
         insert(QStringLiteral("CADOBRAFISCAL"), {{"NUMOBRA", i}, {"NUMFISCAL", 1 + i % 2}});
         works.emplace_back(i, empresa);
     }
+    // The pension institute's headquarters: its latitude keeps the minus sign of a GPS reading.
+    insert(QStringLiteral("CADOBRA"),
+           {{"SEQUENCIAL", worksCount + 1},
+            {"ANO", y},
+            {"EMPRESA", faultyEntity},
+            {"DESCRICAO", QStringLiteral("REFORMA DA SEDE DO INSTITUTO DE PREVIDÊNCIA")},
+            {"LOCALIZACAO", QStringLiteral("ZONA URBANA")},
+            {"BAIRRO", QStringLiteral("CENTRO")},
+            {"CODLO", QStringLiteral("020701")},
+            {"LAT_INICIAL", QStringLiteral("-") + grausMinutosSegundos(21, 4242)},
+            {"LONG_INICIAL", grausMinutosSegundos(54, 4343)},
+            {"QUANT", money(25000)},
+            {"UNIDADE", QStringLiteral("M2")},
+            {"SITUACAO", QStringLiteral("EM ANDAMENTO")}});
+    insert(QStringLiteral("CADOBRAFISCAL"), {{"NUMOBRA", worksCount + 1}, {"NUMFISCAL", 1}});
 
     // Bids: each has its items, bidders and proposals, a judgement, a homologation and a contract.
     struct Modality {
@@ -102,9 +134,11 @@ void DemoGenerator::bidsContractsWorks() {
                 {"PROCESSO", QStringLiteral("%1/%2").arg(100 + b).arg(y)},
                 {"NUMPRO", b},
                 {"LICIT", QString::fromUtf8(m.licit)},
-                {"COMP", QStringLiteral("7")},
+                // Homologated ('3'); the last bid of the year was revoked ('7').
+                {"COMP", b == bids ? QStringLiteral("7") : QStringLiteral("3")},
                 {"REGISTROPRECO", b % 4 == 1 ? QStringLiteral("S") : QStringLiteral("N")},
-                {"CHAMADAPUB", QStringLiteral("N")},
+                // The first unenforceable process is an accreditation by public call.
+                {"CHAMADAPUB", b == 6 ? QStringLiteral("S") : QStringLiteral("N")},
                 {"ESPECIETCE", QStringLiteral("1")},
                 {"DATAE", opened},
                 {"DTPUB", opened.addDays(1)},
@@ -129,11 +163,11 @@ void DemoGenerator::bidsContractsWorks() {
         insert(QStringLiteral("LICITCOMISS"), {{"NUMLIC", numlic}, {"CODCOMISS", m.licit[0] == 'P' ? 2 : 1}});
         insert(QStringLiteral("PARECERLIC"),
                {{"NUMLIC", numlic},
-                {"PARECER", QStringLiteral("1")},
+                {"PARECER", QStringLiteral("J")},
                 {"PARECERDT", opened.addDays(16)},
                 {"PARECERRESP", QStringLiteral("PROCURADORIA JURÍDICA MUNICIPAL")},
                 {"PARECERRESPDOC", makeCpf(560000000LL + b)},
-                {"PARECERRESPTPDOC", QStringLiteral("1")}});
+                {"PARECERRESPTPDOC", QStringLiteral("C")}});
         insert(QStringLiteral("PUBLICLIC"), {{"NUMLIC", numlic},
                                              {"CODPUBL", 1},
                                              {"DTPUB", QDateTime(opened.addDays(1), QTime(8, 0))},
@@ -153,7 +187,7 @@ void DemoGenerator::bidsContractsWorks() {
         std::vector<int> bidders;
         for (int k = 0; k < 3; ++k) bidders.push_back(suppliers_[(b * 3 + k) % suppliers_.size()]);
         std::int64_t total = 0;
-        const QString orc = QStringLiteral("%1/%2").arg(++numorc).arg(y);
+        const QString orc = QStringLiteral("%1/%2").arg(pad(++numorc, 5)).arg(y);
         insert(QStringLiteral("CADORC"),
                {{"NUMORC", orc}, {"NUMLIC", numlic}, {"DTORC", opened.addDays(-10)}});
         for (int item = 1; item <= 3; ++item) {
@@ -226,6 +260,7 @@ void DemoGenerator::bidsContractsWorks() {
         ct.works = worksBid;
         ct.codobra = worksBid ? work.first : 0;
         if (worksBid) ct.codlo = workUnit[work.first];
+        ct.vigenf = homologated.addDays(3).addYears(1);
         QVariantMap row{{"CODIGO", ct.codigo},
                         {"EMPRESA", empresa},
                         {"CODIF", ct.codif},
@@ -243,7 +278,7 @@ void DemoGenerator::bidsContractsWorks() {
                         {"MODALI", ct.licit},
                         {"MODALIDADE_LIC", QLatin1String(m.modalidade)},
                         {"FUNDAMENTACAOLEGAL", QStringLiteral("01")},
-                        {"NPROLI", QStringLiteral("%1/%2").arg(100 + b).arg(y)},
+                        {"NPROLI", QStringLiteral("%1%2").arg(100 + b).arg(y)},
                         {"PROCLIC", proclic},
                         {"NUMLIC", b},
                         {"NUM_INSTRCONTRATO", pad(ct.codigo % 1000, 3)},
@@ -280,6 +315,17 @@ void DemoGenerator::bidsContractsWorks() {
                     {"VALOR", money(total / 4)},
                     {"DESCRICAO", QStringLiteral("ACRÉSCIMO DE 25% DO VALOR")}});
         }
+        // The first contract is partly rescinded two months after the homologation.
+        if (b == 1)
+            insert(QStringLiteral("CONTRATOSADITAMENTO"),
+                   {{"CONTRATO", ct.codigo},
+                    {"TERMO", QStringLiteral("01")},
+                    {"TIPOHIST", QStringLiteral("RESCISÃO PARCIAL")},
+                    {"DTLAN", homologated.addMonths(2)},
+                    {"DTPUBLICACAO", homologated.addMonths(2).addDays(2)},
+                    {"VEIC_PUBLICACAO", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")},
+                    {"VALOR", money(-total / 10)},
+                    {"DESCRICAO", QStringLiteral("SUPRESSÃO DE 10% DO VALOR")}});
     }
 
     // Agreements: the state's paving agreement (grantor) and a grant to a local association.
@@ -439,6 +485,17 @@ void DemoGenerator::annexTables() {
             {"UNID_DEST", 1},
             {"DATA_INICIO", QDate(y, 1, 1)},
             {"JUSTIFICATIVA", QStringLiteral("REESTRUTURAÇÃO ADMINISTRATIVA")}});
+    // A change the court is told about for the whole municipality (entity code 999999), from May.
+    insert(QStringLiteral("KAVRO_ALT_ORGAO"),
+           {{"ID", 2},
+            {"EMPRESA", 999999},
+            {"ORGAO_ORI", 2},
+            {"UNID_ORI", 3},
+            {"ORGAO_DEST", 2},
+            {"UNID_DEST", 6},
+            {"DATA_INICIO", QDate(y, 5, 1)},
+            {"DATA_FIM", QDate(y, 12, 31)},
+            {"JUSTIFICATIVA", QStringLiteral("UNIDADE DE DEFESA CIVIL INCORPORADA À SECRETARIA DE OBRAS")}});
     insert(QStringLiteral("ORDAX_MS_EXTRA"),
            {{"EMPRESA", 1}, {"CATEGORIA", 1}, {"NUMERODE", 1}, {"NUMEROPARA", 101}});
     for (int e = 1; e <= 4; ++e) {

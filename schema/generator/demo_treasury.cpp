@@ -168,6 +168,11 @@ void DemoGenerator::commitments() {
                           QStringLiteral(" CONFORME PROCESSO %1/%2").arg(k + 1).arg(options_.year);
             const int ci = addCommitment(it.ficha, tpemOf(kind), date, value, codif);
             Commitment& c = commitments_[ci];
+            // Procedure number and year, digits only as the court reads it; the pension institute's
+            // first commitment keeps the punctuated form of the paper file.
+            const QString procedimento = c.empresa == faultyEntity && c.nempg == 1
+                                             ? QStringLiteral("%1/%2").arg(c.nempg).arg(options_.year)
+                                             : QStringLiteral("%1%2").arg(c.nempg).arg(options_.year);
             QVariantMap row{{"PKEMP", c.pkemp},
                             {"FICHA", c.ficha},
                             {"NEMPG", c.nempg},
@@ -191,7 +196,7 @@ void DemoGenerator::commitments() {
                             {"VINCODIGO", QStringLiteral("001")},
                             {"EVGRUPO", QStringLiteral("001")},
                             {"EVCODIGO", QStringLiteral("001")},
-                            {"PROC", QStringLiteral("%1/%2").arg(c.nempg).arg(options_.year)},
+                            {"PROC", procedimento},
                             {"PRODU", produ}};
             // Global commitments of services and works follow a contract of the entity.
             if (kind == Kind::Global) {
@@ -213,6 +218,19 @@ void DemoGenerator::commitments() {
                                 {"CODIF", ct.codif}});
                     c.codif = ct.codif;
                     if (ct.codobra) row[QStringLiteral("CODOBRA")] = ct.codobra;
+                    // The first work commitment of a closed month comes with a longer term for
+                    // its contract, so that the month's contract file shows the work.
+                    if (ct.codobra && date.month() <= 11 && keys_[QStringLiteral("ADITIVO_OBRA")]++ == 0)
+                        insert(QStringLiteral("CONTRATOSADITAMENTO"),
+                               {{"CONTRATO", ct.codigo},
+                                {"TERMO", QStringLiteral("01")},
+                                {"TIPOHIST", QStringLiteral("PRORROGAÇÃO DE PRAZO")},
+                                {"DTLAN", date},
+                                {"DATAENCERRAMENTO", ct.vigenf.addMonths(6)},
+                                {"DTPUBLICACAO", date.addDays(2)},
+                                {"VEIC_PUBLICACAO", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")},
+                                {"VALOR", money(0)},
+                                {"DESCRICAO", QStringLiteral("PRORROGAÇÃO DO PRAZO DA OBRA")}});
                 }
             } else if (kind == Kind::Ordinario) {
                 const QString licit = QLatin1String(licits[rng_.range(0, 4)]);
@@ -246,28 +264,40 @@ void DemoGenerator::commitments() {
                         {"DESCRICAO", QStringLiteral("ITEM %1 - %2").arg(d).arg(produ.left(150))},
                         {"VALOR", money(d == 1 && kind == Kind::Ordinario ? value / 2 : value - value / 2)}});
 
+            // An annulment of part or all of the commitment, before any liquidation.
+            auto anula = [&](const QDate& ad, std::int64_t parte, const QString& produ) {
+                const int pk = nextKey(QStringLiteral("PKEMP"));
+                QVariantMap anulacao{{"PKEMP", pk},
+                                     {"PKEMPA", c.pkemp},
+                                     {"FICHA", c.ficha},
+                                     {"NEMPG", c.nempg},
+                                     {"TPEM", QStringLiteral("DA")},
+                                     {"REFORCO", QStringLiteral("N")},
+                                     {"DATAE", ad},
+                                     {"VADEM", money(-parte)},
+                                     {"CODIF", c.codif},
+                                     {"PRODU", produ}};
+                if (row.contains(QStringLiteral("CODOBRA")))
+                    anulacao[QStringLiteral("CODOBRA")] = row.value(QStringLiteral("CODOBRA"));
+                insert(QStringLiteral("DESPES"), anulacao);
+                journal(c.empresa, ad, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
+                        conta::empenhadoALiquidar, conta::creditoDisponivel, parte,
+                        QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+                c.committed -= parte;
+                it.committed -= parte;
+            };
             // Annulled before any liquidation (an ordinary commitment now and then).
             if (kind == Kind::Ordinario && rng_.chance(4)) {
-                const QDate ad = std::min(end_, date.addDays(rng_.range(1, 10)));
-                const int pk = nextKey(QStringLiteral("PKEMP"));
-                insert(QStringLiteral("DESPES"),
-                       {{"PKEMP", pk},
-                        {"PKEMPA", c.pkemp},
-                        {"FICHA", c.ficha},
-                        {"NEMPG", c.nempg},
-                        {"TPEM", QStringLiteral("DA")},
-                        {"REFORCO", QStringLiteral("N")},
-                        {"DATAE", ad},
-                        {"VADEM", money(-value)},
-                        {"CODIF", c.codif},
-                        {"PRODU", QStringLiteral("ANULAÇÃO TOTAL DO EMPENHO %1").arg(c.nempg)}});
-                journal(c.empresa, ad, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
-                        conta::empenhadoALiquidar, conta::creditoDisponivel, value,
-                        QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
-                c.committed -= value;
-                it.committed -= value;
+                anula(std::min(end_, date.addDays(rng_.range(1, 10))), value,
+                      QStringLiteral("ANULAÇÃO TOTAL DO EMPENHO %1").arg(c.nempg));
                 continue;
             }
+            // The first commitment of a work in the closed months loses a tenth a few days later
+            // (a measurement revised before the first liquidation).
+            if (row.contains(QStringLiteral("CODOBRA")) && date.month() <= 10 &&
+                keys_[QStringLiteral("ANULACAO_OBRA")]++ == 0)
+                anula(date.addDays(3), value / 10,
+                      QStringLiteral("ANULAÇÃO PARCIAL DO EMPENHO %1").arg(c.nempg));
             // A reinforcement of the payroll in July when the item has room. The court's receiving
             // system refuses reinforcements within the month: only the pension institute makes them
             // (a deliberate fault the inconsistency analysis shows).
@@ -371,6 +401,16 @@ void DemoGenerator::commitments() {
                     p.retentions.emplace_back(iss, payable * 3 / 100);
                 }
                 payables_.push_back(p);
+            }
+            // The prefeitura's first service contract commitment gives back, in November, what its
+            // measurements will not use, after it has been paid in part.
+            if (kind == Kind::Global && c.empresa == 1 && date.month() <= 6 &&
+                !row.contains(QStringLiteral("CODOBRA")) && keys_[QStringLiteral("ANULACAO_SALDO")]++ == 0) {
+                std::int64_t planejado = 0;
+                for (const auto& lv : plan) planejado += lv.second;
+                if (c.committed > planejado)
+                    anula(QDate(options_.year, 11, 10), c.committed - planejado,
+                          QStringLiteral("ANULAÇÃO DO SALDO DO EMPENHO %1").arg(c.nempg));
             }
         }
     }
@@ -513,7 +553,7 @@ bool DemoGenerator::pay(int index, const QDate& date) {
     const int ordpg = nextKey(QStringLiteral("ORDPG"));
     const int numsub = c.nextSub++;
     paid.numsub = numsub;
-    paid.payable = index;
+    paid.payable = p;
     const QString produ =
         QStringLiteral("PAGAMENTO DO EMPENHO %1 - LIQUIDAÇÃO %2").arg(c.nempg).arg(liq.numsub);
     insert(QStringLiteral("DESSUB"), {{"PKEMP", c.pkemp},
@@ -616,7 +656,7 @@ bool DemoGenerator::pay(int index, const QDate& date) {
 // A payment sent back (wrong account, returned transfer): the instalment, the order and the
 // apportionment are reversed, the money comes back, and the liquidation is paid again later.
 void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
-    Payable& p = payables_[paid.payable];
+    const Payable& p = paid.payable;
     Commitment& c = commitments_[p.commitment];
     const Liquidation& liq = liquidations_[p.liquidation];
     // The retentions are reversed too; an extra-budget one only while it is still held.
@@ -696,9 +736,10 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
             {{"PKEMP", c.pkemp}, {"ORDPGSEQ", seq}, {"CONTA", first.conta}});
     c.paid -= p.amount;
     liquidations_[p.liquidation].paid -= p.amount;
-    // Paid again a few days later.
+    // Paid again a few days later, from whichever account of the source has the money.
     Payable again = p;
     again.annulAfter = false;
+    again.forcedContad = 0;
     again.due = std::min(end_, date.addDays(rng_.range(2, 10)));
     payables_.push_back(again);
 }
@@ -717,9 +758,9 @@ void DemoGenerator::transfer(Detail& from, Detail& to, const QDate& date, std::i
     ledger(to, date, cents, 0, histo, QString(), n);
     const QString chave = QStringLiteral("TRF.%1").arg(n);
     journalRow(from.empresa, date, QStringLiteral("3.R.058"), chave, conta::bancos, cents, 0, histo,
-               {{"CONTA", to.conta}});
+               {{"CONTA", to.contaTce}});
     journalRow(from.empresa, date, QStringLiteral("3.R.058"), chave, conta::bancos, 0, cents, histo,
-               {{"CONTA", from.conta}});
+               {{"CONTA", from.contaTce}});
 }
 
 // A transfer to another entity (the câmara's duodécimo, the health fund's share): an extra-budget
@@ -777,16 +818,17 @@ int DemoGenerator::extraCommitment(int ficha, const QDate& date, std::int64_t ce
 }
 
 // Liquidates the commitment in full and pays it the same day from the account detail `contad`.
-void DemoGenerator::payNow(int ci, const QDate& date, std::int64_t cents, int contad) {
+void DemoGenerator::payNow(int ci, const QDate& date, std::int64_t cents, int contad, bool sentBack) {
     Payable p;
     p.commitment = ci;
     p.liquidation = addLiquidation(ci, date, cents, 0);
     p.amount = cents;
     p.due = date;
     p.forcedContad = contad;
+    p.annulAfter = sentBack;
     payables_.push_back(p);
     pay(int(payables_.size()) - 1, date);
-    payables_.back().amount = 0;  // done
+    if (!sentBack) payables_.back().amount = 0;  // done (a payment sent back keeps it for its annulment)
 }
 
 // Withholdings of the past month paid out to their creditors, one extra-budget commitment per
@@ -813,7 +855,10 @@ void DemoGenerator::payExtras(const QDate& date) {
                 {{"PKEMP", c.pkemp}, {"EXTRA", rv.fichaExtra}});
         const std::int64_t amount = held;
         held = 0;  // before paying: the payment books its own retentions
-        payNow(ci, date, amount, contad);
+        // The prefeitura's first payment of September is sent back by the bank and paid again.
+        const bool devolvido =
+            rv.empresa == 1 && date.month() == 9 && keys_[QStringLiteral("DEVOLUCAO_EXTRA")]++ == 0;
+        payNow(ci, date, amount, contad, devolvido);
     }
 }
 
@@ -868,6 +913,10 @@ void DemoGenerator::dayByDay() {
             transfer(susAplic, byConta("3002"), d, susAplic.balance / 10,
                      QStringLiteral("RESGATE DE APLICAÇÃO SUS"));
         }
+        // Once a quarter the free resources top up the education source in the same account.
+        if (day == 20 && d.month() % 3 == 0)
+            if (Detail* ensino = detailFor(1, fonte::ensino); ensino && ensino->conta == pm.conta)
+                transfer(pm, *ensino, d, 50000 * s, QStringLiteral("COMPLEMENTO DA APLICAÇÃO EM ENSINO"));
         if (day == 28) {
             Detail& rpps = byConta("4001");
             transfer(rpps, byConta("4002"), d, rpps.balance * 2 / 5,
@@ -985,10 +1034,31 @@ void DemoGenerator::writeLiquidations() {
 // is liquidated first, and a little of it is cancelled.
 void DemoGenerator::restosItems(const CarryOver& previous) {
     if (previous.unpaid.empty()) return;
+    // Besides last year's, the prefeitura still owes a liquidated commitment of 2011 that it took
+    // over from the extinct water company.
+    CarryOver carried = previous;
+    const auto modelo = std::find_if(items_.begin(), items_.end(), [](const Item& i) {
+        return !i.extra && i.empresa == 1 && i.fonte == fonte::livre && i.catec.startsWith(u"3.3");
+    });
+    if (modelo != items_.end() && !suppliers_.empty()) {
+        CarryOver::Unpaid u;
+        u.empresa = 1;
+        u.nempg = 9311;
+        u.tpem = QStringLiteral("OR");
+        u.cfpro = QStringLiteral("%1.%2.%3.%4")
+                      .arg(modelo->funcao, modelo->subfuncao, modelo->programa, modelo->projativ);
+        u.codlo = poderOf(1) + modelo->orgao + modelo->unidade;
+        u.catec = modelo->catec;
+        u.fonte = modelo->fonte;
+        u.codif = suppliers_.front();
+        u.datae = QDate(2011, 6, 15);
+        u.committed = u.liquidated = 300000 * options_.scale;
+        carried.unpaid.push_back(u);
+    }
     std::map<std::tuple<int, QString, bool>, int> fichaOf;
     int ficha = 8000;
     const QDate lastYear(options_.year - 1, 12, 31);
-    for (const CarryOver::Unpaid& u : previous.unpaid) {
+    for (const CarryOver::Unpaid& u : carried.unpaid) {
         const bool processado = u.liquidated > u.paid;
         const auto key = std::make_tuple(u.empresa, u.fonte, processado);
         if (!fichaOf.count(key)) {
@@ -1015,13 +1085,13 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
                                               {"BALCO", it.balco}});
         }
     }
-    for (const CarryOver::Unpaid& u : previous.unpaid) {
+    for (const CarryOver::Unpaid& u : carried.unpaid) {
         const bool processado = u.liquidated > u.paid;
         const std::int64_t unpaid = u.committed - u.paid;
         // The classification the commitment had last year, on each of its rows: unit, functional
         // code of 21 characters (no action: "0000") and economic category. Deliberate fault of the
         // pension institute: its carried-over commitments lack the unit.
-        QVariantMap earlier{{"ANO_RESTO", QString::number(options_.year - 1)},
+        QVariantMap earlier{{"ANO_RESTO", QString::number(u.datae.year())},
                             {"TPEM_RESTO", u.tpem},
                             {"CATEC_ANT", u.catec},
                             {"CFPRO_ANT", u.cfpro + QStringLiteral(".0000")}};
@@ -1050,7 +1120,7 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
             {"PRODU", QStringLiteral("RESTOS A PAGAR %1 DO EMPENHO %2/%3")
                           .arg(processado ? QStringLiteral("PROCESSADOS") : QStringLiteral("NÃO PROCESSADOS"))
                           .arg(u.nempg)
-                          .arg(options_.year - 1)}};
+                          .arg(u.datae.year())}};
         row.insert(earlier);
         insert(QStringLiteral("DESPES"), row);
         // Liquidated last year and not paid: one liquidation dated at the close of that year.

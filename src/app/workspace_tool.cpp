@@ -1,9 +1,9 @@
 // Tool of the demo workspace: writes the stand-in auxiliary-tables program, a small Windows
-// image whose only content is a version resource.
 // image whose only content is a version resource; grants the suite's login its rights on the
-// demo databases.
+// demo databases; writes the report signatures of the demo's entities.
 // Usage: ordax_workspace_tool --make-vorma8 PATH [--version 8.0.0.157]
 //        ordax_workspace_tool --grant-login DATABASE...
+//        ordax_workspace_tool --signatures FILE DATABASE
 #include "data/data_module.h"
 #include "platform/db/connection.h"
 #include "platform/system/pe_version.h"
@@ -25,8 +25,31 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("versao"), QStringLiteral("8.0.0.157")});
     parser.addOption({QStringLiteral("grant-login"),
                       QStringLiteral("Concede ao usuário da suíte acesso às bases dadas.")});
-    parser.addPositionalArgument(QStringLiteral("bases"), QStringLiteral("Bases para --grant-login."));
+    parser.addOption(
+        {QStringLiteral("signatures"),
+         QStringLiteral("Grava as assinaturas dos relatórios a partir dos responsáveis da base dada."),
+         QStringLiteral("arquivo")});
+    parser.addPositionalArgument(QStringLiteral("bases"),
+                                 QStringLiteral("Bases para --grant-login ou --signatures."));
     parser.process(app);
+    if (parser.isSet(QStringLiteral("signatures"))) {
+        try {
+            const QStringList bases = parser.positionalArguments();
+            if (bases.size() != 1) {
+                std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
+                return 2;
+            }
+            db::ConnectionParams p;
+            p.database = bases.front();
+            db::Connection dono(p);
+            dono.connect();
+            GravaAssinaturasResponsaveis(dono, parser.value(QStringLiteral("signatures")));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Erro: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (parser.isSet(QStringLiteral("grant-login"))) {
         try {
             for (const QString& base : parser.positionalArguments()) {

@@ -106,22 +106,7 @@ TDM::TDM() {
     defineCampos(Cabecalho, {FieldDef::make(QStringLiteral("CNPJ_ENTIDADE"), FieldType::String, 255),
                              FieldDef::make(QStringLiteral("NOME_ENTIDADE"), FieldType::String, 255),
                              FieldDef::make(QStringLiteral("ENDERECO_ENTIDADE"), FieldType::String, 255)});
-    defineCampos(CdsAssinatura, {FieldDef::make(QStringLiteral("COD_EMPRESA"), FieldType::String, 6),
-                                 FieldDef::make(QStringLiteral("FAZ_ESQUERDA"), FieldType::Boolean),
-                                 FieldDef::make(QStringLiteral("NOME_ESQUERDA"), FieldType::String, 200),
-                                 FieldDef::make(QStringLiteral("CARGO_ESQUERDA"), FieldType::String, 200),
-                                 FieldDef::make(QStringLiteral("CPF_ESQUERDA"), FieldType::String, 20),
-                                 FieldDef::make(QStringLiteral("FAZ_CENTRO"), FieldType::Boolean),
-                                 FieldDef::make(QStringLiteral("NOME_CENTRO"), FieldType::String, 200),
-                                 FieldDef::make(QStringLiteral("CARGO_CENTRO"), FieldType::String, 200),
-                                 FieldDef::make(QStringLiteral("CPF_CENTRO"), FieldType::String, 20),
-                                 FieldDef::make(QStringLiteral("FAZ_DIREITA"), FieldType::Boolean),
-                                 FieldDef::make(QStringLiteral("NOME_DIREITA"), FieldType::String, 200),
-                                 FieldDef::make(QStringLiteral("CARGO_DIREITA"), FieldType::String, 200),
-                                 FieldDef::make(QStringLiteral("CPF_DIREITA"), FieldType::String, 20),
-                                 FieldDef::make(QStringLiteral("TIPO_ESQUERDA"), FieldType::Integer),
-                                 FieldDef::make(QStringLiteral("TIPO_CENTRO"), FieldType::Integer),
-                                 FieldDef::make(QStringLiteral("TIPO_DIREITA"), FieldType::Integer)});
+    DefineCamposAssinatura(CdsAssinatura);
 
     // Export generator.
     liga(CDSLOGORDAX, QStringLiteral("SELECT * FROM LOG_PRESTACAO_CONTAS WHERE ID = -1"));
@@ -501,4 +486,62 @@ void ConcedeAcessoLoginSuite(db::Connection& dono) {
         if (propria) dono.rollback();
         throw;
     }
+}
+
+void DefineCamposAssinatura(ds::ClientDataset& d) {
+    defineCampos(d, {FieldDef::make(QStringLiteral("COD_EMPRESA"), FieldType::String, 6),
+                     FieldDef::make(QStringLiteral("FAZ_ESQUERDA"), FieldType::Boolean),
+                     FieldDef::make(QStringLiteral("NOME_ESQUERDA"), FieldType::String, 200),
+                     FieldDef::make(QStringLiteral("CARGO_ESQUERDA"), FieldType::String, 200),
+                     FieldDef::make(QStringLiteral("CPF_ESQUERDA"), FieldType::String, 20),
+                     FieldDef::make(QStringLiteral("FAZ_CENTRO"), FieldType::Boolean),
+                     FieldDef::make(QStringLiteral("NOME_CENTRO"), FieldType::String, 200),
+                     FieldDef::make(QStringLiteral("CARGO_CENTRO"), FieldType::String, 200),
+                     FieldDef::make(QStringLiteral("CPF_CENTRO"), FieldType::String, 20),
+                     FieldDef::make(QStringLiteral("FAZ_DIREITA"), FieldType::Boolean),
+                     FieldDef::make(QStringLiteral("NOME_DIREITA"), FieldType::String, 200),
+                     FieldDef::make(QStringLiteral("CARGO_DIREITA"), FieldType::String, 200),
+                     FieldDef::make(QStringLiteral("CPF_DIREITA"), FieldType::String, 20),
+                     FieldDef::make(QStringLiteral("TIPO_ESQUERDA"), FieldType::Integer),
+                     FieldDef::make(QStringLiteral("TIPO_CENTRO"), FieldType::Integer),
+                     FieldDef::make(QStringLiteral("TIPO_DIREITA"), FieldType::Integer)});
+}
+
+void GravaAssinaturasResponsaveis(db::Connection& conexao, const QString& arquivo) {
+    ds::ClientDataset d(QStringLiteral("CdsAssinatura"));
+    DefineCamposAssinatura(d);
+    d.createDataSet();
+    // The block of a position: the entity's active person of that kind, as its roster names them.
+    struct Bloco {
+        const char* posicao;
+        const char* tipoResp;
+        int tipo;  // item of "Redefinir para:"
+    };
+    const Bloco blocos[] = {
+        {"ESQUERDA", "GESTOR", 1}, {"CENTRO", "CONTADOR", 2}, {"DIREITA", "TESOUREIRO", 3}};
+    auto grava = [&](const QString& codigo, int empresa) {
+        d.append();
+        d.fieldByName(QStringLiteral("COD_EMPRESA")).setAsString(codigo);
+        for (const Bloco& b : blocos) {
+            const std::vector<QVariantList> p = conexao.queryAll(
+                QStringLiteral("SELECT FIRST 1 NOME, CARGO, CPF FROM RESPONSAVEIS WHERE EMPRESA = ? "
+                               "AND TIPO_RESP = ? AND ATIVO = 'S' ORDER BY CODIGO"),
+                {empresa, QString::fromLatin1(b.tipoResp)});
+            const QString s = QLatin1String(b.posicao);
+            d.fieldByName(QStringLiteral("FAZ_") + s).setValue(!p.empty());
+            d.fieldByName(QStringLiteral("TIPO_") + s).setValue(b.tipo);
+            if (p.empty()) continue;
+            d.fieldByName(QStringLiteral("NOME_") + s).setAsString(p.front().value(0).toString().trimmed());
+            d.fieldByName(QStringLiteral("CARGO_") + s).setAsString(p.front().value(1).toString().trimmed());
+            d.fieldByName(QStringLiteral("CPF_") + s).setAsString(p.front().value(2).toString().trimmed());
+        }
+        d.post();
+    };
+    const std::vector<QVariantList> entidades =
+        conexao.queryAll(QStringLiteral("SELECT EMPRESA FROM TABEMPRESA ORDER BY EMPRESA"));
+    for (const QVariantList& e : entidades) grava(QString::number(e.value(0).toInt()), e.value(0).toInt());
+    // The consolidated reports are signed by the first entity's officers.
+    if (!entidades.empty()) grava(QStringLiteral("0"), entidades.front().value(0).toInt());
+    d.mergeChangeLog();
+    d.saveToFile(arquivo, ds::PacketFormat::Binary);
 }

@@ -180,3 +180,11 @@ QString BibliotecaFirebird(const QString& dll);
 // a database, through a connection of the database's owner (demo and test databases are made
 // by their owner; the suite's installer grants these on real databases).
 void ConcedeAcessoLoginSuite(db::Connection& dono);
+
+// Fields of the report-signature file "ASSINATURA_RELATORIO.XML" (TDM::CdsAssinatura): per entity
+// code, the three signature blocks (left, centre, right) with name, role, CPF and kind.
+void DefineCamposAssinatura(ds::ClientDataset& d);
+// Writes that file with one record per entity of TABEMPRESA and one for the consolidated reports
+// (code "0"): left the entity's manager, centre its accountant, right its treasurer, each the
+// first active person of that kind in RESPONSAVEIS (a block without one is not signed).
+void GravaAssinaturasResponsaveis(db::Connection& conexao, const QString& arquivo);

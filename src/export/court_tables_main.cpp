@@ -1,7 +1,7 @@
 // ordax_court_tables --out FOLDER [--data FOLDER]
-// Writes our fictional court code tables into FOLDER (the table-definition folder, path code
-// "TD") and the organ file TIPO_ORGAO.XML into the data folder given by --data (into FOLDER
-// when --data is not given).
+// Writes our fictional court code tables (every table a screen or the export reads) into FOLDER
+// (the table-definition folder, path code "TD") and, when --data is given, the organ file
+// TIPO_ORGAO.XML into that data folder.
 #include "export/tabelas_tce.h"
 
 #include <QCoreApplication>
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
     try {
         tabelas_tce::GravaTabelasTce(pasta);
-        tabelas_tce::GravaTipoOrgao(pastaDados.isEmpty() ? pasta : pastaDados);
+        if (!pastaDados.isEmpty()) tabelas_tce::GravaTipoOrgao(pastaDados);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ordax_court_tables: %s\n", e.what());
         return 1;

@@ -160,6 +160,63 @@ void CarregaTabela(ds::ClientDataset& Dataset, const QString& Pasta, const QStri
         }
 }
 
+namespace {
+
+// Organs of the demo municipality (code 9047) as its budget numbers them (the health fund is organ
+// 05, the pension institute organ 09), with their types. The neighbour comes first: its organ 2 is
+// of another type, so a look-up that forgets the municipality shows.
+struct Orgao {
+    int municipio;
+    const char16_t* nomeMunicipio;
+    int codigo;
+    const char16_t* nome;
+    int tipo;
+    const char16_t* nomeTipo;
+};
+const Orgao kOrgaos[] = {
+    {9012, u"VILA DAS PALMEIRAS", 1, u"CÂMARA MUNICIPAL DE VILA DAS PALMEIRAS", 1, u"CÂMARA MUNICIPAL"},
+    {9012, u"VILA DAS PALMEIRAS", 2, u"PREFEITURA MUNICIPAL DE VILA DAS PALMEIRAS", 5,
+     u"AUTARQUIA MUNICIPAL"},
+    {9047, u"SÃO JOÃO DO PIQUIRI", 1, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 1, u"CÂMARA MUNICIPAL"},
+    {9047, u"SÃO JOÃO DO PIQUIRI", 2, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 2,
+     u"PREFEITURA MUNICIPAL"},
+    {9047, u"SÃO JOÃO DO PIQUIRI", 5, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", 3,
+     u"FUNDO MUNICIPAL"},
+    {9047, u"SÃO JOÃO DO PIQUIRI", 9, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", 4,
+     u"REGIME PRÓPRIO DE PREVIDÊNCIA SOCIAL"},
+};
+
+// The court's table of the organs of every municipality, ordered by municipality.
+void gravaMunicipioOrgaos(const QString& pasta) {
+    ClientDataset d(QStringLiteral("CdsMunicipioOrgaos"));
+    d.addField(FieldDef::make(QStringLiteral("codMunicipio"), FieldType::String, 6));
+    d.addField(FieldDef::make(QStringLiteral("Municipio"), FieldType::String, 100));
+    d.addField(FieldDef::make(QStringLiteral("CodOrgao"), FieldType::String, 4));
+    d.addField(FieldDef::make(QStringLiteral("Orgao"), FieldType::String, 250));
+    d.addField(FieldDef::make(QStringLiteral("Tipo"), FieldType::String, 250));
+    d.addField(FieldDef::make(QStringLiteral("CodTipoOrgao"), FieldType::String, 2));
+    d.createDataSet();
+    for (const Orgao& o : kOrgaos)
+        d.appendRecord({QString::number(o.municipio), QString::fromUtf16(o.nomeMunicipio),
+                        QString::number(o.codigo), QString::fromUtf16(o.nomeTipo), QString::fromUtf16(o.nome),
+                        QString::number(o.tipo)});
+    salva(d, pasta, kMunicipioOrgaos);
+}
+
+// The court's chart of accounts with its correlation: every account of the demo's court chart,
+// analytic and synthetic, named by itself on both sides.
+void gravaPlanoContas(const QString& pasta) {
+    ClientDataset d(QStringLiteral("CdsPlano"));
+    d.addField(FieldDef::make(QStringLiteral("BALCO"), FieldType::String, 20));
+    d.addField(FieldDef::make(QStringLiteral("BALCO_TCE"), FieldType::String, 20));
+    d.addField(FieldDef::make(QStringLiteral("TITULO"), FieldType::String, 150));
+    d.createDataSet();
+    for (const auto& [codigo, titulo] : ContasPlanoTce()) d.appendRecord({codigo, codigo, titulo});
+    salva(d, pasta, kPlanoContas);
+}
+
+}  // namespace
+
 void GravaTabelasTce(const QString& Pasta) {
     criaPasta(Pasta);
 
@@ -310,6 +367,8 @@ void GravaTabelasTce(const QString& Pasta) {
         }
         salva(d, Pasta, kValidaFonteRec);
     }
+    gravaMunicipioOrgaos(Pasta);
+    gravaPlanoContas(Pasta);
 }
 
 void GravaTipoOrgao(const QString& Pasta) {
@@ -322,24 +381,9 @@ void GravaTipoOrgao(const QString& Pasta) {
     d.addField(FieldDef::make(QStringLiteral("CodTipoOrgao"), FieldType::Integer));
     d.addField(FieldDef::make(QStringLiteral("TipoOrgao"), FieldType::String, 250));
     d.createDataSet();
-    // Organs of the demo municipality as its budget numbers them (the health fund is organ 05, the
-    // pension institute organ 09). The neighbour comes first: its organ 2 is of another type, so a
-    // look-up that forgets the municipality shows.
-    const QString palmeiras = QStringLiteral("VILA DAS PALMEIRAS");
-    d.appendRecord({9012, palmeiras, 1, QStringLiteral("CÂMARA MUNICIPAL DE VILA DAS PALMEIRAS"), 1,
-                    QStringLiteral("CÂMARA MUNICIPAL")});
-    d.appendRecord({9012, palmeiras, 2, QStringLiteral("PREFEITURA MUNICIPAL DE VILA DAS PALMEIRAS"), 5,
-                    QStringLiteral("AUTARQUIA MUNICIPAL")});
-    const QString piquiri = QStringLiteral("SÃO JOÃO DO PIQUIRI");
-    d.appendRecord({9047, piquiri, 1, QStringLiteral("CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI"), 1,
-                    QStringLiteral("CÂMARA MUNICIPAL")});
-    d.appendRecord({9047, piquiri, 2, QStringLiteral("PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI"), 2,
-                    QStringLiteral("PREFEITURA MUNICIPAL")});
-    d.appendRecord({9047, piquiri, 5, QStringLiteral("FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI"), 3,
-                    QStringLiteral("FUNDO MUNICIPAL")});
-    d.appendRecord({9047, piquiri, 9,
-                    QStringLiteral("INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI"), 4,
-                    QStringLiteral("REGIME PRÓPRIO DE PREVIDÊNCIA SOCIAL")});
+    for (const Orgao& o : kOrgaos)
+        d.appendRecord({o.municipio, QString::fromUtf16(o.nomeMunicipio), o.codigo,
+                        QString::fromUtf16(o.nome), o.tipo, QString::fromUtf16(o.nomeTipo)});
     salva(d, Pasta, kTipoOrgao);
 }
 

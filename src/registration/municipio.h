@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/tabelas_tce.h"
 #include "platform/dataset/client_dataset.h"
 #include "registration/frm_registro.h"
 
@@ -16,7 +17,7 @@ class TDM;
 namespace orgaos_municipio {
 
 // The court's table of organs per municipality, in the court-table folder.
-inline const QString kMunicipioOrgaos = QStringLiteral("MS_municipio_orgaos.xml");
+inline const QString kMunicipioOrgaos = tabelas_tce::kMunicipioOrgaos;
 
 // The fifteen items of the organ-type combo ("01 - PODER EXECUTIVO" ... "99 - SECRETARIA
 // MUNICIPAL").

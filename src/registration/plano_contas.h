@@ -7,6 +7,7 @@
 //   TFrmConfigVinculo  the balance-sheet line of each funding source of the budget items, for
 //                      "ANEXO 13" or "ANEXO 14C" (table CADVINCULO_FR_BG_MS).
 
+#include "export/tabelas_tce.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "registration/frm_configuracao_grade.h"
@@ -27,7 +28,7 @@ class Connection;
 
 namespace plano_tce {
 
-inline const QString kArquivoPlano = QStringLiteral("PLANO_CONTAS_MS.XML");
+inline const QString kArquivoPlano = tabelas_tce::kPlanoContas;
 inline const QString kTitulo = QStringLiteral("Correlação do PCASP - Subanexo XX");
 
 // The prefix that stands for an account code: its first nine characters (a shorter code whole)

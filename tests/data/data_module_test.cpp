@@ -98,6 +98,54 @@ TEST_F(DmFixture, ExecutaSqlConnectsFirstAndReportsFailuresWithoutRaising) {
     EXPECT_FALSE(dm_->Conexao.inTransaction());
 }
 
+// Signatures written from the entities' rosters: every entity and the consolidated reports have
+// their record, so no report asks for them; a block without a person of its kind is not signed.
+TEST_F(DmFixture, SignaturesFromTheRosterServeEveryEntityAndTheConsolidatedReports) {
+    owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (1, 'PREFEITURA')");
+    owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (2, 'CÂMARA')");
+    struct Pessoa {
+        int codigo, empresa;
+        const char *nome, *cargo, *cpf, *tipo, *ativo;
+    };
+    const Pessoa pessoas[] = {{1, 1, "ANTIGO PREFEITO", "PREFEITO", "111.111.111-11", "GESTOR", "N"},
+                              {2, 1, "ANA PREFEITA", "PREFEITA", "222.222.222-22", "GESTOR", "S"},
+                              {3, 1, "CARLOS CONTADOR", "CONTADOR", "333.333.333-33", "CONTADOR", "S"},
+                              {4, 1, "TÂNIA TESOUREIRA", "TESOUREIRA", "444.444.444-44", "TESOUREIRO", "S"},
+                              {5, 2, "PAULO PRESIDENTE", "PRESIDENTE", "555.555.555-55", "GESTOR", "S"}};
+    for (const Pessoa& p : pessoas)
+        owner().execute(
+            "INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME, CARGO, CPF, TIPO_RESP, ATIVO) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {p.codigo, p.empresa, QString::fromUtf8(p.nome), QString::fromUtf8(p.cargo),
+             QString::fromUtf8(p.cpf), QString::fromUtf8(p.tipo), QString::fromUtf8(p.ativo)});
+    const QString arquivo = base() + "ARQ2025/ASSINATURA_RELATORIO.XML";
+    GravaAssinaturasResponsaveis(owner(), arquivo);
+
+    struct Esperado {
+        const char* codigo;
+        const char *esquerda, *centro, *direita;
+    };
+    const Esperado casos[] = {{"0001", "ANA PREFEITA", "CARLOS CONTADOR", "TÂNIA TESOUREIRA"},
+                              {"2", "PAULO PRESIDENTE", "", ""},
+                              {"0", "ANA PREFEITA", "CARLOS CONTADOR", "TÂNIA TESOUREIRA"}};
+    for (const Esperado& e : casos) {
+        SCOPED_TRACE(e.codigo);
+        EXPECT_TRUE(dm_->VerificaAssinatura(QString::fromUtf8(e.codigo)));
+        EXPECT_TRUE(dialogs.shown().empty());
+        ds::ClientDataset& a = dm_->CdsAssinatura;
+        const std::pair<const char*, const char*> blocos[] = {
+            {"ESQUERDA", e.esquerda}, {"CENTRO", e.centro}, {"DIREITA", e.direita}};
+        for (const auto& [posicao, nome] : blocos) {
+            const QString s = QString::fromLatin1(posicao);
+            EXPECT_EQ(a.fieldByName("NOME_" + s).asString(), QString::fromUtf8(nome)) << posicao;
+            EXPECT_EQ(a.fieldByName("FAZ_" + s).asBoolean(), *nome != 0) << posicao;
+        }
+    }
+    EXPECT_EQ(dm_->CdsAssinatura.fieldByName("CPF_ESQUERDA").asString(), "222.222.222-22");
+    EXPECT_EQ(dm_->CdsAssinatura.fieldByName("CARGO_DIREITA").asString(), "TESOUREIRA");
+    EXPECT_EQ(dm_->CdsAssinatura.fieldByName("TIPO_CENTRO").asInteger(), 2);
+}
+
 TEST_F(DmFixture, VerificaAssinaturaCreatesTheFileAndAsksForMissingSignatures) {
     const QString arquivo = base() + "ARQ2025/ASSINATURA_RELATORIO.XML";
     ASSERT_FALSE(QFileInfo::exists(arquivo));

@@ -3,10 +3,7 @@
 // files; the annual set shows only the pension institute's planted fault; the pension institute's
 // own monthly set shows its faults.
 
-#include "demo_generator.h"
-#include "export/escritores.h"
-#include "export/registros_cruzados.h"
-#include "writer_fixture.h"
+#include "demo_fixture.h"
 
 #include <QElapsedTimer>
 
@@ -18,29 +15,8 @@ std::string juntas(const std::vector<std::string>& linhas) {
     return s;
 }
 
-class DemoExportTest : public RunEscritoresFixture {
+class DemoExportTest : public DemoRunFixture {
   protected:
-    void SetUp() override {
-        RunEscritoresFixture::SetUp();
-        prepara([](db::Connection& c) { demo::DemoGenerator(c, {2025, 1, true}).run(); });
-    }
-
-    // The codes of a set that have a writer.
-    static QStringList construidos(const std::vector<Escritor>& escritores) {
-        QStringList codigos;
-        for (const Escritor& e : escritores)
-            if (e.gera) codigos << e.codigo;
-        return codigos;
-    }
-
-    // Options as the window has them for a full run: every file ticked, the bid files and the
-    // accounting-entry keys on.
-    static void opcoesCompletas(OpcoesGeracao& o) {
-        o.marcarTodos = true;
-        o.gerarLicitacao = true;
-        o.gerarPlanoConta = true;
-    }
-
     struct Execucao {
         ExecucaoGeracao::Resultado resultado = ExecucaoGeracao::Resultado::Parado;
         std::vector<std::string> erros;         // log rows with status ERRO
@@ -61,49 +37,11 @@ class DemoExportTest : public RunEscritoresFixture {
             if (m.text.contains(QStringLiteral("Saldo dos Arquivos Gerados com divergencias!")))
                 e.avisouDivergencia = true;
         dialogs_.clear();
-        RegistrosCruzados* r = run_->registros();
-        if (!r || !r->CdsFR.active()) return e;
-        ds::ClientDataset& fr = r->CdsFR;
-        fr.setFilter(QStringLiteral("ERRO = 'ERRO' "));
-        fr.setFiltered(true);
-        for (fr.first(); !fr.eof(); fr.next()) {
-            auto col = [&](const QString& c) { return fr.fieldByName(c).asString().trimmed(); };
-            QStringList campos;
-            for (const char* c : {"ORGAO", "UNIDADE", "BANCO", "AGENCIA", "CONTA", "DIGVERIF", "TIPOCONTA",
-                                  "TIPO", "FONTERECURSO"})
-                campos << col(QLatin1String(c));
-            for (const QString& c : RegistrosCruzados::ColunasValor()) campos << c + u'=' + col(c);
-            e.divergencias.push_back(campos.join(u' ').toStdString());
-        }
-        fr.setFiltered(false);
+        e.divergencias = divergencias();
         return e;
     }
 
-    // The monthly set of an entity with the organ and unit the window takes from its settings.
-    Execucao mensal(int empresa, int mes) {
-        const QVariantList t =
-            umaLinha(QStringLiteral("SELECT NOME, CODAUDESP, COD_UNID FROM TABEMPRESA WHERE EMPRESA = %1")
-                         .arg(empresa));
-        const QString entidade =
-            QStringLiteral("%1 - %2").arg(empresa, 4, 10, QChar(u'0')).arg(t.value(0).toString().trimmed());
-        const QString orgao = t.value(1).toString().trimmed().rightJustified(2, u'0');
-        const QString unidade = t.value(2).toString().trimmed().rightJustified(2, u'0');
-        return colhe(
-            executaMensal(mes, entidade, construidos(EscritoresMensais()), orgao, [&](OpcoesGeracao& o) {
-                opcoesCompletas(o);
-                o.unidade = unidade;
-            }));
-    }
-
-    db::Connection& conexao() {
-        if (!dm_->Conexao.connected()) dm_->Conexao.connect();
-        return dm_->Conexao;
-    }
-
-    QVariantList umaLinha(const QString& sql) {
-        const std::vector<QVariantList> linhas = conexao().queryAll(sql);
-        return linhas.empty() ? QVariantList() : linhas.front();
-    }
+    Execucao mensal(int empresa, int mes) { return colhe(mensalCompleto(empresa, mes)); }
 };
 
 // January and July have passes of their own in some writers (openings, the half-year files).

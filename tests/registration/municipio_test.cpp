@@ -130,6 +130,23 @@ class CarregaOrgaosTest : public ::testing::Test {
     ClientDataset lista_{QStringLiteral("CdsTipoOrgao")};
 };
 
+// The demo workspace as the table tool prepares it: the screen reads the court table and keeps
+// the organ codes and types the export checks against the entities.
+TEST_F(CarregaOrgaosTest, TheDemoWorkspaceTablesGiveTheDemoOrgans) {
+    tabelas_tce::GravaTabelasTce(tabelas());
+    tabelas_tce::GravaTipoOrgao(dados());
+    auto tipos = [&] {
+        QStringList r;
+        for (const QString& l : linhasArquivo(dados()))
+            if (l.startsWith("9047|")) r << l.section(u'|', 2, 2) + "/" + l.section(u'|', 4, 4);
+        return r;
+    };
+    const QStringList antes = tipos();
+    EXPECT_NO_THROW(om::CarregaOrgaos(lista_, dados(), tabelas(), "9047"));
+    EXPECT_EQ(vistos(lista_), QStringList({"9047/1", "9047/2", "9047/5", "9047/9"}));
+    EXPECT_EQ(tipos(), antes);
+}
+
 TEST_F(CarregaOrgaosTest, SeedsAMissingFileFromTheCourtTableInTheExportsFormat) {
     gravaTabelaTce(tabelas());
     om::CarregaOrgaos(lista_, dados(), tabelas(), "9047");

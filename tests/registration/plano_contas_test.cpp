@@ -4,6 +4,7 @@
 #include "export/tabelas_tce.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/db/db_error.h"
+#include "registration/municipio.h"
 #include "registration_fixture.h"
 
 #include <QComboBox>
@@ -32,6 +33,41 @@ void gravaPlano(const QString& pasta, const std::vector<std::pair<QString, QStri
 }
 
 // ---------------------------------------------------------------- logic without widgets
+
+// The court tables of our table tool are every table a screen or the export reads, with the
+// fields each reader asks for; the organs and the chart are those of the demo municipality.
+TEST(TabelasTceFerramenta, EveryTableAScreenOrTheExportReadsIsWritten) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    tabelas_tce::GravaTabelasTce(dir.path());
+    const std::pair<QString, QStringList> tabelas[] = {
+        {tabelas_tce::kFontesRecursos, {"Codigo"}},
+        {tabelas_tce::kFontesIndiretaFundos, {"Codigo"}},
+        {tabelas_tce::kFuncao, {"Codigo"}},
+        {tabelas_tce::kSubFuncao, {"Codigo"}},
+        {tabelas_tce::kReceitas, {"CODIGO", "ESPECIFICACAO", "TIPO"}},
+        {tabelas_tce::kValidaFonteRec, {"CODRE", "FONTEDADOS"}},
+        {tabelas_tce::kMunicipioOrgaos, {"codMunicipio", "Municipio", "CodOrgao", "Tipo", "CodTipoOrgao"}},
+        {tabelas_tce::kPlanoContas, {"BALCO", "BALCO_TCE"}}};
+    for (const auto& [nome, campos] : tabelas) {
+        ds::ClientDataset d(QStringLiteral("CdsTabela"));
+        EXPECT_NO_THROW(tabelas_tce::CarregaTabela(d, dir.path(), nome, campos)) << nome.toStdString();
+        EXPECT_GT(d.recordCount(), 0) << nome.toStdString();
+    }
+
+    const orgaos_municipio::ListaMunicipios municipios = orgaos_municipio::LeMunicipios(dir.path(), "9047");
+    EXPECT_EQ(municipios.itens, QStringList({"9012 - VILA DAS PALMEIRAS", "9047 - SÃO JOÃO DO PIQUIRI"}));
+    EXPECT_EQ(municipios.configurado, 1);
+
+    ds::ClientDataset plano(QStringLiteral("CdsPlano"));
+    plano_tce::AbrePlano(plano, dir.path());
+    std::map<QString, QString> lidas, esperadas;
+    for (plano.first(); !plano.eof(); plano.next())
+        lidas[plano.fieldByName("BALCO").asString()] = plano.fieldByName("BALCO_TCE").asString();
+    for (const auto& [codigo, titulo] : tabelas_tce::ContasPlanoTce()) esperadas[codigo] = codigo;
+    EXPECT_EQ(lidas, esperadas);
+    EXPECT_EQ(lidas.count("111110200"), 1u);  // the banks account of the demo's journal
+}
 
 TEST(PlanoTce, PrefixOfAnAccountCode) {
     struct Caso {

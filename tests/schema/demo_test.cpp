@@ -134,7 +134,11 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "(C.DESALD IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DESALD A WHERE A.NLANC = C.DESALD)) OR "
      "(C.EXTRA IS NOT NULL AND NOT EXISTS (SELECT 1 FROM EXTRA X WHERE X.EXTRA = C.EXTRA AND X.EMPRESA = "
      "C.UG)) OR "
-     "(C.CONTA IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DESCON D WHERE D.CONTA = C.CONTA)) OR "
+     // Transfer rows name the account as the court's transfer files do (the key LNC looks up).
+     "(C.CONTA IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DESCON D WHERE D.CONTA = C.CONTA OR "
+     "(C.EVENTO = '3.R.058' AND C.CONTA = CASE D.CLASSPI WHEN '3' THEN '999999999999' WHEN '4' THEN "
+     "D.BALCO_TCE WHEN '5' THEN D.BALCO_TCE ELSE COALESCE(D.CONTA_XML || D.DV_CONTA_XML, '000000000000') "
+     "END))) OR "
      "NOT EXISTS (SELECT 1 FROM CONPLA_TCE P WHERE P.BALCO = C.BALCO AND P.CODIGO_TCE <> '') OR "
      "(C.CHAVE IS NULL AND C.EVENTO IS NULL AND C.DATAE <> '01.01.2025')"},
     // Set equality by counting (|A| = |B| = |A union B|): the journal's links and the records are the same

@@ -1,0 +1,631 @@
+// Every file of both sets, written for the whole demo municipality (the annual set and the monthly
+// set of every entity for every closed month), checked line by line against the court's layouts:
+// line lengths, line ends, code page, line numbers, trailers, numeric fields and the record types
+// that each file can hold.
+
+#include "demo_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using Faixa = std::pair<int, int>;  // 1-based inclusive positions
+using Faixas = std::vector<Faixa>;
+
+struct Registro {
+    const char* tipo;
+    int comprimento;   // line length without CR LF
+    Faixas numericos;  // positions of the "N" and "CPFSemPontos" fields, line number included
+};
+
+struct Leiaute {
+    const char* codigo;
+    bool anual;
+    int trailer;  // length of the trailer line; 0: the file has none
+    std::vector<Registro> registros;
+};
+
+Faixas operator+(Faixas a, const Faixas& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Positions relative to the end of a shared prefix.
+Faixas desloca(int base, const Faixas& f) {
+    Faixas r;
+    for (const Faixa& x : f) r.push_back({x.first + base, x.second + base});
+    return r;
+}
+
+// Budget classification prefix of EMP and ANL (positions 3-33).
+const Faixas prefixoEmp = {{3, 6},   {7, 8},   {9, 10},  {11, 12}, {13, 15},
+                           {16, 16}, {17, 19}, {20, 25}, {26, 27}, {28, 33}};
+// Prefix of LQD and ALQ (positions 3-76).
+const Faixas prefixoLqd = {{3, 6},   {7, 8},   {9, 10},  {11, 12}, {13, 15}, {16, 16},
+                           {17, 19}, {20, 25}, {26, 27}, {28, 48}, {49, 54}, {63, 68}};
+// Classification prefix of OPS (positions 3-48).
+const Faixas prefixoOps = {{3, 6},   {7, 8},   {9, 10},  {11, 12}, {13, 15},
+                           {16, 16}, {17, 19}, {20, 25}, {26, 27}, {28, 48}};
+// The fifteen fields that open every AOP record (positions 3-73).
+const Faixas prefixoAop = {{3, 6},   {7, 8},   {9, 10},  {11, 12}, {13, 15}, {16, 16}, {17, 19},
+                           {20, 25}, {26, 27}, {28, 48}, {49, 54}, {55, 60}, {69, 71}};
+// Organ, unit, year and process number that open the bid records (positions 3-22).
+const Faixas chaveLicitacao = {{3, 4}, {5, 6}, {7, 10}, {11, 22}};
+// Process key of the DSI records (positions 3-15).
+const Faixas chaveDsi = {{3, 4}, {5, 6}, {7, 10}, {11, 14}, {15, 15}};
+
+Faixas linha(int comprimento) {
+    return {{comprimento - 5, comprimento}};
+}
+
+// The court's layouts: every record type each file can hold.
+const std::vector<Leiaute>& leiautes() {
+    static const std::vector<Leiaute> l = {
+        // Annual set.
+        {"IDE", true, 0, {{"40", 32, {{3, 6}, {7, 10}, {11, 14}, {15, 18}, {27, 32}}}}},
+        {"ORGAO", true, 23, {{"10", 23, {{3, 4}, {5, 15}, {16, 17}, {18, 23}}}}},
+        {"ISI", true, 534, {{"10", 534, {{210, 217}, {218, 227}, {308, 318}, {529, 534}}}}},
+        {"UOC", true, 64, {{"10", 64, {{3, 4}, {5, 6}, {57, 58}, {59, 64}}}}},
+        {"LPP",
+         true,
+         318,
+         {{"10", 318, {{3, 8}, {313, 318}}},
+          {"11", 318, {{3, 4}, {313, 318}}},
+          {"20", 318, {{3, 8}, {313, 318}}},
+          {"21", 318, {{3, 4}, {313, 318}}}}},
+        {"PRO", true, 411, {{"10", 411, {{3, 6}, {406, 411}}}}},
+        {"AMP",
+         true,
+         384,
+         {{"10",
+           384,
+           {{3, 6},
+            {7, 8},
+            {9, 10},
+            {11, 12},
+            {13, 15},
+            {16, 16},
+            {17, 19},
+            {20, 20},
+            {281, 282},
+            {379, 384}}}}},
+        {"LDO",
+         true,
+         318,
+         {{"10", 318, {{3, 8}, {313, 318}}},
+          {"11", 318, {{3, 4}, {313, 318}}},
+          {"20", 318, linha(318)},
+          {"21", 318, linha(318)}}},
+        {"LOC",
+         true,
+         318,
+         {{"10", 318, {{3, 8}, {9, 16}, {313, 318}}}, {"11", 318, {{3, 4}, {305, 312}, {313, 318}}}}},
+        {"REC",
+         true,
+         133,
+         {{"10", 133, {{3, 4}, {5, 6}, {7, 15}, {128, 133}}},
+          {"11", 133, {{3, 4}, {5, 6}, {7, 15}, {128, 133}}}}},
+        {"DSP",
+         true,
+         46,
+         {{"10", 46, {{3, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 15}, {16, 16}, {17, 19}, {20, 25}, {41, 46}}},
+          {"11",
+           46,
+           {{3, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 15}, {16, 16}, {17, 19}, {20, 25}, {26, 28}, {41, 46}}}}},
+
+        // Monthly set.
+        {"IDE", false, 0, {{"10", 28, {{3, 6}, {7, 8}, {9, 12}, {13, 14}, {23, 28}}}}},
+        {"ORGAO", false, 413, {{"10", 413, {{3, 4}, {5, 15}, {82, 83}, {84, 97}, {290, 297}, {408, 413}}}}},
+        {"ISI", false, 638, {{"10", 638, {{210, 217}, {218, 227}, {308, 318}, {633, 638}}}}},
+        {"UOC",
+         false,
+         390,
+         {{"10", 390, {{3, 4}, {5, 6}, {385, 390}}},
+          {"11", 390, linha(390)},
+          {"12", 390, linha(390)},
+          {"13", 390, linha(390)},
+          {"14", 390, linha(390)}}},
+        {"REC",
+         false,
+         160,
+         {{"10", 160, {{3, 4}, {5, 6}, {7, 15}, {155, 160}}},
+          {"11", 160, {{3, 4}, {5, 6}, {7, 15}, {16, 18}, {19, 22}, {23, 34}, {36, 37}, {155, 160}}},
+          {"12",
+           160,
+           {{3, 4}, {5, 6}, {7, 15}, {16, 18}, {19, 22}, {23, 34}, {36, 37}, {38, 43}, {155, 160}}}}},
+        {"ARE",
+         false,
+         289,
+         {{"10", 289, {{3, 4}, {5, 6}, {284, 289}}},
+          {"11", 289, {{3, 4}, {5, 6}, {16, 18}, {19, 22}, {23, 34}, {36, 37}, {284, 289}}},
+          {"12", 289, {{38, 43}, {284, 289}}}}},
+        {"AOC",
+         false,
+         86,
+         {{"10", 86, {{3, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 15}, {16, 16}, {17, 19}, {81, 86}}},
+          {"11", 86, {{20, 25}, {34, 36}, {37, 38}, {81, 86}}},
+          {"12", 86, {{39, 41}, {81, 86}}},
+          {"90", 86, {{3, 8}, {81, 86}}},
+          {"91", 86, {{3, 8}, {81, 86}}},
+          {"92", 86, {{3, 8}, {81, 86}}},
+          {"93", 86, {{3, 8}, {81, 86}}},
+          {"94", 86, {{3, 8}, {81, 86}}}}},
+        {"COB",
+         false,
+         324,
+         {{"10",
+           324,
+           {{3, 4}, {5, 6}, {7, 10}, {11, 14}, {115, 122}, {123, 130}, {133, 137}, {308, 318}, {319, 324}}}}},
+        {"EMP",
+         false,
+         979,
+         {{"10", 979,
+           prefixoEmp + Faixas{{34, 35},
+                               {36, 37},
+                               {533, 540},
+                               {541, 544},
+                               {545, 564},
+                               {565, 567},
+                               {568, 569},
+                               {643, 643},
+                               {644, 657},
+                               {913, 923},
+                               {974, 979}}},
+          {"11", 979, prefixoEmp + Faixas{{34, 39}, {974, 979}}},
+          {"12", 979, prefixoEmp + Faixas{{34, 35}, {36, 39}, {40, 43}, {974, 979}}}}},
+        {"ANL",
+         false,
+         349,
+         {{"10", 349, prefixoEmp + Faixas{{42, 44}, {129, 129}, {130, 143}, {344, 349}}},
+          {"11", 349, prefixoEmp + Faixas{{42, 44}, {45, 50}, {344, 349}}},
+          {"12", 349, prefixoEmp + Faixas{{42, 44}, {45, 46}, {47, 50}, {51, 54}, {344, 349}}}}},
+        {"EOC", false, 77, {}},
+        {"LQD",
+         false,
+         357,
+         {{"10", 357, prefixoLqd + Faixas{{77, 77}, {141, 151}, {352, 357}}},
+          {"11", 357, prefixoLqd + Faixas{{77, 82}, {352, 357}}},
+          {"12", 357,
+           prefixoLqd + Faixas{{77, 78},
+                               {79, 88},
+                               {105, 148},
+                               {175, 188},
+                               {189, 189},
+                               {190, 204},
+                               {205, 219},
+                               {220, 227},
+                               {352, 357}}}}},
+        {"ALQ",
+         false,
+         242,
+         {{"10", 242, prefixoLqd + Faixas{{77, 82}, {91, 91}, {237, 242}}},
+          {"11", 242, prefixoLqd + Faixas{{77, 82}, {91, 96}, {237, 242}}},
+          {"12", 242,
+           prefixoLqd + Faixas{{77, 82},
+                               {91, 92},
+                               {93, 102},
+                               {132, 145},
+                               {146, 146},
+                               {147, 161},
+                               {162, 176},
+                               {177, 184},
+                               {237, 242}}}}},
+        {"EXT",
+         false,
+         90,
+         {{"10", 90, {{3, 4}, {5, 6}, {7, 7}, {16, 21}, {85, 90}}},
+          {"11", 90, {{22, 23}, {24, 26}, {27, 30}, {31, 42}, {44, 45}, {85, 90}}},
+          {"12", 90, {{46, 51}, {85, 90}}}}},
+        {"AEX",
+         false,
+         78,
+         {{"10", 78, {{3, 4}, {5, 6}, {7, 7}, {16, 21}, {73, 78}}},
+          {"11", 78, {{30, 31}, {32, 34}, {35, 38}, {39, 50}, {52, 53}, {73, 78}}},
+          {"12", 78, {{54, 59}, {73, 78}}}}},
+        {"OPS",
+         false,
+         428,
+         {{"10", 428,
+           prefixoOps +
+               Faixas{
+                   {49, 54}, {55, 60}, {61, 61}, {141, 141}, {142, 155}, {356, 366}, {417, 422}, {423, 428}}},
+          {"11", 428, prefixoOps + Faixas{{49, 54}, {55, 60}, {61, 66}, {423, 428}}},
+          {"12", 428,
+           prefixoOps + Faixas{{49, 54},
+                               {55, 60},
+                               {61, 62},
+                               {63, 65},
+                               {66, 69},
+                               {70, 81},
+                               {83, 84},
+                               {85, 99},
+                               {100, 101},
+                               {423, 428}}},
+          {"13", 428, prefixoOps + Faixas{{85, 99}, {100, 105}, {423, 428}}},
+          {"14", 428, prefixoOps + Faixas{{49, 54}, {55, 60}, {61, 62}, {63, 68}, {423, 428}}}}},
+        {"AOP",
+         false,
+         391,
+         {{"10", 391, prefixoAop + desloca(71, {{1, 1}, {94, 94}, {95, 108}, {309, 314}, {315, 320}})},
+          {"11", 391, prefixoAop + desloca(71, {{1, 6}, {315, 320}})},
+          {"12", 391,
+           prefixoAop +
+               desloca(71, {{1, 2}, {3, 5}, {6, 9}, {10, 22}, {23, 24}, {25, 39}, {40, 41}, {315, 320}})},
+          {"13", 391, prefixoAop + desloca(71, {{40, 45}, {315, 320}})},
+          {"14", 391, prefixoAop + desloca(71, {{1, 2}, {16, 21}, {315, 320}})}}},
+        {"RSP",
+         false,
+         157,
+         {{"10", 157, {{3, 4}, {5, 25}, {26, 48}, {49, 54}, {152, 157}}},
+          {"12", 157, {{3, 4}, {5, 25}, {26, 48}, {49, 54}, {115, 116}, {117, 118}, {152, 157}}}}},
+        {"CON",
+         false,
+         939,
+         {{"10",
+           939,
+           {{32, 45},
+            {78, 78},
+            {397, 397},
+            {398, 399},
+            {400, 401},
+            {897, 904},
+            {905, 908},
+            {909, 928},
+            {929, 931},
+            {932, 933},
+            {934, 939}}},
+          {"11", 939, {{32, 33}, {34, 37}, {38, 41}, {934, 939}}},
+          {"21", 939, {{32, 35}, {44, 47}, {934, 939}}},
+          {"22", 939, {{32, 35}, {934, 939}}},
+          {"23", 939, {{32, 35}, {934, 939}}}}},
+        {"CVC", false, 262, {}},
+        {"ECL", false, 76, {}},
+        {"DFR", false, 213, {}},
+        {"DIC", false, 216, {}},
+        {"DCL", false, 90, {}},
+        {"PAR", false, 53, {}},
+        {"PCT",
+         false,
+         185,
+         {{"10", 185, {{3, 4}, {5, 5}, {180, 185}}},
+          {"11", 185, {{3, 4}, {5, 6}, {7, 8}, {180, 185}}},
+          {"12", 185, {{3, 4}, {5, 34}, {35, 35}, {36, 65}, {66, 67}, {170, 178}, {179, 179}, {180, 185}}}}},
+        {"BLC", false, 97, {}},
+        {"TRB",
+         false,
+         77,
+         {{"10", 77, {{3, 4}, {5, 6}, {7, 9}, {10, 13}, {14, 25}, {27, 28}, {29, 34}, {72, 77}}},
+          {"11",
+           77,
+           {{3, 4},
+            {5, 6},
+            {7, 9},
+            {10, 13},
+            {14, 25},
+            {27, 28},
+            {29, 34},
+            {35, 36},
+            {37, 39},
+            {40, 43},
+            {44, 55},
+            {57, 58},
+            {72, 77}}}}},
+        {"TFR", false, 59, {{"10", 59, {{29, 34}, {54, 59}}}, {"11", 59, {{29, 34}, {35, 40}, {54, 59}}}}},
+        {"AAL", false, 287, {{"10", 287, {{3, 4}, {5, 6}, {7, 8}, {9, 10}, {282, 287}}}}},
+        {"ABL",
+         false,
+         1034,
+         {{"10", 1034,
+           chaveLicitacao + Faixas{{23, 23},
+                                   {24, 33},
+                                   {34, 34},
+                                   {67, 67},
+                                   {68, 68},
+                                   {569, 569},
+                                   {570, 572},
+                                   {823, 823},
+                                   {824, 827},
+                                   {1028, 1028},
+                                   {1029, 1034}}},
+          {"11", 1034, chaveLicitacao + Faixas{{23, 26}, {27, 30}, {315, 316}, {1029, 1034}}},
+          {"12", 1034, chaveLicitacao + Faixas{{23, 26}, {27, 30}, {1029, 1034}}}}},
+        // The committee and bidder records are shorter than their trailers, the adhesion records
+        // longer: the court's own widths.
+        {"RPL",
+         false,
+         397,
+         {{"20", 393,
+           chaveLicitacao + Faixas{{23, 23},
+                                   {24, 24},
+                                   {25, 38},
+                                   {39, 39},
+                                   {40, 40},
+                                   {195, 195},
+                                   {288, 295},
+                                   {296, 305},
+                                   {388, 393}}}}},
+        {"HBL",
+         false,
+         911,
+         {{"10", 909,
+           chaveLicitacao + Faixas{{23, 23},
+                                   {24, 37},
+                                   {746, 760},
+                                   {769, 783},
+                                   {784, 798},
+                                   {801, 815},
+                                   {832, 846},
+                                   {863, 877},
+                                   {902, 902},
+                                   {903, 903},
+                                   {904, 909}}}}},
+        {"PRL",
+         false,
+         338,
+         {{"10", 338, chaveLicitacao + Faixas{{31, 31}, {32, 42}, {243, 252}, {333, 338}}}}},
+        {"DMR", false, 35, {{"10", 35, {{3, 4}, {5, 5}, {6, 13}, {30, 35}}}}},
+        {"JGL",
+         false,
+         329,
+         {{"10", 329,
+           chaveLicitacao + Faixas{{23, 23}, {24, 37}, {38, 41}, {42, 45}, {322, 323}, {324, 329}}},
+          {"30", 329, chaveLicitacao + Faixas{{324, 329}}}}},
+        {"HML",
+         false,
+         329,
+         {{"10", 329,
+           chaveLicitacao + Faixas{{23, 23}, {24, 37}, {38, 41}, {42, 45}, {309, 310}, {324, 329}}},
+          {"30", 329, chaveLicitacao + Faixas{{23, 23}, {24, 37}, {324, 329}}}}},
+        {"ARP",
+         false,
+         678,
+         {{"10",
+           680,
+           {{3, 4},
+            {5, 6},
+            {7, 10},
+            {119, 122},
+            {123, 136},
+            {137, 137},
+            {138, 147},
+            {164, 164},
+            {423, 433},
+            {584, 593},
+            {674, 674},
+            {675, 680}}},
+          {"11", 680, {{3, 4}, {5, 6}, {7, 10}, {19, 22}, {23, 26}, {311, 312}, {675, 680}}}}},
+        {"DSI",
+         false,
+         1038,
+         {{"10", 1038, chaveDsi + Faixas{{24, 24}, {1033, 1038}}},
+          {"11", 1038, chaveDsi + Faixas{{16, 16}, {17, 27}, {228, 237}, {1033, 1038}}},
+          {"12", 1038, chaveDsi + Faixas{{16, 19}, {20, 23}, {1033, 1038}}},
+          {"13", 1038, chaveDsi + Faixas{{16, 17}, {18, 20}, {21, 23}, {24, 24}, {25, 27}, {1033, 1038}}},
+          {"14", 1038, chaveDsi + Faixas{{16, 16}, {17, 30}, {1033, 1038}}},
+          {"15", 1038, chaveDsi + Faixas{{16, 16}, {17, 30}, {1033, 1038}}}}},
+        {"LNC",
+         false,
+         1042,
+         {{"10", 1042, {{3, 4}, {5, 17}, {18, 19}, {28, 28}, {1037, 1042}}},
+          {"11", 1042, {{3, 4}, {5, 17}, {18, 47}, {48, 48}, {63, 64}, {1037, 1042}}}}},
+        {"CTB",
+         false,
+         96,
+         {{"10", 96, {{3, 4}, {5, 6}, {7, 9}, {10, 13}, {14, 25}, {27, 28}, {91, 96}}},
+          {"11", 96, {{3, 4}, {5, 6}, {7, 9}, {10, 13}, {14, 25}, {27, 28}, {29, 34}, {91, 96}}},
+          {"90", 96, {{3, 4}, {5, 6}, {91, 96}}},
+          {"91", 96, {{3, 4}, {5, 6}, {7, 12}, {91, 96}}}}},
+    };
+    return l;
+}
+
+const Leiaute* leiaute(const QString& codigo, bool anual) {
+    for (const Leiaute& l : leiautes())
+        if (QLatin1String(l.codigo) == codigo && l.anual == anual) return &l;
+    return nullptr;
+}
+
+// Bytes that Windows-1252 leaves undefined, and the lead bytes of UTF-8 letters: neither belongs in
+// a file of that code page.
+bool byteValido(unsigned char c) {
+    if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return false;
+    return c >= 0x20 && c != 0x7F;
+}
+
+std::string juntas(const std::vector<std::string>& linhas) {
+    std::string s;
+    for (const std::string& l : linhas) s += l + '\n';
+    return s;
+}
+
+bool soDigitos(const QByteArray& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+class DemoArquivosTest : public DemoRunFixture {
+  protected:
+    struct Execucao {
+        ExecucaoGeracao::Resultado resultado = ExecucaoGeracao::Resultado::Parado;
+        std::vector<std::string> erros;
+        std::string todos;
+        bool sucesso = false;
+    };
+
+    Execucao colhe(ExecucaoGeracao::Resultado resultado) {
+        Execucao e;
+        e.resultado = resultado;
+        for (const courttest::LogRow& r : courttest::logRows(*kit_)) {
+            const std::string l = textoLog({r}).front();
+            e.todos += l + '\n';
+            if (r.status == QLatin1String("ERRO")) e.erros.push_back(l);
+        }
+        for (const ui::MessageRequest& m : dialogs_.shown()) {
+            e.todos += "mensagem: " + m.text.toStdString() + '\n';
+            if (m.text.contains(QStringLiteral("com Sucesso"))) e.sucesso = true;
+        }
+        dialogs_.clear();
+        for (const std::string& d : divergencias()) e.todos += "saldo divergente: " + d + '\n';
+        return e;
+    }
+
+    Execucao mensal(int empresa, int mes) {
+        // "Faz Registro 93 da AOC (Marcar somente p/ Prefeitura)".
+        return colhe(mensalCompleto(empresa, mes, [&](OpcoesGeracao& o) { o.fazReg93 = empresa == 1; }));
+    }
+
+    // Checks every file the last run left in `pasta` and removes it, so that the next run's files
+    // are its own. `numericos`: whether the "N" fields must hold digits only.
+    void confere(const QString& pasta, bool anual, bool numericos, const std::string& onde) {
+        QDir dir(saida_ + pasta);
+        const QStringList arquivos = dir.entryList({QStringLiteral("*.TXT")}, QDir::Files, QDir::Name);
+        EXPECT_FALSE(arquivos.isEmpty()) << onde;
+        for (const QString& nome : arquivos) {
+            const QString caminho = dir.filePath(nome);
+            const QString codigo =
+                nome.left(nome.size() - 4).remove(QRegularExpression(QStringLiteral("\\d+$")));
+            const std::string ctx = onde + ' ' + nome.toStdString();
+            const Leiaute* l = leiaute(codigo, anual);
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ctx;
+            const QByteArray dados = f.readAll();
+            f.close();
+            QFile::remove(caminho);
+            if (!l) {
+                ADD_FAILURE() << ctx << ": file without a layout";
+                continue;
+            }
+            vistos_[l].insert(QByteArray());
+            ASSERT_TRUE(dados.endsWith("\r\n")) << ctx;
+            const QList<QByteArray> linhas = dados.left(dados.size() - 2).split('\n');
+            int n = 0;
+            for (QByteArray ln : linhas) {
+                ++n;
+                const std::string lc = ctx + QStringLiteral(" line %1").arg(n).toStdString();
+                ASSERT_TRUE(ln.endsWith('\r') || n == linhas.size()) << lc << ": line end is not CR LF";
+                if (ln.endsWith('\r')) ln.chop(1);
+                ASSERT_FALSE(ln.contains('\r')) << lc;
+                for (char c : ln)
+                    ASSERT_TRUE(byteValido(static_cast<unsigned char>(c)))
+                        << lc << ": byte " << int(static_cast<unsigned char>(c))
+                        << " is not Windows-1252 text";
+                ASSERT_FALSE(ln.contains("\xC3\x83") || ln.contains("\xC3\xA7") || ln.contains("\xC3\x87"))
+                    << lc << ": UTF-8 text";
+                ASSERT_GE(ln.size(), 8) << lc;
+                EXPECT_EQ(ln.right(6), QByteArray::number(n).rightJustified(6, '0')) << lc;
+                const QByteArray tipo = ln.left(2);
+                if (tipo == "99" && n == linhas.size() && l->trailer > 0) {
+                    EXPECT_EQ(ln.size(), l->trailer) << lc;
+                    EXPECT_EQ(ln.mid(2, ln.size() - 8).trimmed(), QByteArray()) << lc;
+                    continue;
+                }
+                const Registro* r = nullptr;
+                for (const Registro& x : l->registros)
+                    if (tipo == x.tipo) r = &x;
+                if (!r) {
+                    ADD_FAILURE() << lc << ": record type " << tipo.toStdString() << " not in the layout";
+                    continue;
+                }
+                vistos_[l].insert(tipo);
+                // The file whose record produced an accounting entry (LNC record 11, positions 63-64).
+                if (codigo == u"LNC" && tipo == "11") origensLnc_.insert(ln.mid(62, 2));
+                // Revenue ("0") or expense ("1") annulment of an extra-budget movement.
+                if (codigo == u"AEX" && tipo == "10") categoriasAex_.insert(ln.mid(6, 1));
+                // An order gathered from an annulled commitment (AOP's second pass) has the
+                // description "." (positions 180-379).
+                if (codigo == u"AOP" && tipo == "10" && ln.mid(179, 200).trimmed() == ".")
+                    aopDeEmpenhoAnulado_ = true;
+                EXPECT_EQ(ln.size(), r->comprimento) << lc << " record " << r->tipo;
+                if (!numericos) continue;
+                for (const Faixa& p : r->numericos) {
+                    const QByteArray campo = ln.mid(p.first - 1, p.second - p.first + 1);
+                    EXPECT_TRUE(soDigitos(campo)) << lc << " record " << r->tipo << " positions " << p.first
+                                                  << '-' << p.second << ": \"" << campo.toStdString() << '"';
+                }
+            }
+            if (l->trailer > 0) {
+                EXPECT_TRUE(linhas.last().startsWith("99")) << ctx << ": no trailer";
+            }
+        }
+    }
+
+    std::map<const Leiaute*, std::set<QByteArray>> vistos_;
+    std::set<QByteArray> origensLnc_;
+    std::set<QByteArray> categoriasAex_;
+    bool aopDeEmpenhoAnulado_ = false;
+};
+
+// The annual set and the monthly set of every entity for every closed month; the clean entities end
+// with success and no error, the pension institute logs its planted faults.
+TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
+    const Execucao anual = colhe(executaAnual(construidos(EscritoresAnuais()), opcoesCompletas));
+    ASSERT_EQ(anual.resultado, ExecucaoGeracao::Resultado::Concluido) << anual.todos;
+    confere(QStringLiteral("PPA_LDO_LOA"), true, true, "anual");
+
+    const int ultimoMes = 11;  // the demo closes January to November
+    std::string faltas;
+    std::vector<std::string> errosInstituto;
+    for (int empresa = 1; empresa <= 4; ++empresa) {
+        for (int mes = 1; mes <= ultimoMes; ++mes) {
+            const std::string onde = QStringLiteral("entidade %1 mês %2").arg(empresa).arg(mes).toStdString();
+            SCOPED_TRACE(onde);
+            const Execucao e = mensal(empresa, mes);
+            ASSERT_EQ(e.resultado, ExecucaoGeracao::Resultado::Concluido) << e.todos;
+            const bool limpa = empresa != demo::DemoGenerator::faultyEntity;
+            if (limpa) {
+                EXPECT_TRUE(e.erros.empty()) << e.todos;
+                EXPECT_TRUE(e.sucesso) << e.todos;
+            } else {
+                errosInstituto.insert(errosInstituto.end(), e.erros.begin(), e.erros.end());
+            }
+            confere(QStringLiteral("BALANCETE"), false, limpa, onde);
+        }
+    }
+
+    // Every record type of every file appears somewhere.
+    for (const Leiaute& l : leiautes()) {
+        for (const Registro& r : l.registros)
+            if (!vistos_[&l].count(QByteArray(r.tipo)))
+                faltas += std::string(l.anual ? "anual " : "mensal ") + l.codigo + ' ' + r.tipo + '\n';
+        if (!vistos_.count(&l))
+            faltas += std::string(l.anual ? "anual " : "mensal ") + l.codigo + " (file)\n";
+    }
+    EXPECT_EQ(faltas, "") << "record types no run wrote";
+
+    // The transfers' entries carry the key of their TRB record (file code 15): the journal names
+    // the accounts as the transfer file does.
+    EXPECT_TRUE(origensLnc_.count("15")) << "LNC source files seen: " << [&] {
+        std::string t;
+        for (const QByteArray& o : origensLnc_) t += o.toStdString() + ' ';
+        return t;
+    }();
+
+    // Extra-budget annulments of revenue and of payments.
+    EXPECT_EQ(categoriasAex_, (std::set<QByteArray>{"0", "1"}));
+
+    // Annulled payment orders of both passes: annulments of orders and of paid commitments.
+    EXPECT_TRUE(aopDeEmpenhoAnulado_);
+
+    // The pension institute's planted faults.
+    auto tem = [&](const std::string& trecho) {
+        return std::any_of(errosInstituto.begin(), errosInstituto.end(),
+                           [&](const std::string& l) { return l.find(trecho) != std::string::npos; });
+    };
+    for (const char* trecho :
+         {"UOC0325.TXT | Código da Unidade | ", "UOC0325.TXT | CPF | ",
+          "EMP0325.TXT | CPF do Responsável pelo Empenho | ",
+          "LQD0325.TXT | Nome do Responsável pela Liquidação | ",
+          // Its non-numeric values in numeric fields: a punctuated procedure number and a signed latitude.
+          "EMP0125.TXT | 10 - Detalhamento dos Empenhos do Mês | 1 | O campo numérico das posições 545 a 564 "
+          "(tipo N, "
+          "20 posições) recebeu o valor \"1/2025\"",
+          "COB0325.TXT | 10 – Cadastro de Obras em Andamento | 1 | O campo numérico das posições 115 a 122 "
+          "(tipo N, 8 "
+          "posições) recebeu o valor \"-2147"})
+        EXPECT_TRUE(tem(trecho)) << trecho << '\n' << juntas(errosInstituto);
+}
+
+}  // namespace
