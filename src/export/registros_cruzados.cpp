@@ -5,9 +5,11 @@
 #include "common/sql_filters.h"
 #include "export/codigos_tce.h"
 #include "export/gera_ordax.h"
+#include "platform/dataset/filter_expression.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <array>
 #include <stdexcept>
@@ -216,18 +218,73 @@ void RegistrosCruzados::GravaLNC(const QString& VsCriterio, const QString& VsArq
         Cria_Chave_Lnc();
         PastaPrograma = pasta;
     }
+    const QString chave = VsArquivo + g_.UltimaLinha.left(tamanho);
+    chavesIndexadas_ = -1;
+    if (gravaLncPorIndice(VsCriterio, chave)) return;
     const QString filtroAnterior = cdsGerarLnc_.filter();
     const bool filtradoAntes = cdsGerarLnc_.filtered();
     cdsGerarLnc_.setFiltered(false);
     cdsGerarLnc_.setFilter(VsCriterio);
     cdsGerarLnc_.setFiltered(true);
-    const QString chave = VsArquivo + g_.UltimaLinha.left(tamanho);
-    chavesIndexadas_ = -1;
     for (cdsGerarLnc_.first(); !cdsGerarLnc_.eof(); cdsGerarLnc_.next())
         CdsChaveLnc.appendRecord({chave, cdsGerarLnc_.fieldByName(QStringLiteral("Sequencia")).asInteger()});
     cdsGerarLnc_.setFiltered(false);
     cdsGerarLnc_.setFilter(filtroAnterior);
     cdsGerarLnc_.setFiltered(filtradoAntes);
+}
+
+bool RegistrosCruzados::gravaLncPorIndice(const QString& criterio, const QString& chave) {
+    // A criterion that begins with "Campo = 'n'" (n a whole number, Campo an integer column) joined
+    // to the rest by AND only: the rows it can pass are those of n in an index of that column, made
+    // once. The criterion itself then decides on those rows, in the order of the dataset.
+    static const QRegularExpression inicio(
+        QStringLiteral(
+            "^\\s*\\(?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*'(-?[0-9]{1,9})'\\s*\\)?\\s*(AND\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression literal(QStringLiteral("'([^']|'')*'"));
+    static const QRegularExpression ou(QStringLiteral("\\bOR\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (cdsGerarLnc_.filtered()) return false;
+    const QRegularExpressionMatch m = inicio.match(criterio);
+    if (!m.hasMatch() || QString(criterio).remove(literal).contains(ou)) return false;
+    const std::vector<ds::FieldDef>& defs = cdsGerarLnc_.fieldDefs();
+    int campo = -1, sequencia = -1;
+    for (int i = 0; i < int(defs.size()); ++i) {
+        if (defs[i].name.compare(m.captured(1), Qt::CaseInsensitive) == 0) campo = i;
+        if (defs[i].name.compare(QStringLiteral("Sequencia"), Qt::CaseInsensitive) == 0) sequencia = i;
+    }
+    if (campo < 0 || sequencia < 0) return false;
+    const ds::FieldType tipo = defs[campo].type;
+    if (tipo != ds::FieldType::Integer && tipo != ds::FieldType::SmallInt && tipo != ds::FieldType::LargeInt)
+        return false;
+
+    const int linhas = cdsGerarLnc_.recordCount();
+    auto& indice = indicesLnc_[campo];
+    if (indice.linhas != linhas) {
+        indice.porValor.clear();
+        for (int r = 1; r <= linhas; ++r) {
+            const QVariant v = cdsGerarLnc_.valueAt(r, campo);
+            if (!v.isNull()) indice.porValor[v.toLongLong()].push_back(r);
+        }
+        indice.linhas = linhas;
+    }
+    const auto achou = indice.porValor.constFind(m.captured(2).toLongLong());
+    if (achou == indice.porValor.constEnd()) {
+        ds::FilterExpression::parse(criterio, defs, cdsGerarLnc_.name());  // a bad criterion still fails
+        return true;
+    }
+    const std::unique_ptr<ds::FilterExpression> filtro =
+        ds::FilterExpression::parse(criterio, defs, cdsGerarLnc_.name());
+    for (const int r : *achou) {
+        if (cdsGerarLnc_.valueAt(r, campo).toLongLong() != achou.key()) {
+            // The month's entries changed under the index: walk them with the criterion.
+            indice.linhas = -1;
+            return false;
+        }
+        if (filtro->matches([&](int i) { return cdsGerarLnc_.valueAt(r, i); },
+                            cdsGerarLnc_.filterCaseInsensitive()))
+            CdsChaveLnc.appendRecord({chave, cdsGerarLnc_.valueAt(r, sequencia).toInt()});
+    }
+    return true;
 }
 
 namespace {

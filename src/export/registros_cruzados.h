@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QString>
 
+#include <map>
+#include <vector>
+
 class GeraOrdax;
 
 // The registers that carry facts of one run from writer to writer:
@@ -110,6 +113,14 @@ class RegistrosCruzados {
     // when the register changes; -1: not made.
     QHash<QString, QString> chavesPorSequencia_;
     int chavesIndexadas_ = -1;
+    // GravaLNC: the month's entries by the value of an integer column (rows 1-based, in order).
+    struct IndiceLnc {
+        int linhas = -1;
+        QHash<qint64, std::vector<int>> porValor;
+    };
+    std::map<int, IndiceLnc> indicesLnc_;
+    // Stores the keys through an index when the criterion allows it; false: walk with the filter.
+    bool gravaLncPorIndice(const QString& criterio, const QString& chave);
     ds::ClientDataset& cdsGerarLnc_;
     ds::ClientDataset& cdsAux5_;
     ds::ClientDataset& cdsAux6_;

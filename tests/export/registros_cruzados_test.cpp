@@ -194,6 +194,44 @@ TEST_F(RegistrosTest, AnUnknownColumnIsAWriterFault) {
         std::invalid_argument);
 }
 
+// Criteria that begin with an integer column's equality go through an index of the month's
+// entries; they store the same keys, in the same order, as the walk with the filter.
+TEST_F(RegistrosTest, EntryKeysThroughTheIndexAreThoseOfTheFilter) {
+    gerarLnc_.addField(ds::FieldDef::make("PKEmp", ds::FieldType::Integer));
+    gerarLnc_.addField(ds::FieldDef::make("OrdPgSeq", ds::FieldType::Integer));
+    gerarLnc_.addField(ds::FieldDef::make("Evento", ds::FieldType::String, 10));
+    gerarLnc_.addField(ds::FieldDef::make("Chave", ds::FieldType::String, 20));
+    gerarLnc_.addField(ds::FieldDef::make("Sequencia", ds::FieldType::Integer));
+    gerarLnc_.createDataSet();
+    gerarLnc_.appendRecord({7, 30, "3.R.004", "7.1", 5});
+    gerarLnc_.appendRecord({7, QVariant(), "2.R.001", "7.2", 1});
+    gerarLnc_.appendRecord({QVariant(), 30, "3.R.009", "8.1", 9});
+    gerarLnc_.appendRecord({70, 30, "3.R.004", "70.1", 3});
+    gerarLnc_.appendRecord({7, 31, "3.R.004 ", "7.12", 2});
+    const char* criterios[] = {
+        " PKEmp = '7'",
+        " PKEmp = '007' AND Evento like '3.R%' ",
+        " (PKEmp = '7')  AND (Evento in ('3.R.004','3.R.009') )  AND (Chave  like '%7.1%') ",
+        " OrdPgSeq = '30'",
+        " OrdPgSeq = '-1'",
+        " PKEmp = '7' OR OrdPgSeq = '30'",
+        " PKEmp = '7' and Evento = '3.R.004'"};
+    auto chaves = [&](const char* criterio, bool porFiltro) {
+        r_->Cria_Chave_Lnc();
+        // A filter already set sends GravaLNC down the walk with the filter.
+        gerarLnc_.setFilter(porFiltro ? "Sequencia > -100" : "");
+        gerarLnc_.setFiltered(porFiltro);
+        r_->GravaLNC(criterio, "10", "2");
+        QStringList l;
+        for (r_->CdsChaveLnc.first(); !r_->CdsChaveLnc.eof(); r_->CdsChaveLnc.next())
+            l << r_->CdsChaveLnc.fieldByName("Sequencia").asString();
+        return l.join(u' ').toStdString();
+    };
+    g_->UltimaLinha = "10XX";
+    for (const char* c : criterios) EXPECT_EQ(chaves(c, false), chaves(c, true)) << c;
+    EXPECT_EQ(chaves(" PKEmp = '7'", false), "5 1 2");
+}
+
 TEST_F(RegistrosTest, EntryKeysAreStoredAfterEachLineAndFoundByTheLncWriter) {
     gerarLnc_.addField(ds::FieldDef::make("Receit", ds::FieldType::Integer));
     gerarLnc_.addField(ds::FieldDef::make("PKEmp", ds::FieldType::Integer));

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <map>
@@ -116,6 +117,7 @@ class EscritorOps {
         confereCheques();
         carregaOpsAnuladas();
         carregaRetencoes();
+        carregaCheques();
 
         ds::ClientDataset& q = dm_.CdsAux;
         k_.RegistroAtual = QStringLiteral("10 - Detalhamento das Ordens de Pagamento");
@@ -396,19 +398,33 @@ class EscritorOps {
                QStringLiteral(" GROUP BY 1,2,3,4,5,6,7,8,9,10");
     }
 
-    // The whole cheque: every entry of the month with that cheque number.
-    db::Decimal totalCheque(const QString& cheque) {
-        QString condicao = kSemDescontoMov;
-        if (tipo_ != QLatin1String("OR")) condicao = QStringLiteral(" AND A.valor > 0 ") + condicao;
-        ds::ClientDataset& aux = dm_.CdsAux6;
+    // The whole cheque: every entry of the month with that cheque number, all of them for budget
+    // OPs, the positive ones for the others. Read once for the month by cheque number.
+    void carregaCheques() {
+        chequesMes_.clear();
+        ds::ClientDataset& aux = dm_.CdsAux3;
+        k_.RegistroAtual = QStringLiteral("12 – Movimentação Financeira das Ordens de Pagamento");
+        k_.Abre_Registro(QStringLiteral("SELECT A.CHEQN AS CHEQUE, SUM(A.VALOR) AS TOTAL, "
+                                        "SUM(CASE WHEN A.valor > 0 THEN A.VALOR END) AS POSITIVO ") +
+                             kDe + kJuntaEmpenho + kJuntaFicha + kJuntaContaH + mes_ + entidade_ +
+                             kSemDescontoMov + QStringLiteral(" AND A.CHEQN IS NOT NULL GROUP BY A.CHEQN"),
+                         aux);
+        for (; !aux.eof(); aux.next()) {
+            // Texts compare without their trailing blanks.
+            QString cheque = campo(aux, "CHEQUE");
+            while (cheque.endsWith(u' ')) cheque.chop(1);
+            auto& total = chequesMes_[cheque];
+            total.first += valor(aux, "TOTAL");
+            total.second += valor(aux, "POSITIVO");
+        }
         aux.close();
-        aux.setCommandText(QStringLiteral("SELECT SUM(A.VALOR) AS VLDOCUMENTO ") + kDe + kJuntaEmpenho +
-                           kJuntaFicha + kJuntaContaH + mes_ + entidade_ + condicao +
-                           QStringLiteral(" and a.cheqn = ") + TextoSql(cheque));
-        aux.open();
-        const db::Decimal total = aux.isEmpty() ? db::Decimal() : valor(aux, "VLDOCUMENTO");
-        aux.close();
-        return total;
+    }
+
+    db::Decimal totalCheque(QString cheque) {
+        while (cheque.endsWith(u' ')) cheque.chop(1);
+        const auto achou = chequesMes_.constFind(cheque);
+        if (achou == chequesMes_.constEnd()) return db::Decimal();
+        return tipo_ == QLatin1String("OR") ? achou->first : achou->second;
     }
 
     // The OP's movements per account and per source of the account detail moved (the source that
@@ -614,6 +630,7 @@ class EscritorOps {
     QString tipo_, tipoOp_, nroOp_, empenhoConsulta_, empenho_, extra_, prefixo_;
     db::Decimal valorOp_;
     std::unordered_map<qint64, std::vector<Retencao>> retencoesMes_;
+    QHash<QString, std::pair<db::Decimal, db::Decimal>> chequesMes_;  // all, positive
 };
 
 }  // namespace
