@@ -9,6 +9,9 @@
 #include "platform/widgets/scripted_dialogs.h"
 #include "test_database.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -223,7 +226,17 @@ TEST_F(ErrorHandlerTest, UpdateConflictShowsTheConflictAndTheProgramGoesOn) {
         }
         second.rollback();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first commits once the second's update waits on its lock (a fresh snapshot each time).
+    db::Connection monitor;
+    monitor.params().database = db_->path();
+    monitor.connect();
+    const QString esperando =
+        "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
+        "CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'UPDATE PAI'";
+    QElapsedTimer espera;
+    espera.start();
+    while (monitor.scalar(esperando).toInt() == 0 && espera.elapsed() < 30000) QThread::yieldCurrentThread();
+    monitor.disconnect();
     conn().commit();
     other.join();
     ASSERT_TRUE(error.has_value());

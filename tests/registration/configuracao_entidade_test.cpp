@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -20,6 +21,21 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Lets events run until `feito` holds, for at most 5 s.
+bool ate(const std::function<bool()>& feito) {
+    QElapsedTimer t;
+    t.start();
+    while (!feito() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return feito();
+}
+
+}  // namespace
 
 namespace {
 
@@ -185,8 +201,7 @@ TEST_F(EntidadeTest, WithoutTheOrganFileTheScreenWarnsAndCloses) {
         QString::fromUtf8("Cadastro de TIPO DE ORGAO ainda não definido.\r\rEntre em Configurações > "
                           "\"Municipio/Tipo de Orgão\" para criar a nova tabela de inserção de Códigos e "
                           "volte a abrir esta janela."));
-    QTest::qWait(20);
-    EXPECT_FALSE(form_->isVisible());
+    EXPECT_TRUE(ate([&] { return !form_->isVisible(); }));
 
     // Opened by the main window as an MDI child, the screen and its sub-window are freed.
     form_.reset();
@@ -198,9 +213,7 @@ TEST_F(EntidadeTest, WithoutTheOrganFileTheScreenWarnsAndCloses) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     area.show();
     sub->showMaximized();
-    QTest::qWait(20);
-    EXPECT_TRUE(vivo.isNull());
-    EXPECT_TRUE(sub.isNull());
+    EXPECT_TRUE(ate([&] { return vivo.isNull() && sub.isNull(); }));
 
     // An unreadable file: its error is told and the list stays empty.
     QFile f(QDir(dados()).filePath("TIPO_ORGAO.XML"));
