@@ -182,8 +182,9 @@ void DemoGenerator::revenueItems() {
     }
 }
 
-// Extra-budget items of every entity: withholdings, guarantees, transfers received and the
-// commitments carried over from earlier years (accounts 3211..., never listed by the module).
+// Extra-budget items of every entity: withholdings, guarantees, transfers between entities
+// (accounts 3237...) and the commitments carried over from earlier years (accounts 3211..., never
+// listed by the module).
 void DemoGenerator::extraItems() {
     struct ExtraSpec {
         int extra;
@@ -194,10 +195,10 @@ void DemoGenerator::extraItems() {
     const ExtraSpec specs[] = {{1, "211201", u"INSS RETIDO NA FONTE", 1},
                                {2, "211202", u"CONTRIBUIÇÃO AO RPPS RETIDA", 2},
                                {3, "211301", u"CAUÇÕES EM DINHEIRO", 3},
-                               {4, "451201", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA", 4},
+                               {4, "323702", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA", 4},
                                {5, "321101", u"RESTOS A PAGAR PROCESSADOS", 5},
                                {6, "321102", u"RESTOS A PAGAR NÃO PROCESSADOS", 6},
-                               {kTransferenciaConcedida, "351201", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 7}};
+                               {kTransferenciaConcedida, "323701", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 7}};
     int recFicha = 500, desFicha = 900;
     for (int e = 1; e <= 4; ++e) {
         for (const ExtraSpec& s : specs) {

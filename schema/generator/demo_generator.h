@@ -152,12 +152,18 @@ class DemoGenerator {
         std::vector<std::pair<int, std::int64_t>> retentions;  // (index in revenues_, cents)
         bool annulAfter = false;                               // the payment is annulled and paid again later
         int forcedContad = 0;                                  // pay from this detail only
+        // A transfer between entities: the receiving entity collects what is paid.
+        int transferRevenue = -1;  // index in revenues_ of the receiving entity's item, or -1
+        int transfEntidade = 0;    // TRANSFENTIDADE of the transfer
+        int transferReceipt = 0;   // RECEIT.NLANC of the receiving entity's collection
+        QString transferHisto;
     };
     // A payment made, kept until its annulment date.
     struct Paid {
         QDate annulOn;
         Payable payable;  // what was paid (a copy: the queue of payables is reordered day by day)
         int numsub = 0;
+        int rateioId = 0;                                   // first RATEIO_PAGAMENTO.ID of the payment
         std::vector<std::pair<int, std::int64_t>> parts;    // (index in details_, cents)
         std::vector<std::pair<int, int>> retentionEntries;  // (index in revenues_, RECEIT.NLANC)
     };
@@ -219,13 +225,15 @@ class DemoGenerator {
     int addCommitment(int ficha, const QString& tpem, const QDate& date, std::int64_t cents, int codif);
     int addLiquidation(int commitment, const QDate& date, std::int64_t cents, int numsuba);
     void transfer(Detail& from, Detail& to, const QDate& date, std::int64_t cents, const QString& histo);
-    void transferBetweenEntities(Detail& from, int toRevenue, const QDate& date, std::int64_t cents);
+    void transferBetweenEntities(Detail& from, int toRevenue, const QDate& date, std::int64_t cents,
+                                 bool sentBack = false);
     void payExtras(const QDate& date);
     int extraCommitment(int ficha, const QDate& date, std::int64_t cents, int codif, const QString& produ,
                         const QVariantMap& moreColumns);
     // Pays the commitment at once from the detail; `sentBack`: the payment comes back a few days
     // later and is paid again afterwards.
-    void payNow(int ci, const QDate& date, std::int64_t cents, int contad, bool sentBack = false);
+    void payNow(int ci, const QDate& date, std::int64_t cents, int contad, bool sentBack = false,
+                const Payable* transfer = nullptr);
     void ledger(Detail& d, const QDate& date, std::int64_t credit, std::int64_t debit, const QString& nome,
                 const QString& cheqn, int ntransf);
     Detail* detailFor(int empresa, const QString& fonte, const QString& classpi = QStringLiteral("1"));

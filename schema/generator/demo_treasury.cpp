@@ -577,20 +577,15 @@ bool DemoGenerator::pay(int index, const QDate& date) {
            {{"ORDPG", ordpg}, {"PKEMP", c.pkemp}, {"NUMSUB", numsub}, {"VALOR", money(p.amount)}});
     int line = 0;
     auto rateio = [&](const Detail& d, const QString& cheqn, std::int64_t v, std::int64_t desco) {
-        QVariantMap row{{"ID", nextKey(QStringLiteral("RATEIO"))},
-                        {"ORDPG", ordpg},
-                        {"ORDPGSEQ", seq},
-                        {"EMPRESA", c.empresa},
-                        {"PKEMP", c.pkemp},
-                        {"NEMPG", c.nempg},
-                        {"NUMSUB", numsub},
-                        {"ITEM", QString::number(++line)},
-                        {"CONTA", d.conta},
-                        {"CONTAD", d.contad},
-                        {"CHEQN", cheqn},
-                        {"DTLAN", date},
-                        {"VALOR", money(v)},
-                        {"DESCO", money(desco)}};
+        const int id = nextKey(QStringLiteral("RATEIO"));
+        if (!paid.rateioId) paid.rateioId = id;
+        QVariantMap row{{"ID", id},          {"ORDPG", ordpg},
+                        {"ORDPGSEQ", seq},   {"EMPRESA", c.empresa},
+                        {"PKEMP", c.pkemp},  {"NEMPG", c.nempg},
+                        {"NUMSUB", numsub},  {"ITEM", QString::number(++line)},
+                        {"CONTA", d.conta},  {"CONTAD", d.contad},
+                        {"CHEQN", cheqn},    {"DTLAN", date},
+                        {"VALOR", money(v)}, {"DESCO", money(desco)}};
         if (cheqn != u"DESCONTO") row[QStringLiteral("TIPODOCFINAN")] = QStringLiteral("2");
         insert(QStringLiteral("RATEIO_PAGAMENTO"), row);
     };
@@ -646,8 +641,14 @@ bool DemoGenerator::pay(int index, const QDate& date) {
     c.paid += p.amount;
     liquidations_[p.liquidation].paid += p.amount;
     liquidations_[p.liquidation].lastPayment = date;
+    if (p.transferRevenue >= 0) {
+        const Revenue& rv = revenues_[p.transferRevenue];
+        paid.payable.transferReceipt = receipt(p.transferRevenue, *detailFor(rv.empresa, rv.fonte), date,
+                                               p.amount, p.transferHisto, 0, p.transfEntidade, QString());
+    }
     if (p.annulAfter) {
-        paid.annulOn = date.addDays(rng_.range(1, 5));
+        // A transfer comes back within the month of its commitment.
+        paid.annulOn = p.transferRevenue >= 0 ? date.addDays(1) : date.addDays(rng_.range(1, 5));
         if (paid.annulOn < end_) paid_.push_back(paid);
     }
     return true;
@@ -659,6 +660,13 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
     const Payable& p = paid.payable;
     Commitment& c = commitments_[p.commitment];
     const Liquidation& liq = liquidations_[p.liquidation];
+    // A transfer between entities comes back only while the receiving entity still holds it.
+    Detail* receiver = nullptr;
+    if (p.transferRevenue >= 0) {
+        const Revenue& rv = revenues_[p.transferRevenue];
+        receiver = detailFor(rv.empresa, rv.fonte);
+        if (receiver->balance < p.amount) return;
+    }
     // The retentions are reversed too; an extra-budget one only while it is still held.
     for (const auto& [r, nlanc] : paid.retentionEntries) {
         const Revenue& rv = revenues_[r];
@@ -734,6 +742,27 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
     journal(c.empresa, date, QStringLiteral("4.R.002"), QStringLiteral("OP.%1").arg(seq), conta::pago,
             conta::liquidadoAPagar, p.amount, produ,
             {{"PKEMP", c.pkemp}, {"ORDPGSEQ", seq}, {"CONTA", first.conta}});
+    if (receiver) {
+        // The devolution names the payment and the collection it annuls; the commitment and the
+        // reversed collection point at it.
+        const int devolucao = nextKey(QStringLiteral("TRANSFENTIDADE"));
+        const Revenue& rv = revenues_[p.transferRevenue];
+        const QString histo = QStringLiteral("DEVOLUÇÃO DA ") + p.transferHisto;
+        insert(QStringLiteral("TRANSFENTIDADE"), {{"TRANSFENTIDADE", devolucao},
+                                                  {"DTLAN", date},
+                                                  {"ENTIDADEORIGEM", c.empresa},
+                                                  {"ENTIDADEDESTINO", rv.empresa},
+                                                  {"CONTAORIGEM", first.conta},
+                                                  {"CONTADESTINO", receiver->conta},
+                                                  {"HISTO", histo.left(200)},
+                                                  {"VALOR", money(-p.amount)},
+                                                  {"IDEXTRAANULADO_MS", paid.rateioId},
+                                                  {"IDEXTRAANULADO_MS2", p.transferReceipt}});
+        conn_.execute(QStringLiteral("UPDATE DESPES SET TRANSFENTIDADE = ? WHERE PKEMP = ?"),
+                      {devolucao, c.pkemp});
+        receipt(p.transferRevenue, *receiver, date, -p.amount, histo.left(200), p.transferReceipt, devolucao,
+                QString());
+    }
     c.paid -= p.amount;
     liquidations_[p.liquidation].paid -= p.amount;
     // Paid again a few days later, from whichever account of the source has the money.
@@ -767,7 +796,7 @@ void DemoGenerator::transfer(Detail& from, Detail& to, const QDate& date, std::i
 // commitment of the giving entity paid by an order from its account, so that its bank movement
 // matches its payments, and extra-budget revenue of the receiving entity.
 void DemoGenerator::transferBetweenEntities(Detail& from, int toRevenue, const QDate& date,
-                                            std::int64_t cents) {
+                                            std::int64_t cents, bool sentBack) {
     const Revenue& rv = revenues_[toRevenue];
     Detail* to = detailFor(rv.empresa, rv.fonte);
     int ficha = 0;
@@ -792,8 +821,11 @@ void DemoGenerator::transferBetweenEntities(Detail& from, int toRevenue, const Q
     journal(from.empresa, date, QStringLiteral("5.R.020"), QStringLiteral("TFE.%1").arg(id),
             conta::vpdTransfConcedida, conta::fornecedores, cents, histo,
             {{"PKEMP", commitments_[ci].pkemp}});
-    payNow(ci, date, cents, from.contad);
-    receipt(toRevenue, *to, date, cents, histo, 0, id, QString());
+    Payable transferencia;
+    transferencia.transferRevenue = toRevenue;
+    transferencia.transfEntidade = id;
+    transferencia.transferHisto = histo;
+    payNow(ci, date, cents, from.contad, sentBack, &transferencia);
 }
 
 // An extra-budget commitment ("EX") of `cents` on `ficha`, with any further DESPES columns.
@@ -818,8 +850,9 @@ int DemoGenerator::extraCommitment(int ficha, const QDate& date, std::int64_t ce
 }
 
 // Liquidates the commitment in full and pays it the same day from the account detail `contad`.
-void DemoGenerator::payNow(int ci, const QDate& date, std::int64_t cents, int contad, bool sentBack) {
-    Payable p;
+void DemoGenerator::payNow(int ci, const QDate& date, std::int64_t cents, int contad, bool sentBack,
+                           const Payable* transfer) {
+    Payable p = transfer ? *transfer : Payable();
     p.commitment = ci;
     p.liquidation = addLiquidation(ci, date, cents, 0);
     p.amount = cents;
@@ -886,7 +919,9 @@ void DemoGenerator::dayByDay() {
         if (day == 10) owedSaude += kSaudeTransfer * 100 * s / 12;
         Detail& pm = byConta("1001");
         if (owedCamara > 0 && pm.balance >= owedCamara) {
-            transferBetweenEntities(pm, camaraRevenue, d, owedCamara);
+            // The câmara's first duodécimo of October comes back the next day and is paid again.
+            const bool devolvido = d.month() == 10 && keys_[QStringLiteral("DEVOLUCAO_DUODECIMO")]++ == 0;
+            transferBetweenEntities(pm, camaraRevenue, d, owedCamara, devolvido);
             owedCamara = 0;
         }
         if (owedSaude > 0 && pm.balance >= owedSaude) {

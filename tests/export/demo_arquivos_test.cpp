@@ -532,8 +532,10 @@ class DemoArquivosTest : public DemoRunFixture {
                 vistos_[l].insert(tipo);
                 // The file whose record produced an accounting entry (LNC record 11, positions 63-64).
                 if (codigo == u"LNC" && tipo == "11") origensLnc_.insert(ln.mid(62, 2));
-                // Revenue ("0") or expense ("1") annulment of an extra-budget movement.
-                if (codigo == u"AEX" && tipo == "10") categoriasAex_.insert(ln.mid(6, 1));
+                // Revenue ("0") or expense ("1") annulment of an extra-budget movement, with its
+                // court type ("02": transfers between entities) and whether it names the movement.
+                if (codigo == u"AEX" && tipo == "10")
+                    categoriasAex_.insert(ln.mid(6, 3) + (ln.mid(15, 6) == "000000" ? " sem número" : ""));
                 // An order gathered from an annulled commitment (AOP's second pass) has the
                 // description "." (positions 180-379).
                 if (codigo == u"AOP" && tipo == "10" && ln.mid(179, 200).trimmed() == ".")
@@ -603,8 +605,9 @@ TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
         return t;
     }();
 
-    // Extra-budget annulments of revenue and of payments.
-    EXPECT_EQ(categoriasAex_, (std::set<QByteArray>{"0", "1"}));
+    // Extra-budget annulments of revenue and of payments, ordinary and of transfers between
+    // entities (the câmara's duodécimo sent back), each naming the annulled movement.
+    EXPECT_EQ(categoriasAex_, (std::set<QByteArray>{"001", "002", "101", "102"}));
 
     // Annulled payment orders of both passes: annulments of orders and of paid commitments.
     EXPECT_TRUE(aopDeEmpenhoAnulado_);
