@@ -6,6 +6,7 @@
 #include "platform/db/win1252.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -267,17 +268,43 @@ void GeraOrdax::AbandonaArquivo() {
 }
 
 void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {
+    Abre_Registro(SQL, QVariantMap(), DataSet);
+}
+
+void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros, ds::ClientDataset& DataSet) {
     descarrega();  // a slow query holds back no line already made
     view_.registroAtual(QStringLiteral("Gerando Registro ") + RegistroAtual);
+    QString mostrada = SQL;
+    if (!Parametros.isEmpty()) {
+        static const QRegularExpression nome(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+        mostrada.clear();
+        qsizetype fim = 0;
+        for (auto it = nome.globalMatch(SQL); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            mostrada += SQL.mid(fim, m.capturedStart() - fim);
+            const auto valor = Parametros.constFind(m.captured(1).toUpper());
+            if (valor == Parametros.constEnd())
+                mostrada += m.captured();
+            else if (valor->isNull())
+                mostrada += QStringLiteral("NULL");
+            else if (valor->typeId() == QMetaType::Int || valor->typeId() == QMetaType::LongLong)
+                mostrada += valor->toString();
+            else
+                mostrada += TextoSql(valor->toString());
+            fim = m.capturedEnd();
+        }
+        mostrada += SQL.mid(fim);
+    }
     view_.adicionaSql({QStringLiteral(" "),
                        QStringLiteral("-- ############ ") + NomeArquivo.toUpper() + QStringLiteral(" - (") +
                            RegistroAtual + QStringLiteral(") ############"),
-                       QStringLiteral(" "), SQL});
+                       QStringLiteral(" "), mostrada});
     DataSet.close();
     DataSet.setFiltered(false);
     DataSet.setIndexFieldNames(QString());
     DataSet.setFilter(QString());
     DataSet.setCommandText(SQL);
+    DataSet.params() = Parametros;
     DataSet.open();
     DataSet.first();
     view_.totalProgressoParcial(DataSet.recordCount());

@@ -88,6 +88,10 @@ class GeraOrdax {
     void Fechar_Arquivo(int Tambranco99);
     static int QuantasLin(const QString& NomeDoArquivo);
     void Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet);
+    // A query repeated per record with other values: its text, with :NAME parameters, stays the
+    // same, so it is prepared once in the run's transaction. The window shows it with the values
+    // in place, as quoted texts.
+    void Abre_Registro(const QString& SQL, const QVariantMap& Parametros, ds::ClientDataset& DataSet);
     void Proximo_Registro();
     // After a writer failed: closes the open file as far as it was written and completes its row.
     void AbandonaArquivo();

@@ -296,14 +296,16 @@ class EscritorAop {
         ds::ClientDataset& l = dm_.CdsAux3;
         if (tipo_ == QLatin1String("EX")) {
             // Opened and shown in the SQL tab only: an extra-budget OP has no liquidation of its own.
-            k_.Abre_Registro(ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_, nrExtra_, anulacao_.anulacao),
-                             l);
+            k_.Abre_Registro(
+                ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_),
+                {{QStringLiteral("EMPENHO"), nrExtra_}, {QStringLiteral("ORDEM"), anulacao_.anulacao}}, l);
             l.close();
             ancora();
             return;
         }
-        k_.Abre_Registro(ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_, nroEmpenho_, anulacao_.anulacao),
-                         l);
+        k_.Abre_Registro(
+            ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_),
+            {{QStringLiteral("EMPENHO"), nroEmpenho_}, {QStringLiteral("ORDEM"), anulacao_.anulacao}}, l);
         // Without a liquidation of its own, the OP's movements and retentions hang from an anchor
         // row of its own record 10, never from another OP's liquidation.
         if (l.isEmpty()) ancora();
