@@ -323,8 +323,10 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
         if (propria && conexao.inTransaction()) conexao.commit();
     };
     try {
-        for (const Escritor& e : escritores)
+        for (const Escritor& e : escritores) {
+            if (kit_.GeracaoCancelada) break;
             if (e.gera) e.gera(contexto);
+        }
     } catch (...) {
         encerra();
         throw;

@@ -88,6 +88,7 @@ bool GeraOrdax::Arquivo_Selecionado() {
 
 bool GeraOrdax::Criar_Arquivo() {
     if (GeracaoCancelada || !Arquivo_Selecionado()) return false;
+    interrompido_ = false;
     LinhasArquivo = 0;
     LogAdvertencia = false;
     StatusArquivo.clear();
@@ -222,6 +223,11 @@ int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
 }
 
 void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
+    if (interrompido_) {
+        interrompido_ = false;
+        AbandonaArquivo();
+        return;
+    }
     if (Tambranco99 != 0)
         Grava_Linha(QStringLiteral("99") + Ret(QStringLiteral("S"), QString(), Tambranco99) +
                     Ret(QStringLiteral("N"), QString::number(SequenciaLinha), 6));
@@ -316,6 +322,13 @@ void GeraOrdax::Proximo_Registro() {
     cdsAux_.next();
     view_.avancaProgressoParcial();
     view_.processaEventos();
+    // "Fechar" ends the walk at once: the writer's loop sees the end, and the file in hand is
+    // closed as interrupted.
+    if (GeracaoCancelada && !cdsAux_.eof()) {
+        interrompido_ = true;
+        cdsAux_.last();
+        cdsAux_.next();
+    }
 }
 
 void GeraOrdax::ZeraContadores() {

@@ -90,7 +90,7 @@ class GeraOrdax {
     void Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet);
     // A query repeated per record with other values: its text, with :NAME parameters, stays the
     // same, so it is prepared once in the run's transaction. The window shows it with the values
-    // in place, as quoted texts.
+    // in place.
     void Abre_Registro(const QString& SQL, const QVariantMap& Parametros, ds::ClientDataset& DataSet);
     void Proximo_Registro();
     // After a writer failed: closes the open file as far as it was written and completes its row.
@@ -131,4 +131,5 @@ class GeraOrdax {
     static constexpr qsizetype kBlocoGravacao = 64 * 1024;
     QByteArray pendente_;
     QElapsedTimer desdeGravacao_;
+    bool interrompido_ = false;  // "Fechar" ended the walk of the file in hand
 };
