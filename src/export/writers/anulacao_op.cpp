@@ -220,15 +220,18 @@ class EscritorAop {
     }
 
     void ordensAnuladas() {
-        const QString ordem = QStringLiteral(" WHERE O.ORDPG = ") + TextoSql(anulacao_.ordem);
-        const QString orcamentaria = ordem + QStringLiteral(" AND A.PKEMP = ") + TextoSql(anulacao_.pkEmp) +
-                                     QStringLiteral(" AND CAST(A.valor AS NUMERIC(14,2)) > 0 ");
+        // The same text for every annulment, so it is prepared once.
+        const QString ordem = QStringLiteral(" WHERE O.ORDPG = :ORDEM");
+        const QString orcamentaria =
+            ordem + QStringLiteral(" AND A.PKEMP = :PKEMP AND CAST(A.valor AS NUMERIC(14,2)) > 0 ");
         ds::ClientDataset& o = dm_.CdsAux2;
         o.close();
         o.setCommandText(ConsultaOrdens(c_, QStringLiteral("2015"), orcamentaria + kCondicaoOR,
                                         orcamentaria + kCondicaoRE,
                                         ordem + QStringLiteral(" AND A.valor > 0 ") + kCondicaoEX));
+        o.params() = {{QStringLiteral("ORDEM"), anulacao_.ordem}, {QStringLiteral("PKEMP"), anulacao_.pkEmp}};
         o.open();
+        o.params().clear();
         for (o.first(); !o.eof(); o.next()) ordemAnulada(o);
         o.close();
     }
