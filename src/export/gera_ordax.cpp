@@ -311,7 +311,22 @@ void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros,
     DataSet.setFilter(QString());
     DataSet.setCommandText(SQL);
     DataSet.params() = Parametros;
-    DataSet.open();
+    // A query that runs for the first time, or took long the last time, runs under the wait
+    // window; queries repeated per record with parameters are quick once prepared.
+    const QString tipo = NomeArquivo + u'|' + RegistroAtual;
+    const auto anterior = duracoes_.constFind(tipo);
+    const bool aguarda = Parametros.isEmpty() && (anterior == duracoes_.constEnd() || *anterior >= 150);
+    QElapsedTimer relogio;
+    relogio.start();
+    if (aguarda) view_.aguardaConsulta(true);
+    try {
+        DataSet.open();
+    } catch (...) {
+        if (aguarda) view_.aguardaConsulta(false);
+        throw;
+    }
+    if (aguarda) view_.aguardaConsulta(false);
+    duracoes_.insert(tipo, relogio.elapsed());
     DataSet.first();
     view_.totalProgressoParcial(DataSet.recordCount());
     view_.processaEventos();

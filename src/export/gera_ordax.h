@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -131,5 +132,7 @@ class GeraOrdax {
     static constexpr qsizetype kBlocoGravacao = 64 * 1024;
     QByteArray pendente_;
     QElapsedTimer desdeGravacao_;
-    bool interrompido_ = false;  // "Fechar" ended the walk of the file in hand
+    bool interrompido_ = false;
+    // How long each record type's query took last, by file and record type.
+    QHash<QString, qint64> duracoes_;  // "Fechar" ended the walk of the file in hand
 };
