@@ -314,8 +314,24 @@ bool ExecucaoGeracao::verificaRateios() {
 }
 
 void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto) {
-    for (const Escritor& e : escritores)
-        if (e.gera) e.gera(contexto);
+    // The writers only read: one transaction for all their queries instead of two per query (the
+    // prepare's and the fetch's). Committed whatever happens, as each query was before.
+    db::Connection& conexao = dm_.Conexao;
+    const bool propria = conexao.connected() && !conexao.inTransaction();
+    if (propria) conexao.startTransaction();
+    const auto encerra = [&] {
+        if (propria && conexao.inTransaction()) conexao.commit();
+    };
+    try {
+        for (const Escritor& e : escritores) {
+            if (kit_.GeracaoCancelada) break;
+            if (e.gera) e.gera(contexto);
+        }
+    } catch (...) {
+        encerra();
+        throw;
+    }
+    encerra();
 }
 
 bool ExecucaoGeracao::Zipar(const QString& Nome) {

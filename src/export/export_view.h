@@ -42,4 +42,7 @@ class ExportView {
     virtual void mensagem(const QString& texto) = 0;
     // Lets the window repaint and react (the "Fechar" button) between records.
     virtual void processaEventos() = 0;
+    // A query that cannot be split is about to run (true) or has ended (false): no event is
+    // processed meanwhile, so the window shows the wait window over it.
+    virtual void aguardaConsulta(bool /*inicio*/) {}
 };

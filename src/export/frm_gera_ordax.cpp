@@ -1,8 +1,10 @@
 #include "frm_gera_ordax.h"
 
+#include "app/windows/aguarde_vista.h"
 #include "common/message_dialog.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
+#include "controls/ev_gauge.h"
 #include "controls/ev_xp_style.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
@@ -899,6 +901,30 @@ void TFrmGeraOrdax::mensagem(const QString& texto) {
 
 void TFrmGeraOrdax::processaEventos() {
     QApplication::processEvents();
+}
+
+void TFrmGeraOrdax::aguardaConsulta(bool inicio) {
+    if (!escondeAguarde_) {
+        escondeAguarde_ = new QTimer(this);
+        escondeAguarde_->setSingleShot(true);
+        escondeAguarde_->setInterval(300);
+        connect(escondeAguarde_, &QTimer::timeout, this, [this] {
+            if (aguarde_) aguarde_->hide();
+        });
+    }
+    if (!inicio) {
+        escondeAguarde_->start();
+        return;
+    }
+    escondeAguarde_->stop();
+    if (!aguarde_) {
+        aguarde_ = std::make_unique<app::TfrmAguardeVista>(this);
+        aguarde_->PROGRESS->setMaxValue(1);  // no gauge: the query tells no progress
+    }
+    if (!aguarde_->isVisible()) {
+        aguarde_->show();
+        aguarde_->repaint();  // painted now: the query that follows lets no event through
+    }
 }
 
 void TFrmGeraOrdax::focaTipo() {

@@ -4,6 +4,7 @@
 #include "export/gera_ordax.h"
 #include "export/janela_geracao.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,10 @@ class DatasetTableModel;
 
 // The export window: the user chooses the set, entity, month, folder, options and files, and
 // "Confirmar" runs the generation. The run itself is ExecucaoGeracao; this window shows it.
+namespace app {
+class TfrmAguardeVista;
+}
+
 class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     Q_OBJECT
   public:
@@ -142,6 +147,7 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     void contadorDuplicados(const QString& texto) override;
     void mensagem(const QString& texto) override;
     void processaEventos() override;
+    void aguardaConsulta(bool inicio) override;
     void focaTipo() override;
     void focaMes() override;
     void focaEntidade() override;
@@ -180,4 +186,8 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     bool mostrado_ = false;
     bool executando_ = false;
     bool fecharAoTerminar_ = false;
+    // The wait window over a query that cannot be split; hidden a moment after the query ends,
+    // so that a row of short queries does not make it blink.
+    std::unique_ptr<app::TfrmAguardeVista> aguarde_;
+    QTimer* escondeAguarde_ = nullptr;
 };

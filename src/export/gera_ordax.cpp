@@ -6,6 +6,7 @@
 #include "platform/db/win1252.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -87,6 +88,7 @@ bool GeraOrdax::Arquivo_Selecionado() {
 
 bool GeraOrdax::Criar_Arquivo() {
     if (GeracaoCancelada || !Arquivo_Selecionado()) return false;
+    interrompido_ = false;
     LinhasArquivo = 0;
     LogAdvertencia = false;
     StatusArquivo.clear();
@@ -221,6 +223,11 @@ int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
 }
 
 void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
+    if (interrompido_) {
+        interrompido_ = false;
+        AbandonaArquivo();
+        return;
+    }
     if (Tambranco99 != 0)
         Grava_Linha(QStringLiteral("99") + Ret(QStringLiteral("S"), QString(), Tambranco99) +
                     Ret(QStringLiteral("N"), QString::number(SequenciaLinha), 6));
@@ -267,18 +274,59 @@ void GeraOrdax::AbandonaArquivo() {
 }
 
 void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {
+    Abre_Registro(SQL, QVariantMap(), DataSet);
+}
+
+void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros, ds::ClientDataset& DataSet) {
     descarrega();  // a slow query holds back no line already made
     view_.registroAtual(QStringLiteral("Gerando Registro ") + RegistroAtual);
+    QString mostrada = SQL;
+    if (!Parametros.isEmpty()) {
+        static const QRegularExpression nome(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+        mostrada.clear();
+        qsizetype fim = 0;
+        for (auto it = nome.globalMatch(SQL); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            mostrada += SQL.mid(fim, m.capturedStart() - fim);
+            const auto valor = Parametros.constFind(m.captured(1).toUpper());
+            if (valor == Parametros.constEnd())
+                mostrada += m.captured();
+            else if (valor->isNull())
+                mostrada += QStringLiteral("NULL");
+            else if (valor->typeId() == QMetaType::Int || valor->typeId() == QMetaType::LongLong)
+                mostrada += valor->toString();
+            else
+                mostrada += TextoSql(valor->toString());
+            fim = m.capturedEnd();
+        }
+        mostrada += SQL.mid(fim);
+    }
     view_.adicionaSql({QStringLiteral(" "),
                        QStringLiteral("-- ############ ") + NomeArquivo.toUpper() + QStringLiteral(" - (") +
                            RegistroAtual + QStringLiteral(") ############"),
-                       QStringLiteral(" "), SQL});
+                       QStringLiteral(" "), mostrada});
     DataSet.close();
     DataSet.setFiltered(false);
     DataSet.setIndexFieldNames(QString());
     DataSet.setFilter(QString());
     DataSet.setCommandText(SQL);
-    DataSet.open();
+    DataSet.params() = Parametros;
+    // A query that runs for the first time, or took long the last time, runs under the wait
+    // window; queries repeated per record with parameters are quick once prepared.
+    const QString tipo = NomeArquivo + u'|' + RegistroAtual;
+    const auto anterior = duracoes_.constFind(tipo);
+    const bool aguarda = Parametros.isEmpty() && (anterior == duracoes_.constEnd() || *anterior >= 150);
+    QElapsedTimer relogio;
+    relogio.start();
+    if (aguarda) view_.aguardaConsulta(true);
+    try {
+        DataSet.open();
+    } catch (...) {
+        if (aguarda) view_.aguardaConsulta(false);
+        throw;
+    }
+    if (aguarda) view_.aguardaConsulta(false);
+    duracoes_.insert(tipo, relogio.elapsed());
     DataSet.first();
     view_.totalProgressoParcial(DataSet.recordCount());
     view_.processaEventos();
@@ -289,6 +337,13 @@ void GeraOrdax::Proximo_Registro() {
     cdsAux_.next();
     view_.avancaProgressoParcial();
     view_.processaEventos();
+    // "Fechar" ends the walk at once: the writer's loop sees the end, and the file in hand is
+    // closed as interrupted.
+    if (GeracaoCancelada && !cdsAux_.eof()) {
+        interrompido_ = true;
+        cdsAux_.last();
+        cdsAux_.next();
+    }
 }
 
 void GeraOrdax::ZeraContadores() {

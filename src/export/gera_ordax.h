@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,10 @@ class GeraOrdax {
     void Fechar_Arquivo(int Tambranco99);
     static int QuantasLin(const QString& NomeDoArquivo);
     void Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet);
+    // A query repeated per record with other values: its text, with :NAME parameters, stays the
+    // same, so it is prepared once in the run's transaction. The window shows it with the values
+    // in place.
+    void Abre_Registro(const QString& SQL, const QVariantMap& Parametros, ds::ClientDataset& DataSet);
     void Proximo_Registro();
     // After a writer failed: closes the open file as far as it was written and completes its row.
     void AbandonaArquivo();
@@ -127,4 +132,7 @@ class GeraOrdax {
     static constexpr qsizetype kBlocoGravacao = 64 * 1024;
     QByteArray pendente_;
     QElapsedTimer desdeGravacao_;
+    bool interrompido_ = false;
+    // How long each record type's query took last, by file and record type.
+    QHash<QString, qint64> duracoes_;  // "Fechar" ended the walk of the file in hand
 };

@@ -367,6 +367,39 @@ TEST_F(RunTest, ClosingDuringTheRunStopsBeforeTheNextFile) {
     EXPECT_FALSE(kit_->arquivoAberto());
 }
 
+// "Fechar" pressed while a writer walks a long query (the window's events run between records)
+// ends the walk at the next record: the file in hand is closed as interrupted and no other
+// writer starts.
+TEST_F(RunTest, ClosingDuringALongWriterEndsItsWalkAtTheNextRecord) {
+    int lidos = 0;
+    bool outroEscritor = false;
+    for (Escritor& e : run_->escritoresMensais) {
+        if (e.codigo == "IDE")
+            e.gera = [&lidos](ContextoGeracao& c) {
+                GeraOrdax& k = c.kit;
+                k.NomeArquivo = QStringLiteral("IDE");
+                if (!k.Criar_Arquivo()) return;
+                ds::ClientDataset& q = k.cdsAux();
+                k.Abre_Registro(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"), q);
+                ASSERT_GT(q.recordCount(), 10);
+                while (!q.eof()) {
+                    k.Grava_Linha(QStringLiteral("10"));
+                    if (++lidos == 3) k.GeracaoCancelada = true;  // as the window's "Fechar" does
+                    k.Proximo_Registro();
+                }
+                k.Fechar_Arquivo(0);
+            };
+        else if (e.gera)
+            e.gera = [&outroEscritor](ContextoGeracao&) { outroEscritor = true; };
+    }
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Cancelado);
+    EXPECT_EQ(lidos, 3);
+    EXPECT_FALSE(outroEscritor);
+    ASSERT_EQ(janela_.rows.size(), 1u);
+    EXPECT_EQ(janela_.rows[0].status, QStringLiteral("GERAÇÃO INTERROMPIDA!"));
+    EXPECT_FALSE(kit_->arquivoAberto());
+}
+
 TEST_F(RunTest, ClosingWhileTheChecksRunWritesNoFile) {
     EtapasGeracao etapas;
     etapas.ChecagensConfiguracao = [](ContextoGeracao& c) { c.kit.GeracaoCancelada = true; };

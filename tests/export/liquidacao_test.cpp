@@ -2,6 +2,7 @@
 #include "common/sql_filters.h"
 #include "dados_escritores.h"
 #include "export/writers/comum.h"
+#include "platform/db/statement.h"
 #include "platform/db/win1252.h"
 #include "writer_fixture.h"
 
@@ -615,12 +616,26 @@ TEST_F(ConcatenacaoTest, EqualitiesFindWhatTheConcatenationFinds) {
             l << r.value(0).toString() + u'/' + r.value(1).toString();
         return l.join(u' ').toStdString();
     };
+    // The form with parameters, a null pair standing for a cut that does not fit.
+    auto linhasParametros = [&](const QString& valor) {
+        QVariantMap parametros;
+        const QString condicao =
+            comum::igualConcatenadoParametros("A.PKEMP", "A.NUMSUB", valor, "L", parametros);
+        auto st = conn().prepare(QStringLiteral("SELECT A.PKEMP, A.NUMSUB FROM VIEWLIQ A WHERE ") + condicao +
+                                 " ORDER BY 1, 2");
+        for (const QString& nome : st->paramNames()) st->bind(nome, parametros.value(nome));
+        st->execute();
+        QStringList l;
+        while (st->next()) l << st->value(0).toString() + u'/' + st->value(1).toString();
+        return l.join(u' ').toStdString();
+    };
     for (const char* valor :
          {"123", "1231", "121", "-45", "400", "40", "4011", "01231", "123 ", "12 3", "", "x"}) {
         SCOPED_TRACE(valor);
         const QString v = QString::fromLatin1(valor);
         EXPECT_EQ(linhas(comum::igualConcatenado("A.PKEMP", "A.NUMSUB", v)),
                   linhas("A.PKEMP||A.NUMSUB = " + TextoSql(v)));
+        EXPECT_EQ(linhasParametros(v), linhas("A.PKEMP||A.NUMSUB = " + TextoSql(v)));
         EXPECT_EQ(linhas(comum::igualConcatenado("A.PKEMP", "A.NUMSUBA", v, "1")),
                   linhas("A.PKEMP||COALESCE(A.NUMSUBA, '1') = " + TextoSql(v)));
     }

@@ -322,3 +322,27 @@ TEST(RecordKit, QuantasLinCountsLinesMinusOne) {
     }
     EXPECT_EQ(GeraOrdax::QuantasLin(dir.filePath("nao_existe.txt")), 0);
 }
+
+// The wait window covers a record type's query the first time it runs (nothing is known of its
+// length yet) and again when it took long; a query repeated per record with parameters, quick
+// once prepared, never shows it. The SQL tab shows the values in place.
+TEST_F(RecordKitTest, TheWaitWindowCoversQueriesNotKnownToBeQuick) {
+    kit_->NomeArquivo = "TST0314";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->RegistroAtual = "10";
+    kit_->Abre_Registro("SELECT NOME FROM CREDOR", cdsAux_);
+    EXPECT_EQ(view_.aguardas, (QStringList{"mostra", "esconde"}));
+    view_.aguardas.clear();
+    view_.sql.clear();
+    kit_->RegistroAtual = "11";
+    for (int id : {1, 2}) {
+        kit_->Abre_Registro("SELECT NOME FROM CREDOR WHERE ID = :ID AND NOME <> :NOME",
+                            {{"ID", id}, {"NOME", "O'HARA"}}, cdsAux_);
+        EXPECT_EQ(cdsAux_.recordCount(), 1) << id;
+    }
+    EXPECT_TRUE(view_.aguardas.isEmpty());
+    EXPECT_TRUE(view_.sql.contains("SELECT NOME FROM CREDOR WHERE ID = 2 AND NOME <> 'O''HARA'"))
+        << view_.sql.join('\n').toStdString();
+    cdsAux_.close();
+    kit_->Fechar_Arquivo(0);
+}

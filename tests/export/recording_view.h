@@ -51,6 +51,10 @@ class RecordingViewT : public Base {
     void contadorDuplicados(const QString& t) override { duplicados = t; }
     void mensagem(const QString& t) override { mensagens << t; }
     void processaEventos() override {}
+    QStringList aguardas;  // "mostra" / "esconde", as the run asks for the wait window
+    void aguardaConsulta(bool inicio) override {
+        aguardas << (inicio ? QStringLiteral("mostra") : QStringLiteral("esconde"));
+    }
 };
 
 using RecordingView = RecordingViewT<ExportView>;

@@ -220,15 +220,18 @@ class EscritorAop {
     }
 
     void ordensAnuladas() {
-        const QString ordem = QStringLiteral(" WHERE O.ORDPG = ") + TextoSql(anulacao_.ordem);
-        const QString orcamentaria = ordem + QStringLiteral(" AND A.PKEMP = ") + TextoSql(anulacao_.pkEmp) +
-                                     QStringLiteral(" AND CAST(A.valor AS NUMERIC(14,2)) > 0 ");
+        // The same text for every annulment, so it is prepared once.
+        const QString ordem = QStringLiteral(" WHERE O.ORDPG = :ORDEM");
+        const QString orcamentaria =
+            ordem + QStringLiteral(" AND A.PKEMP = :PKEMP AND CAST(A.valor AS NUMERIC(14,2)) > 0 ");
         ds::ClientDataset& o = dm_.CdsAux2;
         o.close();
         o.setCommandText(ConsultaOrdens(c_, QStringLiteral("2015"), orcamentaria + kCondicaoOR,
                                         orcamentaria + kCondicaoRE,
                                         ordem + QStringLiteral(" AND A.valor > 0 ") + kCondicaoEX));
+        o.params() = {{QStringLiteral("ORDEM"), anulacao_.ordem}, {QStringLiteral("PKEMP"), anulacao_.pkEmp}};
         o.open();
+        o.params().clear();
         for (o.first(); !o.eof(); o.next()) ordemAnulada(o);
         o.close();
     }
@@ -296,14 +299,16 @@ class EscritorAop {
         ds::ClientDataset& l = dm_.CdsAux3;
         if (tipo_ == QLatin1String("EX")) {
             // Opened and shown in the SQL tab only: an extra-budget OP has no liquidation of its own.
-            k_.Abre_Registro(ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_, nrExtra_, anulacao_.anulacao),
-                             l);
+            k_.Abre_Registro(
+                ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_),
+                {{QStringLiteral("EMPENHO"), nrExtra_}, {QStringLiteral("ORDEM"), anulacao_.anulacao}}, l);
             l.close();
             ancora();
             return;
         }
-        k_.Abre_Registro(ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_, nroEmpenho_, anulacao_.anulacao),
-                         l);
+        k_.Abre_Registro(
+            ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_),
+            {{QStringLiteral("EMPENHO"), nroEmpenho_}, {QStringLiteral("ORDEM"), anulacao_.anulacao}}, l);
         // Without a liquidation of its own, the OP's movements and retentions hang from an anchor
         // row of its own record 10, never from another OP's liquidation.
         if (l.isEmpty()) ancora();

@@ -75,15 +75,23 @@ bool textoInteiro(const QString& t) {
 
 }  // namespace
 
-QString igualConcatenado(const QString& colunaA, const QString& colunaB, const QString& valor,
-                         const QString& nuloB) {
+namespace {
+
+// Calls `f(corte, a, b)` for every way of cutting `valor`, trailing blanks left out, in two.
+template <typename F>
+void cortes(const QString& valor, F f) {
     QString texto = valor;
     while (texto.endsWith(u' ')) texto.chop(1);
+    for (int corte = 1; corte < texto.size(); ++corte) f(corte, texto.left(corte), texto.mid(corte));
+}
+
+}  // namespace
+
+QString igualConcatenado(const QString& colunaA, const QString& colunaB, const QString& valor,
+                         const QString& nuloB) {
     QStringList alternativas;
-    for (int corte = 1; corte < texto.size(); ++corte) {
-        const QString a = texto.left(corte);
-        const QString b = texto.mid(corte);
-        if (!textoInteiro(a)) continue;
+    cortes(valor, [&](int, const QString& a, const QString& b) {
+        if (!textoInteiro(a)) return;
         QString condicaoB;
         if (textoInteiro(b)) condicaoB = colunaB + QStringLiteral(" = ") + b;
         if (!nuloB.isNull() && b == nuloB) {
@@ -94,7 +102,23 @@ QString igualConcatenado(const QString& colunaA, const QString& colunaB, const Q
         if (!condicaoB.isEmpty())
             alternativas << u'(' + colunaA + QStringLiteral(" = ") + a + QStringLiteral(" AND ") + condicaoB +
                                 u')';
-    }
+    });
+    if (alternativas.isEmpty()) return QStringLiteral("(1 = 0)");
+    return u'(' + alternativas.join(QStringLiteral(" OR ")) + u')';
+}
+
+QString igualConcatenadoParametros(const QString& colunaA, const QString& colunaB, const QString& valor,
+                                   const QString& prefixo, QVariantMap& parametros) {
+    QStringList alternativas;
+    cortes(valor, [&](int corte, const QString& a, const QString& b) {
+        const bool cabe = textoInteiro(a) && textoInteiro(b);
+        const QString nomeA = prefixo + u'A' + QString::number(corte);
+        const QString nomeB = prefixo + u'B' + QString::number(corte);
+        parametros.insert(nomeA, cabe ? QVariant(a.toInt()) : QVariant());
+        parametros.insert(nomeB, cabe ? QVariant(b.toInt()) : QVariant());
+        alternativas << u'(' + colunaA + QStringLiteral(" = :") + nomeA + QStringLiteral(" AND ") + colunaB +
+                            QStringLiteral(" = :") + nomeB + u')';
+    });
     if (alternativas.isEmpty()) return QStringLiteral("(1 = 0)");
     return u'(' + alternativas.join(QStringLiteral(" OR ")) + u')';
 }

@@ -35,4 +35,10 @@ QString noMesDoExercicio(const GeraOrdax& k, const QString& coluna);
 QString igualConcatenado(const QString& colunaA, const QString& colunaB, const QString& valor,
                          const QString& nuloB = QString());
 
+// The same condition (without `nuloB`) with parameters :<prefixo>A1, :<prefixo>B1... in
+// `parametros`, one pair for every cut of `valor`, null for a cut that does not fit: the text
+// depends only on the length of `valor`, so a query repeated per record keeps its text.
+QString igualConcatenadoParametros(const QString& colunaA, const QString& colunaB, const QString& valor,
+                                   const QString& prefixo, QVariantMap& parametros);
+
 }  // namespace comum

@@ -177,7 +177,7 @@ QString sqlLiquidacoes(GeraOrdax& k, const OpcoesGeracao& o) {
            QStringLiteral("GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
 }
 
-QString sqlFontesLiquidacao(GeraOrdax& k, const QString& empenho, const QString& liquidacao) {
+QString sqlFontesLiquidacao(GeraOrdax& k, const QString& liquidacao, QVariantMap& parametros) {
     return QStringLiteral(
                "SELECT DISTINCT   case when C.BALCO like '3211%' then b.Frg||b.frc||b.vingrupo "
                "else c.fongrupo||c.foncodigo||c.vingrupo end AS codFontRecursos, "
@@ -185,13 +185,13 @@ QString sqlFontesLiquidacao(GeraOrdax& k, const QString& empenho, const QString&
                "FROM   VIEWLIQ a   inner join DesPes b on (b.pkemp = a.pkemp)   inner join desdis c on "
                "(c.ficha = "
                "b.ficha)   inner join TabEmpresa d on (d.empresa = c.empresa) WHERE   D.EMPRESA = ") +
-           TextoSql(k.EmpresaGeracao) + QStringLiteral("   AND B.nempg = ") + TextoSql(empenho) +
-           QStringLiteral("   AND ") +
-           comum::igualConcatenado(QStringLiteral("A.PKEMP"), QStringLiteral("a.numsub"), liquidacao) +
+           TextoSql(k.EmpresaGeracao) + QStringLiteral("   AND B.nempg = :EMPENHO   AND ") +
+           comum::igualConcatenadoParametros(QStringLiteral("A.PKEMP"), QStringLiteral("a.numsub"),
+                                             liquidacao, QStringLiteral("L"), parametros) +
            QStringLiteral(" GROUP BY 1, a.pkemp");
 }
 
-QString sqlDocumentosLiquidacao(GeraOrdax& k, const QString& empenho, const QString& liquidacao) {
+QString sqlDocumentosLiquidacao(GeraOrdax& k, const QString& liquidacao, QVariantMap& parametros) {
     return kCredorSql + tipoDocumentoSql(QStringLiteral("a.Doc")) +
            QStringLiteral(
                "  a.pkemp||A.NUMSUB AS pkemp,   Coalesce(N.NOTA, 0) AS nroDocFiscal, "
@@ -205,9 +205,9 @@ QString sqlDocumentosLiquidacao(GeraOrdax& k, const QString& empenho, const QStr
                "  inner join desdis c on (c.ficha = b.ficha)   inner join TabEmpresa d on (d.empresa = "
                "c.empresa) "
                "WHERE   D.EMPRESA = ") +
-           TextoSql(k.EmpresaGeracao) + QStringLiteral("   AND B.nempg = ") + TextoSql(empenho) +
-           QStringLiteral("   AND ") +
-           comum::igualConcatenado(QStringLiteral("A.PKEMP"), QStringLiteral("A.numsub"), liquidacao) +
+           TextoSql(k.EmpresaGeracao) + QStringLiteral("   AND B.nempg = :EMPENHO   AND ") +
+           comum::igualConcatenadoParametros(QStringLiteral("A.PKEMP"), QStringLiteral("A.numsub"),
+                                             liquidacao, QStringLiteral("L"), parametros) +
            QStringLiteral(" GROUP BY 1,2,3,4,5,6,7,8, A.PKEMP, A.NUMSUB, 10,11,12,13");
 }
 
@@ -275,13 +275,16 @@ void Gera_LQD(ContextoGeracao& c) {
         k.UltimaLinha.clear();
 
         k.RegistroAtual = QStringLiteral("11 - Detalhamento da Liquidação da Despesa por Fonte de Recurso");
-        k.Abre_Registro(sqlFontesLiquidacao(k, empenho, liquidacao), q2);
+        // Parameters of the two per-liquidation queries: the commitment and the cuts of its number.
+        QVariantMap parametros{{QStringLiteral("EMPENHO"), empenho}};
+        const QString fontes = sqlFontesLiquidacao(k, liquidacao, parametros);
+        k.Abre_Registro(fontes, parametros, q2);
         for (; !q2.eof(); q2.next())
             k.Grava_Linha(QStringLiteral("11") + pre + k.Ret(N, campo(q2, "CODFONTRECURSOS"), 6) +
                           valorV(k, q2, "VLRECURSO", 13) + k.Ret(S, QString(), 256) + numeroLinha(k));
 
         k.RegistroAtual = QStringLiteral("Registro 12 - Detalhamento dos Documentos Fiscais");
-        k.Abre_Registro(sqlDocumentosLiquidacao(k, empenho, liquidacao), q2);
+        k.Abre_Registro(sqlDocumentosLiquidacao(k, liquidacao, parametros), parametros, q2);
         for (; !q2.eof(); q2.next()) {
             const QString tipo = campo(q2, "TIPODOCFISCAL");
             const QString nro = campo(q2, "NRODOCFISCAL");

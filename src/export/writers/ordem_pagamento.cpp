@@ -322,7 +322,7 @@ class EscritorOps {
             QStringLiteral("11 - Detalhamento das Liquidações de Despesas (TIPO ") + tipo_ + u')';
         k_.RegistroAtual = registro;
         ds::ClientDataset& l = dm_.CdsAux2;
-        k_.Abre_Registro(ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_, empenhoConsulta_, nroOp_), l);
+        k_.Abre_Registro(ConsultaLiquidacoes(k_, tipo_, mes_ + entidade_), chaves(empenhoConsulta_), l);
         for (; !l.eof(); l.next()) {
             k_.RegistroAtual = registro;
             const db::Decimal liquidado = valor(l, "VLLIQUIDACAO");
@@ -363,8 +363,8 @@ class EscritorOps {
 
     // The OP's entries of the movements (without the discount condition).
     QString condicaoMovimento(bool semMovimento) const {
-        const QString ordem = QStringLiteral(" AND A.ORDPG = ") + TextoSql(nroOp_);
-        const QString empenho = QStringLiteral(" AND A.NEMPG = ") + TextoSql(empenhoConsulta_);
+        const QString ordem = QStringLiteral(" AND A.ORDPG = :ORDEM");
+        const QString empenho = QStringLiteral(" AND A.NEMPG = :EMPENHO");
         const QString positivo = QStringLiteral(" AND A.valor > 0 ");
         if (tipo_ == QLatin1String("OR")) return kCondicaoOR + ordem + empenho;
         if (tipo_ == QLatin1String("RE")) return positivo + kCondicaoRE + ordem + empenho;
@@ -372,7 +372,7 @@ class EscritorOps {
     }
 
     QString consultaMovimentos(bool semMovimento) const {
-        const QString ordem = QStringLiteral(" AND A.ORDPG = ") + TextoSql(nroOp_);
+        const QString ordem = QStringLiteral(" AND A.ORDPG = :ORDEM");
         const QString positivo = QStringLiteral(" AND A.valor > 0 ");
         const QString movimento = condicaoMovimento(semMovimento);
         QString documento;
@@ -381,8 +381,7 @@ class EscritorOps {
         else if (tipo_ == QLatin1String("RE"))
             documento = positivo + ordem + kSemDescontoMov;
         else
-            documento = positivo + ordem + QStringLiteral(" AND A.NEMPG = ") + TextoSql(empenhoConsulta_) +
-                        kSemDescontoMov;
+            documento = positivo + ordem + QStringLiteral(" AND A.NEMPG = :EMPENHO") + kSemDescontoMov;
         const QString valores = semMovimento
                                     ? QStringLiteral(" 0 AS vlDocumento, 0 AS vlAssociado ")
                                     : QStringLiteral(" CAST(Sum((SELECT SUM(A.VALOR) AS VLDOCUMENTO ") + kDe +
@@ -446,6 +445,7 @@ class EscritorOps {
         ds::ClientDataset& f = dm_.CdsAux6;
         f.close();
         f.setCommandText(consultaFontesRegistro());
+        f.params() = chaves(empenhoConsulta_);
         f.open();
         for (f.first(); !f.eof(); f.next()) {
             const auto conta = contas.find(chaveConta(f));
@@ -456,6 +456,12 @@ class EscritorOps {
                                             QStringLiteral("OPS"), valor(f, "VLASSOCIADO"));
         }
         f.close();
+        f.params().clear();
+    }
+
+    // The values of the :ORDEM and :EMPENHO parameters of the OP's queries.
+    QVariantMap chaves(const QString& empenho) const {
+        return {{QStringLiteral("ORDEM"), nroOp_}, {QStringLiteral("EMPENHO"), empenho}};
     }
 
     static QString chaveConta(ds::ClientDataset& d) {
@@ -467,10 +473,10 @@ class EscritorOps {
         k_.RegistroAtual =
             QStringLiteral("12 – Movimentação Financeira das Ordens de Pagamento (TIPO ") + tipo_ + u')';
         ds::ClientDataset& m = dm_.CdsAux2;
-        k_.Abre_Registro(consultaMovimentos(false), m);
+        k_.Abre_Registro(consultaMovimentos(false), chaves(empenhoConsulta_), m);
         // An OP whose entries are all discounts still shows its accounts, with zero amounts.
         const bool semMovimento = m.isEmpty();
-        if (semMovimento) k_.Abre_Registro(consultaMovimentos(true), m);
+        if (semMovimento) k_.Abre_Registro(consultaMovimentos(true), chaves(empenhoConsulta_), m);
         std::map<QString, ContaRegistro> contas;
         for (; !m.eof(); m.next()) {
             k_.RegistroAtual =
@@ -725,10 +731,8 @@ QString ConsultaOrdens(const ContextoGeracao& c, const QString& anoDotacaoAntiga
            QStringLiteral(" order by 11,12");
 }
 
-QString ConsultaLiquidacoes(const GeraOrdax& k, const QString& tipo, const QString& mesEntidade,
-                            const QString& empenho, const QString& ordem) {
-    const QString condicoes = QStringLiteral(" AND A.NEMPG = ") + TextoSql(empenho) +
-                              QStringLiteral(" AND A.ORDPG = ") + TextoSql(ordem);
+QString ConsultaLiquidacoes(const GeraOrdax& k, const QString& tipo, const QString& mesEntidade) {
+    const QString condicoes = QStringLiteral(" AND A.NEMPG = :EMPENHO AND A.ORDPG = :ORDEM");
     const QString juntas = kDe + kJuntaEmpenho + kJuntaParcela + kJuntaFicha + kJuntaEntidade + kJuntaContaF;
     if (tipo != QLatin1String("RE")) {
         const QString z = QStringLiteral(" FROM VIEWLIQ Z WHERE Z.PKEMP = A.PKEMP AND Z.NUMSUB = C.NUMLIQ) ");

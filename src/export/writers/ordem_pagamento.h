@@ -57,11 +57,10 @@ QString CondicaoRetencoes(const QString& tipo, const QString& empenho, const QSt
 QString ConsultaOrdens(const ContextoGeracao& c, const QString& anoDotacaoAntiga, const QString& condicoesOR,
                        const QString& condicoesRE, const QString& condicoesEX);
 
-// One row per liquidation paid by the OP's entries of commitment `empenho` (columns TIPO, NUMLIQ,
-// DATALIQUIDA, VLLIQUIDACAO, vlOPVinculadoLiquidacao); mesEntidade: the month and entity
+// One row per liquidation paid by the entries of OP :ORDEM of commitment :EMPENHO (columns TIPO,
+// NUMLIQ, DATALIQUIDA, VLLIQUIDACAO, vlOPVinculadoLiquidacao); mesEntidade: the month and entity
 // conditions, from "WHERE" on. Tipo "OR", "RE" or "EX".
-QString ConsultaLiquidacoes(const GeraOrdax& k, const QString& tipo, const QString& mesEntidade,
-                            const QString& empenho, const QString& ordem);
+QString ConsultaLiquidacoes(const GeraOrdax& k, const QString& tipo, const QString& mesEntidade);
 
 // A liquidation number longer than 6 characters: its last 6, with an advertence naming the OP.
 QString NumeroLiquidacao(GeraOrdax& k, const QString& numero, const QString& ordem);

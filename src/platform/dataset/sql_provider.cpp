@@ -91,7 +91,8 @@ void SqlProvider::fetch(ClientDataset& ds) {
                            (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
                                QStringLiteral("No SQL statement available"),
                            ds.name());
-    auto st = conn_.prepare(sql);
+    std::unique_ptr<db::Statement> st = conn_.takePrepared(sql);
+    if (!st) st = conn_.prepare(sql);
     bindParams(*st, ds);
     st->execute();
     const auto& cols = st->columns();
@@ -179,6 +180,7 @@ void SqlProvider::fetch(ClientDataset& ds) {
         throw;
     }
     ds.endBulkLoad();
+    conn_.keepPrepared(std::move(st));
 }
 
 qint64 SqlProvider::execute(ClientDataset& ds) {

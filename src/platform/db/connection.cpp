@@ -120,6 +120,7 @@ void Connection::createDatabase(const CreateOptions& options) {
 }
 
 void Connection::disconnect() {
+    prepared_.clear();
     if (!connected()) return;
     for (Statement* s : std::set<Statement*>(statements_)) s->connectionClosing();
     if (transaction_) {
@@ -154,6 +155,22 @@ ITransaction* Connection::startOwnTransaction() {
         [&](ThrowStatusWrapper* st) { return attachment_->startTransaction(st, sizeof kTpb, kTpb); });
 }
 
+std::unique_ptr<Statement> Connection::takePrepared(const QString& sql) {
+    for (auto it = prepared_.begin(); it != prepared_.end(); ++it)
+        if ((*it)->sql() == sql) {
+            std::unique_ptr<Statement> st = std::move(*it);
+            prepared_.erase(it);
+            return st;
+        }
+    return nullptr;
+}
+
+void Connection::keepPrepared(std::unique_ptr<Statement> statement) {
+    if (!transaction_ || !statement || statement->paramCount() == 0 || statement->isOpen()) return;
+    if (prepared_.size() >= 8) prepared_.erase(prepared_.begin());
+    prepared_.push_back(std::move(statement));
+}
+
 void Connection::startTransaction() {
     if (!connected()) connect();
     if (transaction_) throw DbError(QStringLiteral("Já existe uma transação ativa nesta conexão."));
@@ -162,6 +179,7 @@ void Connection::startTransaction() {
 
 void Connection::endTransaction(bool doCommit) {
     if (!transaction_) throw DbError(QStringLiteral("Nenhuma transação ativa nesta conexão."));
+    prepared_.clear();
     for (Statement* s : std::set<Statement*>(statements_)) s->transactionEnding(transaction_);
     ITransaction* t = transaction_;
     try {

@@ -93,6 +93,11 @@ class Connection {
     quint64 generation() const { return generation_; }
     Firebird::ITransaction* startOwnTransaction();
     void registerStatement(Statement* s) { statements_.insert(s); }
+    // Statements with parameters kept while the caller's transaction lasts, for the next use of
+    // the same text: a query repeated per record is prepared once. take gives nothing when none
+    // is kept; keep lets go of the statement when no transaction was started by the caller.
+    std::unique_ptr<Statement> takePrepared(const QString& sql);
+    void keepPrepared(std::unique_ptr<Statement> statement);
     void unregisterStatement(Statement* s) { statements_.erase(s); }
 
   private:
@@ -106,6 +111,7 @@ class Connection {
     Firebird::ITransaction* transaction_ = nullptr;
     quint64 generation_ = 0;
     std::set<Statement*> statements_;
+    std::vector<std::unique_ptr<Statement>> prepared_;  // the most recent last
 };
 
 }  // namespace db

@@ -278,3 +278,37 @@ TEST_F(ProviderTest, AScratchChainTakesTheColumnsOfEachNewCommand) {
     own.setCommandText("SELECT CODIGO FROM RESPONSAVEIS");
     EXPECT_THROW(own.open(), DatasetError);
 }
+
+// A query with parameters fetched again in the caller's transaction reuses its prepared statement
+// and reads the new values' rows; once the transaction ends, nothing prepared is kept.
+TEST_F(ProviderTest, AQueryRepeatedInTheCallersTransactionIsPreparedOnce) {
+    const QString sql =
+        QStringLiteral("SELECT NOME FROM RESPONSAVEIS WHERE EMPRESA = :EMPRESA ORDER BY CODIGO");
+    SqlProvider p(conn());
+    ClientDataset d;
+    d.setProvider(&p);
+    d.setCommandText(sql);
+    conn().startTransaction();
+    const struct {
+        int empresa;
+        QStringList nomes;
+    } casos[] = {{10, {"ANA", "BRUNO"}}, {20, {"CARLA"}}, {30, {}}, {10, {"ANA", "BRUNO"}}};
+    for (const auto& caso : casos) {
+        d.close();
+        d.setParam("EMPRESA", caso.empresa);
+        d.open();
+        QStringList nomes;
+        for (d.first(); !d.eof(); d.next()) nomes << d.fieldByName("NOME").asString();
+        EXPECT_EQ(nomes, caso.nomes) << caso.empresa;
+    }
+    std::unique_ptr<db::Statement> guardada = conn().takePrepared(sql);
+    ASSERT_NE(guardada, nullptr);
+    conn().keepPrepared(std::move(guardada));
+    conn().commit();
+    EXPECT_EQ(conn().takePrepared(sql), nullptr);
+    // Outside a transaction of the caller's nothing is kept.
+    d.close();
+    d.open();
+    EXPECT_EQ(d.recordCount(), 2);
+    EXPECT_EQ(conn().takePrepared(sql), nullptr);
+}
