@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -153,12 +154,26 @@ class Bancada {
     bool raw = true;
     QStringList arquivos;  // --files: only these codes are ticked
 
-    // The demo databases of a scale, made when missing.
+    // What the demo databases were made by: a hash of the generator's and the schema's libraries.
+    static QByteArray versaoGerador() {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (const char* lib : {ORDAX_DEMO_LIB, ORDAX_SCHEMA_LIB}) {
+            QFile f(QString::fromUtf8(lib));
+            if (f.open(QIODevice::ReadOnly)) h.addData(&f);
+        }
+        return h.result().toHex();
+    }
+
+    // The demo databases of a scale, made when missing or made by another generator.
     QString bancoDemo(int escala) {
         const QString pasta = QDir(base).filePath(QStringLiteral("s%1").arg(escala));
         const QString banco = QDir(pasta).filePath(QStringLiteral("VENK2025.FDB"));
         const QString pronto = QDir(pasta).filePath(QStringLiteral("pronto"));
-        if (QFile::exists(pronto)) return banco;
+        const QByteArray versao = versaoGerador();
+        {
+            QFile marca(pronto);
+            if (marca.open(QIODevice::ReadOnly) && marca.readAll() == versao) return banco;
+        }
         QDir(pasta).removeRecursively();
         QDir().mkpath(pasta);
         std::printf("criando a base de demonstração da escala %d...\n", escala);
@@ -176,7 +191,7 @@ class Bancada {
             c.disconnect();
         }
         QFile f(pronto);
-        f.open(QIODevice::WriteOnly);
+        if (f.open(QIODevice::WriteOnly)) f.write(versao);
         std::printf("  pronta em %.1f s\n", t.elapsed() / 1000.0);
         return banco;
     }
