@@ -41,7 +41,7 @@
 namespace {
 
 // The export window as the run sees it: records the file rows and the SQL of each record type.
-class JanelaBench : public JanelaGeracao {
+class JanelaBench : public JanelaSemTela<> {
   public:
     struct Linha {
         QString arquivo;
@@ -89,23 +89,6 @@ class JanelaBench : public JanelaGeracao {
     void contadorDuplicados(const QString&) override {}
     void mensagem(const QString& t) override { mensagens << t; }
     void processaEventos() override { QApplication::processEvents(); }
-    void focaTipo() override {}
-    void focaMes() override {}
-    void focaEntidade() override {}
-    void focaOrgao() override {}
-    void focaUnidade() override {}
-    void abreDialogoPasta() override {}
-    void habilitaConfirmar(bool) override {}
-    void habilitaMes(bool) override {}
-    void habilitaZipar(bool) override {}
-    void limpaOrgaoUnidade() override {}
-    void mostraAba(Aba, bool) override {}
-    void ativaPrimeiraPagina() override {}
-    void limpaSql() override {}
-    void limpaListaArquivos() override {}
-    void iniciaProgresso(int) override {}
-    void limpaRotulosProgresso() override {}
-    void mostraLog() override {}
 
   private:
     QElapsedTimer relogio_;

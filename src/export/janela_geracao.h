@@ -26,3 +26,29 @@ class JanelaGeracao : public ExportView {
     // The run's outcome on the log grid and the balance grid (first row selected).
     virtual void mostraLog() = 0;
 };
+
+// A window with no screen behind it (tests, benchmarks): what only a screen shows (focus, enabled
+// states, pages, progress labels, the log grids) is ignored. `Base` is JanelaGeracao or a class
+// built on it that records the file list and progress.
+template <class Base = JanelaGeracao>
+class JanelaSemTela : public Base {
+  public:
+    using Aba = JanelaGeracao::Aba;
+    void focaTipo() override {}
+    void focaMes() override {}
+    void focaEntidade() override {}
+    void focaOrgao() override {}
+    void focaUnidade() override {}
+    void abreDialogoPasta() override {}
+    void habilitaConfirmar(bool) override {}
+    void habilitaMes(bool) override {}
+    void habilitaZipar(bool) override {}
+    void limpaOrgaoUnidade() override {}
+    void mostraAba(Aba, bool) override {}
+    void ativaPrimeiraPagina() override {}
+    void limpaSql() override {}
+    void limpaListaArquivos() override {}
+    void iniciaProgresso(int) override {}
+    void limpaRotulosProgresso() override {}
+    void mostraLog() override {}
+};

@@ -354,26 +354,11 @@ TEST_F(AnaliseTest, UnitsOfMeasureGetTheCourtsCode) {
 }
 
 // The export window as the run sees it (nothing to record but what the tests read).
-class Janela : public RecordingViewT<JanelaGeracao> {
+class Janela : public JanelaSemTela<RecordingViewT<JanelaGeracao>> {
   public:
     bool confirmar = true;
-    void focaTipo() override {}
-    void focaMes() override {}
-    void focaEntidade() override {}
-    void focaOrgao() override {}
-    void focaUnidade() override {}
-    void abreDialogoPasta() override {}
     void habilitaConfirmar(bool s) override { confirmar = s; }
-    void habilitaMes(bool) override {}
-    void habilitaZipar(bool) override {}
-    void limpaOrgaoUnidade() override {}
-    void mostraAba(Aba, bool) override {}
-    void ativaPrimeiraPagina() override {}
-    void limpaSql() override {}
     void limpaListaArquivos() override { rows.clear(); }
-    void iniciaProgresso(int) override {}
-    void limpaRotulosProgresso() override {}
-    void mostraLog() override {}
 };
 
 // A monthly run of the prefeitura with the three pre-generation steps.

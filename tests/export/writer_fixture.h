@@ -18,25 +18,9 @@
 #include <vector>
 
 // The export window as a run sees it, recording what it is told.
-class JanelaTeste : public RecordingViewT<JanelaGeracao> {
+class JanelaTeste : public JanelaSemTela<RecordingViewT<JanelaGeracao>> {
   public:
-    void focaTipo() override {}
-    void focaMes() override {}
-    void focaEntidade() override {}
-    void focaOrgao() override {}
-    void focaUnidade() override {}
-    void abreDialogoPasta() override {}
-    void habilitaConfirmar(bool) override {}
-    void habilitaMes(bool) override {}
-    void habilitaZipar(bool) override {}
-    void limpaOrgaoUnidade() override {}
-    void mostraAba(Aba, bool) override {}
-    void ativaPrimeiraPagina() override {}
-    void limpaSql() override {}
     void limpaListaArquivos() override { rows.clear(); }
-    void iniciaProgresso(int) override {}
-    void limpaRotulosProgresso() override {}
-    void mostraLog() override {}
 };
 
 inline QByteArray leArquivoExportado(const QString& caminho) {
