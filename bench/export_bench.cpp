@@ -10,7 +10,7 @@
 // run starts from the same data. --keep leaves the files of every run under FOLDER (to compare
 // runs byte for byte); --entities runs the monthly set of each entity listed.
 #include "data/data_module.h"
-#include "demo_generator.h"
+#include "demo_bases.h"
 #include "export/ajusta_dados.h"
 #include "export/analisa_inconsistencias.h"
 #include "export/checagens_configuracao.h"
@@ -20,11 +20,9 @@
 #include "export/tabelas_tce.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/scripted_dialogs.h"
-#include "suite_schema.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -137,53 +135,11 @@ class Bancada {
     bool raw = true;
     QStringList arquivos;  // --files: only these codes are ticked
 
-    // What the demo databases were made by: a hash of the generator's and the schema's libraries.
-    static QByteArray versaoGerador() {
-        QCryptographicHash h(QCryptographicHash::Sha1);
-        for (const char* lib : {ORDAX_DEMO_LIB, ORDAX_SCHEMA_LIB}) {
-            QFile f(QString::fromUtf8(lib));
-            if (f.open(QIODevice::ReadOnly)) h.addData(&f);
-        }
-        return h.result().toHex();
-    }
-
-    // The demo databases of a scale, made when missing or made by another generator.
-    QString bancoDemo(int escala) {
-        const QString pasta = QDir(base).filePath(QStringLiteral("s%1").arg(escala));
-        const QString banco = QDir(pasta).filePath(QStringLiteral("VENK2025.FDB"));
-        const QString pronto = QDir(pasta).filePath(QStringLiteral("pronto"));
-        const QByteArray versao = versaoGerador();
-        {
-            QFile marca(pronto);
-            if (marca.open(QIODevice::ReadOnly) && marca.readAll() == versao) return banco;
-        }
-        QDir(pasta).removeRecursively();
-        QDir().mkpath(pasta);
-        std::printf("criando a base de demonstração da escala %d...\n", escala);
-        std::fflush(stdout);
-        QElapsedTimer t;
-        t.start();
-        for (int ano : {2024, 2025}) {
-            db::Connection c;
-            schema::createSuiteDatabase(c, QDir(pasta).filePath(QStringLiteral("VENK%1.FDB").arg(ano)));
-            demo::Options o;
-            o.year = ano;
-            o.scale = escala;
-            o.chained = ano == 2025;
-            demo::DemoGenerator(c, o).run();
-            c.disconnect();
-        }
-        QFile f(pronto);
-        if (f.open(QIODevice::WriteOnly)) f.write(versao);
-        std::printf("  pronta em %.1f s\n", t.elapsed() / 1000.0);
-        return banco;
-    }
-
     // One run (tipo 1 monthly of `empresa` in `mes`, tipo 0 annual) on a fresh copy of the base.
     Resultado executa(int escala, int tipo, int empresa, int mes, const QString& rotulo) {
         QTemporaryDir dir(QDir(base).filePath(QStringLiteral("run-XXXXXX")));
         const QString banco = dir.filePath(QStringLiteral("VENK2025.FDB"));
-        QFile::copy(bancoDemo(escala), banco);
+        QFile::copy(bench::bancoDemo(base, escala), banco);
         QFile::setPermissions(banco, QFile::ReadOwner | QFile::WriteOwner);
         const QString programa = dir.filePath(QStringLiteral("prog/"));
         const QString dados = dir.filePath(QStringLiteral("dados/"));

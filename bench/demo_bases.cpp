@@ -1,0 +1,61 @@
+#include "demo_bases.h"
+
+#include "demo_generator.h"
+#include "platform/db/connection.h"
+#include "suite_schema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+// What the demo databases were made by: a hash of the generator's and the schema's libraries.
+QByteArray versaoGerador() {
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const char* lib : {ORDAX_DEMO_LIB, ORDAX_SCHEMA_LIB}) {
+        QFile f(QString::fromUtf8(lib));
+        if (f.open(QIODevice::ReadOnly)) h.addData(&f);
+    }
+    return h.result().toHex();
+}
+
+}  // namespace
+
+QString bancoDemo(const QString& base, int escala) {
+    const QString pasta = QDir(base).filePath(QStringLiteral("s%1").arg(escala));
+    const QString banco = QDir(pasta).filePath(QStringLiteral("VENK2025.FDB"));
+    const QString pronto = QDir(pasta).filePath(QStringLiteral("pronto"));
+    const QByteArray versao = versaoGerador();
+    {
+        QFile marca(pronto);
+        if (marca.open(QIODevice::ReadOnly) && marca.readAll() == versao) return banco;
+    }
+    QDir(pasta).removeRecursively();
+    QDir().mkpath(pasta);
+    std::printf("criando a base de demonstração da escala %d...\n", escala);
+    std::fflush(stdout);
+    QElapsedTimer t;
+    t.start();
+    for (int ano : {2024, 2025}) {
+        db::Connection c;
+        schema::createSuiteDatabase(c, QDir(pasta).filePath(QStringLiteral("VENK%1.FDB").arg(ano)));
+        demo::Options o;
+        o.year = ano;
+        o.scale = escala;
+        o.chained = ano == 2025;
+        demo::DemoGenerator(c, o).run();
+        c.disconnect();
+    }
+    QFile f(pronto);
+    if (f.open(QIODevice::WriteOnly)) f.write(versao);
+    std::printf("  pronta em %.1f s\n", t.elapsed() / 1000.0);
+    return banco;
+}
+
+}  // namespace bench
