@@ -52,6 +52,7 @@ class JanelaBench : public JanelaSemTela<> {
     QStringList sqls;   // the main query of each record type
     QStringList todas;  // every query, in order
     QStringList mensagens;
+    QString onde;  // what the run said it was doing last
 
     QStringList itensArquivos() const override { return itens; }
     bool itemMarcado(int) const override { return true; }
@@ -66,8 +67,8 @@ class JanelaBench : public JanelaSemTela<> {
         linhas.at(l).status = s;
     }
     void imagemLinhaArquivo(int, Imagem) override {}
-    void arquivoAtual(const QString&) override {}
-    void registroAtual(const QString&) override {}
+    void arquivoAtual(const QString& a) override { onde = a; }
+    void registroAtual(const QString& r) override { onde = r; }
     void avancaProgressoTotal() override {}
     void avancaProgressoParcial() override {}
     void totalProgressoParcial(int) override {}
@@ -93,15 +94,19 @@ class JanelaBench : public JanelaSemTela<> {
     QSet<QString> tipos_;
 };
 
-// The longest time between two turns of the event loop: a short timer notes each turn.
+// The longest time between two turns of the event loop: a short timer notes each turn, and the
+// stretches over 0.3 s with what the run was doing when each ended.
 class Vigia {
   public:
-    Vigia() {
+    explicit Vigia(const QString& onde) : onde_(onde) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { marca(); });
     }
+    QStringList longos;
+
     void inicia() {
         maior_ = 0;
+        longos.clear();
         relogio_.start();
         timer_.start();
     }
@@ -112,7 +117,12 @@ class Vigia {
     }
 
   private:
-    void marca() { maior_ = std::max(maior_, relogio_.restart()); }
+    void marca() {
+        const qint64 ms = relogio_.restart();
+        maior_ = std::max(maior_, ms);
+        if (ms > 300) longos << QStringLiteral("%1 s em %2").arg(ms / 1000.0, 0, 'f', 3).arg(onde_);
+    }
+    const QString& onde_;
     QTimer timer_;
     QElapsedTimer relogio_;
     qint64 maior_ = 0;
@@ -202,7 +212,7 @@ class Bancada {
                 janela.itens << e.codigo.leftJustified(6) + QStringLiteral("- ") + e.codigo;
         o.itensMarcados = int(janela.itens.size());
 
-        Vigia vigia;
+        Vigia vigia(janela.onde);
         Resultado r;
         QElapsedTimer t;
         t.start();
@@ -232,6 +242,7 @@ class Bancada {
             if (f.open(QIODevice::WriteOnly))
                 f.write(janela.todas.join(QStringLiteral(";\n")).toUtf8() + ";\n");
         }
+        for (const QString& l : vigia.longos) std::printf("  sem eventos %s\n", qPrintable(l));
         std::printf("  total %.2f s; leitura bruta (isql-fb) %.2f s; maior trecho sem eventos %.3f s\n",
                     r.ms / 1000.0, r.rawMs / 1000.0, r.maiorParada / 1000.0);
         std::fflush(stdout);

@@ -82,6 +82,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         janela_.habilitaConfirmar(true);
         janela_.habilitaZipar(true);
     };
+    LeituraSemTravar leitura(kit_, dm_.Conexao);
     try {
         return executa(opcoes);
     } catch (const ErroGravacaoArquivo& e) {

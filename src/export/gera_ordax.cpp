@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <future>
 
 #include <stdexcept>
 
@@ -330,6 +332,37 @@ void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros,
     DataSet.first();
     view_.totalProgressoParcial(DataSet.recordCount());
     view_.processaEventos();
+}
+
+void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
+    if (emCurso_.valid()) {
+        // Asked by an event taken while another read runs: the connection serves one at a time.
+        emCurso_.wait();
+        leitura();
+        return;
+    }
+    const size_t chave = qHash(sql);
+    if (rapidas_.contains(chave)) {
+        leitura();
+        return;
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    emCurso_ = std::async(std::launch::async, leitura).share();
+    while (emCurso_.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        view_.processaEventos();
+    const std::shared_future<void> feito = std::exchange(emCurso_, {});
+    feito.get();
+    if (relogio.elapsed() < kLeituraRapidaMs) rapidas_.insert(chave);
+}
+
+LeituraSemTravar::LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao) : conexao_(conexao) {
+    conexao_.setReadRunner(
+        [&kit](const QString& sql, const std::function<void()>& leitura) { kit.Le(sql, leitura); });
+}
+
+LeituraSemTravar::~LeituraSemTravar() {
+    conexao_.setReadRunner(nullptr);
 }
 
 void GeraOrdax::Proximo_Registro() {

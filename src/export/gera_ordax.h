@@ -3,15 +3,19 @@
 #include "export/export_view.h"
 #include "export/field_format.h"
 #include "platform/dataset/client_dataset.h"
+#include "platform/db/connection.h"
 #include "platform/db/decimal.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -109,6 +113,10 @@ class GeraOrdax {
     void ZeraContadores();
 
     ExportView& view() { return view_; }
+    // Runs the read of `sql` (touching the database and nothing of the window) on another thread
+    // and returns when it is over, the window processing its events meanwhile; its exception is
+    // raised here. A text read before in under kLeituraRapidaMs is read at once.
+    void Le(const QString& sql, const std::function<void()>& leitura);
     ds::ClientDataset& cdsAux() { return cdsAux_; }
 
   private:
@@ -132,7 +140,23 @@ class GeraOrdax {
     static constexpr qsizetype kBlocoGravacao = 64 * 1024;
     QByteArray pendente_;
     QElapsedTimer desdeGravacao_;
-    bool interrompido_ = false;
+    bool interrompido_ = false;  // "Fechar" ended the walk of the file in hand
     // How long each record type's query took last, by file and record type.
-    QHash<QString, qint64> duracoes_;  // "Fechar" ended the walk of the file in hand
+    QHash<QString, qint64> duracoes_;
+    static constexpr qint64 kLeituraRapidaMs = 20;
+    QSet<size_t> rapidas_;              // hashes of the texts read in under kLeituraRapidaMs
+    std::shared_future<void> emCurso_;  // the read running on another thread
+};
+
+// While alive, every read of `conexao` runs through kit.Le: the export window keeps answering
+// during the run's queries.
+class LeituraSemTravar {
+  public:
+    LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao);
+    ~LeituraSemTravar();
+    LeituraSemTravar(const LeituraSemTravar&) = delete;
+    LeituraSemTravar& operator=(const LeituraSemTravar&) = delete;
+
+  private:
+    db::Connection& conexao_;
 };

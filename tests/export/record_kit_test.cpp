@@ -6,8 +6,15 @@
 #include "recording_view.h"
 #include "test_database.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -345,4 +352,59 @@ TEST_F(RecordKitTest, TheWaitWindowCoversQueriesNotKnownToBeQuick) {
         << view_.sql.join('\n').toStdString();
     cdsAux_.close();
     kit_->Fechar_Arquivo(0);
+}
+
+namespace {
+
+// A window whose event processing can run a query of its own, as a click could.
+class EventCountingView : public RecordingView {
+  public:
+    std::atomic<int> eventos{0};
+    std::function<void()> aoProcessar;
+    void processaEventos() override {
+        ++eventos;
+        if (aoProcessar) std::exchange(aoProcessar, nullptr)();
+    }
+};
+
+}  // namespace
+
+// While a run's read is on, the window keeps processing its events: the read finishes only once
+// it has seen them. A read's failure reaches the caller; a query asked for by an event while a
+// read runs waits for it and gets its rows; with the guard gone, reads run on the caller's thread.
+TEST_F(RecordKitTest, ReadsLetTheWindowAnswerAndKeepTheirResultsAndErrors) {
+    EventCountingView view;
+    GeraOrdax kit(view, cdsAux_);
+    db::Connection& conexao = db_->connection();
+    {
+        LeituraSemTravar guarda(kit, conexao);
+        const auto principal = std::this_thread::get_id();
+        std::thread::id leitor;
+        bool viuEventos = false;
+        kit.Le("SELECT 1 FROM RDB$DATABASE", [&] {
+            leitor = std::this_thread::get_id();
+            QDeadlineTimer limite(10000);
+            while (view.eventos < 3 && !limite.hasExpired()) std::this_thread::yield();
+            viuEventos = view.eventos >= 3;
+        });
+        EXPECT_NE(leitor, principal);
+        EXPECT_TRUE(viuEventos);
+
+        EXPECT_THROW(kit.Le("X", [] { throw std::runtime_error("falhou"); }), std::runtime_error);
+
+        // A dataset's query through the connection: same rows; one asked for meanwhile waits.
+        std::vector<QVariantList> doEvento;
+        view.aoProcessar = [&] { doEvento = conexao.queryAll("SELECT NOME FROM CREDOR WHERE ID = 2"); };
+        kit.NomeArquivo = "TST0314";
+        kit.RegistroAtual = "10";
+        kit.Abre_Registro("SELECT ID, NOME FROM CREDOR ORDER BY ID", cdsAux_);
+        EXPECT_EQ(cdsAux_.recordCount(), 2);
+        EXPECT_EQ(cdsAux_.fieldByName("NOME").asString(), "JOSÉ DA CONCEIÇÃO");
+        ASSERT_EQ(doEvento.size(), 1u);
+        EXPECT_EQ(doEvento.front().value(0).toString().trimmed(),
+                  QString("MERCADO SÃO JOÃO LTDA ME EPP COMÉRCIO"));
+        EXPECT_THROW(kit.Abre_Registro("SELECT NADA FROM CREDOR", cdsAux_), std::exception);
+        EXPECT_FALSE(cdsAux_.active());
+    }
+    EXPECT_FALSE(conexao.readRunner());
 }

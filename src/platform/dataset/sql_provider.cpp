@@ -91,94 +91,102 @@ void SqlProvider::fetch(ClientDataset& ds) {
                            (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
                                QStringLiteral("No SQL statement available"),
                            ds.name());
-    std::unique_ptr<db::Statement> st = conn_.takePrepared(sql);
-    if (!st) st = conn_.prepare(sql);
-    bindParams(*st, ds);
-    st->execute();
-    const auto& cols = st->columns();
-
-    // Column -> field, with the conversion each column needs.
-    struct Map {
-        int column;
-        int field;
-        bool convert;
-    };
-    std::vector<Map> map;
+    // Prepared, run and read apart from the dataset, so that this part can run on another thread.
+    std::unique_ptr<db::Statement> st;
     std::vector<FieldDef> defs;
-    const bool predefined = std::any_of(ds.fieldDefs().begin(), ds.fieldDefs().end(), [](const FieldDef& d) {
-        return d.kind == FieldKind::Data && !d.automatic;
-    });
-    auto originOf = [](const db::ColumnInfo& c) {
-        return c.relation.isEmpty() ? QString() : c.relation.trimmed() + QLatin1Char('.') + c.field.trimmed();
-    };
-    if (predefined) {
-        defs = ds.fieldDefs();
-        for (size_t f = 0; f < defs.size(); ++f) {
-            FieldDef& d = defs[f];
-            if (d.kind != FieldKind::Data) continue;
-            const int c = st->columnIndex(d.name);
-            if (c < 0)
-                throw DatasetError(DatasetError::Kind::FieldNotFound,
-                                   (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
-                                       QStringLiteral("Field '") + d.name + QStringLiteral("' not found"),
-                                   ds.name());
-            int size = 0;
-            const FieldType ct = typeOfColumn(cols[c], size);
-            if (familyOf(ct) != familyOf(d.type) &&
-                !(familyOf(d.type) == Family::Text && ct == FieldType::Blob))
-                throw DatasetError(DatasetError::Kind::FieldTypeMismatch,
-                                   (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
-                                       QStringLiteral("Field '") + d.name +
-                                       QStringLiteral("' is not of the expected type"),
-                                   ds.name());
-            d.origin = originOf(cols[c]);
-            const bool same = ct == d.type && (ct != FieldType::Bcd || size == d.size) &&
-                              (!isTextType(ct) || ct == FieldType::Memo || d.size >= size);
-            map.push_back({c, int(f), !same});
-        }
-    } else {
-        QHash<QString, int> used;
-        for (int c = 0; c < int(cols.size()); ++c) {
-            FieldDef d;
-            d.name = cols[c].alias;
-            int n = used.value(d.name.toUpper(), 0);
-            used.insert(d.name.toUpper(), n + 1);
-            if (n > 0) d.name += QLatin1Char('_') + QString::number(n);
-            d.type = typeOfColumn(cols[c], d.size);
-            if (d.type == FieldType::Bcd) d.precision = 18;
-            d.origin = originOf(cols[c]);
-            d.requiredByPacket = !cols[c].nullable && !cols[c].relation.isEmpty();
-            d.automatic = true;
-            map.push_back({c, int(defs.size()), false});
-            defs.push_back(std::move(d));
-        }
-        for (const FieldDef& own : ds.fieldDefs())
-            if (own.kind != FieldKind::Data) defs.push_back(own);
-    }
-    for (const QString& k : keyFields_)
-        for (FieldDef& d : defs)
-            if (d.name.compare(k, Qt::CaseInsensitive) == 0) d.inKey = true;
+    std::vector<std::vector<QVariant>> rows;
+    bool fetching = false;  // a failure while rows come closes the dataset; one before keeps it
+    auto read = [&] {
+        st = conn_.takePrepared(sql);
+        if (!st) st = conn_.prepare(sql);
+        bindParams(*st, ds);
+        const auto& cols = st->columns();
 
-    if (ds.active()) ds.close();
-    ds.fieldDefs() = std::move(defs);
-    ds.beginBulkLoad();
-    const auto& fdefs = ds.fieldDefs();
-    const size_t nf = fdefs.size();
-    try {
+        // Column -> field, with the conversion each column needs.
+        struct Map {
+            int column;
+            int field;
+            bool convert;
+        };
+        std::vector<Map> map;
+        const bool predefined =
+            std::any_of(ds.fieldDefs().begin(), ds.fieldDefs().end(),
+                        [](const FieldDef& d) { return d.kind == FieldKind::Data && !d.automatic; });
+        auto originOf = [](const db::ColumnInfo& c) {
+            return c.relation.isEmpty() ? QString()
+                                        : c.relation.trimmed() + QLatin1Char('.') + c.field.trimmed();
+        };
+        if (predefined) {
+            defs = ds.fieldDefs();
+            for (size_t f = 0; f < defs.size(); ++f) {
+                FieldDef& d = defs[f];
+                if (d.kind != FieldKind::Data) continue;
+                const int c = st->columnIndex(d.name);
+                if (c < 0)
+                    throw DatasetError(DatasetError::Kind::FieldNotFound,
+                                       (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
+                                           QStringLiteral("Field '") + d.name + QStringLiteral("' not found"),
+                                       ds.name());
+                int size = 0;
+                const FieldType ct = typeOfColumn(cols[c], size);
+                if (familyOf(ct) != familyOf(d.type) &&
+                    !(familyOf(d.type) == Family::Text && ct == FieldType::Blob))
+                    throw DatasetError(DatasetError::Kind::FieldTypeMismatch,
+                                       (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
+                                           QStringLiteral("Field '") + d.name +
+                                           QStringLiteral("' is not of the expected type"),
+                                       ds.name());
+                d.origin = originOf(cols[c]);
+                const bool same = ct == d.type && (ct != FieldType::Bcd || size == d.size) &&
+                                  (!isTextType(ct) || ct == FieldType::Memo || d.size >= size);
+                map.push_back({c, int(f), !same});
+            }
+        } else {
+            QHash<QString, int> used;
+            for (int c = 0; c < int(cols.size()); ++c) {
+                FieldDef d;
+                d.name = cols[c].alias;
+                int n = used.value(d.name.toUpper(), 0);
+                used.insert(d.name.toUpper(), n + 1);
+                if (n > 0) d.name += QLatin1Char('_') + QString::number(n);
+                d.type = typeOfColumn(cols[c], d.size);
+                if (d.type == FieldType::Bcd) d.precision = 18;
+                d.origin = originOf(cols[c]);
+                d.requiredByPacket = !cols[c].nullable && !cols[c].relation.isEmpty();
+                d.automatic = true;
+                map.push_back({c, int(defs.size()), false});
+                defs.push_back(std::move(d));
+            }
+            for (const FieldDef& own : ds.fieldDefs())
+                if (own.kind != FieldKind::Data) defs.push_back(own);
+        }
+        for (const QString& k : keyFields_)
+            for (FieldDef& d : defs)
+                if (d.name.compare(k, Qt::CaseInsensitive) == 0) d.inKey = true;
+
+        const size_t nf = defs.size();
+        st->execute();
+        fetching = true;
         while (st->next()) {
             std::vector<QVariant> vals(nf);
             for (const Map& m : map) {
                 QVariant v = st->value(m.column);
-                if (m.convert && v.isValid()) v = convert::toFieldValue(fdefs[m.field], v, ds.name());
+                if (m.convert && v.isValid()) v = convert::toFieldValue(defs[m.field], v, ds.name());
                 vals[m.field] = std::move(v);
             }
-            ds.addLoadedRow(std::move(vals));
+            rows.push_back(std::move(vals));
         }
+    };
+    try {
+        conn_.runRead(sql, read);
     } catch (...) {
-        ds.endBulkLoad();
-        ds.close();
+        if (fetching) ds.close();
         throw;
     }
+    if (ds.active()) ds.close();
+    ds.fieldDefs() = std::move(defs);
+    ds.beginBulkLoad();
+    for (auto& vals : rows) ds.addLoadedRow(std::move(vals));
     ds.endBulkLoad();
     conn_.keepPrepared(std::move(st));
 }

@@ -247,16 +247,18 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 }
 
 std::vector<QVariantList> Connection::queryAll(const QString& sql, const QVariantList& params) {
-    auto s = prepare(sql);
-    s->bindAll(params);
-    s->execute();
     std::vector<QVariantList> rows;
-    while (s->next()) {
-        QVariantList row;
-        row.reserve(s->columnCount());
-        for (int i = 0; i < s->columnCount(); ++i) row << s->value(i);
-        rows.push_back(std::move(row));
-    }
+    runRead(sql, [&] {
+        auto s = prepare(sql);
+        s->bindAll(params);
+        s->execute();
+        while (s->next()) {
+            QVariantList row;
+            row.reserve(s->columnCount());
+            for (int i = 0; i < s->columnCount(); ++i) row << s->value(i);
+            rows.push_back(std::move(row));
+        }
+    });
     return rows;
 }
 

@@ -87,6 +87,21 @@ class Connection {
     // Every row of a query; for small results (lookups, tests).
     std::vector<QVariantList> queryAll(const QString& sql, const QVariantList& params = {});
 
+    // Runs a read (the preparation, execution and fetch of `sql`, touching nothing but this
+    // connection and the caller's buffers) and returns when it is over. A window sets one that
+    // reads on another thread while it keeps answering; empty: the read runs on the caller's
+    // thread. Datasets and queryAll read through it.
+    using ReadRunner = std::function<void(const QString& sql, const std::function<void()>& read)>;
+    void setReadRunner(ReadRunner runner) { readRunner_ = std::move(runner); }
+    const ReadRunner& readRunner() const { return readRunner_; }
+    // Runs `read` through the read runner, or at once without one.
+    void runRead(const QString& sql, const std::function<void()>& read) {
+        if (readRunner_)
+            readRunner_(sql, read);
+        else
+            read();
+    }
+
     // Internal: used by Statement.
     Firebird::IAttachment* attachment() const { return attachment_; }
     Firebird::ITransaction* transaction() const { return transaction_; }
@@ -112,6 +127,7 @@ class Connection {
     quint64 generation_ = 0;
     std::set<Statement*> statements_;
     std::vector<std::unique_ptr<Statement>> prepared_;  // the most recent last
+    ReadRunner readRunner_;
 };
 
 }  // namespace db
