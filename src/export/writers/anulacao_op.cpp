@@ -13,6 +13,8 @@
 #include "platform/dataset/client_dataset.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -190,7 +192,53 @@ class EscritorAop {
 
     // ---- first pass: annulments of payment orders
 
+    // The OPs that the month's annulments annul (a few more: every OP an annulment item points
+    // to), as a condition on SUBORD b.
+    QString condicaoAnuladas() const {
+        return QStringLiteral(
+                   " B.ORDPG IN (SELECT SO.ORDPG FROM SUBORD S "
+                   " INNER JOIN DESSUB DS ON DS.PKEMP = S.PKEMP AND DS.NUMSUB = S.NUMSUB "
+                   " INNER JOIN SUBORD SO ON SO.PKEMP = DS.PKEMP AND SO.NUMSUB = DS.NUMSUBA "
+                   " WHERE S.ORDPG IN (SELECT ORDPG FROM ORDPAG WHERE empresa = ") +
+               TextoSql(k_.EmpresaGeracao) +
+               QStringLiteral(
+                   " and EXTRACT(YEAR FROM dtpag) = ( select mexer from cadcli ) "
+                   " and EXTRACT(MONTH FROM dtpag) = ") +
+               TextoSql(k_.MesReferencia) + QStringLiteral(" and valor+desco < 0)) ");
+    }
+
+    // The retentions of the annulled OPs and, by OP and commitment, their budget retentions of
+    // the month: one read each instead of one per annulment and movement.
+    void carregaRetencoes() {
+        retencoes_ = CarregaRetencoes(k_, dm_.CdsAux3,
+                                      QStringLiteral("H.EMPRESA = ") + TextoSql(k_.EmpresaGeracao) +
+                                          QStringLiteral(" AND ") + condicaoAnuladas());
+        orcamentarias_.clear();
+        ds::ClientDataset& r = dm_.CdsAux3;
+        k_.Abre_Registro(
+            QStringLiteral("SELECT B.ORDPG AS ORDPG_ORC, c.NEMPG AS NEMPG_ORC, SUM(a.valor) AS TOTAL "
+                           " FROM descsub a inner join subord b on b.pkemp = a.pkemp and b.numsub = a.numsub "
+                           " INNER JOIN despes c ON c.pkemp = a.pkemp "
+                           " INNER JOIN recdis e ON e.ficha = a.ficha "
+                           " inner join ordpag i on i.ordpg = b.ordpg "
+                           " WHERE EXTRACT(MONTH FROM i.dtpag) = ") +
+                TextoSql(k_.MesReferencia) + QStringLiteral(" AND E.EMPRESA = ") +
+                TextoSql(k_.EmpresaGeracao) +
+                QStringLiteral(
+                    " AND CAST(A.valor AS NUMERIC(14,2)) > 0 AND A.COMP = 'S' AND E.EXTRA = 'N' AND ") +
+                condicaoAnuladas() + QStringLiteral(" GROUP BY 1, 2"),
+            r);
+        for (; !r.eof(); r.next()) {
+            if (r.fieldByName(QStringLiteral("NEMPG_ORC")).isNull()) continue;
+            orcamentarias_[{r.fieldByName(QStringLiteral("ORDPG_ORC")).asLargeInt(),
+                            r.fieldByName(QStringLiteral("NEMPG_ORC")).asLargeInt()}] += valor(r, "TOTAL");
+            k_.view().processaEventos();
+        }
+        r.close();
+    }
+
     void anulacoesOrdens() {
+        carregaRetencoes();
         ds::ClientDataset& a = dm_.CdsAux;
         k_.Abre_Registro(
             QStringLiteral(
@@ -396,6 +444,13 @@ class EscritorAop {
 
     // The OP's retentions credited to budget revenue: they go with its first movement.
     db::Decimal retencoesOrcamentarias() {
+        const std::optional<qint64> ordem = ChaveInteira(anulacao_.ordem);
+        const std::optional<qint64> empenho = ChaveInteira(nroEmpenho_);
+        if (ordem && empenho) {
+            const auto achou = orcamentarias_.find({*ordem, *empenho});
+            return achou == orcamentarias_.end() ? db::Decimal() : achou->second;
+        }
+        // Keys the read of the month cannot match: the query of its own, as the engine takes them.
         ds::ClientDataset& r = dm_.CdsAux7;
         r.close();
         r.setCommandText(
@@ -440,6 +495,19 @@ class EscritorAop {
     }
 
     void retencoesAnuladas() {
+        const std::optional<qint64> ordem = ChaveInteira(anulacao_.ordem);
+        const std::optional<qint64> empenho = ChaveInteira(nroEmpenho_);
+        const bool porEmpenho = tipo_ == QLatin1String("OR") || tipo_ == QLatin1String("RE");
+        if (ordem && (empenho || !porEmpenho)) {
+            // By kind of retention, in its order; revenue items that are extra-budget or of no
+            // kind only.
+            std::map<QString, db::Decimal> porTipo;
+            for (const Retencao* x : RetencoesDoTipo(retencoes_, *ordem, tipo_, empenho.value_or(0)))
+                if (x->extraReceita.isEmpty() || x->extraReceita == QLatin1String("S"))
+                    porTipo[x->tipo] += x->valor;
+            for (const auto& [tipoRetencao, quantia] : porTipo) mesclaRetencao(tipoRetencao, quantia);
+            return;
+        }
         const QString condicao = CondicaoRetencoes(tipo_, nroEmpenho_, QStringLiteral(" AND A.COMP = 'S'"));
         ds::ClientDataset& r = dm_.CdsAux3;
         k_.Abre_Registro(
@@ -453,12 +521,16 @@ class EscritorAop {
         for (; !r.eof(); r.next()) {
             const QString extra = campo(r, "EXTRA").trimmed();
             if (!extra.isEmpty() && extra != QLatin1String("S")) continue;
-            mescla(CdsTempAop4, {{"SEQUENCIA2", sequencia2_}, {"TIPORETENCAO", campo(r, "TIPORETENCAO")}},
-                   "SEQUENCIA4", "VLANULACAORETENCAO", valor(r, "VLRETENCAO"), [&](bool nova) {
-                       if (nova) texto(CdsTempAop4, "NREXTRA", QStringLiteral("000000"));
-                   });
+            mesclaRetencao(campo(r, "TIPORETENCAO"), valor(r, "VLRETENCAO"));
         }
         r.close();
+    }
+
+    void mesclaRetencao(const QString& tipoRetencao, const db::Decimal& quantia) {
+        mescla(CdsTempAop4, {{"SEQUENCIA2", sequencia2_}, {"TIPORETENCAO", tipoRetencao}}, "SEQUENCIA4",
+               "VLANULACAORETENCAO", quantia, [&](bool nova) {
+                   if (nova) texto(CdsTempAop4, "NREXTRA", QStringLiteral("000000"));
+               });
     }
 
     // ---- second pass: annulled commitments
@@ -679,6 +751,8 @@ class EscritorAop {
     } anulacao_;
     // The current payment-order row of the first pass.
     QString tipo_, tipoOp_, nroOp_, nroEmpenho_, nrExtra_;
+    RetencoesPorOrdem retencoes_;
+    std::map<std::pair<qint64, qint64>, db::Decimal> orcamentarias_;  // by OP and commitment
 };
 
 }  // namespace

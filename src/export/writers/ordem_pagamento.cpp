@@ -534,56 +534,13 @@ class EscritorOps {
                QStringLiteral(" AND A.COMP = 'S' ") + condicao + QStringLiteral(" GROUP BY 1, 2");
     }
 
-    // The month's retentions of every OP at once, by OP, commitment and the kind of budget item
-    // (the conditions of CondicaoRetencoes as flags): one read instead of one per OP.
-    struct Retencao {
-        QVariant empenho;
-        bool ordinaria = false, restos = false, extra = false;
-        QString tipo, descricao;
-        db::Decimal valor;
-    };
-
+    // The month's retentions of every OP at once.
     void carregaRetencoes() {
-        retencoesMes_.clear();
-        ds::ClientDataset& r = dm_.CdsAux3;
         k_.RegistroAtual = QStringLiteral("14 - Detalhamento das Retenções das Ordens de Pagamento");
-        k_.Abre_Registro(
-            QStringLiteral(
-                "SELECT B.ORDPG AS ORDPG_RET, c.NEMPG AS NEMPG_RET, "
-                "CASE WHEN D.EXTRA = 'N' THEN 1 ELSE 0 END AS RET_OR, "
-                "CASE WHEN D.BALCO LIKE '3211%' THEN 1 ELSE 0 END AS RET_RE, "
-                "CASE WHEN (D.BALCO NOT LIKE '3211%' AND D.EXTRA= 'S') THEN 1 ELSE 0 END AS RET_EX, ") +
-                kTipoRetencao +
-                QStringLiteral(" 'DESCONTO EXTRA' AS descricaoretencao, SUM(a.valor) AS VLRETENCAO ") +
-                kDeRetencoes + QStringLiteral(" WHERE EXTRACT(MONTH FROM i.dtpag) = ") +
-                TextoSql(k_.MesReferencia) + QStringLiteral(" AND H.EMPRESA = ") +
-                TextoSql(k_.EmpresaGeracao) +
-                QStringLiteral(" AND CAST(A.valor AS NUMERIC(14,2)) > 0 AND A.COMP = 'S' "
-                               " GROUP BY 1, 2, 3, 4, 5, 6, 7 ORDER BY 1, 2, 6"),
-            r);
-        for (; !r.eof(); r.next()) {
-            Retencao x;
-            x.empenho = r.fieldByName(QStringLiteral("NEMPG_RET")).isNull()
-                            ? QVariant()
-                            : QVariant(r.fieldByName(QStringLiteral("NEMPG_RET")).asLargeInt());
-            x.ordinaria = campo(r, "RET_OR") == QLatin1String("1");
-            x.restos = campo(r, "RET_RE") == QLatin1String("1");
-            x.extra = campo(r, "RET_EX") == QLatin1String("1");
-            x.tipo = campo(r, "TIPORETENCAO");
-            x.descricao = campo(r, "DESCRICAORETENCAO");
-            x.valor = valor(r, "VLRETENCAO");
-            retencoesMes_[r.fieldByName(QStringLiteral("ORDPG_RET")).asLargeInt()].push_back(x);
-        }
-        r.close();
-    }
-
-    // An INTEGER key as the engine reads the quoted text it is compared with; nothing when the
-    // text is not a whole number.
-    static std::optional<qint64> chaveInteira(const QString& texto) {
-        bool ok = false;
-        const qint64 n = texto.trimmed().toLongLong(&ok);
-        if (!ok) return std::nullopt;
-        return n;
+        retencoesMes_ =
+            CarregaRetencoes(k_, dm_.CdsAux3,
+                             QStringLiteral("EXTRACT(MONTH FROM i.dtpag) = ") + TextoSql(k_.MesReferencia) +
+                                 QStringLiteral(" AND H.EMPRESA = ") + TextoSql(k_.EmpresaGeracao));
     }
 
     void gravaRetencao(const QString& tipoRetencao, const QString& descricaoRetencao,
@@ -597,8 +554,8 @@ class EscritorOps {
     void retencoes() {
         k_.RegistroAtual =
             QStringLiteral("14 - Detalhamento das Retenções das Ordens de Pagamento (TIPO ") + tipo_ + u')';
-        const std::optional<qint64> ordem = chaveInteira(nroOp_);
-        const std::optional<qint64> empenho = chaveInteira(empenhoConsulta_);
+        const std::optional<qint64> ordem = ChaveInteira(nroOp_);
+        const std::optional<qint64> empenho = ChaveInteira(empenhoConsulta_);
         const bool porEmpenho = tipo_ == QLatin1String("OR") || tipo_ == QLatin1String("RE");
         if (!ordem || (porEmpenho && !empenho)) {
             // Keys the month's read cannot match: the OP's own query, as the engine takes them.
@@ -612,18 +569,11 @@ class EscritorOps {
         }
         // Grouped by the kind of retention, in its order, as "GROUP BY 1, 2" gives them.
         std::map<QString, std::pair<QString, db::Decimal>> porTipo;
-        const auto achou = retencoesMes_.find(*ordem);
-        if (achou != retencoesMes_.end())
-            for (const Retencao& x : achou->second) {
-                const bool doTipo = tipo_ == QLatin1String("OR")   ? x.ordinaria
-                                    : tipo_ == QLatin1String("RE") ? x.restos
-                                                                   : x.extra;
-                if (!doTipo || (porEmpenho && (x.empenho.isNull() || x.empenho.toLongLong() != *empenho)))
-                    continue;
-                auto& soma = porTipo[x.tipo];
-                soma.first = x.descricao;
-                soma.second += x.valor;
-            }
+        for (const Retencao* x : RetencoesDoTipo(retencoesMes_, *ordem, tipo_, empenho.value_or(0))) {
+            auto& soma = porTipo[x->tipo];
+            soma.first = x->descricao;
+            soma.second += x->valor;
+        }
         for (const auto& [tipoRetencao, soma] : porTipo) gravaRetencao(tipoRetencao, soma.first, soma.second);
     }
 
@@ -635,7 +585,7 @@ class EscritorOps {
     // The current payment-order row.
     QString tipo_, tipoOp_, nroOp_, empenhoConsulta_, empenho_, extra_, prefixo_;
     db::Decimal valorOp_;
-    std::unordered_map<qint64, std::vector<Retencao>> retencoesMes_;
+    RetencoesPorOrdem retencoesMes_;
     QHash<QString, std::pair<db::Decimal, db::Decimal>> chequesMes_;  // all, positive
 };
 
@@ -646,6 +596,63 @@ void Gera_OPS(ContextoGeracao& c) {
 }
 
 namespace ops {
+
+RetencoesPorOrdem CarregaRetencoes(GeraOrdax& k, ds::ClientDataset& r, const QString& condicao) {
+    RetencoesPorOrdem porOrdem;
+    k.Abre_Registro(
+        QStringLiteral(
+            "SELECT B.ORDPG AS ORDPG_RET, c.NEMPG AS NEMPG_RET, "
+            "CASE WHEN D.EXTRA = 'N' THEN 1 ELSE 0 END AS RET_OR, "
+            "CASE WHEN D.BALCO LIKE '3211%' THEN 1 ELSE 0 END AS RET_RE, "
+            "CASE WHEN (D.BALCO NOT LIKE '3211%' AND D.EXTRA= 'S') THEN 1 ELSE 0 END AS RET_EX, ") +
+            kTipoRetencao +
+            QStringLiteral(" 'DESCONTO EXTRA' AS descricaoretencao, E.EXTRA AS EXTRA_RET, "
+                           "SUM(a.valor) AS VLRETENCAO ") +
+            kDeRetencoes + QStringLiteral(" WHERE ") + condicao +
+            QStringLiteral(" AND CAST(A.valor AS NUMERIC(14,2)) > 0 AND A.COMP = 'S' "
+                           " GROUP BY 1, 2, 3, 4, 5, 6, 7, 8 ORDER BY 1, 2, 6"),
+        r);
+    for (; !r.eof(); r.next()) {
+        Retencao x;
+        x.empenho = r.fieldByName(QStringLiteral("NEMPG_RET")).isNull()
+                        ? QVariant()
+                        : QVariant(r.fieldByName(QStringLiteral("NEMPG_RET")).asLargeInt());
+        x.ordinaria = campo(r, "RET_OR") == QLatin1String("1");
+        x.restos = campo(r, "RET_RE") == QLatin1String("1");
+        x.extra = campo(r, "RET_EX") == QLatin1String("1");
+        x.tipo = campo(r, "TIPORETENCAO");
+        x.descricao = campo(r, "DESCRICAORETENCAO");
+        x.extraReceita = campo(r, "EXTRA_RET").trimmed();
+        x.valor = valor(r, "VLRETENCAO");
+        porOrdem[r.fieldByName(QStringLiteral("ORDPG_RET")).asLargeInt()].push_back(x);
+        k.view().processaEventos();
+    }
+    r.close();
+    return porOrdem;
+}
+
+std::vector<const Retencao*> RetencoesDoTipo(const RetencoesPorOrdem& retencoes, qint64 ordem,
+                                             const QString& tipo, qint64 empenho) {
+    std::vector<const Retencao*> r;
+    const auto achou = retencoes.find(ordem);
+    if (achou == retencoes.end()) return r;
+    const bool porEmpenho = tipo == QLatin1String("OR") || tipo == QLatin1String("RE");
+    for (const Retencao& x : achou->second) {
+        const bool doTipo = tipo == QLatin1String("OR")   ? x.ordinaria
+                            : tipo == QLatin1String("RE") ? x.restos
+                                                          : x.extra;
+        if (doTipo && (!porEmpenho || (!x.empenho.isNull() && x.empenho.toLongLong() == empenho)))
+            r.push_back(&x);
+    }
+    return r;
+}
+
+std::optional<qint64> ChaveInteira(const QString& texto) {
+    bool ok = false;
+    const qint64 n = texto.trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
 
 QString CondicaoRetencoes(const QString& tipo, const QString& empenho, const QString& comum) {
     if (tipo == QLatin1String("OR"))

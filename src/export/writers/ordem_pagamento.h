@@ -1,9 +1,19 @@
 #pragma once
 
+#include "platform/db/decimal.h"
+
 #include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 struct ContextoGeracao;
 class GeraOrdax;
+namespace ds {
+class ClientDataset;
+}
 
 // The monthly OPS file: every payment order paid in the month by the exported entity, with the
 // liquidations it pays (record 11), its financial movements and their sources of funds (records
@@ -49,6 +59,26 @@ extern const QString kDeRetencoes;
 // (OR) or of a carried-over one (RE), or an extra-budget item (EX). `comum` follows the commitment
 // condition.
 QString CondicaoRetencoes(const QString& tipo, const QString& empenho, const QString& comum);
+
+// The retentions of many OPs read at once, by OP and commitment, with the conditions of
+// CondicaoRetencoes as flags: one read instead of one per OP.
+struct Retencao {
+    QVariant empenho;  // c.NEMPG
+    bool ordinaria = false, restos = false, extra = false;
+    QString tipo, descricao;
+    QString extraReceita;  // e.EXTRA, trimmed
+    db::Decimal valor;
+};
+using RetencoesPorOrdem = std::unordered_map<qint64, std::vector<Retencao>>;
+// The positive retentions taken ("A.COMP = 'S'") of the OPs that `condicao` selects (conditions
+// on the tables of kDeRetencoes, joined by AND), read into `r` under the record type in hand.
+RetencoesPorOrdem CarregaRetencoes(GeraOrdax& k, ds::ClientDataset& r, const QString& condicao);
+// Those of OP `ordem` that CondicaoRetencoes(tipo, empenho, ...) selects.
+std::vector<const Retencao*> RetencoesDoTipo(const RetencoesPorOrdem& retencoes, qint64 ordem,
+                                             const QString& tipo, qint64 empenho);
+// An INTEGER key as the engine reads the quoted text it is compared with; nothing when the text
+// is not a whole number (the engine would refuse it: the record's own query then runs).
+std::optional<qint64> ChaveInteira(const QString& texto);
 
 // The payment-order query: its OR, RE and EX parts, each with its own conditions (from "WHERE"
 // on), joined by UNION ALL and ordered by commitment and OP. anoDotacaoAntiga: the last year
