@@ -8,6 +8,8 @@
 #include "export/tabelas_tce.h"
 #include "platform/dataset/client_dataset.h"
 
+#include <QFileInfo>
+
 using codigos_tce::MesmoCodigo;
 using codigos_tce::SoDigitos;
 
@@ -39,13 +41,27 @@ void ValidadoresTce::log(const QString& arquivo, const QString& descricao, const
     g_.Log(g_.ArquivoTXT, arquivo, descricao, resolver, g_.SequenciaLinha);
 }
 
-bool ValidadoresTce::procuraCodigo(ds::ClientDataset& tabela, const QString& arquivo, const QString& valor) {
-    tabelas_tce::CarregaTabela(tabela, pastaTabelas_, arquivo, {QStringLiteral("Codigo")});
-    ds::Field& codigo = tabela.fieldByName(QStringLiteral("Codigo"));
-    for (tabela.first(); !tabela.eof(); tabela.next()) {
-        const QString c = codigo.asString();
-        if (!c.trimmed().isEmpty() && MesmoCodigo(c, valor)) return true;
+const QStringList& ValidadoresTce::codigos(ds::ClientDataset& tabela, const QString& arquivo) {
+    auto lida = codigos_.find(arquivo);
+    if (lida != codigos_.end()) {
+        const QFileInfo f(lida->caminho);
+        if (f.exists() && f.lastModified() == lida->modificado && f.size() == lida->tamanho)
+            return lida->codigos;
     }
+    tabelas_tce::CarregaTabela(tabela, pastaTabelas_, arquivo, {QStringLiteral("Codigo")});
+    CodigosTabela t;
+    t.caminho = tabela.fileName();
+    const QFileInfo f(t.caminho);
+    t.modificado = f.lastModified();
+    t.tamanho = f.size();
+    ds::Field& codigo = tabela.fieldByName(QStringLiteral("Codigo"));
+    for (tabela.first(); !tabela.eof(); tabela.next()) t.codigos << codigo.asString();
+    return codigos_.insert(arquivo, std::move(t))->codigos;
+}
+
+bool ValidadoresTce::procuraCodigo(ds::ClientDataset& tabela, const QString& arquivo, const QString& valor) {
+    for (const QString& c : codigos(tabela, arquivo))
+        if (!c.trimmed().isEmpty() && MesmoCodigo(c, valor)) return true;
     return false;
 }
 
@@ -59,14 +75,12 @@ bool ValidadoresTce::Valida_Campos_Arquivos(const QString& Valor, const QString&
         return procuraCodigo(d_.CdsPesqSubFuncao, tabelas_tce::kSubFuncao, Valor);
     if (Tipo != QLatin1String("R")) return false;
 
-    ds::ClientDataset& tabela = d_.CdsPesqRec;
-    tabelas_tce::CarregaTabela(tabela, pastaTabelas_, tabelas_tce::kReceitas, {QStringLiteral("Codigo")});
+    const QStringList& tabela = codigos(d_.CdsPesqRec, tabelas_tce::kReceitas);
     const QString valor = QString(Valor).remove(u'.').trimmed();
     if (valor.isEmpty()) return false;
     const bool deducao = valor.startsWith(u'9');
-    ds::Field& codigo = tabela.fieldByName(QStringLiteral("Codigo"));
-    for (tabela.first(); !tabela.eof(); tabela.next()) {
-        const QString c = codigo.asString().trimmed();
+    for (const QString& lido : tabela) {
+        const QString c = lido.trimmed();
         if (c.isEmpty()) continue;
         // A deduction is compared with the table code without its second character.
         const QString comparado =

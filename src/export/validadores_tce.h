@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 class GeraOrdax;
 namespace ds {
@@ -57,6 +60,16 @@ class ValidadoresTce {
 
   private:
     bool procuraCodigo(ds::ClientDataset& tabela, const QString& arquivo, const QString& valor);
+    // The "Codigo" column of a court table, read into `tabela` once and again only when its file
+    // changed (a run checks thousands of records against the same tables).
+    const QStringList& codigos(ds::ClientDataset& tabela, const QString& arquivo);
+    struct CodigosTabela {
+        QString caminho;
+        QDateTime modificado;
+        qint64 tamanho = -1;
+        QStringList codigos;
+    };
+    QHash<QString, CodigosTabela> codigos_;
     void log(const QString& arquivo, const QString& descricao, const QString& resolver);
     void limpaConta();
 

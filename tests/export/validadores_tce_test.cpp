@@ -499,3 +499,18 @@ TEST_F(ValidadoresBancoTest, OldCommitmentsWithoutTheirSecondPreviousCategory) {
 }
 
 }  // namespace
+
+// A run checks thousands of records against the same table: it is read once, and again when its
+// file is replaced or removed while the program runs.
+TEST_F(ValidadoresTest, ATableReplacedOrRemovedBetweenChecksIsReadAgain) {
+    EXPECT_TRUE(v_->Valida_Campos_Arquivos("122", "SF"));
+    ds::ClientDataset outra("CdsTabela");
+    outra.addField(ds::FieldDef::make("Codigo", ds::FieldType::String, 3));
+    outra.createDataSet();
+    outra.appendRecord({"999"});
+    escreveTabela(tabelas_tce::kSubFuncao, outra.saveToBytes(ds::PacketFormat::Xml));
+    EXPECT_FALSE(v_->Valida_Campos_Arquivos("122", "SF"));
+    EXPECT_TRUE(v_->Valida_Campos_Arquivos("999", "SF"));
+    QFile::remove(QDir(pastaTabelas_).filePath(tabelas_tce::kSubFuncao));
+    EXPECT_THROW(v_->Valida_Campos_Arquivos("999", "SF"), tabelas_tce::ErroTabelaTce);
+}
