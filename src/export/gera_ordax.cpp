@@ -136,7 +136,7 @@ void GeraOrdax::descarrega() {
 void GeraOrdax::Grava_Linha(const QString& Linha) {
     if (!arquivo_) throw std::logic_error("nenhum arquivo de exportação aberto");
     // Lines reach the system in blocks of kBlocoGravacao bytes, at least once a second and before
-    // every query of the next record type; every way out of a file (closing it, abandoning it
+    // every query that runs under the wait window; every way out of a file (closing it, abandoning it
     // after a failure, destroying the kit while an error unwinds) hands over what is left, so the
     // file on disk is complete up to the last record whenever the program itself ends the run.
     if (!naoNumericos_.empty()) registraNaoNumericos(Linha);
@@ -279,45 +279,58 @@ void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {
     Abre_Registro(SQL, QVariantMap(), DataSet);
 }
 
-void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros, ds::ClientDataset& DataSet) {
-    descarrega();  // a slow query holds back no line already made
-    view_.registroAtual(QStringLiteral("Gerando Registro ") + RegistroAtual);
-    QString mostrada = SQL;
-    if (!Parametros.isEmpty()) {
+QString GeraOrdax::comValores(const QString& SQL, const QVariantMap& Parametros) {
+    // The text split at its parameters, kept for the texts repeated per record.
+    auto partes = partesSql_.constFind(SQL);
+    if (partes == partesSql_.constEnd()) {
         static const QRegularExpression nome(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-        mostrada.clear();
+        std::vector<ParteSql> p;
         qsizetype fim = 0;
         for (auto it = nome.globalMatch(SQL); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            mostrada += SQL.mid(fim, m.capturedStart() - fim);
-            const auto valor = Parametros.constFind(m.captured(1).toUpper());
-            if (valor == Parametros.constEnd())
-                mostrada += m.captured();
-            else if (valor->isNull())
-                mostrada += QStringLiteral("NULL");
-            else if (valor->typeId() == QMetaType::Int || valor->typeId() == QMetaType::LongLong)
-                mostrada += valor->toString();
-            else
-                mostrada += TextoSql(valor->toString());
+            p.push_back({SQL.mid(fim, m.capturedStart() - fim), m.captured(1).toUpper(), m.captured()});
             fim = m.capturedEnd();
         }
-        mostrada += SQL.mid(fim);
+        p.push_back({SQL.mid(fim), QString(), QString()});
+        if (partesSql_.size() >= 64) partesSql_.clear();
+        partes = partesSql_.insert(SQL, std::move(p));
     }
+    QString mostrada;
+    for (const ParteSql& p : *partes) {
+        mostrada += p.texto;
+        if (p.parametro.isEmpty()) continue;
+        const auto valor = Parametros.constFind(p.parametro);
+        if (valor == Parametros.constEnd())
+            mostrada += p.original;
+        else if (valor->isNull())
+            mostrada += QStringLiteral("NULL");
+        else if (valor->typeId() == QMetaType::Int || valor->typeId() == QMetaType::LongLong)
+            mostrada += valor->toString();
+        else
+            mostrada += TextoSql(valor->toString());
+    }
+    return mostrada;
+}
+
+void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros, ds::ClientDataset& DataSet) {
+    // A query that runs for the first time, or took long the last time, runs under the wait
+    // window, with every line already made handed over first; queries repeated per record with
+    // parameters are quick once prepared.
+    const QString tipo = NomeArquivo + u'|' + RegistroAtual;
+    const auto anterior = duracoes_.constFind(tipo);
+    const bool aguarda = Parametros.isEmpty() && (anterior == duracoes_.constEnd() || *anterior >= 150);
+    if (aguarda) descarrega();
+    view_.registroAtual(QStringLiteral("Gerando Registro ") + RegistroAtual);
     view_.adicionaSql({QStringLiteral(" "),
                        QStringLiteral("-- ############ ") + NomeArquivo.toUpper() + QStringLiteral(" - (") +
                            RegistroAtual + QStringLiteral(") ############"),
-                       QStringLiteral(" "), mostrada});
+                       QStringLiteral(" "), Parametros.isEmpty() ? SQL : comValores(SQL, Parametros)});
     DataSet.close();
     DataSet.setFiltered(false);
     DataSet.setIndexFieldNames(QString());
     DataSet.setFilter(QString());
     DataSet.setCommandText(SQL);
     DataSet.params() = Parametros;
-    // A query that runs for the first time, or took long the last time, runs under the wait
-    // window; queries repeated per record with parameters are quick once prepared.
-    const QString tipo = NomeArquivo + u'|' + RegistroAtual;
-    const auto anterior = duracoes_.constFind(tipo);
-    const bool aguarda = Parametros.isEmpty() && (anterior == duracoes_.constEnd() || *anterior >= 150);
     QElapsedTimer relogio;
     relogio.start();
     if (aguarda) view_.aguardaConsulta(true);

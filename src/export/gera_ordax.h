@@ -124,6 +124,12 @@ class GeraOrdax {
     void descarrega();
     QString ajusta(const QString& tipo, const QString& valorMostrado, const CampoFormatado& campo,
                    int tamanho);
+    // The text of a query with its parameters' values in place, as the SQL tab shows it.
+    QString comValores(const QString& SQL, const QVariantMap& Parametros);
+    struct ParteSql {
+        QString texto, parametro, original;  // text up to a parameter, its name and as written
+    };
+    QHash<QString, std::vector<ParteSql>> partesSql_;
     // Logs the non-numeric fields formatted since the last line that `linha` carries.
     void registraNaoNumericos(const QString& linha);
 
