@@ -354,6 +354,9 @@ void Gera_REC(ContextoGeracao& c) {
                                       "LEFT JOIN DESCON H ON H.CONTA = L.CONTA WHERE B.EMPRESA = ") +
                                   entidade + QStringLiteral(" AND EXTRACT(MONTH FROM G.DTLAN) = ") + mes +
                                   QStringLiteral(" AND EXTRACT(YEAR FROM G.DTLAN) = ") + ano +
+                                  // the same month as a range, which the date's index serves
+                                  QStringLiteral(" AND G.DTLAN BETWEEN ") + TextoSql(k.DataInicialSQL) +
+                                  QStringLiteral(" AND ") + TextoSql(k.DataFinalSQL) +
                                   QStringLiteral(" AND B.EXTRA = 'N' AND C.TIPO = 'A' AND ");
             const QString colunas =
                 QStringLiteral("SELECT B.EMPRESA, ") + c.validadores.Sql_Conta_Corrente(QStringLiteral("H")) +
