@@ -56,7 +56,10 @@ class JanelaBench : public JanelaSemTela<> {
 
     QStringList itensArquivos() const override { return itens; }
     bool itemMarcado(int) const override { return true; }
+    QElapsedTimer desdeInicio;  // started with the run
+    qint64 antesDosArquivos = -1;  // checks and analysis, until the first file
     int adicionaLinhaArquivo(const QString& a, const QString&) override {
+        if (antesDosArquivos < 0) antesDosArquivos = desdeInicio.elapsed();
         linhas.push_back({a, 0, 0, {}});
         relogio_.start();
         return int(linhas.size()) - 1;
@@ -216,6 +219,7 @@ class Bancada {
         Resultado r;
         QElapsedTimer t;
         t.start();
+        janela.desdeInicio.start();
         vigia.inicia();
         try {
             r.concluido = run.BtnConfirmaClick(o) == ExecucaoGeracao::Resultado::Concluido;
@@ -230,6 +234,7 @@ class Bancada {
         if (!r.concluido)
             for (const auto& m : dialogos.shown())
                 std::printf("  mensagem: %s\n", qPrintable(m.text.simplified()));
+        std::printf("  verificações e análise: %.2f s\n", janela.antesDosArquivos / 1000.0);
         std::printf("  %-18s %9s %12s %9s\n", "arquivo", "registros", "bytes", "tempo s");
         for (const auto& l : janela.linhas) {
             const qint64 bytes = QFileInfo(QDir(kit.PastaArquivos).filePath(l.arquivo)).size();
