@@ -41,27 +41,34 @@ void ValidadoresTce::log(const QString& arquivo, const QString& descricao, const
     g_.Log(g_.ArquivoTXT, arquivo, descricao, resolver, g_.SequenciaLinha);
 }
 
-const QStringList& ValidadoresTce::codigos(ds::ClientDataset& tabela, const QString& arquivo) {
-    auto lida = codigos_.find(arquivo);
-    if (lida != codigos_.end()) {
+const std::vector<QStringList>& ValidadoresTce::linhas(ds::ClientDataset& tabela, const QString& pasta,
+                                                       const QString& arquivo, const QStringList& campos) {
+    const QString chave = pasta + u'|' + arquivo + u'|' + campos.join(u',');
+    auto lida = tabelas_.find(chave);
+    if (lida != tabelas_.end()) {
         const QFileInfo f(lida->caminho);
         if (f.exists() && f.lastModified() == lida->modificado && f.size() == lida->tamanho)
-            return lida->codigos;
+            return lida->linhas;
     }
-    tabelas_tce::CarregaTabela(tabela, pastaTabelas_, arquivo, {QStringLiteral("Codigo")});
-    CodigosTabela t;
+    tabelas_tce::CarregaTabela(tabela, pasta, arquivo, campos);
+    TabelaLida t;
     t.caminho = tabela.fileName();
     const QFileInfo f(t.caminho);
     t.modificado = f.lastModified();
     t.tamanho = f.size();
-    ds::Field& codigo = tabela.fieldByName(QStringLiteral("Codigo"));
-    for (tabela.first(); !tabela.eof(); tabela.next()) t.codigos << codigo.asString();
-    return codigos_.insert(arquivo, std::move(t))->codigos;
+    std::vector<ds::Field*> colunas;
+    for (const QString& c : campos) colunas.push_back(&tabela.fieldByName(c));
+    for (tabela.first(); !tabela.eof(); tabela.next()) {
+        QStringList linha;
+        for (ds::Field* c : colunas) linha << c->asString();
+        t.linhas.push_back(std::move(linha));
+    }
+    return tabelas_.insert(chave, std::move(t))->linhas;
 }
 
 bool ValidadoresTce::procuraCodigo(ds::ClientDataset& tabela, const QString& arquivo, const QString& valor) {
-    for (const QString& c : codigos(tabela, arquivo))
-        if (!c.trimmed().isEmpty() && MesmoCodigo(c, valor)) return true;
+    for (const QStringList& linha : linhas(tabela, pastaTabelas_, arquivo, {QStringLiteral("Codigo")}))
+        if (!linha.front().trimmed().isEmpty() && MesmoCodigo(linha.front(), valor)) return true;
     return false;
 }
 
@@ -75,12 +82,13 @@ bool ValidadoresTce::Valida_Campos_Arquivos(const QString& Valor, const QString&
         return procuraCodigo(d_.CdsPesqSubFuncao, tabelas_tce::kSubFuncao, Valor);
     if (Tipo != QLatin1String("R")) return false;
 
-    const QStringList& tabela = codigos(d_.CdsPesqRec, tabelas_tce::kReceitas);
+    const std::vector<QStringList>& tabela =
+        linhas(d_.CdsPesqRec, pastaTabelas_, tabelas_tce::kReceitas, {QStringLiteral("Codigo")});
     const QString valor = QString(Valor).remove(u'.').trimmed();
     if (valor.isEmpty()) return false;
     const bool deducao = valor.startsWith(u'9');
-    for (const QString& lido : tabela) {
-        const QString c = lido.trimmed();
+    for (const QStringList& linha : tabela) {
+        const QString c = linha.front().trimmed();
         if (c.isEmpty()) continue;
         // A deduction is compared with the table code without its second character.
         const QString comparado =
@@ -94,17 +102,12 @@ QString ValidadoresTce::Valida_Tipo_Orgao(const QString& Entidade, const QString
                                           const QString& TipoOrgao) {
     QString tipoCerto, falhaTabela;
     try {
-        ds::ClientDataset& ent = d_.CdsEnt;
-        tabelas_tce::CarregaTabela(
-            ent, pastaDados_, tabelas_tce::kTipoOrgao,
-            {QStringLiteral("CodOrgao"), QStringLiteral("CodMunicipio"), QStringLiteral("CodTipoOrgao")});
         // Codes are compared as numbers: the organ "02" of an entity is the table's organ 2.
-        ds::Field& orgao = ent.fieldByName(QStringLiteral("CodOrgao"));
-        ds::Field& municipio = ent.fieldByName(QStringLiteral("CodMunicipio"));
-        for (ent.first(); !ent.eof(); ent.next())
-            if (MesmoCodigo(orgao.asString(), CodOrgao) &&
-                MesmoCodigo(municipio.asString(), g_.CodigoMunicipio)) {
-                tipoCerto = ent.fieldByName(QStringLiteral("CodTipoOrgao")).asString();
+        for (const QStringList& linha : linhas(d_.CdsEnt, pastaDados_, tabelas_tce::kTipoOrgao,
+                                               {QStringLiteral("CodOrgao"), QStringLiteral("CodMunicipio"),
+                                                QStringLiteral("CodTipoOrgao")}))
+            if (MesmoCodigo(linha.at(0), CodOrgao) && MesmoCodigo(linha.at(1), g_.CodigoMunicipio)) {
+                tipoCerto = linha.at(2);
                 break;
             }
     } catch (const tabelas_tce::ErroTabelaTce& e) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class GeraOrdax;
 namespace ds {
 class ClientDataset;
@@ -60,16 +62,17 @@ class ValidadoresTce {
 
   private:
     bool procuraCodigo(ds::ClientDataset& tabela, const QString& arquivo, const QString& valor);
-    // The "Codigo" column of a court table, read into `tabela` once and again only when its file
-    // changed (a run checks thousands of records against the same tables).
-    const QStringList& codigos(ds::ClientDataset& tabela, const QString& arquivo);
-    struct CodigosTabela {
+    // The columns `campos` of every row of a table of `pasta`, read into `tabela` once and again
+    // only when its file changed (a run checks thousands of records against the same tables).
+    const std::vector<QStringList>& linhas(ds::ClientDataset& tabela, const QString& pasta,
+                                           const QString& arquivo, const QStringList& campos);
+    struct TabelaLida {
         QString caminho;
         QDateTime modificado;
         qint64 tamanho = -1;
-        QStringList codigos;
+        std::vector<QStringList> linhas;
     };
-    QHash<QString, CodigosTabela> codigos_;
+    QHash<QString, TabelaLida> tabelas_;  // by folder, file and columns
     void log(const QString& arquivo, const QString& descricao, const QString& resolver);
     void limpaConta();
 
