@@ -331,11 +331,14 @@ void AnaliseInconsistencias::publicacaoContratos() {
 
 void AnaliseInconsistencias::historicoOrdens() {
     QStringList l{kCabecalho + QStringLiteral("ORDENS DE PAGAMENTO - Histórico da OP"), QString()};
-    abre(QStringLiteral(
-             "SELECT DISTINCT O.ORDPGSEQ, O.ORDPG FROM ORDPAG O INNER JOIN SUBORD S ON S.ORDPG = O.ORDPG "
-             "INNER JOIN DESPES P ON P.PKEMP = S.PKEMP INNER JOIN DESDIS D ON D.FICHA = P.FICHA "
-             "WHERE (O.PRODU IS NULL OR TRIM(O.PRODU) = '') AND D.EMPRESA = ") +
-         E_ + QStringLiteral(" AND EXTRACT(MONTH FROM O.DTPAG) = ") + MM_ + QStringLiteral(" ORDER BY 1, 2"));
+    // The entity's items as EXISTS: the month's OPs are read once, each item looked up by its OP,
+    // instead of every item of the year joined to its OP.
+    abre(QStringLiteral("SELECT DISTINCT O.ORDPGSEQ, O.ORDPG FROM ORDPAG O "
+                        "WHERE (O.PRODU IS NULL OR TRIM(O.PRODU) = '') AND EXTRACT(MONTH FROM O.DTPAG) = ") +
+         MM_ +
+         QStringLiteral(" AND EXISTS (SELECT 1 FROM SUBORD S INNER JOIN DESPES P ON P.PKEMP = S.PKEMP "
+                        "INNER JOIN DESDIS D ON D.FICHA = P.FICHA WHERE S.ORDPG = O.ORDPG AND D.EMPRESA = ") +
+         E_ + QStringLiteral(") ORDER BY 1, 2"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next())
         l << QStringLiteral("Ordem de Pagamento: ") + campo("ORDPGSEQ") +
