@@ -80,7 +80,7 @@ class JanelaBench : public JanelaSemTela<> {
     // writer repeats per record.
     void adicionaSql(const QStringList& l) override {
         if (l.size() < 2) return;
-        todas << l.last();
+        todas << l.at(l.size() - 3) + u'\n' + l.last();
         const QString tipo = l.at(l.size() - 3);
         if (!tipos_.contains(tipo)) {
             tipos_.insert(tipo);
