@@ -85,6 +85,10 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
     LeituraSemTravar leitura(kit_, dm_.Conexao);
     try {
         return executa(opcoes);
+    } catch (const LeituraInterrompida&) {
+        // "Fechar" stopped a query: the file in hand ends as interrupted, as at the next record.
+        kit_.AbandonaArquivo();
+        return encerraCancelada();
     } catch (const ErroGravacaoArquivo& e) {
         liberaJanela();
         janela_.limpaRotulosProgresso();

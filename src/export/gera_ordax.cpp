@@ -362,20 +362,33 @@ void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
     QElapsedTimer relogio;
     relogio.start();
     emCurso_ = std::async(std::launch::async, leitura).share();
-    while (emCurso_.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    bool cancelou = false;
+    while (emCurso_.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         view_.processaEventos();
+        if (GeracaoCancelada && !cancelou && cancelaLeitura_) {
+            cancelou = true;
+            cancelaLeitura_();
+        }
+    }
     const std::shared_future<void> feito = std::exchange(emCurso_, {});
-    feito.get();
+    try {
+        feito.get();
+    } catch (...) {
+        if (cancelou) throw LeituraInterrompida{};
+        throw;
+    }
     if (relogio.elapsed() < kLeituraRapidaMs) rapidas_.insert(chave);
 }
 
-LeituraSemTravar::LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao) : conexao_(conexao) {
+LeituraSemTravar::LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao) : kit_(kit), conexao_(conexao) {
     conexao_.setReadRunner(
         [&kit](const QString& sql, const std::function<void()>& leitura) { kit.Le(sql, leitura); });
+    kit_.cancelaLeitura_ = [&conexao] { conexao.cancelOperation(); };
 }
 
 LeituraSemTravar::~LeituraSemTravar() {
     conexao_.setReadRunner(nullptr);
+    kit_.cancelaLeitura_ = nullptr;
 }
 
 void GeraOrdax::Proximo_Registro() {

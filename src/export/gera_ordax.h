@@ -39,6 +39,9 @@ class ErroGravacaoArquivo : public std::runtime_error {
 // The export engine: the generation state shared by the run and every file writer, and the
 // record kit through which writers create, fill and close their files and log faults.
 // Widget-free; what the window shows goes through ExportView.
+// A read of the run cut short by "Fechar": the run ends as a cancelled one.
+struct LeituraInterrompida {};
+
 class GeraOrdax {
   public:
     // `cdsAux` is the scratch dataset that writers walk (the data module's CdsAux).
@@ -115,7 +118,8 @@ class GeraOrdax {
     ExportView& view() { return view_; }
     // Runs the read of `sql` (touching the database and nothing of the window) on another thread
     // and returns when it is over, the window processing its events meanwhile; its exception is
-    // raised here. A text read before in under kLeituraRapidaMs is read at once.
+    // raised here. A text read before in under kLeituraRapidaMs is read at once. "Fechar" pressed
+    // meanwhile stops the read in the engine and raises LeituraInterrompida.
     void Le(const QString& sql, const std::function<void()>& leitura);
     ds::ClientDataset& cdsAux() { return cdsAux_; }
 
@@ -150,8 +154,10 @@ class GeraOrdax {
     // How long each record type's query took last, by file and record type.
     QHash<QString, qint64> duracoes_;
     static constexpr qint64 kLeituraRapidaMs = 20;
-    QSet<size_t> rapidas_;              // hashes of the texts read in under kLeituraRapidaMs
-    std::shared_future<void> emCurso_;  // the read running on another thread
+    QSet<size_t> rapidas_;                  // hashes of the texts read in under kLeituraRapidaMs
+    std::shared_future<void> emCurso_;      // the read running on another thread
+    std::function<void()> cancelaLeitura_;  // stops emCurso_ in the engine
+    friend class LeituraSemTravar;
 };
 
 // While alive, every read of `conexao` runs through kit.Le: the export window keeps answering
@@ -164,5 +170,6 @@ class LeituraSemTravar {
     LeituraSemTravar& operator=(const LeituraSemTravar&) = delete;
 
   private:
+    GeraOrdax& kit_;
     db::Connection& conexao_;
 };

@@ -408,3 +408,21 @@ TEST_F(RecordKitTest, ReadsLetTheWindowAnswerAndKeepTheirResultsAndErrors) {
     }
     EXPECT_FALSE(conexao.readRunner());
 }
+
+// "Fechar" pressed while a long query runs stops it in the engine: the read ends with
+// LeituraInterrompida (not the engine's error) and the connection goes on serving.
+TEST_F(RecordKitTest, FecharStopsARunningQueryInTheEngine) {
+    EventCountingView view;
+    GeraOrdax kit(view, cdsAux_);
+    db::Connection& conexao = db_->connection();
+    LeituraSemTravar guarda(kit, conexao);
+    view.aoProcessar = [&] { kit.GeracaoCancelada = true; };
+    kit.NomeArquivo = "TST0314";
+    kit.RegistroAtual = "10";
+    // Tens of millions of rows: far longer than the first turn of the event loop.
+    EXPECT_THROW(kit.Abre_Registro("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C", cdsAux_),
+                 LeituraInterrompida);
+    EXPECT_FALSE(cdsAux_.active());
+    kit.GeracaoCancelada = false;
+    EXPECT_EQ(conexao.queryAll("SELECT NOME FROM CREDOR").size(), 2u);
+}

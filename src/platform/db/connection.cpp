@@ -119,6 +119,15 @@ void Connection::createDatabase(const CreateOptions& options) {
     ++generation_;
 }
 
+void Connection::cancelOperation() {
+    if (!attachment_) return;
+    try {
+        fb::call([&](ThrowStatusWrapper* st) { attachment_->cancelOperation(st, fb_cancel_raise); });
+    } catch (const DbError&) {
+        // Nothing to cancel: the operation ended meanwhile.
+    }
+}
+
 void Connection::disconnect() {
     prepared_.clear();
     if (!connected()) return;

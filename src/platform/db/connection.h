@@ -94,6 +94,9 @@ class Connection {
     using ReadRunner = std::function<void(const QString& sql, const std::function<void()>& read)>;
     void setReadRunner(ReadRunner runner) { readRunner_ = std::move(runner); }
     const ReadRunner& readRunner() const { return readRunner_; }
+    // Asks the engine to stop the operation that another thread runs on this connection: it then
+    // fails with the engine's "operation was cancelled". Nothing happens when none runs.
+    void cancelOperation();
     // Runs `read` through the read runner, or at once without one.
     void runRead(const QString& sql, const std::function<void()>& read) {
         if (readRunner_)
