@@ -9,10 +9,12 @@
 #include "reports/anexos_mensais.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Gives a balance-sheet line table its layout (GRUPO, GRUPO2, GRUPO3, CODIGO, NOME and the
 // amounts ANTERIOR, MES, TOTAL as currency) and opens it empty. Rows keep the order in which
@@ -49,10 +51,22 @@ class BalanceteFinanceiro {
     // SQL of the builders, for the run's dates and filters.
     QString SqlReceita(int consulta, const QDate& Data1, const QDate& Data2) const;  // 1, 2 or 3
     QString SqlSaldo(const QString& prefixo, const QDate& Data1, const QString& Sinal) const;
-    QString SqlDespesa(const QDate& Data1, const QDate& Data2, const QString& Sinal) const;
-    QString SqlDespesaExtra(const QDate& Data1, const QDate& Data2) const;
+    // The expense lines: the list (functions; extra-budget items with their unit) and, in one
+    // grouped read beside it, the sums of every line by its key (FUNCAO; FICHA).
+    QString SqlDespesa() const;
+    QString SqlSomasDespesa(const QDate& Data1, const QDate& Data2, const QString& Sinal) const;
+    QString SqlDespesaExtra() const;
+    QString SqlSomasDespesaExtra(const QDate& Data1, const QDate& Data2) const;
 
   private:
+    // The previous and current sums of a line as read (null when nothing was summed).
+    struct Somas {
+        std::optional<db::Decimal> anterior, atual;
+        bool nulas() const { return !anterior && !atual; }
+    };
+    // The rows of a grouped read by their first column (without trailing blanks).
+    QHash<QString, Somas> somasPorChave(const QString& sql);
+
     // The entity condition on an alias: " AND X.EMPRESA = '12'"; empty for the consolidated scope.
     QString empresa(const QString& alias) const;
     // Opens CdsAux on sql, calls linha for every row, closes it.

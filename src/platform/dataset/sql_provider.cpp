@@ -1,5 +1,6 @@
 #include "sql_provider.h"
 
+#include "fetch_pulse.h"
 #include "filter_expression.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
@@ -173,6 +174,7 @@ void SqlProvider::fetch(ClientDataset& ds) {
                 vals[m.field] = std::move(v);
             }
             ds.addLoadedRow(std::move(vals));
+            FetchPulse::beat();
         }
     } catch (...) {
         ds.endBulkLoad();
