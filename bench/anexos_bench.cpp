@@ -182,8 +182,8 @@ class Bancada {
         DM = nullptr;
 
         std::printf("\nescala %d, consolidado, mês %d\n", escala, mes);
-        std::printf("  %-24s %7s %9s %11s %11s  %s\n", "relatório", "páginas", "tempo s", "relatório s",
-                    "sem eventos", "janela de espera");
+        std::printf("  %-24s %7s %9s %11s %11s %7s  %s\n", "relatório", "páginas", "tempo s", "relatório s",
+                    "sem eventos", "desde", "janela de espera");
         for (const Impressao& i : r) {
             const auto& v = i.vigia;
             const QString espera = v.esperaMostrada
@@ -192,8 +192,9 @@ class Bancada {
                                              .arg(v.voltasEspera)
                                              .arg(v.gaugeMaximo)
                                        : QStringLiteral("não mostrada");
-            std::printf("  %-24s %7d %9.2f %11.2f %11.3f  %s\n", qPrintable(i.rotulo), i.paginas,
-                        i.ms / 1000.0, i.msRelatorio / 1000.0, v.maiorParadaMs / 1000.0, qPrintable(espera));
+            std::printf("  %-24s %7d %9.2f %11.2f %11.3f %7.2f  %s\n", qPrintable(i.rotulo), i.paginas,
+                        i.ms / 1000.0, i.msRelatorio / 1000.0, v.maiorParadaMs / 1000.0,
+                        v.maiorParadaDesdeMs / 1000.0, qPrintable(espera));
             for (const QString& m : i.mensagens) std::printf("    mensagem: %s\n", qPrintable(m));
         }
         std::fflush(stdout);

@@ -22,6 +22,7 @@ class VigiaEventos : public QObject {
   public:
     struct Resultado {
         qint64 maiorParadaMs = 0;
+        qint64 maiorParadaDesdeMs = 0;  // when it began, from the start of the run
         bool esperaMostrada = false;
         int pinturasEspera = 0;  // paint events of the wait window and its parts
         int voltasEspera = 0;    // turns of the event loop while the wait window was on screen
@@ -38,6 +39,7 @@ class VigiaEventos : public QObject {
         janela_.clear();
         qApp->installEventFilter(this);
         relogio_.start();
+        inicio_.start();
         timer_.start();
     }
 
@@ -64,7 +66,11 @@ class VigiaEventos : public QObject {
 
   private:
     void marca() {
-        r_.maiorParadaMs = std::max(r_.maiorParadaMs, relogio_.restart());
+        const qint64 parada = relogio_.restart();
+        if (parada > r_.maiorParadaMs) {
+            r_.maiorParadaMs = parada;
+            r_.maiorParadaDesdeMs = inicio_.elapsed() - parada;
+        }
         if (janela_ && janela_->isVisible()) {
             ++r_.voltasEspera;
             r_.gaugeMaximo = std::max(r_.gaugeMaximo, janela_->PROGRESS->Progress());
@@ -73,6 +79,7 @@ class VigiaEventos : public QObject {
 
     QTimer timer_;
     QElapsedTimer relogio_;
+    QElapsedTimer inicio_;
     QPointer<app::TfrmAguardeVista> janela_;
     Resultado r_;
 };

@@ -1226,11 +1226,11 @@ void TFrmAnexos::BtnImprimirClick() {
     aguarde->show();
     aguarde->Img->repaint();
     // The wait window is painted and the program keeps answering while the report reads and
-    // builds: events at least every 0.1 s, the user's input left for after the run (a click
-    // could close the dispatcher under it).
+    // builds: events every 50 ms between rows and queries, the user's input left for after the
+    // run (a click could close the dispatcher under it).
     const auto eventos = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     eventos();
-    const ds::FetchPulse pulso(eventos);
+    const ds::FetchPulse pulso(eventos, 50);
 
     const AbaAnexos aba = abaAtiva();
     QListWidget* l = lista(aba);

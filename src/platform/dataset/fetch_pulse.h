@@ -1,8 +1,9 @@
 #pragma once
 
 // A pulse for long work on the GUI thread: while a FetchPulse is alive, beat() runs its action
-// when the interval has passed since the last run (fetches of SqlProvider beat between rows; long
-// loops beat between records), so a window can process events during a long read. Without a live
+// when the interval has passed since the last run (fetches of SqlProvider beat before the query
+// and between rows; long loops beat between records), so a window can process events during a
+// long read. Without a live
 // FetchPulse beat() does nothing. Pulses nest: the innermost one runs.
 
 #include <QElapsedTimer>

@@ -92,6 +92,7 @@ void SqlProvider::fetch(ClientDataset& ds) {
                            (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
                                QStringLiteral("No SQL statement available"),
                            ds.name());
+    FetchPulse::beat();  // before the query, which may hold the thread a while
     std::unique_ptr<db::Statement> st = conn_.takePrepared(sql);
     if (!st) st = conn_.prepare(sql);
     bindParams(*st, ds);

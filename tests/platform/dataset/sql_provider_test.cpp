@@ -314,8 +314,8 @@ TEST_F(ProviderTest, AQueryRepeatedInTheCallersTransactionIsPreparedOnce) {
     EXPECT_EQ(conn().takePrepared(sql), nullptr);
 }
 
-// A live pulse runs between the rows of a fetch (the innermost one, not inside its own action);
-// without one a fetch runs nothing.
+// A live pulse runs before the query of a fetch and after each of its rows (the innermost one,
+// not inside its own action); without one a fetch runs nothing.
 TEST_F(ProviderTest, FetchBeatsTheLivePulseBetweenRows) {
     SqlProvider p(conn());
     ClientDataset d;
@@ -338,14 +338,14 @@ TEST_F(ProviderTest, FetchBeatsTheLivePulseBetweenRows) {
                 0);
             reabre();
         }
-        EXPECT_EQ(interno, 3);
-        EXPECT_EQ(dentro, 3);
+        EXPECT_EQ(interno, 4);
+        EXPECT_EQ(dentro, 4);
         EXPECT_EQ(externo, 0);
         reabre();
-        EXPECT_EQ(externo, 3);
+        EXPECT_EQ(externo, 4);
     }
     reabre();
-    EXPECT_EQ(externo, 3);
+    EXPECT_EQ(externo, 4);
     EXPECT_EQ(d.recordCount(), 3);
 
     // With an interval, only once it has passed.
