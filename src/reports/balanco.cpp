@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
 
 using db::Decimal;
@@ -29,6 +30,18 @@ QString data(const QDate& d) {
 Decimal valor(ds::ClientDataset& d, const QString& campo) {
     ds::Field& f = d.fieldByName(campo);
     return f.isNull() ? Decimal() : f.asDecimal();
+}
+
+// The conditions as a WHERE clause: each starts with " AND "; empty when there is none.
+QString onde(const QString& condicoes) {
+    return condicoes.isEmpty() ? QString() : QStringLiteral(" WHERE") + condicoes.mid(4);
+}
+
+// The key of a grouped row as the engine compares it: without trailing blanks.
+QString chave(ds::Field& f) {
+    QString k = f.asString();
+    while (k.endsWith(u' ')) k.chop(1);
+    return k;
 }
 
 bool ambosNulos(ds::ClientDataset& d) {
@@ -137,17 +150,17 @@ void BalanceteFinanceiro::Incluir_Receita_Extra(const QDate& Data1, const QDate&
                 "DESPES.FICHA WHERE DESDIS.EXTRA = 'N' AND DESPES.DATAE ") +
             comparacao + data(d) + filtro_(QStringLiteral("DESPES")) + fE);
     };
-    const auto pago = [&](const QString& comparacao, const QDate& d) {
-        return soma(
-            QStringLiteral(
-                "SELECT SUM(VIEWVAPAG.VAPAG) AS PAGO FROM VIEWVAPAG INNER JOIN DESDIS ON DESDIS.FICHA = "
-                "VIEWVAPAG.FICHA WHERE DESDIS.EXTRA = 'N' AND VIEWVAPAG.DTPAG ") +
-            comparacao + data(d) + filtro_(QStringLiteral("VIEWVAPAG")) + fE);
-    };
+    const Somas pago =
+        pagamentosPorMes({},
+                         QStringLiteral("FROM VIEWVAPAG INNER JOIN DESDIS ON DESDIS.FICHA = VIEWVAPAG.FICHA "
+                                        "WHERE DESDIS.EXTRA = 'N'") +
+                             filtro_(QStringLiteral("VIEWVAPAG")) + fE,
+                         Data1, Data2)
+            .value({});
     const Decimal A = empenhado(QStringLiteral("< "), Data1);
     const Decimal C = empenhado(QStringLiteral("<= "), Data2);
-    const Decimal B = pago(QStringLiteral("< "), Data1);
-    const Decimal F = pago(QStringLiteral("<= "), Data2);
+    const Decimal B = pago.anterior.value_or(Decimal());
+    const Decimal F = pago.atual.value_or(Decimal());
     Incluir_Linha(SemTitulo, ExtraOrcamentaria, {}, {}, QStringLiteral("DESPESA ORCAM. DO EXERCICIO A PAGAR"),
                   A - B, C - F, receita_);
 
@@ -209,22 +222,6 @@ void BalanceteFinanceiro::Incluir_Saldo(ds::ClientDataset& DataSet, const QDate&
     }
 }
 
-namespace {
-
-// The conditions as a WHERE clause: each starts with " AND "; empty when there is none.
-QString onde(const QString& condicoes) {
-    return condicoes.isEmpty() ? QString() : QStringLiteral(" WHERE") + condicoes.mid(4);
-}
-
-// The key of a grouped row as the engine compares it: without trailing blanks.
-QString chave(ds::Field& f) {
-    QString k = f.asString();
-    while (k.endsWith(u' ')) k.chop(1);
-    return k;
-}
-
-}  // namespace
-
 QHash<QString, BalanceteFinanceiro::Somas> BalanceteFinanceiro::somasPorChave(const QString& sql) {
     QHash<QString, Somas> r;
     percorre(sql, [&r](ds::ClientDataset& q) {
@@ -279,18 +276,43 @@ QString BalanceteFinanceiro::SqlDespesaExtra() const {
            fI + QStringLiteral(" ORDER BY F.FICHA");
 }
 
-QString BalanceteFinanceiro::SqlSomasDespesaExtra(const QDate& Data1, const QDate& Data2) const {
-    return QStringLiteral("SELECT F.FICHA, SUM(IIF(VIEWVAPAG.DTPAG < ") + data(Data1) +
-           QStringLiteral(", VIEWVAPAG.VAPAG, NULL)) AS ANTERIOR, SUM(IIF(VIEWVAPAG.DTPAG <= ") +
-           data(Data2) +
-           QStringLiteral(
-               ", VIEWVAPAG.VAPAG, NULL)) AS ATUAL FROM DESDIS F INNER JOIN VIEWVAPAG ON VIEWVAPAG.FICHA = "
-               "F.FICHA WHERE F.EXTRA = 'S'") +
-           filtro_(QStringLiteral("VIEWVAPAG")) + QStringLiteral(" GROUP BY F.FICHA");
+QHash<QString, BalanceteFinanceiro::Somas> BalanceteFinanceiro::pagamentosPorMes(
+    const QString& expressaoChave, const QString& origem, const QDate& Data1, const QDate& Data2) {
+    QHash<QString, Somas> r;
+    const auto le = [&](const QString& datas, bool anterior) {
+        const QString sql =
+            QStringLiteral("SELECT ") + (expressaoChave.isEmpty() ? QStringLiteral("''") : expressaoChave) +
+            QStringLiteral(" AS CHAVE, SUM(VIEWVAPAG.VAPAG) AS VALOR ") + origem + datas +
+            (expressaoChave.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + expressaoChave);
+        percorre(sql, [&](ds::ClientDataset& q) {
+            ds::Field& valor = q.fieldByName(QStringLiteral("VALOR"));
+            if (valor.isNull()) return;
+            Somas& s = r[chave(q.field(0))];
+            if (anterior) s.anterior = s.anterior.value_or(Decimal()) + valor.asDecimal();
+            s.atual = s.atual.value_or(Decimal()) + valor.asDecimal();
+        });
+    };
+    // Before the year, each month of the year before Data1, then Data1 to Data2.
+    const QDate ano(Data1.year(), 1, 1);
+    const QString pagamento = QStringLiteral(" AND VIEWVAPAG.DTPAG ");
+    le(pagamento + QStringLiteral("< ") + data(std::min(ano, Data1)), true);
+    for (QDate de = ano; de < Data1;) {
+        const QDate ate = std::min(de.addMonths(1), Data1);
+        le(pagamento + QStringLiteral(">= ") + data(de) + pagamento + QStringLiteral("< ") + data(ate), true);
+        de = ate;
+    }
+    le(pagamento + QStringLiteral(">= ") + data(Data1) + pagamento + QStringLiteral("<= ") + data(Data2),
+       false);
+    return r;
 }
 
 void BalanceteFinanceiro::Incluir_Despesa_Extra(const QDate& Data1, const QDate& Data2) {
-    const QHash<QString, Somas> somas = somasPorChave(SqlSomasDespesaExtra(Data1, Data2));
+    const QHash<QString, Somas> somas = pagamentosPorMes(
+        QStringLiteral("F.FICHA"),
+        QStringLiteral(
+            "FROM DESDIS F INNER JOIN VIEWVAPAG ON VIEWVAPAG.FICHA = F.FICHA WHERE F.EXTRA = 'S'") +
+            filtro_(QStringLiteral("VIEWVAPAG")),
+        Data1, Data2);
     percorre(SqlDespesaExtra(), [&](ds::ClientDataset& q) {
         const Somas s = somas.value(chave(q.fieldByName(QStringLiteral("FICHA"))));
         if (s.nulas()) return;

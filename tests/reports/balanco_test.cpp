@@ -351,10 +351,11 @@ TEST_F(BalancoTest, MesVazio) {
     EXPECT_FALSE(t.contains(QStringLiteral("RECEITAS CORRENTES")));
 }
 
-// The expense lines read every sum in one grouped query beside the list: the same lines as one
-// query per line (sums of the line's commitments or payments, null when there are none), with
-// and without entity and vínculo, in January ("<=") and in another month, for a function and an
-// extra-budget item without anything, a commitment of nothing and a payment after the month.
+// The expense lines read their sums in grouped queries beside the list (payments month by month):
+// the same lines as one query per line (sums of the line's commitments or payments, null when
+// there are none), and the same budget payments on the revenue side, with and without entity and
+// vínculo, in January ("<=") and in other months, for a function and an extra-budget item without
+// anything, a commitment of nothing, payments before the year and after the month.
 TEST_F(BalancoTest, DespesaSomadaDeUmaVezComoPorLinha) {
     movimento();
     db::Connection& c = owner();
@@ -364,6 +365,9 @@ TEST_F(BalancoTest, DespesaSomadaDeUmaVezComoPorLinha) {
         "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, VINGRUPO, VINCODIGO) "
         "VALUES (20, 25, 20, 'OR', '2025-04-02', 0, '001', '001')");
     c.execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VAPAG) VALUES (6, 3, '2025-04-02', 5.00)");
+    c.execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VAPAG) VALUES (6, 4, '2024-12-20', 3.00)");
+    c.execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VAPAG) VALUES (3, 1, '2024-12-21', 7.00)");
+    c.execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VAPAG) VALUES (3, 2, '2025-02-28', 11.00)");
 
     // The reference: one query per line, as the statement read them before.
     const auto porLinha = [](const QString& fD, const QString& fV, const QString& fI, const QString& sinal,
@@ -399,10 +403,10 @@ TEST_F(BalancoTest, DespesaSomadaDeUmaVezComoPorLinha) {
         QDate d1, d2;
         const char* sinal;
     } casos[] = {
-        {"0", "", {2025, 3, 1}, {2025, 3, 31}, "<"},  {"1", "", {2025, 3, 1}, {2025, 3, 31}, "<"},
-        {"2", "", {2025, 3, 1}, {2025, 3, 31}, "<"},  {"0", "001", {2025, 3, 1}, {2025, 3, 31}, "<"},
-        {"0", "", {2025, 1, 1}, {2025, 1, 31}, "<="}, {"1", "001", {2025, 1, 1}, {2025, 1, 31}, "<="},
-        {"0", "", {2025, 12, 1}, {2025, 12, 31}, "<"}};
+        {"0", "", {2025, 3, 1}, {2025, 3, 31}, "<"},   {"1", "", {2025, 3, 1}, {2025, 3, 31}, "<"},
+        {"2", "", {2025, 3, 1}, {2025, 3, 31}, "<"},   {"0", "001", {2025, 3, 1}, {2025, 3, 31}, "<"},
+        {"0", "", {2025, 1, 1}, {2025, 1, 31}, "<="},  {"1", "001", {2025, 1, 1}, {2025, 1, 31}, "<="},
+        {"0", "", {2025, 12, 1}, {2025, 12, 31}, "<"}, {"2", "", {2025, 2, 1}, {2025, 2, 28}, "<"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.empresa) + " " + caso.vinculo + " " + caso.d1.toString().toStdString());
         const QString vinculo = QString::fromLatin1(caso.vinculo);
@@ -414,6 +418,7 @@ TEST_F(BalancoTest, DespesaSomadaDeUmaVezComoPorLinha) {
         BalanceteFinanceiro b(*dm_, receita, despesa, filtro, emp);
         b.Incluir_Despesa(caso.d1, caso.d2, QString::fromLatin1(caso.sinal));
         b.Incluir_Despesa_Extra(caso.d1, caso.d2);
+        b.Incluir_Receita_Extra(caso.d1, caso.d2);
 
         ds::ClientDataset esperado;
         AbreLinhasBalanco(esperado);
@@ -440,6 +445,28 @@ TEST_F(BalancoTest, DespesaSomadaDeUmaVezComoPorLinha) {
             }
         EXPECT_EQ(linhas(despesa), linhas(esperado));
         EXPECT_GT(despesa.recordCount(), 0);
+
+        // Budget commitments minus payments before the month and up to its end, each in one query.
+        const auto aPagar = [&](const QString& ate) {
+            db::Decimal r;
+            for (const QString& sql :
+                 {"SELECT SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA "
+                  "WHERE "
+                  "DESDIS.EXTRA = 'N' AND DESPES.DATAE " +
+                      ate + filtro("DESPES") + fE,
+                  "SELECT -SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESDIS ON DESDIS.FICHA = "
+                  "VIEWVAPAG.FICHA WHERE DESDIS.EXTRA = 'N' AND VIEWVAPAG.DTPAG " +
+                      ate + filtro("VIEWVAPAG") + fE})
+                if (const QVariant v = owner().queryAll(sql).front().value(0); v.isValid())
+                    r += v.value<db::Decimal>();
+            return r.rounded(4);
+        };
+        const QString antes = "< '" + caso.d1.toString("MM/dd/yyyy") + "'";
+        const QString ate = "<= '" + caso.d2.toString("MM/dd/yyyy") + "'";
+        receita.first();
+        ASSERT_EQ(receita.fieldByName("NOME").asString(), "DESPESA ORCAM. DO EXERCICIO A PAGAR");
+        EXPECT_EQ(receita.fieldByName("ANTERIOR").asDecimal(), aPagar(antes));
+        EXPECT_EQ(receita.fieldByName("TOTAL").asDecimal(), aPagar(ate));
     }
 }
 
