@@ -4,10 +4,11 @@
 // runs it. Prints per report its pages, time (building and report apart), the longest stretch
 // without processing events and what the wait window did.
 //
-// Usage: bench_anexos [--scales 20,80] [--month 11] [--base /tmp/bench-demo] [--keep FOLDER]
+// Usage: bench_anexos [--scales 20,80] [--month 11] [--base /tmp/bench-demo] [--keep FOLDER] [--all]
 // The demo databases are made once per scale under --base and copied to a workspace of the
 // program's layout (VENK.INI, VENK_8/ARQ<year>, report signatures) before each scale's run.
-// --keep leaves the PDF files under FOLDER/sSCALE (to compare prints before and after a change).
+// --keep leaves the PDF files under FOLDER/sSCALE (to compare prints before and after a change);
+// --all prints every other report of the dispatcher's lists too (not those in windows of their own).
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "demo_bases.h"
@@ -73,6 +74,7 @@ class Bancada {
     QString base;
     QString guarda;
     int mes = 11;
+    bool todos = false;  // --all
 
     std::vector<Impressao> executa(int escala) {
         QTemporaryDir dir(QDir(base).filePath(QStringLiteral("anexos-XXXXXX")));
@@ -142,7 +144,7 @@ class Bancada {
                 anexos.defineRgEntidade(0);
                 anexos.lista(aba)->setCurrentRow(linha);
                 anexos.CheckAnexosClick(aba);
-                anexos.EdtMes->setCurrentIndex(mes - 1);
+                anexos.EdtMes->setCurrentIndex(aba == AbaAnexos::LRF ? (mes - 1) / 2 : mes - 1);
                 QApplication::processEvents();
 
                 respostas.tipo = tipo;
@@ -175,6 +177,14 @@ class Bancada {
                     AbaAnexos::INS, QStringLiteral("TFrmPrest_Anexo_II"), ui::mrNo);
             imprime(QStringLiteral("anexo I"), QStringLiteral("anexo-i-balancete-financeiro"), AbaAnexos::BAL,
                     QStringLiteral("TFrmMen_Anexo_I"), ui::mrNo);
+            // --all: every other item printed here, but those in windows of their own.
+            for (AbaAnexos aba : {AbaAnexos::INS, AbaAnexos::BAL, AbaAnexos::LRF})
+                for (const ItemAnexo& item : ItensAnexos(aba))
+                    if (todos && !AvisoDoItem(item) && item.acao != AcaoAnexo::Modal &&
+                        item.classe != QLatin1String("TFrmPrest_Anexo_II") &&
+                        item.classe != QLatin1String("TFrmMen_Anexo_I"))
+                        imprime(item.legenda.left(40), galeria::NomeArquivo(item.legenda), aba, item.classe,
+                                ui::mrNo);
             anexos.close();
             dm.MostraRelatorio = imprimePdf;
         }
@@ -182,7 +192,7 @@ class Bancada {
         DM = nullptr;
 
         std::printf("\nescala %d, consolidado, mês %d\n", escala, mes);
-        std::printf("  %-24s %7s %9s %11s %11s %7s  %s\n", "relatório", "páginas", "tempo s", "relatório s",
+        std::printf("  %-40s %7s %9s %11s %11s %7s  %s\n", "relatório", "páginas", "tempo s", "relatório s",
                     "sem eventos", "desde", "janela de espera");
         for (const Impressao& i : r) {
             const auto& v = i.vigia;
@@ -192,7 +202,7 @@ class Bancada {
                                              .arg(v.voltasEspera)
                                              .arg(v.gaugeMaximo)
                                        : QStringLiteral("não mostrada");
-            std::printf("  %-24s %7d %9.2f %11.2f %11.3f %7.2f  %s\n", qPrintable(i.rotulo), i.paginas,
+            std::printf("  %-40s %7d %9.2f %11.2f %11.3f %7.2f  %s\n", qPrintable(i.rotulo), i.paginas,
                         i.ms / 1000.0, i.msRelatorio / 1000.0, v.maiorParadaMs / 1000.0,
                         v.maiorParadaDesdeMs / 1000.0, qPrintable(espera));
             for (const QString& m : i.mensagens) std::printf("    mensagem: %s\n", qPrintable(m));
@@ -212,6 +222,7 @@ void defineOpcoes(QCommandLineParser& parser) {
         {QStringLiteral("base"), QStringLiteral("Pasta das bases."), QStringLiteral("pasta"),
          QStringLiteral("/tmp/bench-demo")},
         {QStringLiteral("keep"), QStringLiteral("Guarda os PDFs."), QStringLiteral("pasta")},
+        {QStringLiteral("all"), QStringLiteral("Também os demais relatórios do despachante.")},
     });
 }
 
@@ -228,6 +239,7 @@ int main(int argc, char* argv[]) {
     b.base = parser.value(QStringLiteral("base"));
     b.guarda = parser.value(QStringLiteral("keep"));
     b.mes = parser.value(QStringLiteral("month")).toInt();
+    b.todos = parser.isSet(QStringLiteral("all"));
     const QList<int> escalas = bench::listaInteiros(parser.value(QStringLiteral("scales")));
     if (escalas.isEmpty() || b.mes < 1 || b.mes > 12) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));

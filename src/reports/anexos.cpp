@@ -10,7 +10,7 @@
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
 #include "platform/dataset/client_dataset.h"
-#include "platform/dataset/fetch_pulse.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/entidade.h"
 #include "registration/vinculo.h"
@@ -1230,7 +1230,7 @@ void TFrmAnexos::BtnImprimirClick() {
     // run (a click could close the dispatcher under it).
     const auto eventos = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     eventos();
-    const ds::FetchPulse pulso(eventos, 50);
+    const ds::WorkPulse pulso(eventos, 50);
 
     const AbaAnexos aba = abaAtiva();
     QListWidget* l = lista(aba);

@@ -4,7 +4,7 @@
 #include "common/message_dialog.h"
 #include "common/routines.h"
 #include "data/data_module.h"
-#include "platform/dataset/fetch_pulse.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/widgets/dialogs.h"
 #include "reports/elementos_relatorio.h"
 
@@ -611,7 +611,7 @@ void TFrmBalanceteTce::MontaBalancete() {
     CdsAtu.setCommandText(janelaDiario(*condicao));
     CdsAtu.open();
     GravaArquivoTrabalho(CdsAtu, arquivo, ds::PacketFormat::Binary);
-    ds::FetchPulse::beat();
+    ds::WorkPulse::beat();
 
     // Entries sorted by account, so the rows of an exact code or a prefix are one run.
     std::vector<Lancamento> diario;
@@ -632,12 +632,12 @@ void TFrmBalanceteTce::MontaBalancete() {
         l.debit = decimal(debit);
         l.credi = decimal(credi);
         diario.push_back(std::move(l));
-        ds::FetchPulse::beat();
+        ds::WorkPulse::beat();
     }
     CdsAtu.close();
     std::stable_sort(diario.begin(), diario.end(),
                      [](const Lancamento& a, const Lancamento& b) { return a.balco < b.balco; });
-    ds::FetchPulse::beat();
+    ds::WorkPulse::beat();
 
     // Entity filter of the sums: the run's entity, or the group's entities.
     std::set<int> empresas;
@@ -703,7 +703,7 @@ void TFrmBalanceteTce::MontaBalancete() {
             CdsAnalitico.deleteRecord();
         else
             CdsAnalitico.next();
-        ds::FetchPulse::beat();
+        ds::WorkPulse::beat();
     }
     CdsAnalitico.first();
     Imprime();

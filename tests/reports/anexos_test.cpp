@@ -2,7 +2,7 @@
 
 #include "app/screen_registry.h"
 #include "app/windows/aguarde_vista.h"
-#include "platform/dataset/fetch_pulse.h"
+#include "platform/dataset/work_pulse.h"
 #include "registration/vinculo.h"
 #include "relatorios_fixture.h"
 
@@ -643,7 +643,7 @@ TEST_F(AnexosTest, ALongReportLetsEventsRunUnderTheWaitWindow) {
             QTimer::singleShot(0, [&] { disparou = true; });
             QElapsedTimer t;
             t.start();
-            while (!disparou && t.elapsed() < 5000) ds::FetchPulse::beat();
+            while (!disparou && t.elapsed() < 5000) ds::WorkPulse::beat();
             duranteORelatorio = disparou;
             aguarde = janelasAguarde() == 1;
         });
@@ -657,7 +657,7 @@ TEST_F(AnexosTest, ALongReportLetsEventsRunUnderTheWaitWindow) {
     // Outside a print run nothing beats.
     disparou = false;
     QTimer::singleShot(0, [&] { disparou = true; });
-    ds::FetchPulse::beat();
+    ds::WorkPulse::beat();
     EXPECT_FALSE(disparou);
     QApplication::processEvents();
 }

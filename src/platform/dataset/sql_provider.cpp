@@ -1,6 +1,6 @@
 #include "sql_provider.h"
 
-#include "fetch_pulse.h"
+#include "work_pulse.h"
 #include "filter_expression.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
@@ -92,7 +92,7 @@ void SqlProvider::fetch(ClientDataset& ds) {
                            (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
                                QStringLiteral("No SQL statement available"),
                            ds.name());
-    FetchPulse::beat();  // before the query, which may hold the thread a while
+    WorkPulse::beat();  // before the query, which may hold the thread a while
     std::unique_ptr<db::Statement> st = conn_.takePrepared(sql);
     if (!st) st = conn_.prepare(sql);
     bindParams(*st, ds);
@@ -175,7 +175,7 @@ void SqlProvider::fetch(ClientDataset& ds) {
                 vals[m.field] = std::move(v);
             }
             ds.addLoadedRow(std::move(vals));
-            FetchPulse::beat();
+            WorkPulse::beat();
         }
     } catch (...) {
         ds.endBulkLoad();

@@ -1,7 +1,7 @@
 #include "dataset_fixtures.h"
 
 #include "platform/dataset/client_dataset.h"
-#include "platform/dataset/fetch_pulse.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/db/statement.h"
 #include "test_database.h"
@@ -327,12 +327,12 @@ TEST_F(ProviderTest, FetchBeatsTheLivePulseBetweenRows) {
 
     int externo = 0, interno = 0, dentro = 0;
     {
-        const FetchPulse fora([&] { ++externo; }, 0);
+        const WorkPulse fora([&] { ++externo; }, 0);
         {
-            const FetchPulse pulso(
+            const WorkPulse pulso(
                 [&] {
                     ++interno;
-                    FetchPulse::beat();  // not again inside its own action
+                    WorkPulse::beat();  // not again inside its own action
                     ++dentro;
                 },
                 0);
@@ -350,7 +350,7 @@ TEST_F(ProviderTest, FetchBeatsTheLivePulseBetweenRows) {
 
     // With an interval, only once it has passed.
     int lento = 0;
-    const FetchPulse pulso([&] { ++lento; }, 60000);
+    const WorkPulse pulso([&] { ++lento; }, 60000);
     reabre();
     EXPECT_EQ(lento, 0);
 }

@@ -1,4 +1,4 @@
-#include "platform/dataset/fetch_pulse.h"
+#include "platform/dataset/work_pulse.h"
 
 #include <QScopeGuard>
 
@@ -7,24 +7,24 @@
 namespace ds {
 
 namespace {
-FetchPulse*& current() {
-    static FetchPulse* pulse = nullptr;
+WorkPulse*& current() {
+    static WorkPulse* pulse = nullptr;
     return pulse;
 }
 }  // namespace
 
-FetchPulse::FetchPulse(std::function<void()> action, int intervalMs)
+WorkPulse::WorkPulse(std::function<void()> action, int intervalMs)
     : action_(std::move(action)), intervalMs_(intervalMs), previous_(current()) {
     clock_.start();
     current() = this;
 }
 
-FetchPulse::~FetchPulse() {
+WorkPulse::~WorkPulse() {
     current() = previous_;
 }
 
-void FetchPulse::beat() {
-    FetchPulse* p = current();
+void WorkPulse::beat() {
+    WorkPulse* p = current();
     // The action may read the database itself: no beat inside it.
     if (!p || p->running_ || p->clock_.elapsed() < p->intervalMs_) return;
     p->running_ = true;
