@@ -565,11 +565,21 @@ QString ConsultaContasBalancete(bool financeiro, bool analitico, const QString& 
     QString contas = QStringLiteral("SELECT SUBSTRING(CONDIA_TCE.BALCO FROM 1 FOR 1) AS ORDEM, ");
     contas += analitico ? QStringLiteral("CONDIA_TCE.BALCO AS BALCO ")
                         : QStringLiteral("CONPLA_TCE.N5 AS BALCO, CONPLA_TCE.D_C AS D_C ");
-    contas += QStringLiteral(
-        "FROM CONDIA_TCE INNER JOIN CONPLA_TCE ON CONPLA_TCE.BALCO = CONDIA_TCE.BALCO "
-        "WHERE EXTRACT(YEAR FROM CONDIA_TCE.DATAE) = (select cadcli.mexer from cadcli) ");
-    contas += QStringLiteral("AND EXTRACT(MONTH FROM CONDIA_TCE.DATAE) ") +
-              (financeiro ? QStringLiteral("<= ") : QStringLiteral("= ")) + MesATU + QStringLiteral(" ");
+    contas +=
+        QStringLiteral("FROM CONDIA_TCE INNER JOIN CONPLA_TCE ON CONPLA_TCE.BALCO = CONDIA_TCE.BALCO WHERE ");
+    // The year of the client record and the month: up to the month on II; on III the month itself,
+    // compared with the year in one expression (as two equalities the engine takes them for a
+    // narrow filter and reads the whole journal instead of each account's entries).
+    if (financeiro)
+        contas += QStringLiteral(
+                      "EXTRACT(YEAR FROM CONDIA_TCE.DATAE) = (select cadcli.mexer from cadcli) "
+                      "AND EXTRACT(MONTH FROM CONDIA_TCE.DATAE) <= ") +
+                  MesATU + QStringLiteral(" ");
+    else
+        contas += QStringLiteral(
+                      "EXTRACT(YEAR FROM CONDIA_TCE.DATAE) * 100 + EXTRACT(MONTH FROM CONDIA_TCE.DATAE) = "
+                      "(select cadcli.mexer from cadcli) * 100 + ") +
+                  MesATU + QStringLiteral(" ");
     if (analitico && financeiro) contas += QStringLiteral(" AND CONPLA_TCE.TIPO = 'A' ");
     if (!analitico || financeiro) contas += condicao + QStringLiteral(" ");
     contas += financeiro ? QStringLiteral("and CONPLA_TCE.IDENTIFICADOR_SUP_FINAN = 'F' ")

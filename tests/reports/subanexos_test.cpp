@@ -514,7 +514,8 @@ TEST_F(BalanceteTest, ListaDeContasComoAConsultaDeUmaVez) {
     conta("111110300", "APLICACOES", "D", "A", "111100000", "F", "");
     conta("111120100", "SEM PAI", "D", "A", "111199999", "F", "");
     // Entries of 10 each: without account, of the year before, after the month, of kind 40 and 35,
-    // on a code with a trailing blank, on an account whose parent the chart lacks.
+    // on a code with a trailing blank, on an account whose parent the chart lacks, in January of
+    // the year before.
     const struct {
         int ug;
         const char *data, *balco;
@@ -522,7 +523,7 @@ TEST_F(BalanceteTest, ListaDeContasComoAConsultaDeUmaVez) {
     } entradas[] = {{1, "2025-03-01", "", 10},           {1, "2024-12-31", "211110100", 10},
                     {2, "2025-12-10", "111110300", 10},  {2, "2025-03-20", "111110300", 40},
                     {1, "2025-03-21", "111110100 ", 10}, {1, "2025-03-22", "111120100", 10},
-                    {2, "2025-01-22", "522110100", 35}};
+                    {2, "2025-01-22", "522110100", 35},  {1, "2024-01-15", "522110100", 10}};
     int seq = 20;
     for (const auto& e : entradas) lanc(seq++, e.ug, e.data, e.balco, "10", "0", e.ie);
     owner().execute("UPDATE CONDIA_TCE SET BALCO = NULL WHERE SEQUENCIA = 20");
