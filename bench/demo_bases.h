@@ -3,12 +3,21 @@
 // The demo municipality's databases of a scale, made once under a base folder and reused while the
 // generator and the schema library that made them stay the same.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace bench {
 
 // BASE/sSCALE/VENK2025.FDB (with VENK2024.FDB beside it), made when missing or made by another
 // build of the generator or the schema.
 QString bancoDemo(const QString& base, int escala);
+
+// The numbers of a comma list ("20,80").
+inline QList<int> listaInteiros(const QString& texto) {
+    QList<int> l;
+    for (const QString& s : texto.split(u',', Qt::SkipEmptyParts)) l << s.trimmed().toInt();
+    return l;
+}
 
 }  // namespace bench

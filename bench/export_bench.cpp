@@ -282,11 +282,6 @@ class Bancada {
     }
 };
 
-QList<int> inteiros(const QString& texto) {
-    QList<int> l;
-    for (const QString& s : texto.split(u',', Qt::SkipEmptyParts)) l << s.trimmed().toInt();
-    return l;
-}
 
 }  // namespace
 
@@ -322,10 +317,10 @@ int main(int argc, char* argv[]) {
         for (const QString& l : linhas) std::printf("  análise: %s\n", qPrintable(l));
     };
 
-    const QList<int> escalas = inteiros(parser.value(QStringLiteral("scales")));
-    QList<int> entidades = inteiros(parser.value(QStringLiteral("entities")));
+    const QList<int> escalas = bench::listaInteiros(parser.value(QStringLiteral("scales")));
+    QList<int> entidades = bench::listaInteiros(parser.value(QStringLiteral("entities")));
     if (entidades.isEmpty()) entidades << parser.value(QStringLiteral("entity")).toInt();
-    const QList<int> meses = inteiros(parser.value(QStringLiteral("months")));
+    const QList<int> meses = bench::listaInteiros(parser.value(QStringLiteral("months")));
     if (escalas.isEmpty() || meses.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return 2;

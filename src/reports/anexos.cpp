@@ -10,10 +10,12 @@
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
 #include "platform/dataset/client_dataset.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/entidade.h"
 #include "registration/vinculo.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1223,6 +1225,12 @@ void TFrmAnexos::BtnImprimirClick() {
     std::unique_ptr<app::TfrmAguardeVista> aguarde(new app::TfrmAguardeVista);
     aguarde->show();
     aguarde->Img->repaint();
+    // The wait window is painted and the program keeps answering while the report reads and
+    // builds: events every 50 ms between rows and queries, the user's input left for after the
+    // run (a click could close the dispatcher under it).
+    const auto eventos = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    eventos();
+    const ds::WorkPulse pulso(eventos, 50);
 
     const AbaAnexos aba = abaAtiva();
     QListWidget* l = lista(aba);

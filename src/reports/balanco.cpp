@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
 
 using db::Decimal;
@@ -29,6 +30,18 @@ QString data(const QDate& d) {
 Decimal valor(ds::ClientDataset& d, const QString& campo) {
     ds::Field& f = d.fieldByName(campo);
     return f.isNull() ? Decimal() : f.asDecimal();
+}
+
+// The conditions as a WHERE clause: each starts with " AND "; empty when there is none.
+QString onde(const QString& condicoes) {
+    return condicoes.isEmpty() ? QString() : QStringLiteral(" WHERE") + condicoes.mid(4);
+}
+
+// The key of a grouped row as the engine compares it: without trailing blanks.
+QString chave(ds::Field& f) {
+    QString k = f.asString();
+    while (k.endsWith(u' ')) k.chop(1);
+    return k;
 }
 
 bool ambosNulos(ds::ClientDataset& d) {
@@ -137,17 +150,17 @@ void BalanceteFinanceiro::Incluir_Receita_Extra(const QDate& Data1, const QDate&
                 "DESPES.FICHA WHERE DESDIS.EXTRA = 'N' AND DESPES.DATAE ") +
             comparacao + data(d) + filtro_(QStringLiteral("DESPES")) + fE);
     };
-    const auto pago = [&](const QString& comparacao, const QDate& d) {
-        return soma(
-            QStringLiteral(
-                "SELECT SUM(VIEWVAPAG.VAPAG) AS PAGO FROM VIEWVAPAG INNER JOIN DESDIS ON DESDIS.FICHA = "
-                "VIEWVAPAG.FICHA WHERE DESDIS.EXTRA = 'N' AND VIEWVAPAG.DTPAG ") +
-            comparacao + data(d) + filtro_(QStringLiteral("VIEWVAPAG")) + fE);
-    };
+    const Somas pago =
+        pagamentosPorMes({},
+                         QStringLiteral("FROM VIEWVAPAG INNER JOIN DESDIS ON DESDIS.FICHA = VIEWVAPAG.FICHA "
+                                        "WHERE DESDIS.EXTRA = 'N'") +
+                             filtro_(QStringLiteral("VIEWVAPAG")) + fE,
+                         Data1, Data2)
+            .value({});
     const Decimal A = empenhado(QStringLiteral("< "), Data1);
     const Decimal C = empenhado(QStringLiteral("<= "), Data2);
-    const Decimal B = pago(QStringLiteral("< "), Data1);
-    const Decimal F = pago(QStringLiteral("<= "), Data2);
+    const Decimal B = pago.anterior.value_or(Decimal());
+    const Decimal F = pago.atual.value_or(Decimal());
     Incluir_Linha(SemTitulo, ExtraOrcamentaria, {}, {}, QStringLiteral("DESPESA ORCAM. DO EXERCICIO A PAGAR"),
                   A - B, C - F, receita_);
 
@@ -209,52 +222,103 @@ void BalanceteFinanceiro::Incluir_Saldo(ds::ClientDataset& DataSet, const QDate&
     }
 }
 
-QString BalanceteFinanceiro::SqlDespesa(const QDate& Data1, const QDate& Data2, const QString& Sinal) const {
-    const QString fD = filtro_(QStringLiteral("DESPES")) + empresa(QStringLiteral("DESDIS"));
-    const QString empenhos = QStringLiteral(
-        "(SELECT SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA "
-        "WHERE DESDIS.FUNCAO = T.FUNCAO AND DESPES.DATAE ");
-    return QStringLiteral("SELECT T.FUNCAO, T.NOME, ") + empenhos + Sinal + QLatin1Char(' ') + data(Data1) +
-           fD + QStringLiteral(") AS ANTERIOR, ") + empenhos + QStringLiteral("<= ") + data(Data2) + fD +
+QHash<QString, BalanceteFinanceiro::Somas> BalanceteFinanceiro::somasPorChave(const QString& sql) {
+    QHash<QString, Somas> r;
+    percorre(sql, [&r](ds::ClientDataset& q) {
+        Somas& s = r[chave(q.field(0))];
+        for (auto [campo, soma] : {std::pair{"ANTERIOR", &s.anterior}, std::pair{"ATUAL", &s.atual}})
+            if (ds::Field& f = q.fieldByName(QString::fromLatin1(campo)); !f.isNull()) *soma = f.asDecimal();
+    });
+    return r;
+}
+
+QString BalanceteFinanceiro::SqlDespesa() const {
+    return QStringLiteral(
+        "SELECT T.FUNCAO, T.NOME FROM TABFUNCAO T WHERE T.FUNCAO IN (SELECT DISTINCT FUNCAO FROM DESDIS) ");
+}
+
+QString BalanceteFinanceiro::SqlSomasDespesa(const QDate& Data1, const QDate& Data2,
+                                             const QString& Sinal) const {
+    return QStringLiteral("SELECT DESDIS.FUNCAO, SUM(IIF(DESPES.DATAE ") + Sinal + QLatin1Char(' ') +
+           data(Data1) + QStringLiteral(", DESPES.VADEM, NULL)) AS ANTERIOR, SUM(IIF(DESPES.DATAE <= ") +
+           data(Data2) +
            QStringLiteral(
-               ") AS ATUAL FROM TABFUNCAO T WHERE T.FUNCAO IN (SELECT DISTINCT FUNCAO FROM DESDIS) ");
+               ", DESPES.VADEM, NULL)) AS ATUAL FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA = "
+               "DESPES.FICHA") +
+           onde(filtro_(QStringLiteral("DESPES")) + empresa(QStringLiteral("DESDIS"))) +
+           QStringLiteral(" GROUP BY DESDIS.FUNCAO");
 }
 
 void BalanceteFinanceiro::Incluir_Despesa(const QDate& Data1, const QDate& Data2, const QString& Sinal) {
     // Without a vínculo every function of the budget prints, also with nothing committed.
     const bool vinculo = !filtro_(QStringLiteral("DESPES")).isEmpty();
-    percorre(SqlDespesa(Data1, Data2, Sinal), [&](ds::ClientDataset& q) {
-        if (vinculo && ambosNulos(q)) return;
+    const QHash<QString, Somas> somas = somasPorChave(SqlSomasDespesa(Data1, Data2, Sinal));
+    percorre(SqlDespesa(), [&](ds::ClientDataset& q) {
+        const Somas s = somas.value(chave(q.fieldByName(QStringLiteral("FUNCAO"))));
+        if (vinculo && s.nulas()) return;
         Incluir_Linha(SemTitulo, Orcamentaria, {}, q.fieldByName(QStringLiteral("FUNCAO")).asString(),
-                      q.fieldByName(QStringLiteral("NOME")).asString(), valor(q, QStringLiteral("ANTERIOR")),
-                      valor(q, QStringLiteral("ATUAL")), despesa_);
+                      q.fieldByName(QStringLiteral("NOME")).asString(), s.anterior.value_or(Decimal()),
+                      s.atual.value_or(Decimal()), despesa_);
     });
 }
 
-QString BalanceteFinanceiro::SqlDespesaExtra(const QDate& Data1, const QDate& Data2) const {
-    const QString fV = filtro_(QStringLiteral("VIEWVAPAG"));
+QString BalanceteFinanceiro::SqlDespesaExtra() const {
     QString fI;
-    if (!fV.isEmpty())
+    if (!filtro_(QStringLiteral("VIEWVAPAG")).isEmpty())
         fI = QStringLiteral(" AND F.FICHA IN (SELECT DISTINCT FICHA FROM DESPES WHERE VADEM <>0 ") +
              filtro_(QStringLiteral("DESPES")) + QLatin1Char(')');
     fI += empresa(QStringLiteral("F"));
-    const QString pagos = QStringLiteral(
-        "(SELECT SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG WHERE VIEWVAPAG.FICHA = F.FICHA AND VIEWVAPAG.DTPAG ");
     // An item whose unit code matches no unit still prints (blank caption): its payments belong
     // to the statement.
-    return QStringLiteral("SELECT F.FICHA, T.NOME, ") + pagos + QStringLiteral("< ") + data(Data1) + fV +
-           QStringLiteral(") AS ANTERIOR, ") + pagos + QStringLiteral("<= ") + data(Data2) + fV +
-           QStringLiteral(
-               ") AS ATUAL FROM DESDIS F LEFT JOIN TABUNIDADE T ON T.CODLO = F.CODLO WHERE F.EXTRA = 'S'") +
+    return QStringLiteral(
+               "SELECT F.FICHA, T.NOME FROM DESDIS F LEFT JOIN TABUNIDADE T ON T.CODLO = F.CODLO WHERE "
+               "F.EXTRA = 'S'") +
            fI + QStringLiteral(" ORDER BY F.FICHA");
 }
 
+QHash<QString, BalanceteFinanceiro::Somas> BalanceteFinanceiro::pagamentosPorMes(
+    const QString& expressaoChave, const QString& origem, const QDate& Data1, const QDate& Data2) {
+    QHash<QString, Somas> r;
+    const auto le = [&](const QString& datas, bool anterior) {
+        const QString sql =
+            QStringLiteral("SELECT ") + (expressaoChave.isEmpty() ? QStringLiteral("''") : expressaoChave) +
+            QStringLiteral(" AS CHAVE, SUM(VIEWVAPAG.VAPAG) AS VALOR ") + origem + datas +
+            (expressaoChave.isEmpty() ? QString() : QStringLiteral(" GROUP BY ") + expressaoChave);
+        percorre(sql, [&](ds::ClientDataset& q) {
+            ds::Field& valor = q.fieldByName(QStringLiteral("VALOR"));
+            if (valor.isNull()) return;
+            Somas& s = r[chave(q.field(0))];
+            if (anterior) s.anterior = s.anterior.value_or(Decimal()) + valor.asDecimal();
+            s.atual = s.atual.value_or(Decimal()) + valor.asDecimal();
+        });
+    };
+    // Before the year, each month of the year before Data1, then Data1 to Data2.
+    const QDate ano(Data1.year(), 1, 1);
+    const QString pagamento = QStringLiteral(" AND VIEWVAPAG.DTPAG ");
+    le(pagamento + QStringLiteral("< ") + data(std::min(ano, Data1)), true);
+    for (QDate de = ano; de < Data1;) {
+        const QDate ate = std::min(de.addMonths(1), Data1);
+        le(pagamento + QStringLiteral(">= ") + data(de) + pagamento + QStringLiteral("< ") + data(ate), true);
+        de = ate;
+    }
+    le(pagamento + QStringLiteral(">= ") + data(Data1) + pagamento + QStringLiteral("<= ") + data(Data2),
+       false);
+    return r;
+}
+
 void BalanceteFinanceiro::Incluir_Despesa_Extra(const QDate& Data1, const QDate& Data2) {
-    percorre(SqlDespesaExtra(Data1, Data2), [this](ds::ClientDataset& q) {
-        if (ambosNulos(q)) return;
+    const QHash<QString, Somas> somas = pagamentosPorMes(
+        QStringLiteral("F.FICHA"),
+        QStringLiteral(
+            "FROM DESDIS F INNER JOIN VIEWVAPAG ON VIEWVAPAG.FICHA = F.FICHA WHERE F.EXTRA = 'S'") +
+            filtro_(QStringLiteral("VIEWVAPAG")),
+        Data1, Data2);
+    percorre(SqlDespesaExtra(), [&](ds::ClientDataset& q) {
+        const Somas s = somas.value(chave(q.fieldByName(QStringLiteral("FICHA"))));
+        if (s.nulas()) return;
         Incluir_Linha(SemTitulo, ExtraOrcamentaria, {}, q.fieldByName(QStringLiteral("FICHA")).asString(),
-                      q.fieldByName(QStringLiteral("NOME")).asString(), valor(q, QStringLiteral("ANTERIOR")),
-                      valor(q, QStringLiteral("ATUAL")), despesa_);
+                      q.fieldByName(QStringLiteral("NOME")).asString(), s.anterior.value_or(Decimal()),
+                      s.atual.value_or(Decimal()), despesa_);
     });
 }
 

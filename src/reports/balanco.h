@@ -9,10 +9,12 @@
 #include "reports/anexos_mensais.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Gives a balance-sheet line table its layout (GRUPO, GRUPO2, GRUPO3, CODIGO, NOME and the
 // amounts ANTERIOR, MES, TOTAL as currency) and opens it empty. Rows keep the order in which
@@ -49,10 +51,28 @@ class BalanceteFinanceiro {
     // SQL of the builders, for the run's dates and filters.
     QString SqlReceita(int consulta, const QDate& Data1, const QDate& Data2) const;  // 1, 2 or 3
     QString SqlSaldo(const QString& prefixo, const QDate& Data1, const QString& Sinal) const;
-    QString SqlDespesa(const QDate& Data1, const QDate& Data2, const QString& Sinal) const;
-    QString SqlDespesaExtra(const QDate& Data1, const QDate& Data2) const;
+    // The expense lines: the list (functions; extra-budget items with their unit) and the sums of
+    // every line by its key (FUNCAO: one grouped read; FICHA: read month by month, see
+    // pagamentosPorMes).
+    QString SqlDespesa() const;
+    QString SqlSomasDespesa(const QDate& Data1, const QDate& Data2, const QString& Sinal) const;
+    QString SqlDespesaExtra() const;
 
   private:
+    // The previous and current sums of a line as read (null when nothing was summed).
+    struct Somas {
+        std::optional<db::Decimal> anterior, atual;
+        bool nulas() const { return !anterior && !atual; }
+    };
+    // The rows of a grouped read by their first column (without trailing blanks).
+    QHash<QString, Somas> somasPorChave(const QString& sql);
+    // The payments (VIEWVAPAG) of `origem` ("FROM ... WHERE ..." without the payment date) by the
+    // key expression (one line under "" without one), before Data1 and up to Data2. They are read
+    // on the payment date's index month by month (what came before the year, each month up to
+    // Data1, then Data1 to Data2), so that no single query holds the window for long.
+    QHash<QString, Somas> pagamentosPorMes(const QString& expressaoChave, const QString& origem,
+                                           const QDate& Data1, const QDate& Data2);
+
     // The entity condition on an alias: " AND X.EMPRESA = '12'"; empty for the consolidated scope.
     QString empresa(const QString& alias) const;
     // Opens CdsAux on sql, calls linha for every row, closes it.

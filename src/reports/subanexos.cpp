@@ -4,6 +4,7 @@
 #include "common/message_dialog.h"
 #include "common/routines.h"
 #include "data/data_module.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/widgets/dialogs.h"
 #include "reports/elementos_relatorio.h"
 
@@ -479,8 +480,6 @@ void TFrmBalanceteTce::SpeedButton1Click() {
                             {QStringLiteral("&Analitica"), QStringLiteral("&Sintética")}, 0, ui::mrNo);
     const bool analitico = escolha == ui::mrYes;
     tipoRelatorio_ = analitico ? QStringLiteral("ANALITICO") : QStringLiteral("SINTETICO");
-    condicaoTipo_ = analitico ? QStringLiteral(" AND CONPLA_TCE.TIPO = 'A' ")
-                              : QStringLiteral(" AND CONPLA_TCE.TIPO = 'S' ");
 
     const bool financeiro = sistema_ == Sistema::Financeiro;
     LayoutAnexo layout;
@@ -556,34 +555,52 @@ QString TFrmBalanceteTce::janelaDiario(const QString& condicao) const {
            QStringLiteral(" ORDER BY CONDIA_TCE.BALCO");
 }
 
-QString TFrmBalanceteTce::consultaContas(const QString& condicao) const {
-    const bool financeiro = sistema_ == Sistema::Financeiro;
-    const bool analitico = tipoRelatorio_ == QLatin1String("ANALITICO");
+QString ConsultaContasBalancete(bool financeiro, bool analitico, const QString& MesATU,
+                                const QString& condicao) {
+    // The journal's accounts are gathered first on their short codes (an account's codes that
+    // differ in trailing blanks stay apart, as their names do), and the names are joined to the
+    // few rows left: grouping every entry with its long name costs more than reading it. The
+    // journal's BALCO is never null here by the join; a condition of its own would lead the engine
+    // to read the whole journal instead of each account's entries by the account index.
+    QString contas = QStringLiteral("SELECT SUBSTRING(CONDIA_TCE.BALCO FROM 1 FOR 1) AS ORDEM, ");
+    contas += analitico ? QStringLiteral("CONDIA_TCE.BALCO AS BALCO ")
+                        : QStringLiteral("CONPLA_TCE.N5 AS BALCO, CONPLA_TCE.D_C AS D_C ");
+    contas +=
+        QStringLiteral("FROM CONDIA_TCE INNER JOIN CONPLA_TCE ON CONPLA_TCE.BALCO = CONDIA_TCE.BALCO WHERE ");
+    // The year of the client record and the month: up to the month on II; on III the month itself,
+    // compared with the year in one expression (as two equalities the engine takes them for a
+    // narrow filter and reads the whole journal instead of each account's entries).
+    if (financeiro)
+        contas += QStringLiteral(
+                      "EXTRACT(YEAR FROM CONDIA_TCE.DATAE) = (select cadcli.mexer from cadcli) "
+                      "AND EXTRACT(MONTH FROM CONDIA_TCE.DATAE) <= ") +
+                  MesATU + QStringLiteral(" ");
+    else
+        contas += QStringLiteral(
+                      "EXTRACT(YEAR FROM CONDIA_TCE.DATAE) * 100 + EXTRACT(MONTH FROM CONDIA_TCE.DATAE) = "
+                      "(select cadcli.mexer from cadcli) * 100 + ") +
+                  MesATU + QStringLiteral(" ");
+    if (analitico && financeiro) contas += QStringLiteral(" AND CONPLA_TCE.TIPO = 'A' ");
+    if (!analitico || financeiro) contas += condicao + QStringLiteral(" ");
+    contas += financeiro ? QStringLiteral("and CONPLA_TCE.IDENTIFICADOR_SUP_FINAN = 'F' ")
+                         : QStringLiteral("and CONPLA_TCE.GRUPO = 'O' ");
+    contas += analitico ? QStringLiteral("GROUP BY 1, CONDIA_TCE.BALCO, CHAR_LENGTH(CONDIA_TCE.BALCO)")
+                        : QStringLiteral("GROUP BY 1, 2, 3");
+
     QString valores;
     for (const char* c : kCamposSaldo)
         valores += QStringLiteral(", CAST(0 AS NUMERIC(18,2)) AS ") + QString::fromLatin1(c);
-    QString sql = QStringLiteral("SELECT SUBSTRING(CONDIA_TCE.BALCO FROM 1 FOR 1) AS ORDEM, ");
+    QString sql = QStringLiteral("SELECT X.ORDEM AS ORDEM, X.BALCO AS BALCO, ");
     if (analitico)
         sql += QStringLiteral(
-            "CONDIA_TCE.BALCO AS BALCO, CONDIA_TCE.BALCO || ' - ' || CONPLA_TCE.TITCO AS NOME_CONTA, "
-            "CONPLA_TCE.D_C AS D_C, CONPLA_TCE.TIPO AS TIPO");
+            "X.BALCO || ' - ' || CONPLA_TCE.TITCO AS NOME_CONTA, CONPLA_TCE.D_C AS D_C, CONPLA_TCE.TIPO AS "
+            "TIPO");
     else
-        sql += QStringLiteral(
-            "CONPLA_TCE.N5 AS BALCO, C.BALCO || ' - ' || C.TITCO AS NOME_CONTA, CONPLA_TCE.D_C AS D_C, "
-            "C.TIPO AS TIPO");
-    sql += valores + QStringLiteral(", CAST(' ' AS VARCHAR(2)) AS GRUPO ");
-    sql += QStringLiteral("FROM CONDIA_TCE INNER JOIN CONPLA_TCE ON CONPLA_TCE.BALCO = CONDIA_TCE.BALCO ");
-    if (!analitico) sql += QStringLiteral("INNER JOIN CONPLA_TCE C ON C.BALCO = CONPLA_TCE.N5 ");
-    sql += QStringLiteral(
-        "WHERE CONDIA_TCE.BALCO IS NOT NULL "
-        "AND EXTRACT(YEAR FROM CONDIA_TCE.DATAE) = (select cadcli.mexer from cadcli) ");
-    sql += QStringLiteral("AND EXTRACT(MONTH FROM CONDIA_TCE.DATAE) ") +
-           (financeiro ? QStringLiteral("<= ") : QStringLiteral("= ")) + parametros().MesATU +
-           QStringLiteral(" ");
-    if (analitico && financeiro) sql += condicaoTipo_;
-    if (!analitico || financeiro) sql += condicao + QStringLiteral(" ");
-    sql += financeiro ? QStringLiteral("and CONPLA_TCE.IDENTIFICADOR_SUP_FINAN = 'F' ")
-                      : QStringLiteral("and CONPLA_TCE.GRUPO = 'O' ");
+        sql += QStringLiteral("C.BALCO || ' - ' || C.TITCO AS NOME_CONTA, X.D_C AS D_C, C.TIPO AS TIPO");
+    sql += valores + QStringLiteral(", CAST(' ' AS VARCHAR(2)) AS GRUPO FROM (") + contas +
+           QStringLiteral(") X ");
+    sql += analitico ? QStringLiteral("INNER JOIN CONPLA_TCE ON CONPLA_TCE.BALCO = X.BALCO ")
+                     : QStringLiteral("INNER JOIN CONPLA_TCE C ON C.BALCO = X.BALCO ");
     sql += QStringLiteral("GROUP BY 1, 2, 3, 4, 5 ORDER BY 1, 2, 4");
     return sql;
 }
@@ -604,24 +621,33 @@ void TFrmBalanceteTce::MontaBalancete() {
     CdsAtu.setCommandText(janelaDiario(*condicao));
     CdsAtu.open();
     GravaArquivoTrabalho(CdsAtu, arquivo, ds::PacketFormat::Binary);
+    ds::WorkPulse::beat();
 
     // Entries sorted by account, so the rows of an exact code or a prefix are one run.
     std::vector<Lancamento> diario;
     diario.reserve(static_cast<std::size_t>(CdsAtu.recordCount()));
+    ds::Field& balco = CdsAtu.fieldByName(QStringLiteral("BALCO"));
+    ds::Field& datae = CdsAtu.fieldByName(QStringLiteral("DATAE"));
+    ds::Field& ie = CdsAtu.fieldByName(QStringLiteral("IE"));
+    ds::Field& empresa = CdsAtu.fieldByName(QStringLiteral("EMPRESA"));
+    ds::Field& debit = CdsAtu.fieldByName(QStringLiteral("DEBIT"));
+    ds::Field& credi = CdsAtu.fieldByName(QStringLiteral("CREDI"));
     for (CdsAtu.first(); !CdsAtu.eof(); CdsAtu.next()) {
         Lancamento l;
-        l.balco = CdsAtu.fieldByName(QStringLiteral("BALCO")).asString().toUpper();
+        l.balco = balco.asString().toUpper();
         while (l.balco.endsWith(u' ')) l.balco.chop(1);
-        l.data = CdsAtu.fieldByName(QStringLiteral("DATAE")).asDate();
-        l.ie = CdsAtu.fieldByName(QStringLiteral("IE")).asInteger();
-        l.empresa = CdsAtu.fieldByName(QStringLiteral("EMPRESA")).asInteger();
-        l.debit = decimal(CdsAtu.fieldByName(QStringLiteral("DEBIT")));
-        l.credi = decimal(CdsAtu.fieldByName(QStringLiteral("CREDI")));
+        l.data = datae.asDate();
+        l.ie = ie.asInteger();
+        l.empresa = empresa.asInteger();
+        l.debit = decimal(debit);
+        l.credi = decimal(credi);
         diario.push_back(std::move(l));
+        ds::WorkPulse::beat();
     }
     CdsAtu.close();
     std::stable_sort(diario.begin(), diario.end(),
                      [](const Lancamento& a, const Lancamento& b) { return a.balco < b.balco; });
+    ds::WorkPulse::beat();
 
     // Entity filter of the sums: the run's entity, or the group's entities.
     std::set<int> empresas;
@@ -660,7 +686,9 @@ void TFrmBalanceteTce::MontaBalancete() {
     };
 
     CdsAnalitico.close();
-    CdsAnalitico.setCommandText(consultaContas(*condicao));
+    CdsAnalitico.setCommandText(ConsultaContasBalancete(sistema_ == Sistema::Financeiro,
+                                                        tipoRelatorio_ == QLatin1String("ANALITICO"),
+                                                        parametros().MesATU, *condicao));
     CdsAnalitico.open();
     const bool sintetico = tipoRelatorio_ == QLatin1String("SINTETICO");
     CdsAnalitico.first();
@@ -685,6 +713,7 @@ void TFrmBalanceteTce::MontaBalancete() {
             CdsAnalitico.deleteRecord();
         else
             CdsAnalitico.next();
+        ds::WorkPulse::beat();
     }
     CdsAnalitico.first();
     Imprime();

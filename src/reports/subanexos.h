@@ -207,6 +207,11 @@ QString PadraoCasamento(const QString& codigo);
 struct SaldosConta {
     db::Decimal DEVANT, CREANT, DEBITOMES, CREDITOMES, DEVMOV, CREMOV, DEVSAL, CRESAL;
 };
+// The account list of a trial balance: ORDEM, BALCO, NOME_CONTA, D_C, TIPO and the amount
+// columns at zero, for the financial or the budgetary system, the analytic or synthetic kind,
+// the month (two digits) and the entity condition on CONDIA_TCE.UG.
+QString ConsultaContasBalancete(bool financeiro, bool analitico, const QString& MesATU,
+                                const QString& condicao);
 // The balance arithmetic by the account's nature ("D" debit, anything else credit).
 SaldosConta CalculaSaldos(const QString& D_C, const db::Decimal& prevDeb, const db::Decimal& prevCre,
                           const db::Decimal& movDeb, const db::Decimal& movCre);
@@ -232,11 +237,9 @@ class TFrmBalanceteTce : public TFrmRelatorioAnexo {
   private:
     void MontaBalancete();
     QString janelaDiario(const QString& condicao) const;
-    QString consultaContas(const QString& condicao) const;
 
     Sistema sistema_;
     QString tipoRelatorio_;  // "ANALITICO" or "SINTETICO"
-    QString condicaoTipo_;
     ds::SqlProvider DspAnalitico;
     ds::SqlProvider DspAtu;
 };

@@ -2,6 +2,7 @@
 
 #include "app/screen_registry.h"
 #include "app/windows/aguarde_vista.h"
+#include "platform/dataset/work_pulse.h"
 #include "registration/vinculo.h"
 #include "relatorios_fixture.h"
 
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -621,6 +623,43 @@ TEST_F(AnexosTest, ReportFailureFreesTheWaitWindowAndPropagates) {
     ASSERT_EQ(execucoes.size(), 1u);
     EXPECT_TRUE(execucoes[0].aguardeVisivel);
     EXPECT_EQ(janelasAguarde(), 0);
+}
+
+// A long report keeps the program answering: its loops and reads beat the dispatcher's pulse,
+// which lets the events run (a timer here) while the wait window is up.
+TEST_F(AnexosTest, ALongReportLetsEventsRunUnderTheWaitWindow) {
+    class RelatorioLongo : public RelatorioAnexo {
+      public:
+        explicit RelatorioLongo(std::function<void()> corpo) : corpo_(std::move(corpo)) {}
+        void imprime(const ParametrosAnexos&, const ContextoAnexos&) override { corpo_(); }
+
+      private:
+        std::function<void()> corpo_;
+    };
+    registra("TFrmMen_Anexo_V");
+    bool disparou = false, duranteORelatorio = false, aguarde = false;
+    RegistroRelatoriosAnexos::instancia().registra("TFrmMen_Anexo_V", [&] {
+        return std::make_unique<RelatorioLongo>([&] {
+            QTimer::singleShot(0, [&] { disparou = true; });
+            QElapsedTimer t;
+            t.start();
+            while (!disparou && t.elapsed() < 5000) ds::WorkPulse::beat();
+            duranteORelatorio = disparou;
+            aguarde = janelasAguarde() == 1;
+        });
+    });
+    escolhe(AbaAnexos::BAL, 4);
+    tela->BtnImprimirClick();
+    EXPECT_TRUE(duranteORelatorio);
+    EXPECT_TRUE(aguarde);
+    EXPECT_EQ(janelasAguarde(), 0);
+
+    // Outside a print run nothing beats.
+    disparou = false;
+    QTimer::singleShot(0, [&] { disparou = true; });
+    ds::WorkPulse::beat();
+    EXPECT_FALSE(disparou);
+    QApplication::processEvents();
 }
 
 TEST_F(AnexosTest, DigitacaoOpensTheEntryFormOfTheItem) {

@@ -351,6 +351,125 @@ TEST_F(BalancoTest, MesVazio) {
     EXPECT_FALSE(t.contains(QStringLiteral("RECEITAS CORRENTES")));
 }
 
+// The expense lines read their sums in grouped queries beside the list (payments month by month):
+// the same lines as one query per line (sums of the line's commitments or payments, null when
+// there are none), and the same budget payments on the revenue side, with and without entity and
+// vínculo, in January ("<=") and in other months, for a function and an extra-budget item without
+// anything, a commitment of nothing, payments before the year and after the month.
+TEST_F(BalancoTest, DespesaSomadaDeUmaVezComoPorLinha) {
+    movimento();
+    db::Connection& c = owner();
+    c.execute(
+        "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, CODLO, FUNCAO) VALUES (32, 2, 'S', '0100201', NULL)");
+    c.execute(
+        "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM, VINGRUPO, VINCODIGO) "
+        "VALUES (20, 25, 20, 'OR', '2025-04-02', 0, '001', '001')");
+    c.execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VAPAG) VALUES (6, 3, '2025-04-02', 5.00)");
+    c.execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VAPAG) VALUES (6, 4, '2024-12-20', 3.00)");
+    c.execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VAPAG) VALUES (3, 1, '2024-12-21', 7.00)");
+    c.execute("INSERT INTO DESSUB (PKEMP, NUMSUB, DTPAG, VAPAG) VALUES (3, 2, '2025-02-28', 11.00)");
+
+    // The reference: one query per line, as the statement read them before.
+    const auto porLinha = [](const QString& fD, const QString& fV, const QString& fI, const QString& sinal,
+                             const QString& d1, const QString& d2) {
+        const QString emp = QStringLiteral(
+            "(SELECT SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA "
+            "WHERE DESDIS.FUNCAO = T.FUNCAO AND DESPES.DATAE ");
+        const QString pag = QStringLiteral(
+            "(SELECT SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG WHERE VIEWVAPAG.FICHA = F.FICHA AND "
+            "VIEWVAPAG.DTPAG ");
+        return QStringList{
+            "SELECT T.FUNCAO, T.NOME, " + emp + sinal + " '" + d1 + "'" + fD + ") AS ANTERIOR, " + emp +
+                "<= '" + d2 + "'" + fD +
+                ") AS ATUAL FROM TABFUNCAO T WHERE T.FUNCAO IN (SELECT DISTINCT FUNCAO FROM DESDIS) ",
+            "SELECT F.FICHA, T.NOME, " + pag + "< '" + d1 + "'" + fV + ") AS ANTERIOR, " + pag + "<= '" + d2 +
+                "'" + fV +
+                ") AS ATUAL FROM DESDIS F LEFT JOIN TABUNIDADE T ON T.CODLO = F.CODLO WHERE F.EXTRA = 'S'" +
+                fI + " ORDER BY F.FICHA"};
+    };
+    const auto texto = [](const QVariant& v) {
+        return v.isValid() ? v.value<db::Decimal>().toString() : "-";
+    };
+    const auto linhas = [&](ds::ClientDataset& t) {
+        QStringList r;
+        for (t.first(); !t.eof(); t.next())
+            r << t.fieldByName("CODIGO").asString() + " " + t.fieldByName("NOME").asString() + " " +
+                     texto(t.fieldByName("ANTERIOR").value()) + " " + texto(t.fieldByName("TOTAL").value());
+        return r;
+    };
+
+    const struct {
+        const char *empresa, *vinculo;
+        QDate d1, d2;
+        const char* sinal;
+    } casos[] = {
+        {"0", "", {2025, 3, 1}, {2025, 3, 31}, "<"},   {"1", "", {2025, 3, 1}, {2025, 3, 31}, "<"},
+        {"2", "", {2025, 3, 1}, {2025, 3, 31}, "<"},   {"0", "001", {2025, 3, 1}, {2025, 3, 31}, "<"},
+        {"0", "", {2025, 1, 1}, {2025, 1, 31}, "<="},  {"1", "001", {2025, 1, 1}, {2025, 1, 31}, "<="},
+        {"0", "", {2025, 12, 1}, {2025, 12, 31}, "<"}, {"2", "", {2025, 2, 1}, {2025, 2, 28}, "<"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.empresa) + " " + caso.vinculo + " " + caso.d1.toString().toStdString());
+        const QString vinculo = QString::fromLatin1(caso.vinculo);
+        const auto filtro = [&](const QString& alias) { return RETORNA_FILTRO(alias, vinculo, vinculo); };
+        const QString emp = QString::fromLatin1(caso.empresa);
+        ds::ClientDataset receita, despesa;
+        AbreLinhasBalanco(receita);
+        AbreLinhasBalanco(despesa);
+        BalanceteFinanceiro b(*dm_, receita, despesa, filtro, emp);
+        b.Incluir_Despesa(caso.d1, caso.d2, QString::fromLatin1(caso.sinal));
+        b.Incluir_Despesa_Extra(caso.d1, caso.d2);
+        b.Incluir_Receita_Extra(caso.d1, caso.d2);
+
+        ds::ClientDataset esperado;
+        AbreLinhasBalanco(esperado);
+        const QString fE = emp == "0" ? QString() : " AND DESDIS.EMPRESA = '" + emp + "'";
+        QString fI = vinculo.isEmpty()
+                         ? QString()
+                         : " AND F.FICHA IN (SELECT DISTINCT FICHA FROM DESPES WHERE VADEM <>0 " +
+                               filtro("DESPES") + ")";
+        if (emp != "0") fI += " AND F.EMPRESA = '" + emp + "'";
+        const QStringList sqls =
+            porLinha(filtro("DESPES") + fE, filtro("VIEWVAPAG"), fI, QString::fromLatin1(caso.sinal),
+                     caso.d1.toString("MM/dd/yyyy"), caso.d2.toString("MM/dd/yyyy"));
+        for (int i = 0; i < 2; ++i)
+            for (const auto& r : owner().queryAll(sqls[i])) {
+                const bool nulas = !r.value(2).isValid() && !r.value(3).isValid();
+                // Functions print without a vínculo also when nothing was committed; items only with
+                // payments.
+                if (nulas && (i == 1 || !vinculo.isEmpty())) continue;
+                const auto decimal = [](const QVariant& v) {
+                    return v.isValid() ? v.value<db::Decimal>() : db::Decimal();
+                };
+                BalanceteFinanceiro::Incluir_Linha("->", "", "", r.value(0).toString(), r.value(1).toString(),
+                                                   decimal(r.value(2)), decimal(r.value(3)), esperado);
+            }
+        EXPECT_EQ(linhas(despesa), linhas(esperado));
+        EXPECT_GT(despesa.recordCount(), 0);
+
+        // Budget commitments minus payments before the month and up to its end, each in one query.
+        const auto aPagar = [&](const QString& ate) {
+            db::Decimal r;
+            for (const QString& sql :
+                 {"SELECT SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA "
+                  "WHERE "
+                  "DESDIS.EXTRA = 'N' AND DESPES.DATAE " +
+                      ate + filtro("DESPES") + fE,
+                  "SELECT -SUM(VIEWVAPAG.VAPAG) FROM VIEWVAPAG INNER JOIN DESDIS ON DESDIS.FICHA = "
+                  "VIEWVAPAG.FICHA WHERE DESDIS.EXTRA = 'N' AND VIEWVAPAG.DTPAG " +
+                      ate + filtro("VIEWVAPAG") + fE})
+                if (const QVariant v = owner().queryAll(sql).front().value(0); v.isValid())
+                    r += v.value<db::Decimal>();
+            return r.rounded(4);
+        };
+        const QString antes = "< '" + caso.d1.toString("MM/dd/yyyy") + "'";
+        const QString ate = "<= '" + caso.d2.toString("MM/dd/yyyy") + "'";
+        receita.first();
+        ASSERT_EQ(receita.fieldByName("NOME").asString(), "DESPESA ORCAM. DO EXERCICIO A PAGAR");
+        EXPECT_EQ(receita.fieldByName("ANTERIOR").asDecimal(), aPagar(antes));
+        EXPECT_EQ(receita.fieldByName("TOTAL").asDecimal(), aPagar(ate));
+    }
+}
+
 // The line builder: month = total - previous, amounts to four decimals; the balance block has
 // six lines, the last with the block's total.
 TEST_F(BalancoTest, LinhasDasTabelas) {

@@ -506,6 +506,73 @@ TEST_F(BalanceteTest, JaneiroEOrcamentario) {
     EXPECT_EQ(paginas.findText(0, "ppTotalDEBITOMES")->text, "0,00");
 }
 
+// The account list gathers the journal's codes first and joins the names to them: the same rows,
+// in the same order, as one query grouping every entry with its name, for both systems and kinds,
+// consolidated and by entity, with entries without account, of another year, after the month, of
+// any kind, an account code with a trailing blank and a parent the chart lacks.
+TEST_F(BalanceteTest, ListaDeContasComoAConsultaDeUmaVez) {
+    conta("111110300", "APLICACOES", "D", "A", "111100000", "F", "");
+    conta("111120100", "SEM PAI", "D", "A", "111199999", "F", "");
+    // Entries of 10 each: without account, of the year before, after the month, of kind 40 and 35,
+    // on a code with a trailing blank, on an account whose parent the chart lacks, in January of
+    // the year before.
+    const struct {
+        int ug;
+        const char *data, *balco;
+        int ie;
+    } entradas[] = {{1, "2025-03-01", "", 10},           {1, "2024-12-31", "211110100", 10},
+                    {2, "2025-12-10", "111110300", 10},  {2, "2025-03-20", "111110300", 40},
+                    {1, "2025-03-21", "111110100 ", 10}, {1, "2025-03-22", "111120100", 10},
+                    {2, "2025-01-22", "522110100", 35},  {1, "2024-01-15", "522110100", 10}};
+    int seq = 20;
+    for (const auto& e : entradas) lanc(seq++, e.ug, e.data, e.balco, "10", "0", e.ie);
+    owner().execute("UPDATE CONDIA_TCE SET BALCO = NULL WHERE SEQUENCIA = 20");
+
+    // The former query, grouping every entry.
+    const auto deUmaVez = [](bool financeiro, bool analitico, const QString& mes, const QString& condicao) {
+        QString sql = "SELECT SUBSTRING(CONDIA_TCE.BALCO FROM 1 FOR 1) AS ORDEM, ";
+        sql += analitico
+                   ? "CONDIA_TCE.BALCO AS BALCO, CONDIA_TCE.BALCO || ' - ' || CONPLA_TCE.TITCO AS "
+                     "NOME_CONTA, CONPLA_TCE.D_C AS D_C, CONPLA_TCE.TIPO AS TIPO"
+                   : "CONPLA_TCE.N5 AS BALCO, C.BALCO || ' - ' || C.TITCO AS NOME_CONTA, CONPLA_TCE.D_C "
+                     "AS D_C, C.TIPO AS TIPO";
+        sql += " FROM CONDIA_TCE INNER JOIN CONPLA_TCE ON CONPLA_TCE.BALCO = CONDIA_TCE.BALCO ";
+        if (!analitico) sql += "INNER JOIN CONPLA_TCE C ON C.BALCO = CONPLA_TCE.N5 ";
+        sql +=
+            "WHERE CONDIA_TCE.BALCO IS NOT NULL AND EXTRACT(YEAR FROM CONDIA_TCE.DATAE) = (select "
+            "cadcli.mexer from cadcli) AND EXTRACT(MONTH FROM CONDIA_TCE.DATAE) " +
+            QString(financeiro ? "<= " : "= ") + mes + " ";
+        if (analitico && financeiro) sql += " AND CONPLA_TCE.TIPO = 'A' ";
+        if (!analitico || financeiro) sql += condicao + " ";
+        sql += financeiro ? "and CONPLA_TCE.IDENTIFICADOR_SUP_FINAN = 'F' " : "and CONPLA_TCE.GRUPO = 'O' ";
+        return sql + "GROUP BY 1, 2, 3, 4, 5 ORDER BY 1, 2, 4";
+    };
+    const auto linhas = [&](const QString& sql) {
+        QStringList r;
+        for (const auto& l : owner().queryAll(sql)) {
+            QStringList c;
+            for (int i = 0; i < 5; ++i) c << "[" + l.value(i).toString() + "]";
+            r << c.join(' ');
+        }
+        return r;
+    };
+    int comLinhas = 0;
+    for (const bool financeiro : {true, false})
+        for (const bool analitico : {true, false})
+            for (const char* mes : {"01", "03", "12"})
+                for (const char* condicao : {"", " and CONDIA_TCE.UG = 1", " and CONDIA_TCE.UG IN (2) "}) {
+                    SCOPED_TRACE(std::string(financeiro ? "F " : "O ") + (analitico ? "A " : "S ") + mes +
+                                 condicao);
+                    const QStringList esperado = linhas(deUmaVez(financeiro, analitico, mes, condicao));
+                    EXPECT_EQ(linhas(ConsultaContasBalancete(financeiro, analitico, mes, condicao)),
+                              esperado);
+                    comLinhas += esperado.isEmpty() ? 0 : 1;
+                }
+    EXPECT_GT(comLinhas, 20);
+    // The code with a trailing blank is a row of its own in the analytic kind.
+    EXPECT_EQ(linhas(ConsultaContasBalancete(true, true, "03", "")).filter("[111110100 ]").size(), 1);
+}
+
 // A work folder that cannot be written stops the report with a message naming the file.
 TEST_F(BalanceteTest, PastaDeTrabalhoSemGravacaoAvisaENaoImprime) {
     QFile arquivo(pasta.filePath("arquivo"));

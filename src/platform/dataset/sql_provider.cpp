@@ -3,6 +3,7 @@
 #include "filter_expression.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "work_pulse.h"
 
 #include <QHash>
 
@@ -175,8 +176,10 @@ void SqlProvider::fetch(ClientDataset& ds) {
                 vals[m.field] = std::move(v);
             }
             rows.push_back(std::move(vals));
+            WorkPulse::beat();
         }
     };
+    WorkPulse::beat();  // before the query, which may hold the thread a while
     try {
         conn_.runRead(sql, read);
     } catch (...) {

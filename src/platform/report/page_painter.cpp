@@ -1,5 +1,7 @@
 #include "platform/report/page_painter.h"
 
+#include "platform/dataset/work_pulse.h"
+
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -109,6 +111,7 @@ void printModel(const PageModel& model, QPrinter& printer, int fromPage, int toP
     for (int p = first; p <= last; ++p) {
         if (p > first) printer.newPage();
         PagePainter::paint(painter, model, p, pxPerMm);
+        ds::WorkPulse::beat();
     }
     painter.end();
 }

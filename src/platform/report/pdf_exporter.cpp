@@ -1,5 +1,6 @@
 #include "platform/report/pdf_exporter.h"
 
+#include "platform/dataset/work_pulse.h"
 #include "platform/report/page_painter.h"
 
 #include <QBuffer>
@@ -134,6 +135,7 @@ void writePdf(const PageModel& model, const QString& path, const PdfOptions& opt
         for (int p = 0; p < model.pageCount(); ++p) {
             if (p > 0) writer.newPage();
             PagePainter::paint(painter, model, p, pxPerMm);
+            ds::WorkPulse::beat();
         }
         painter.end();
     }

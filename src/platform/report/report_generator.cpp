@@ -1,5 +1,6 @@
 #include "platform/report/report_generator.h"
 
+#include "platform/dataset/work_pulse.h"
 #include "platform/report/display_format.h"
 #include "platform/report/pipeline.h"
 
@@ -478,6 +479,7 @@ class Run : public ReportContext, public PageBandSource {
                 pipe_->next();
                 skipUnmatched();
                 first = false;
+                ds::WorkPulse::beat();
             }
             if (!first) closeGroups(0);
         } else if (def_.pipeline.isEmpty()) {
@@ -619,6 +621,7 @@ class Run : public ReportContext, public PageBandSource {
             pipe_->next();
             skipUnmatched();
             first = false;
+            ds::WorkPulse::beat();
         }
     }
 

@@ -1,6 +1,7 @@
 #include "dataset_fixtures.h"
 
 #include "platform/dataset/client_dataset.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/db/statement.h"
 #include "test_database.h"
@@ -311,4 +312,45 @@ TEST_F(ProviderTest, AQueryRepeatedInTheCallersTransactionIsPreparedOnce) {
     d.open();
     EXPECT_EQ(d.recordCount(), 2);
     EXPECT_EQ(conn().takePrepared(sql), nullptr);
+}
+
+// A live pulse runs before the query of a fetch and after each of its rows (the innermost one,
+// not inside its own action); without one a fetch runs nothing.
+TEST_F(ProviderTest, FetchBeatsTheLivePulseBetweenRows) {
+    SqlProvider p(conn());
+    ClientDataset d;
+    const auto reabre = [&] {
+        d.close();
+        openAll(d, p);
+    };
+    reabre();  // no pulse
+
+    int externo = 0, interno = 0, dentro = 0;
+    {
+        const WorkPulse fora([&] { ++externo; }, 0);
+        {
+            const WorkPulse pulso(
+                [&] {
+                    ++interno;
+                    WorkPulse::beat();  // not again inside its own action
+                    ++dentro;
+                },
+                0);
+            reabre();
+        }
+        EXPECT_EQ(interno, 4);
+        EXPECT_EQ(dentro, 4);
+        EXPECT_EQ(externo, 0);
+        reabre();
+        EXPECT_EQ(externo, 4);
+    }
+    reabre();
+    EXPECT_EQ(externo, 4);
+    EXPECT_EQ(d.recordCount(), 3);
+
+    // With an interval, only once it has passed.
+    int lento = 0;
+    const WorkPulse pulso([&] { ++lento; }, 60000);
+    reabre();
+    EXPECT_EQ(lento, 0);
 }

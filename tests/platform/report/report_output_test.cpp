@@ -1,3 +1,4 @@
+#include "platform/dataset/work_pulse.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/pdf_exporter.h"
 #include "platform/report/report.h"
@@ -343,4 +344,22 @@ TEST(Output, SpreadsheetComponentsAndApplicationName) {
         // Still a sound archive.
         EXPECT_TRUE(run("unzip", {"-t", path}).contains("No errors detected"));
     }
+}
+
+// Under a live work pulse the generator beats after every record, and the PDF and printer
+// outputs after every page.
+TEST_F(OutputTest, GenerationAndOutputBeatTheWorkPulse) {
+    int batidas = 0;
+    const ds::WorkPulse pulso([&] { ++batidas; }, 0);
+    const PageModel model = rpt.generate();
+    EXPECT_GE(batidas, data.recordCount());
+    batidas = 0;
+    writePdf(model, dir.filePath("pulso.pdf"));
+    EXPECT_EQ(batidas, model.pageCount());
+    batidas = 0;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("pulso-impresso.pdf"));
+    printModel(model, printer);
+    EXPECT_EQ(batidas, model.pageCount());
 }
