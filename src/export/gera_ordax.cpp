@@ -380,7 +380,8 @@ void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
     if (relogio.elapsed() < kLeituraRapidaMs) rapidas_.insert(chave);
 }
 
-LeituraSemTravar::LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao) : kit_(kit), conexao_(conexao) {
+LeituraSemTravar::LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao)
+    : kit_(kit), conexao_(conexao), pulso_([&kit] { kit.view().processaEventos(); }, 50) {
     conexao_.setReadRunner(
         [&kit](const QString& sql, const std::function<void()>& leitura) { kit.Le(sql, leitura); });
     kit_.cancelaLeitura_ = [&conexao] { conexao.cancelOperation(); };

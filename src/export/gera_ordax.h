@@ -3,6 +3,7 @@
 #include "export/export_view.h"
 #include "export/field_format.h"
 #include "platform/dataset/client_dataset.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/db/connection.h"
 #include "platform/db/decimal.h"
 
@@ -160,8 +161,8 @@ class GeraOrdax {
     friend class LeituraSemTravar;
 };
 
-// While alive, every read of `conexao` runs through kit.Le: the export window keeps answering
-// during the run's queries.
+// While alive, every read of `conexao` runs through kit.Le and the loading of its rows beats a
+// work pulse: the export window keeps answering during the run's queries.
 class LeituraSemTravar {
   public:
     LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao);
@@ -172,4 +173,5 @@ class LeituraSemTravar {
   private:
     GeraOrdax& kit_;
     db::Connection& conexao_;
+    ds::WorkPulse pulso_;  // the rows of a large read are loaded with events between them
 };

@@ -189,7 +189,10 @@ void SqlProvider::fetch(ClientDataset& ds) {
     if (ds.active()) ds.close();
     ds.fieldDefs() = std::move(defs);
     ds.beginBulkLoad();
-    for (auto& vals : rows) ds.addLoadedRow(std::move(vals));
+    for (auto& vals : rows) {
+        ds.addLoadedRow(std::move(vals));
+        WorkPulse::beat();
+    }
     ds.endBulkLoad();
     conn_.keepPrepared(std::move(st));
 }
