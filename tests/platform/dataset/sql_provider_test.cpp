@@ -338,14 +338,15 @@ TEST_F(ProviderTest, FetchBeatsTheLivePulseBetweenRows) {
                 0);
             reabre();
         }
-        EXPECT_EQ(interno, 4);
-        EXPECT_EQ(dentro, 4);
+        // Before the query, after each of the 3 rows read and each loaded into the dataset.
+        EXPECT_EQ(interno, 7);
+        EXPECT_EQ(dentro, 7);
         EXPECT_EQ(externo, 0);
         reabre();
-        EXPECT_EQ(externo, 4);
+        EXPECT_EQ(externo, 7);
     }
     reabre();
-    EXPECT_EQ(externo, 4);
+    EXPECT_EQ(externo, 7);
     EXPECT_EQ(d.recordCount(), 3);
 
     // With an interval, only once it has passed.
