@@ -1,12 +1,16 @@
 #include "dataset_fixtures.h"
 
 #include "platform/dataset/client_dataset.h"
-#include "platform/dataset/work_pulse.h"
 #include "platform/dataset/sql_provider.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/db/statement.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+#include <thread>
 
 using namespace ds;
 using dstest::dec;
@@ -354,4 +358,22 @@ TEST_F(ProviderTest, FetchBeatsTheLivePulseBetweenRows) {
     const WorkPulse pulso([&] { ++lento; }, 60000);
     reabre();
     EXPECT_EQ(lento, 0);
+}
+
+// A read that the connection runs on another thread beats nothing there: the pulse's action (the
+// window's events) runs only on the thread that made it, here while the rows are loaded.
+TEST_F(ProviderTest, APulseBeatsOnlyOnItsOwnThread) {
+    SqlProvider p(conn());
+    ClientDataset d;
+    std::set<std::thread::id> hilos;
+    {
+        const WorkPulse pulso([&] { hilos.insert(std::this_thread::get_id()); }, 0);
+        conn().setReadRunner([](const QString&, const std::function<void()>& leitura) {
+            std::async(std::launch::async, leitura).get();
+        });
+        openAll(d, p);
+        conn().setReadRunner(nullptr);
+    }
+    EXPECT_EQ(hilos, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(d.recordCount(), 3);
 }
