@@ -361,18 +361,18 @@ void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
     }
     QElapsedTimer relogio;
     relogio.start();
-    emCurso_ = std::async(std::launch::async, leitura).share();
     bool cancelou = false;
-    while (emCurso_.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        view_.processaEventos();
-        if (GeracaoCancelada && !cancelou && cancelaLeitura_) {
-            cancelou = true;
-            cancelaLeitura_();
-        }
-    }
-    const std::shared_future<void> feito = std::exchange(emCurso_, {});
     try {
-        feito.get();
+        db::runOnAnotherThread(
+            leitura,
+            [&] {
+                view_.processaEventos();
+                if (GeracaoCancelada && !cancelou && cancelaLeitura_) {
+                    cancelou = true;
+                    cancelaLeitura_();
+                }
+            },
+            emCurso_);
     } catch (...) {
         if (cancelou) throw LeituraInterrompida{};
         throw;

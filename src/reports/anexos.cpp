@@ -11,6 +11,7 @@
 #include "data/version_routines.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/work_pulse.h"
+#include "platform/db/connection.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/entidade.h"
 #include "registration/vinculo.h"
@@ -33,6 +34,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -1231,6 +1233,17 @@ void TFrmAnexos::BtnImprimirClick() {
     const auto eventos = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     eventos();
     const ds::WorkPulse pulso(eventos, 50);
+    // A query that holds the engine a while reads on another thread, the events going on.
+    std::shared_future<void> emCurso;
+    dm_.Conexao.setReadRunner([&](const QString&, const std::function<void()>& leitura) {
+        if (emCurso.valid()) {
+            emCurso.wait();
+            leitura();
+        } else {
+            db::runOnAnotherThread(leitura, eventos, emCurso);
+        }
+    });
+    const auto semLeitor = qScopeGuard([this] { dm_.Conexao.setReadRunner(nullptr); });
 
     const AbaAnexos aba = abaAtiva();
     QListWidget* l = lista(aba);

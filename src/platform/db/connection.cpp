@@ -4,6 +4,9 @@
 #include "statement.h"
 #include "win1252.h"
 
+#include <chrono>
+#include <utility>
+
 using namespace Firebird;
 
 namespace db {
@@ -117,6 +120,22 @@ void Connection::createDatabase(const CreateOptions& options) {
     if (connected()) throw DbError(QStringLiteral("A conexão já está aberta."));
     attachment_ = open(&options);
     ++generation_;
+}
+
+void runOnAnotherThread(const std::function<void()>& read, const std::function<void()>& waiting,
+                        std::shared_future<void>& current) {
+    current = std::async(std::launch::async, read).share();
+    while (current.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        try {
+            waiting();
+        } catch (...) {
+            current.wait();  // the connection is not left to a running read
+            current = {};
+            throw;
+        }
+    }
+    const std::shared_future<void> done = std::exchange(current, {});
+    done.get();
 }
 
 void Connection::cancelOperation() {
