@@ -2,7 +2,8 @@
 // and month and the annual set, through the run the export window starts (checks, analysis and
 // every writer), with a window stub that records what it is told. Prints per file its records,
 // bytes and time, the total, the longest stretch without processing events and the time isql-fb
-// needs for the writers' main queries alone (the raw read).
+// needs for the writers' main queries alone (the raw read): every query a writer runs once in the
+// set, leaving out those it repeats per record (the same text with other values).
 //
 // Usage: bench_export [--scales 20,80] [--entity 1] [--months 11] [--base /tmp/bench-demo]
 //                     [--keep FOLDER] [--entities 1,2] [--files LQD,OPS] [--no-raw]
@@ -27,8 +28,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
-#include <QSet>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,14 +51,13 @@ class JanelaBench : public JanelaSemTela<> {
     };
     QStringList itens;
     std::vector<Linha> linhas;
-    QStringList sqls;   // the main query of each record type
     QStringList todas;  // every query, in order
     QStringList mensagens;
     QString onde;  // what the run said it was doing last
 
     QStringList itensArquivos() const override { return itens; }
     bool itemMarcado(int) const override { return true; }
-    QElapsedTimer desdeInicio;  // started with the run
+    QElapsedTimer desdeInicio;     // started with the run
     qint64 antesDosArquivos = -1;  // checks and analysis, until the first file
     int adicionaLinhaArquivo(const QString& a, const QString&) override {
         if (antesDosArquivos < 0) antesDosArquivos = desdeInicio.elapsed();
@@ -75,17 +76,22 @@ class JanelaBench : public JanelaSemTela<> {
     void avancaProgressoTotal() override {}
     void avancaProgressoParcial() override {}
     void totalProgressoParcial(int) override {}
-    // A block is a caption ("-- ### FILE - (record) ###") and the record type's query. The raw read
-    // takes the first query of each record type of each file: the main queries, not the ones a
-    // writer repeats per record.
+    // A block is a caption ("-- ### FILE - (record) ###") and the query. The raw read takes the
+    // writers' main queries: those run once in the set, the ones whose text with its values
+    // taken out comes once; a query repeated per record (its values differing) is left out.
     void adicionaSql(const QStringList& l) override {
         if (l.size() < 2) return;
         todas << l.at(l.size() - 3) + u'\n' + l.last();
-        const QString tipo = l.at(l.size() - 3);
-        if (!tipos_.contains(tipo)) {
-            tipos_.insert(tipo);
-            sqls << l.last();
+        ++formas_[forma(l.last())];
+    }
+    // The main queries, in the order they ran.
+    QStringList principais() const {
+        QStringList r;
+        for (const QString& t : todas) {
+            const QString sql = t.section(u'\n', 1, -1);
+            if (formas_.value(forma(sql)) == 1) r << sql;
         }
+        return r;
     }
     void contadorErros(const QString&) override {}
     void contadorDuplicados(const QString&) override {}
@@ -94,7 +100,12 @@ class JanelaBench : public JanelaSemTela<> {
 
   private:
     QElapsedTimer relogio_;
-    QSet<QString> tipos_;
+    // A query's text with its values (quoted texts and numbers) taken out.
+    static QString forma(QString sql) {
+        static const QRegularExpression valores(QStringLiteral("'[^']*'|\\b\\d+\\b"));
+        return sql.replace(valores, QStringLiteral("?"));
+    }
+    QHash<QString, int> formas_;  // how often each form ran
 };
 
 // The longest time between two turns of the event loop: a short timer notes each turn, and the
@@ -241,7 +252,7 @@ class Bancada {
             std::printf("  %-18s %9d %12lld %9.2f %s\n", qPrintable(l.arquivo), l.linhas, bytes,
                         l.ms / 1000.0, qPrintable(l.status));
         }
-        if (raw) r.rawMs = leituraBruta(banco, janela.sqls, dir.path());
+        if (raw) r.rawMs = leituraBruta(banco, janela.principais(), dir.path());
         if (!qEnvironmentVariableIsEmpty("BENCH_EXPORT_SQL")) {
             QFile f(qEnvironmentVariable("BENCH_EXPORT_SQL") + u'.' + rotulo);
             if (f.open(QIODevice::WriteOnly))
@@ -281,7 +292,6 @@ class Bancada {
         return t.elapsed();
     }
 };
-
 
 }  // namespace
 
