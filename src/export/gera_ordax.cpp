@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <future>
 
 #include <stdexcept>
 
@@ -348,14 +346,8 @@ void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros,
 }
 
 void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
-    if (emCurso_.valid()) {
-        // Asked by an event taken while another read runs: the connection serves one at a time.
-        emCurso_.wait();
-        leitura();
-        return;
-    }
     const size_t chave = qHash(sql);
-    if (rapidas_.contains(chave)) {
+    if (!emCurso_.valid() && rapidas_.contains(chave)) {
         leitura();
         return;
     }

@@ -37,12 +37,12 @@ class ErroGravacaoArquivo : public std::runtime_error {
     QString motivo_;
 };
 
-// The export engine: the generation state shared by the run and every file writer, and the
-// record kit through which writers create, fill and close their files and log faults.
-// Widget-free; what the window shows goes through ExportView.
 // A read of the run cut short by "Fechar": the run ends as a cancelled one.
 struct LeituraInterrompida {};
 
+// The export engine: the generation state shared by the run and every file writer, and the
+// record kit through which writers create, fill and close their files and log faults.
+// Widget-free; what the window shows goes through ExportView.
 class GeraOrdax {
   public:
     // `cdsAux` is the scratch dataset that writers walk (the data module's CdsAux).

@@ -1236,12 +1236,7 @@ void TFrmAnexos::BtnImprimirClick() {
     // A query that holds the engine a while reads on another thread, the events going on.
     std::shared_future<void> emCurso;
     dm_.Conexao.setReadRunner([&](const QString&, const std::function<void()>& leitura) {
-        if (emCurso.valid()) {
-            emCurso.wait();
-            leitura();
-        } else {
-            db::runOnAnotherThread(leitura, eventos, emCurso);
-        }
+        db::runOnAnotherThread(leitura, eventos, emCurso);
     });
     const auto semLeitor = qScopeGuard([this] { dm_.Conexao.setReadRunner(nullptr); });
 

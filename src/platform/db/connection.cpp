@@ -124,6 +124,11 @@ void Connection::createDatabase(const CreateOptions& options) {
 
 void runOnAnotherThread(const std::function<void()>& read, const std::function<void()>& waiting,
                         std::shared_future<void>& current) {
+    if (current.valid()) {
+        current.wait();
+        read();
+        return;
+    }
     current = std::async(std::launch::async, read).share();
     while (current.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         try {

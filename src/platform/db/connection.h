@@ -38,16 +38,16 @@ struct CreateOptions {
     bool forcedWrites = true;
 };
 
-// One attachment to a Firebird database. Transactions are read committed, record version,
-// waiting on locks. A statement executed while no transaction was started by the caller runs
-// in a transaction of its own that commits when the statement ends.
 // Runs `read` on another thread and returns when it is over, calling `waiting` about every 20 ms
 // meanwhile (a window processes its events there); the read's exception is raised here. While it
-// runs, `current` holds it, so that a read asked for by an event taken meanwhile can wait for it
-// (a connection serves one thread at a time).
+// runs, `current` holds it: a read asked for meanwhile (by an event taken in `waiting`) waits for
+// it and runs on the caller's thread, as a connection serves one thread at a time.
 void runOnAnotherThread(const std::function<void()>& read, const std::function<void()>& waiting,
                         std::shared_future<void>& current);
 
+// One attachment to a Firebird database. Transactions are read committed, record version,
+// waiting on locks. A statement executed while no transaction was started by the caller runs
+// in a transaction of its own that commits when the statement ends.
 class Connection {
   public:
     Connection();
