@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A Firebird 3 server of the project on loopback, apart from the machine's own service: its
 # configuration, lock folder and security database (SYSDBA/masterkey and the suite's login
-# QTXVENK8/wudo) live in FOLDER; the machine's configuration is left as it is.
+# QTXVENK8/wudo) live in FOLDER; nothing under the machine's Firebird folders is written.
 #   scripts/firebird-server.sh start FOLDER   starts it on a free port; prints "127.0.0.1/PORT"
 #   scripts/firebird-server.sh stop FOLDER    stops it (nothing when it does not run)
+# The security database is a copy of ORDAX_FIREBIRD_SECURITY_TEMPLATE (default: the machine's),
+# whose users are then set in the copy alone.
 set -euo pipefail
 cmd=${1:-}
 dir=${2:-}
@@ -20,6 +22,14 @@ stop() {
     kill -9 "$pid" 2>/dev/null || true
   fi
   rm -f "$dir/server.pid"
+}
+
+# firebird.conf of FOLDER: its own security database, loopback only, the port when given.
+conf() {
+  {
+    printf 'SecurityDatabase = %s\nRemoteBindAddress = 127.0.0.1\n' "$dir/security3.fdb"
+    [ -z "$1" ] || printf 'RemoteServicePort = %s\n' "$1"
+  } >"$dir/firebird.conf"
 }
 
 listens() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
@@ -39,20 +49,30 @@ start() {
   for e in plugins firebird.msg plugins.conf UDF; do ln -sfn "$lib/$e" "$dir/$e"; done
   # The character sets are found only through a real folder.
   cp -f "$lib/intl/libfbintl.so" "$lib/intl/fbintl.conf" "$dir/intl/"
-  cp -f /var/lib/firebird/3.0/system/security3.fdb "$dir/security3.fdb"
+  local template=${ORDAX_FIREBIRD_SECURITY_TEMPLATE:-/var/lib/firebird/3.0/system/security3.fdb}
+  rm -f "$dir/security3.fdb"
+  cp "$template" "$dir/security3.fdb" ||
+    { echo "Não foi possível copiar o banco de segurança $template" >&2; return 1; }
   chmod 600 "$dir/security3.fdb"
   export FIREBIRD=$dir FIREBIRD_LOCK=$dir/lock FIREBIRD_TMP=$dir/tmp
-  isql-fb -q -user SYSDBA "$dir/security3.fdb" >/dev/null <<'SQL'
-alter user SYSDBA password 'masterkey' using plugin Srp;
+  # The configuration names the copy before the engine runs: without it the embedded engine of
+  # isql would manage the users of the machine's own security database.
+  conf ""
+  local out
+  if ! out=$(isql-fb -q -user SYSDBA "$dir/security3.fdb" 2>&1 <<'SQL'
+create or alter user SYSDBA password 'masterkey' using plugin Srp;
 create or alter user QTXVENK8 password 'wudo' using plugin Srp;
 commit;
 SQL
+  ) || [ -n "$out" ]; then
+    echo "Não foi possível criar os usuários do servidor em $dir/security3.fdb: $out" >&2
+    return 1
+  fi
   # A port found free may be taken before the server binds it: then another one is tried.
   local port pid
   for _ in 1 2 3 4 5; do
     port=$(free_port)
-    printf 'RemoteServicePort = %s\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %s\n' \
-      "$port" "$dir/security3.fdb" >"$dir/firebird.conf"
+    conf "$port"
     "$server" >"$dir/server.log" 2>&1 </dev/null &
     pid=$!
     echo "$pid" >"$dir/server.pid"

@@ -14,4 +14,14 @@ ORDAX_TEST_SERVER=$("$server" start "$server_dir")
 export ORDAX_TEST_SERVER
 echo "Servidor Firebird de teste: $ORDAX_TEST_SERVER"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+log=$server_dir/ctest.log
+status=0
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" | tee "$log" || status=$?
+# A server is promised here: a server test ("Servidor" in its name) that skipped is a failure.
+skipped=$(sed -n '/The following tests did not run:/,$p' "$log" | grep -E 'Servidor.*\(Skipped\)' || true)
+if [ -n "$skipped" ]; then
+  echo "Testes de servidor não executados (o servidor prometido não foi alcançado):" >&2
+  echo "$skipped" >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

@@ -104,7 +104,7 @@ std::map<QString, QByteArray> conteudo(const QString& pasta) {
 // embedded engine.
 TEST_F(ExportE2E, ServidorWritesTheSameFilesAsTheEmbeddedEngine) {
     const auto servidor = testsupport::servidorCompartilhado();
-    if (!servidor) GTEST_SKIP() << testsupport::kSemServidor;
+    if (!servidor) ORDAX_SEM_SERVIDOR(testsupport::kSemServidor);
     const QString original = base() + "ORIGINAL.FDB";
     ASSERT_TRUE(QFile::copy(banco(), original));
 
@@ -175,7 +175,7 @@ QStringList abertosEm(const QString& pasta) {
 TEST_F(ExportE2E, ServidorLostDuringTheExportStopsTheRunAsAFailure) {
     testsupport::FirebirdServer servidor;
     QString motivo;
-    if (!servidor.prepare(&motivo)) GTEST_SKIP() << motivo.toStdString();
+    if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
     ASSERT_TRUE(servidor.start());
     writeIni("Ano=2025\r\nServidor=" + servidor.address() + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" +
              base() + "\r\nDiretorio_Servidor=" + base() + "\r\n");

@@ -10,7 +10,7 @@
 // responsible person; the export completes and the save is kept.
 TEST_F(ExportE2E, ServidorExportsWhileAnotherWorkstationSaves) {
     const auto servidor = testsupport::servidorCompartilhado();
-    if (!servidor) GTEST_SKIP() << testsupport::kSemServidor;
+    if (!servidor) ORDAX_SEM_SERVIDOR(testsupport::kSemServidor);
     writeIni("Ano=2025\r\nServidor=" + *servidor + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + base() +
              "\r\nDiretorio_Servidor=" + base() + "\r\n");
     TFrmGeraOrdax* aberta = abreExportacao();

@@ -16,7 +16,7 @@ using testsupport::FirebirdServer;
 TEST(ServidorConexaoPerdida, ShowsTheFailureAndReconnectsWhenTheServerIsBack) {
     FirebirdServer server;
     QString why;
-    if (!server.prepare(&why)) GTEST_SKIP() << why.toStdString();
+    if (!server.prepare(&why)) ORDAX_SEM_SERVIDOR(why.toStdString());
     {
         db::Connection local;  // the database file, made through the embedded engine
         local.params().database = server.folder() + "/REMOTO.FDB";

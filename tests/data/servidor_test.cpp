@@ -13,7 +13,7 @@ class DmServidor : public DmFixture {
     void SetUp() override {
         DmFixture::SetUp();
         const auto s = testsupport::servidorCompartilhado();
-        if (!s) GTEST_SKIP() << testsupport::kSemServidor;
+        if (!s) ORDAX_SEM_SERVIDOR(testsupport::kSemServidor);
         servidor_ = *s;
         // The previous year's database beside this year's; the share is the workstation's view
         // of the server's base folder.

@@ -22,7 +22,7 @@ class EstacoesServidor : public DmFixture {
     void SetUp() override {
         DmFixture::SetUp();
         const auto s = testsupport::servidorCompartilhado();
-        if (!s) GTEST_SKIP() << testsupport::kSemServidor;
+        if (!s) ORDAX_SEM_SERVIDOR(testsupport::kSemServidor);
         owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (1, 'PREFEITURA MUNICIPAL')");
         owner().execute(
             "INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME, CARGO, TIPO_RELAT) VALUES (1, 1, 'MARIA', "
@@ -147,7 +147,7 @@ class ServidorPerdido : public DmFixture {
     void SetUp() override {
         DmFixture::SetUp();
         QString motivo;
-        if (!servidor_.prepare(&motivo)) GTEST_SKIP() << motivo.toStdString();
+        if (!servidor_.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
         owner().execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (1, 'PREFEITURA MUNICIPAL')");
         owner().execute(
             "INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME, CARGO, TIPO_RELAT) VALUES (1, 1, 'MARIA', "

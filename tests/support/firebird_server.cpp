@@ -13,7 +13,11 @@ namespace {
 
 const QString kServer = QStringLiteral("/usr/sbin/firebird");
 const QString kFirebirdLib = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
-const QString kSecurityTemplate = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
+
+QString securityTemplate() {
+    const QString v = qEnvironmentVariable("ORDAX_FIREBIRD_SECURITY_TEMPLATE");
+    return v.isEmpty() ? QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb") : v;
+}
 
 // Binds (port 0: any free port) or connects a TCP socket on loopback; returns the port, 0 on failure.
 quint16 loopback(quint16 port, bool connectTo) {
@@ -42,6 +46,11 @@ std::optional<QString> servidorCompartilhado() {
     return v;
 }
 
+bool servidorPrometido() {
+    return !qEnvironmentVariable("ORDAX_TEST_SERVER").trimmed().isEmpty() ||
+           !qEnvironmentVariable("CI").trimmed().isEmpty();
+}
+
 FirebirdServer::FirebirdServer() = default;
 
 FirebirdServer::~FirebirdServer() {
@@ -64,8 +73,22 @@ bool FirebirdServer::listens() const {
     return loopback(port_, true) != 0;
 }
 
+// firebird.conf of the folder: its own security database, loopback only, and the port once chosen.
+bool FirebirdServer::writeConf(QString* why) const {
+    QFile conf(dir_.filePath(QStringLiteral("firebird.conf")));
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (why) *why = QStringLiteral("não foi possível gravar ") + conf.fileName();
+        return false;
+    }
+    QString text = QStringLiteral("SecurityDatabase = %1\nRemoteBindAddress = 127.0.0.1\n")
+                       .arg(dir_.filePath(QStringLiteral("security3.fdb")));
+    if (port_) text += QStringLiteral("RemoteServicePort = %1\n").arg(port_);
+    return conf.write(text.toUtf8()) > 0;
+}
+
 bool FirebirdServer::prepare(QString* why) {
-    if (!QFile::exists(kServer) || !QFile::exists(kSecurityTemplate)) {
+    const QString modelo = securityTemplate();
+    if (!QFile::exists(kServer)) {
         *why = QStringLiteral("pacote firebird3.0-server não instalado");
         return false;
     }
@@ -80,20 +103,28 @@ bool FirebirdServer::prepare(QString* why) {
     QDir(root).mkdir(QStringLiteral("lock"));
     QDir(root).mkdir(QStringLiteral("tmp"));
     const QString security = root + QStringLiteral("/security3.fdb");
-    QFile::copy(kSecurityTemplate, security);
+    if (!QFile::copy(modelo, security)) {
+        *why = QStringLiteral("não foi possível copiar o banco de segurança ") + modelo;
+        return false;
+    }
     QFile::setPermissions(security, QFile::ReadOwner | QFile::WriteOwner);
-    // SYSDBA's password and the suite's login, set through the embedded engine of isql.
+    // The configuration names the copy before isql's embedded engine runs: without it the users
+    // of the machine's own security database would be changed.
+    if (!writeConf(why)) return false;
+    // SYSDBA's password and the suite's login, set in the copy through the embedded engine of isql.
     QProcess isql;
     isql.setProcessEnvironment(environment());
     isql.start(QStringLiteral("isql-fb"),
                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security});
-    isql.write(QStringLiteral("alter user SYSDBA password 'masterkey' using plugin Srp;\n"
+    isql.write(QStringLiteral("create or alter user SYSDBA password 'masterkey' using plugin Srp;\n"
                               "create or alter user %1 password '%2' using plugin Srp;\ncommit;\n")
                    .arg(QLatin1String(kLoginServidor), QLatin1String(kSenhaServidor))
                    .toUtf8());
     isql.closeWriteChannel();
-    if (!isql.waitForFinished(30000) || isql.exitCode() != 0) {
-        *why = QStringLiteral("isql-fb falhou: ") + QString::fromLocal8Bit(isql.readAllStandardError());
+    const bool ended = isql.waitForFinished(30000);
+    const QString errors = QString::fromLocal8Bit(isql.readAllStandardError()).trimmed();
+    if (!ended || isql.exitCode() != 0 || !errors.isEmpty()) {
+        *why = QStringLiteral("isql-fb falhou: ") + errors;
         return false;
     }
     return true;
@@ -108,14 +139,7 @@ bool FirebirdServer::start() {
             port_ = loopback(0, false);
             if (!port_) return false;
         }
-        QFile conf(dir_.filePath(QStringLiteral("firebird.conf")));
-        if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        conf.write(
-            QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n")
-                .arg(port_)
-                .arg(dir_.filePath(QStringLiteral("security3.fdb")))
-                .toUtf8());
-        conf.close();
+        if (!writeConf(nullptr)) return false;
         process_.setProcessEnvironment(environment());
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(kServer, {});

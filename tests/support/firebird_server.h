@@ -24,10 +24,21 @@ std::optional<QString> servidorCompartilhado();
 inline constexpr const char* kSemServidor =
     "ORDAX_TEST_SERVER não definida: sem servidor Firebird de teste (scripts/test.sh inicia um)";
 
-// Declares `var` with the shared server's address, or skips the current test without it.
-#define ORDAX_REQUER_SERVIDOR(var)                                 \
-    const auto var##_opt = ::testsupport::servidorCompartilhado(); \
-    if (!var##_opt) GTEST_SKIP() << ::testsupport::kSemServidor;   \
+// True where the test command runs (ORDAX_TEST_SERVER or CI set): a server test that cannot reach
+// or prepare its server there fails instead of skipping.
+bool servidorPrometido();
+
+// Ends the current test for want of a server: a failure where one is promised, else a skip.
+#define ORDAX_SEM_SERVIDOR(motivo)                                   \
+    do {                                                             \
+        if (::testsupport::servidorPrometido()) GTEST_FAIL() << (motivo); \
+        GTEST_SKIP() << (motivo);                                    \
+    } while (false)
+
+// Declares `var` with the shared server's address, or ends the test without it.
+#define ORDAX_REQUER_SERVIDOR(var)                                        \
+    const auto var##_opt = ::testsupport::servidorCompartilhado();        \
+    if (!var##_opt) ORDAX_SEM_SERVIDOR(::testsupport::kSemServidor);      \
     const QString var = *var##_opt
 
 class FirebirdServer {
@@ -37,8 +48,9 @@ class FirebirdServer {
     FirebirdServer(const FirebirdServer&) = delete;
     FirebirdServer& operator=(const FirebirdServer&) = delete;
 
-    // Writes the configuration and the security database (SYSDBA/masterkey and the suite's
-    // login). False with the reason when the server package is missing or a step fails.
+    // Writes the configuration and the security database (SYSDBA/masterkey and the suite's login,
+    // in a copy of ORDAX_FIREBIRD_SECURITY_TEMPLATE, by default the machine's). False with the
+    // reason when the server package is missing or a step fails.
     bool prepare(QString* why);
     // Starts the server (again) and waits until it accepts connections.
     bool start();
@@ -52,6 +64,7 @@ class FirebirdServer {
 
   private:
     QProcessEnvironment environment() const;
+    bool writeConf(QString* why) const;
     bool listens() const;
 
     QTemporaryDir dir_;

@@ -29,7 +29,7 @@ class DbTest : public ::testing::TestWithParam<bool> {
         QString servidor;
         if (GetParam()) {
             const auto s = testsupport::servidorCompartilhado();
-            if (!s) GTEST_SKIP() << testsupport::kSemServidor;
+            if (!s) ORDAX_SEM_SERVIDOR(testsupport::kSemServidor);
             servidor = *s;
         }
         db_ = TempDatabase::empty(servidor);
