@@ -4,7 +4,7 @@
 // as the form reads them, and released after it. Register one with ORDAX_REGISTRA_SUBANEXO(Classe),
 // Classe being both the form's class and its name in the dispatch tables.
 
-#include "reports/anexos.h"
+#include "reports/registro_relatorios_anexos.h"
 #include "reports/subanexos.h"
 
 #include <memory>
