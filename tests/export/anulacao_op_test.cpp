@@ -340,7 +340,7 @@ TEST_F(AnulacaoOpTest, GathersTheMonthsAnnulmentsAndWritesThemInKeyOrder) {
                             fr.fieldByName("TIPO").asString() + u'/' +
                             fr.fieldByName("AOP").asDecimal().toPtBr(false))
                                .toStdString());
-    EXPECT_EQ(entradas, (std::vector<std::string>{"001/000000012345/101000/ENT/1100,00"}));
+    EXPECT_EQ(entradas, (std::vector<std::string>{"001/000000012345/101000/ENT/950,00"}));
 }
 
 TEST_F(AnulacaoOpTest, EdgeCasesOfTheGathering) {
@@ -382,6 +382,31 @@ TEST_F(AnulacaoOpTest, EdgeCasesOfTheGathering) {
         // An annulment of kind 'DA' that names no commitment gathers nothing.
         {"anulação sem empenho",
          {"UPDATE DESPES SET PKEMPA = NULL WHERE PKEMP IN (2002, 2003)"},
+         {{9, "NROEMPENHO", 49, 6, "000007"}},
+         {},
+         12},
+        // An annulment of a commitment takes its unpaid part first: commitment 15 of 1000,00 with
+        // 250,00 paid still has 750,00 unpaid, so annulling 250,00 reverses no payment.
+        {"anulação que o saldo não pago absorve",
+         {"UPDATE DESPES SET VADEM = 1000 WHERE PKEMP = 1002"},
+         {{9, "NROEMPENHO", 49, 6, "000007"}},
+         {},
+         12},
+        // Of 400,00, 150,00 were unpaid: the first annulment (200,00) reverses 50,00 of OP 502, the
+        // second (50,00) finds nothing unpaid and reverses all of it. Records 10, 11 and 12 declare
+        // the 100,00 reversed, not the 250,00 annulled.
+        {"anulação além do saldo não pago",
+         {"UPDATE DESPES SET VADEM = 400 WHERE PKEMP = 1002"},
+         {{9, "NROOP", 55, 6, "000502"},
+          {9, "VLANULADOOP", 102, 13, "0000000100,00"},
+          {10, "VLANULACAO", 86, 13, "0000000100,00"},
+          {11, "VLANULACAO", 134, 13, "0000000100,00"},
+          {12, "VLANULACAO", 117, 13, "0000000100,00"}},
+         {},
+         16},
+        // A payment made after the annulment's date was not there to be reversed.
+        {"pagamento posterior à anulação",
+         {"UPDATE RATEIO_PAGAMENTO SET DTLAN = '2025-03-26' WHERE ID = 3"},
          {{9, "NROEMPENHO", 49, 6, "000007"}},
          {},
          12},
@@ -430,7 +455,7 @@ TEST_F(AnulacaoOpTest, AnnulmentOverTwoAccountsRegistersEachAccountsPart) {
                             u'/' + fr.fieldByName("AOP").asDecimal().toPtBr(false))
                                .toStdString());
     std::sort(entradas.begin(), entradas.end());
-    EXPECT_EQ(entradas, (std::vector<std::string>{"001/ENT/1000,00", "999/ENT/100,00"}));
+    EXPECT_EQ(entradas, (std::vector<std::string>{"001/ENT/850,00", "999/ENT/100,00"}));
 }
 
 TEST_F(AnulacaoOpTest, MonthWithoutAnnulmentsWritesOnlyTheTrailer) {

@@ -12,9 +12,11 @@
 #include "export/writers/ordem_pagamento.h"
 #include "platform/dataset/client_dataset.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -551,13 +553,116 @@ class EscritorAop {
         while (!a.eof()) {
             // An annulment that names no annulled commitment has no payments to gather.
             if (!a.fieldByName(QStringLiteral("PKEMPA")).isNull())
-                empenhoAnulado(campo(a, "PKEMPA"), campo(a, "DTANULACAO"), valor(a, "VLANULADOOP"));
+                empenhoAnulado(campo(a, "PKEMPA"), campo(a, "PKEMP"), data(a, "DTANULACAO"),
+                               campo(a, "DTANULACAO"));
             k_.Proximo_Registro();
         }
         a.close();
     }
 
-    void empenhoAnulado(const QString& pkEmpA, const QString& dataAnulacao, const db::Decimal& anulado) {
+    // What an annulment of a commitment takes back from its payment orders, by order number.
+    //
+    // An annulment first takes what the commitment still had unpaid; only the part beyond that
+    // reverses payments. Those are the payments made up to the annulment's date, net of their own
+    // annulments and of what earlier annulments of the commitment already reversed, the latest
+    // first. So the orders answered never total more than the annulment, and nothing is answered
+    // when nothing had been paid or the unpaid part absorbs the whole annulment.
+    std::vector<std::pair<QString, db::Decimal>> ordensRevertidas(const QString& pkEmpA, const QString& pkEmp,
+                                                                  const QDate& dataAnulacao) {
+        const QString empenho = TextoSql(pkEmpA);
+        const QString dataSql = TextoSql(dataAnulacao.toString(QStringLiteral("dd.MM.yyyy")));
+        ds::ClientDataset& q = dm_.CdsAux4;
+
+        // Payments of the commitment up to the annulment, each instalment annulment counted
+        // against the order that paid the instalment it annuls.
+        struct Pagamento {
+            QString ordem;
+            QDate data;
+            db::Decimal valor;
+        };
+        std::vector<Pagamento> pagamentos;
+        q.close();
+        q.setCommandText(
+            QStringLiteral("SELECT COALESCE(SO.ORDPG, A.ORDPG) AS ORDEM, A.DTLAN, "
+                           "CAST(SUM(A.VALOR) AS NUMERIC(14,2)) AS VALOR FROM RATEIO_PAGAMENTO A "
+                           " LEFT JOIN DESSUB DS ON DS.PKEMP = A.PKEMP AND DS.NUMSUB = A.NUMSUB "
+                           " LEFT JOIN SUBORD SO ON SO.PKEMP = DS.PKEMP AND SO.NUMSUB = DS.NUMSUBA "
+                           " WHERE A.PKEMP = ") +
+            empenho + QStringLiteral(" AND A.DTLAN <= ") + dataSql + QStringLiteral(" GROUP BY 1, 2"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            pagamentos.push_back({campo(q, "ORDEM"), data(q, "DTLAN"), valor(q, "VALOR")});
+        q.close();
+
+        // The commitment's value and its later movements up to this annulment, in their order.
+        db::Decimal empenhado;
+        q.setCommandText(
+            QStringLiteral("SELECT CAST(COALESCE(VADEM, 0) AS NUMERIC(14,2)) AS VALOR FROM DESPES "
+                           "WHERE PKEMP = ") +
+            empenho);
+        q.open();
+        if (!q.isEmpty()) empenhado = valor(q, "VALOR");
+        q.close();
+        q.setCommandText(
+            QStringLiteral("SELECT PKEMP, DATAE, TPEM, CAST(COALESCE(VADEM, 0) AS NUMERIC(14,2)) AS VALOR "
+                           " FROM DESPES WHERE PKEMPA = ") +
+            empenho + QStringLiteral(" AND PKEMP <> ") + empenho + QStringLiteral(" AND (DATAE < ") +
+            dataSql + QStringLiteral(" OR (DATAE = ") + dataSql + QStringLiteral(" AND PKEMP <= ") +
+            TextoSql(pkEmp) + QStringLiteral(")) ORDER BY DATAE, PKEMP"));
+        q.open();
+        std::map<QString, db::Decimal> revertido;  // by order, over the annulments walked so far
+        std::vector<std::pair<QString, db::Decimal>> desta;
+        for (q.first(); !q.eof(); q.next()) {
+            const db::Decimal movimento = valor(q, "VALOR");
+            const bool anulacao = campo(q, "TPEM") == QLatin1String("DA") && movimento.isNegative();
+            if (!anulacao) {
+                empenhado += movimento;
+                continue;
+            }
+            const QDate dia = data(q, "DATAE");
+            // What each order still stands paid for on that day, the latest payment first.
+            std::map<QString, std::pair<QDate, db::Decimal>> porOrdem;
+            for (const Pagamento& p : pagamentos) {
+                if (p.data > dia) continue;
+                auto& [primeira, pago] = porOrdem[p.ordem];
+                if (p.valor > db::Decimal() && (!primeira.isValid() || p.data < primeira)) primeira = p.data;
+                pago += p.valor;
+            }
+            std::vector<std::tuple<QDate, QString, db::Decimal>> abertas;
+            db::Decimal pagoLiquido;
+            for (auto& [ordem, v] : porOrdem) {
+                const db::Decimal resta = v.second - revertido[ordem];
+                if (resta <= db::Decimal()) continue;
+                abertas.emplace_back(v.first, ordem, resta);
+                pagoLiquido += resta;
+            }
+            std::sort(abertas.begin(), abertas.end(), [](const auto& x, const auto& y) {
+                if (std::get<0>(x) != std::get<0>(y)) return std::get<0>(x) > std::get<0>(y);
+                return std::get<1>(x).toLongLong() > std::get<1>(y).toLongLong();
+            });
+            const db::Decimal anulado = -movimento;
+            const db::Decimal naoPago = empenhado - pagoLiquido;
+            db::Decimal resta = naoPago > db::Decimal() ? anulado - naoPago : anulado;
+            empenhado += movimento;
+            desta.clear();
+            for (const auto& [dataPagamento, ordem, aberto] : abertas) {
+                if (resta <= db::Decimal()) break;
+                const db::Decimal parte = aberto < resta ? aberto : resta;
+                revertido[ordem] += parte;
+                resta -= parte;
+                desta.emplace_back(ordem, parte);
+            }
+            if (campo(q, "PKEMP") != pkEmp) desta.clear();
+        }
+        q.close();
+        return desta;
+    }
+
+    void empenhoAnulado(const QString& pkEmpA, const QString& pkEmp, const QDate& dataAnulacao,
+                        const QString& textoData) {
+        const std::vector<std::pair<QString, db::Decimal>> revertidas =
+            ordensRevertidas(pkEmpA, pkEmp, dataAnulacao);
+        if (revertidas.empty()) return;
         ds::ClientDataset& p = dm_.CdsAux3;
         p.close();
         p.setCommandText(
@@ -576,13 +681,19 @@ class EscritorAop {
                 " INNER JOIN DESDIS G ON G.FICHA = E.FICHA "
                 " INNER JOIN DESFOR B ON B.CODIF = E.CODIF "
                 " WHERE E.PkEmp = ") +
-            TextoSql(pkEmpA) + QStringLiteral(" GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15  ORDER BY 15 "));
+            TextoSql(pkEmpA) + QStringLiteral(" AND A.DTLAN <= ") +
+            TextoSql(dataAnulacao.toString(QStringLiteral("dd.MM.yyyy"))) +
+            QStringLiteral(" GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15  ORDER BY 15 "));
         p.open();
         const QString orgao = c_.opcoes.orgao;
         const QString unidade = c_.opcoes.unidade;
         for (p.first(); !p.eof(); p.next()) {
             const QString ordem = campo(p, "ORDPG");
-            const QString pkEmp = campo(p, "PKEMP");
+            auto revertida = std::find_if(revertidas.begin(), revertidas.end(),
+                                          [&](const auto& r) { return r.first == ordem; });
+            if (revertida == revertidas.end()) continue;
+            const db::Decimal anulado = revertida->second;
+            const QString pkEmpOrdem = campo(p, "PKEMP");
             ds::ClientDataset& o = dm_.CdsAux2;
             o.close();
             o.setCommandText(
@@ -593,7 +704,7 @@ class EscritorAop {
             o.open();
             const QString emissao = o.isEmpty() ? QString() : campo(o, "DATAE");
             o.close();
-            mesclaOrdem(chaveOrdem(p, orgao, unidade, campo(p, "NROEMPENHO"), ordem, dataAnulacao,
+            mesclaOrdem(chaveOrdem(p, orgao, unidade, campo(p, "NROEMPENHO"), ordem, textoData,
                                    QStringLiteral("001")),
                         anulado, [&] {
                             ds::ClientDataset& t = CdsTempAop1;
@@ -606,34 +717,44 @@ class EscritorAop {
                             texto(t, "ESPECIFICACAOOP", QStringLiteral("."));
                             texto(t, "NREXTRA", QStringLiteral("000000"));
                         });
-            liquidacoesDoEmpenho(ordem, pkEmp, anulado);
-            movimentosDoEmpenho(ordem, pkEmp);
+            liquidacoesDoEmpenho(ordem, pkEmpOrdem, anulado);
+            movimentosDoEmpenho(ordem, pkEmpOrdem, anulado);
         }
         p.close();
     }
 
+    // The order's part of the annulment over the liquidations it paid, the latest first, each
+    // up to what the order paid on it.
     void liquidacoesDoEmpenho(const QString& ordem, const QString& pkEmp, const db::Decimal& anulado) {
         ds::ClientDataset& l = dm_.CdsAux4;
         l.close();
         l.setCommandText(
             QStringLiteral(
-                "select distinct A.PKEMP || VV.NUMSUB as NUMLIQ, VV.DATAE as DATALIQUIDA "
+                "select A.PKEMP || VV.NUMSUB as NUMLIQ, VV.DATAE as DATALIQUIDA, "
+                "CAST(SUM(A.VALOR) AS NUMERIC(14,2)) AS PAGO "
                 " FROM RATEIO_PAGAMENTO A INNER JOIN DESPES E ON E.PKEMP = A.PKEMP "
                 " INNER JOIN SUBORD S ON S.ORDPG = A.ORDPG AND S.PKEMP = A.PKEMP AND S.NUMSUB = A.NUMSUB "
                 " INNER JOIN DESSUB DS ON DS.PKEMP = S.PKEMP AND DS.NUMSUB = S.NUMSUB "
                 " LEFT JOIN VIEWLIQ VV ON VV.PKEMP = E.PKEMP and VV.NUMSUB = DS.NUMLIQ "
                 " where A.EMPRESA = ") +
             TextoSql(k_.EmpresaGeracao) + QStringLiteral(" and A.ORDPG = ") + TextoSql(ordem) +
-            QStringLiteral(" and A.PKEMP = ") + TextoSql(pkEmp));
+            QStringLiteral(" and A.PKEMP = ") + TextoSql(pkEmp) +
+            QStringLiteral(" GROUP BY 1, 2 ORDER BY 2 DESC, 1 DESC"));
         l.open();
         if (l.isEmpty()) ancora();
+        db::Decimal resta = anulado;
         // Numbers longer than the field keep their last six characters, as in the first pass.
-        for (l.first(); !l.eof(); l.next())
-            mesclaLiquidacao(Direita(campo(l, "NUMLIQ"), 6), campo(l, "DATALIQUIDA"), anulado);
+        for (l.first(); !l.eof() && resta > db::Decimal(); l.next()) {
+            const db::Decimal pago = valor(l, "PAGO");
+            const db::Decimal parte = l.recNo() == l.recordCount() || resta < pago ? resta : pago;
+            mesclaLiquidacao(Direita(campo(l, "NUMLIQ"), 6), campo(l, "DATALIQUIDA"), parte);
+            resta -= parte;
+        }
         l.close();
     }
 
-    void movimentosDoEmpenho(const QString& ordem, const QString& pkEmp) {
+    // The annulment's money movements under the order, up to the order's part of the annulment.
+    void movimentosDoEmpenho(const QString& ordem, const QString& pkEmp, const db::Decimal& anulado) {
         ds::ClientDataset& m = dm_.CdsAux4;
         m.close();
         m.setCommandText(
@@ -653,10 +774,13 @@ class EscritorAop {
             QStringLiteral(" AND D.CHEQN <> 'DESCONTO' AND D.VALOR <> D.desco "
                            " AND A.CHEQN <> 'DESCONTO' AND A.VALOR <> A.desco"));
         m.open();
-        for (m.first(); !m.eof(); m.next()) {
+        db::Decimal resta = anulado;
+        for (m.first(); !m.eof() && resta > db::Decimal(); m.next()) {
             c_.validadores.Valida_Conta_Corrente(campo(m, "TIPOCONTA"), k_.EmpresaGeracao, campo(m, "BANCO"),
                                                  campo(m, "AGENCIA"), campo(m, "CONTACORRENTE"));
-            const db::Decimal quantia = valor(m, "VALOR");
+            const db::Decimal movimento = valor(m, "VALOR");
+            const db::Decimal quantia = movimento < resta ? movimento : resta;
+            resta -= quantia;
             somaFonte(campo(m, "FONTERECURSO"), quantia);
             mesclaMovimento(m, quantia, "DTLAN", "VLDOCUMENTO");
         }
