@@ -282,7 +282,7 @@ void DemoGenerator::commitments() {
                 insert(QStringLiteral("DESPES"), anulacao);
                 journal(c.empresa, ad, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
                         conta::empenhadoALiquidar, conta::creditoDisponivel, parte,
-                        QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+                        QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", pk}});
                 c.committed -= parte;
                 it.committed -= parte;
             };
@@ -637,7 +637,7 @@ bool DemoGenerator::pay(int index, const QDate& date) {
     }
     journal(c.empresa, date, QStringLiteral("4.R.001"), QStringLiteral("OP.%1").arg(seq),
             conta::liquidadoAPagar, conta::pago, p.amount, produ,
-            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", seq}, {"CONTA", first.conta}});
+            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
     c.paid += p.amount;
     liquidations_[p.liquidation].paid += p.amount;
     liquidations_[p.liquidation].lastPayment = date;
@@ -741,7 +741,7 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
     }
     journal(c.empresa, date, QStringLiteral("4.R.002"), QStringLiteral("OP.%1").arg(seq), conta::pago,
             conta::liquidadoAPagar, p.amount, produ,
-            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", seq}, {"CONTA", first.conta}});
+            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
     if (receiver) {
         // The devolution names the payment and the collection it annuls; the commitment and the
         // reversed collection point at it.
@@ -996,7 +996,7 @@ void DemoGenerator::closeCommitments() {
                 {"PRODU", QStringLiteral("ANULAÇÃO DO SALDO NÃO LIQUIDADO DO EMPENHO %1").arg(c.nempg)}});
         journal(c.empresa, end_, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
                 conta::empenhadoALiquidar, conta::creditoDisponivel, rest,
-                QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+                QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", pk}});
         c.committed -= rest;
         items_[itemIndex_.at(c.ficha)].committed -= rest;
     }

@@ -1,13 +1,16 @@
 // Every file of both sets, written for the whole demo municipality (the annual set and the monthly
 // set of every entity for every closed month), checked line by line against the court's layouts:
 // line lengths, line ends, code page, line numbers, trailers, numeric fields and the record types
-// that each file can hold.
+// that each file can hold; then the months of each clean entity read together, as the court's
+// receiver reads them (ConferenciaMeses).
 
+#include "conferencia_meses.h"
 #include "demo_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -453,6 +456,8 @@ class DemoArquivosTest : public DemoRunFixture {
         std::vector<std::string> erros;
         std::string todos;
         bool sucesso = false;
+        std::vector<std::string> divergencias;  // bank-balance rows that do not agree
+        bool avisouDivergencia = false;         // "Saldo dos Arquivos Gerados com divergencias!"
     };
 
     Execucao colhe(ExecucaoGeracao::Resultado resultado) {
@@ -466,9 +471,12 @@ class DemoArquivosTest : public DemoRunFixture {
         for (const ui::MessageRequest& m : dialogs_.shown()) {
             e.todos += "mensagem: " + m.text.toStdString() + '\n';
             if (m.text.contains(QStringLiteral("com Sucesso"))) e.sucesso = true;
+            if (m.text.contains(QStringLiteral("Saldo dos Arquivos Gerados com divergencias!")))
+                e.avisouDivergencia = true;
         }
         dialogs_.clear();
-        for (const std::string& d : divergencias()) e.todos += "saldo divergente: " + d + '\n';
+        e.divergencias = divergencias();
+        for (const std::string& d : e.divergencias) e.todos += "saldo divergente: " + d + '\n';
         return e;
     }
 
@@ -477,9 +485,11 @@ class DemoArquivosTest : public DemoRunFixture {
         return colhe(mensalCompleto(empresa, mes, [&](OpcoesGeracao& o) { o.fazReg93 = empresa == 1; }));
     }
 
-    // Checks every file the last run left in `pasta` and removes it, so that the next run's files
-    // are its own. `numericos`: whether the "N" fields must hold digits only.
-    void confere(const QString& pasta, bool anual, bool numericos, const std::string& onde) {
+    // Checks every file the last run left in `pasta`, keeps its bytes in `guarda` by file code and
+    // removes it, so that the next run's files are its own. `numericos`: whether the "N" fields
+    // must hold digits only.
+    void confere(const QString& pasta, bool anual, bool numericos, const std::string& onde,
+                 ConferenciaMeses::Arquivos& guarda) {
         QDir dir(saida_ + pasta);
         const QStringList arquivos = dir.entryList({QStringLiteral("*.TXT")}, QDir::Files, QDir::Name);
         EXPECT_FALSE(arquivos.isEmpty()) << onde;
@@ -494,6 +504,8 @@ class DemoArquivosTest : public DemoRunFixture {
             const QByteArray dados = f.readAll();
             f.close();
             QFile::remove(caminho);
+            guarda[codigo] = dados;
+            guardaParaRevisao(pasta, onde, nome, dados);
             if (!l) {
                 ADD_FAILURE() << ctx << ": file without a layout";
                 continue;
@@ -554,22 +566,85 @@ class DemoArquivosTest : public DemoRunFixture {
         }
     }
 
+    // With ORDAX_DEMO_ARQUIVOS set to a folder, every run's files are also kept there, one
+    // sub-folder per run, for a person to read.
+    static void guardaParaRevisao(const QString& pasta, const std::string& onde, const QString& nome,
+                                  const QByteArray& dados) {
+        const QString raiz = qEnvironmentVariable("ORDAX_DEMO_ARQUIVOS");
+        if (raiz.isEmpty()) return;
+        QDir dir(raiz + u'/' + QString::fromStdString(onde).replace(u' ', u'_') + u'/' + pasta);
+        dir.mkpath(QStringLiteral("."));
+        QFile f(dir.filePath(nome));
+        if (f.open(QIODevice::WriteOnly)) f.write(dados);
+    }
+
     std::map<const Leiaute*, std::set<QByteArray>> vistos_;
     std::set<QByteArray> origensLnc_;
     std::set<QByteArray> categoriasAex_;
     bool aopDeEmpenhoAnulado_ = false;
 };
 
-// The annual set and the monthly set of every entity for every closed month; the clean entities end
-// with success and no error, the pension institute logs its planted faults.
-TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
+// The lines of a file, CR LF kept at their ends.
+QList<QByteArray> linhasDe(const QByteArray& arquivo) {
+    QList<QByteArray> l = arquivo.split('\n');
+    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+    return l;
+}
+
+// The months of an entity read together, with the file `codigo` of month `mes` first changed by
+// `altera` (no file changed when `altera` is empty).
+std::vector<std::string> releitura(db::Connection& conexao, int empresa,
+                                   const ConferenciaMeses::Arquivos& anual,
+                                   std::map<int, ConferenciaMeses::Arquivos> meses, int mes = 0,
+                                   const QString& codigo = QString(),
+                                   const std::function<void(QList<QByteArray>&)>& altera = {}) {
+    if (altera) {
+        QList<QByteArray> linhas = linhasDe(meses[mes][codigo]);
+        altera(linhas);
+        QByteArray& arquivo = meses[mes][codigo];
+        arquivo.clear();
+        for (const QByteArray& l : linhas) arquivo += l + '\n';
+    }
+    ConferenciaMeses leitura(conexao, empresa, 2025);
+    leitura.anual(anual);
+    for (const auto& [m, arquivos] : meses) leitura.mes(m, arquivos);
+    return leitura.confere();
+}
+
+// Adds a cent to an amount, at the position (1-based) of its last digit.
+void somaCentavo(QByteArray& linha, int posicao) {
+    char& d = linha[posicao - 1];
+    d = d == '9' ? '0' : char(d + 1);
+}
+
+bool contem(const std::vector<std::string>& achados, const std::string& trecho) {
+    return std::any_of(achados.begin(), achados.end(),
+                       [&](const std::string& a) { return a.find(trecho) != std::string::npos; });
+}
+
+// The demo's runs, once: the annual set and the monthly set of every entity for every closed
+// month. Every file follows its layout; the clean entities end with success, no error and bank
+// balances that agree with the other files, and their months agree with each other and with the
+// database as the court's receiver reads them; the pension institute logs its planted faults.
+TEST_F(DemoArquivosTest, EveryRunOfTheDemoFollowsTheLayoutsAndAgrees) {
+    ConferenciaMeses::Arquivos anuais;
     const Execucao anual = colhe(executaAnual(construidos(EscritoresAnuais()), opcoesCompletas));
     ASSERT_EQ(anual.resultado, ExecucaoGeracao::Resultado::Concluido) << anual.todos;
-    confere(QStringLiteral("PPA_LDO_LOA"), true, true, "anual");
+    // The annual set covers every entity: only the pension institute's missing unit code shows.
+    EXPECT_EQ(
+        juntas(anual.erros),
+        "ERRO | UOC2025.TXT | Código da Unidade | 4 | O código da unidade INSTITUTO DE PREVIDÊNCIA DOS "
+        "SERVIDORES DE SÃO JOÃO DO PIQUIRI não pode ser vazio\n"
+        "ERRO | UOC2025.TXT | Código da Unidade | 4 | O código da unidade não pode ser igual a zero.\n"
+        // The same blank unit, on the institute's revenue lines of the budget law.
+        "ERRO | REC2025.TXT | Código da Unidade | 24 | O código da unidade  não pode ser vazio\n"
+        "ERRO | REC2025.TXT | Código da Unidade | 24 | O código da unidade não pode ser igual a zero.\n");
+    confere(QStringLiteral("PPA_LDO_LOA"), true, true, "anual", anuais);
 
     const int ultimoMes = 11;  // the demo closes January to November
     std::string faltas;
     std::vector<std::string> errosInstituto;
+    std::map<int, std::map<int, ConferenciaMeses::Arquivos>> mensais;  // by entity and month
     for (int empresa = 1; empresa <= 4; ++empresa) {
         for (int mes = 1; mes <= ultimoMes; ++mes) {
             const std::string onde = QStringLiteral("entidade %1 mês %2").arg(empresa).arg(mes).toStdString();
@@ -580,10 +655,21 @@ TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
             if (limpa) {
                 EXPECT_TRUE(e.erros.empty()) << e.todos;
                 EXPECT_TRUE(e.sucesso) << e.todos;
+                // The bank balances agree with the movements of the other files.
+                EXPECT_TRUE(e.divergencias.empty()) << juntas(e.divergencias);
+                EXPECT_FALSE(e.avisouDivergencia);
             } else {
                 errosInstituto.insert(errosInstituto.end(), e.erros.begin(), e.erros.end());
             }
-            confere(QStringLiteral("BALANCETE"), false, limpa, onde);
+            ConferenciaMeses::Arquivos& arquivos = mensais[empresa][mes];
+            confere(QStringLiteral("BALANCETE"), false, limpa, onde, arquivos);
+            // Every built writer wrote its file.
+            QStringList escritos;
+            for (const auto& [codigo, dados] : arquivos) escritos << codigo;
+            QStringList esperados = construidos(EscritoresMensais());
+            esperados.sort();
+            escritos.sort();
+            EXPECT_EQ(escritos, esperados);
         }
     }
 
@@ -609,8 +695,44 @@ TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
     // entities (the câmara's duodécimo sent back), each naming the annulled movement.
     EXPECT_EQ(categoriasAex_, (std::set<QByteArray>{"001", "002", "101", "102"}));
 
-    // Annulled payment orders of both passes: annulments of orders and of paid commitments.
-    EXPECT_TRUE(aopDeEmpenhoAnulado_);
+    // The demo annuls commitments only before they are paid: no annulment of a commitment
+    // declares a payment order annulled.
+    EXPECT_FALSE(aopDeEmpenhoAnulado_);
+
+    // The clean entities' months, read together as the court's receiver reads them.
+    for (int empresa = 1; empresa <= 3; ++empresa)
+        EXPECT_EQ(juntas(releitura(conexao(), empresa, anuais, mensais[empresa])), "")
+            << "entidade " << empresa;
+
+    // The reading fails on a changed file. The prefeitura's first commitment of January with a
+    // cent more: the month no longer totals what the database committed, and its accounting
+    // entry no longer moves the record's amount.
+    const std::vector<std::string> valorEmp =
+        releitura(conexao(), 1, anuais, mensais[1], 1, QStringLiteral("EMP"), [](QList<QByteArray>& l) {
+            ASSERT_TRUE(l[0].startsWith("10"));
+            somaCentavo(l[0], 592);  // the amount, positions 580-592
+        });
+    EXPECT_TRUE(contem(valorEmp, "EMP0125 linha 0: ")) << juntas(valorEmp);
+    EXPECT_TRUE(contem(valorEmp, "a base tem")) << juntas(valorEmp);
+
+    // January's first liquidation taken out of LQD, with its records 11 and 12: the month has one
+    // liquidation less than the database, and the key of its accounting entry points at nothing.
+    const std::vector<std::string> semLqd =
+        releitura(conexao(), 1, anuais, mensais[1], 1, QStringLiteral("LQD"), [](QList<QByteArray>& l) {
+            ASSERT_TRUE(l[0].startsWith("10"));
+            do l.removeFirst();
+            while (!l.isEmpty() && !l[0].startsWith("10") && !l[0].startsWith("99"));
+        });
+    EXPECT_TRUE(contem(semLqd, "LQD0125 linha 0: ")) << juntas(semLqd);
+    EXPECT_TRUE(contem(semLqd, "não inicia nenhuma linha do LQD")) << juntas(semLqd);
+
+    // February's first bank account opening with a cent more than January closed with.
+    const std::vector<std::string> aberturaCtb =
+        releitura(conexao(), 1, anuais, mensais[1], 2, QStringLiteral("CTB"), [](QList<QByteArray>& l) {
+            ASSERT_TRUE(l[0].startsWith("10"));
+            somaCentavo(l[0], 41);  // the opening balance, positions 29-41
+        });
+    EXPECT_TRUE(contem(aberturaCtb, "CTB0225 linha 1: saldo inicial")) << juntas(aberturaCtb);
 
     // The pension institute's planted faults.
     auto tem = [&](const std::string& trecho) {
@@ -619,6 +741,7 @@ TEST_F(DemoArquivosTest, EveryFileOfEveryRunFollowsItsLayout) {
     };
     for (const char* trecho :
          {"UOC0325.TXT | Código da Unidade | ", "UOC0325.TXT | CPF | ",
+          "CPF do CONTROLE INTERNO esta inválido. Código da Empresa/Responsável: 4/",
           "EMP0325.TXT | CPF do Responsável pelo Empenho | ",
           "LQD0325.TXT | Nome do Responsável pela Liquidação | ",
           // Its non-numeric values in numeric fields: a punctuated procedure number and a signed latitude.
