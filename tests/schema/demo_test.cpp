@@ -142,13 +142,16 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "NOT EXISTS (SELECT 1 FROM CONPLA_TCE P WHERE P.BALCO = C.BALCO AND P.CODIGO_TCE <> '') OR "
      "(C.CHAVE IS NULL AND C.EVENTO IS NULL AND C.DATAE <> '01.01.2025')"},
     // Set equality by counting (|A| = |B| = |A union B|): the journal's links and the records are the same
-    // sets.
+    // sets. A commitment's entries name the commitment, an annulment's entries the annulment's own
+    // row (a cancelled carried-over commitment's entry names the commitment); a payment's entries
+    // name the order by its key.
     {"every record has its journal entry and every link its record",
      "SELECT K, A, B, U FROM ("
      "SELECT 'EMP' AS K, (SELECT COUNT(DISTINCT PKEMP) FROM CONDIA_TCE) AS A, "
-     "  (SELECT COUNT(*) FROM DESPES WHERE PKEMPA IS NULL) AS B, (SELECT COUNT(*) FROM "
+     "  (SELECT COUNT(*) FROM DESPES WHERE PKEMPA IS NULL OR (VADEM < 0 AND TPEM <> 'RP')) AS B, "
+     "  (SELECT COUNT(*) FROM "
      "  (SELECT PKEMP FROM CONDIA_TCE WHERE PKEMP IS NOT NULL UNION SELECT PKEMP FROM DESPES WHERE PKEMPA IS "
-     "NULL)) AS U "
+     "NULL OR (VADEM < 0 AND TPEM <> 'RP'))) AS U "
      "FROM RDB$DATABASE UNION ALL "
      "SELECT 'REC', (SELECT COUNT(DISTINCT RECEIT) FROM CONDIA_TCE), (SELECT COUNT(*) FROM RECEIT), (SELECT "
      "COUNT(*) FROM "
@@ -162,7 +165,7 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "NULL)), "
      "  (SELECT COUNT(*) FROM ORDPAG), (SELECT COUNT(*) FROM (SELECT UG, ORDPGSEQ FROM CONDIA_TCE WHERE "
      "ORDPGSEQ IS NOT NULL "
-     "  UNION SELECT EMPRESA, ORDPGSEQ FROM ORDPAG)) FROM RDB$DATABASE) "
+     "  UNION SELECT EMPRESA, ORDPG FROM ORDPAG)) FROM RDB$DATABASE) "
      "WHERE A <> B OR A <> U"},
     {"every journal entry balances",
      "SELECT UG, CHAVE, SUM(DEBIT), SUM(CREDI) FROM CONDIA_TCE GROUP BY UG, CHAVE HAVING SUM(DEBIT) <> "
