@@ -420,7 +420,6 @@ TEST_F(RunTest, ClosingWhileTheChecksRunWritesNoFile) {
 // the next file, and a file-size limit that the next file runs into, as a full disk does. Each
 // ends the run with a message naming the file, every file closed and the earlier archive kept.
 TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
-    const QByteArray bom = arquivoBom();
     const struct {
         const char* caso;
         const char* arquivo;
@@ -443,7 +442,8 @@ TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
         SCOPED_TRACE(c.caso);
         QDir(saida_).removeRecursively();
         QDir().mkpath(saida_);
-        arquivoBom();
+        // Each case's own earlier archive: its bytes hold the time it was packed.
+        const QByteArray bom = arquivoBom();
         dialogs_.clear();
         janela_.rows.clear();
         for (Escritor& e : run_->escritoresMensais) {
