@@ -249,11 +249,19 @@ int main(int argc, char* argv[]) {
     qunsetenv("APPDATA");
     qunsetenv("USERDOMAIN");
 
+    if (!bench::preparaBancos(b.base, escalas)) return 1;
+
     std::vector<Impressao> maior;
     int escalaMaior = 0;
-    for (int escala : escalas) {
-        maior = b.executa(escala);
-        escalaMaior = escala;
+    try {
+        for (int escala : escalas) {
+            maior = b.executa(escala);
+            escalaMaior = escala;
+        }
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Erro: %s\n", e.what());
+        return 1;
     }
     std::printf("\nescala %d:\n", escalaMaior);
     for (const Impressao& i : maior)

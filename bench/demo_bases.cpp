@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace bench {
 
@@ -36,26 +37,50 @@ QString bancoDemo(const QString& base, int escala) {
         QFile marca(pronto);
         if (marca.open(QIODevice::ReadOnly) && marca.readAll() == versao) return banco;
     }
+    demo::Options opcoes;
+    opcoes.scale = escala;
+    if (const QString motivo = demo::optionsProblem(opcoes); !motivo.isEmpty())
+        throw std::runtime_error(motivo.toStdString());
     QDir(pasta).removeRecursively();
     QDir().mkpath(pasta);
     std::printf("criando a base de demonstração da escala %d...\n", escala);
     std::fflush(stdout);
     QElapsedTimer t;
     t.start();
-    for (int ano : {2024, 2025}) {
-        db::Connection c;
-        schema::createSuiteDatabase(c, QDir(pasta).filePath(QStringLiteral("VENK%1.FDB").arg(ano)));
-        demo::Options o;
-        o.year = ano;
-        o.scale = escala;
-        o.chained = ano == 2025;
-        demo::DemoGenerator(c, o).run();
-        c.disconnect();
+    try {
+        for (int ano : {2024, 2025}) {
+            db::Connection c;
+            schema::createSuiteDatabase(c, QDir(pasta).filePath(QStringLiteral("VENK%1.FDB").arg(ano)));
+            demo::Options o = opcoes;
+            o.year = ano;
+            o.chained = ano == 2025;
+            demo::DemoGenerator(c, o).run();
+            c.disconnect();
+        }
+    } catch (const std::exception& e) {
+        QDir(pasta).removeRecursively();
+        throw std::runtime_error(QStringLiteral("a base de demonstração da escala %1 não pôde ser criada: %2")
+                                     .arg(escala)
+                                     .arg(QString::fromUtf8(e.what()))
+                                     .toStdString());
     }
     QFile f(pronto);
     if (f.open(QIODevice::WriteOnly)) f.write(versao);
     std::printf("  pronta em %.1f s\n", t.elapsed() / 1000.0);
     return banco;
+}
+
+bool preparaBancos(const QString& base, const QList<int>& escalas) {
+    for (int escala : escalas) {
+        try {
+            bancoDemo(base, escala);
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "Erro: %s\n", e.what());
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace bench

@@ -10,8 +10,12 @@
 namespace bench {
 
 // BASE/sSCALE/VENK2025.FDB (with VENK2024.FDB beside it), made when missing or made by another
-// build of the generator or the schema.
+// build of the generator or the schema. Raises std::runtime_error saying why when the scale cannot
+// be made (before touching the folder) or the generation fails (the half-made folder is removed).
 QString bancoDemo(const QString& base, int escala);
+
+// The databases of every scale, made before any run; on a failure prints why and answers false.
+bool preparaBancos(const QString& base, const QList<int>& escalas);
 
 // The numbers of a comma list ("20,80").
 inline QList<int> listaInteiros(const QString& texto) {

@@ -336,20 +336,28 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    if (!bench::preparaBancos(b.base, escalas)) return 1;
+
     struct PorEscala {
         int escala;
         Resultado mensal, anual;
     };
     std::vector<PorEscala> resultados;
-    for (int escala : escalas) {
-        PorEscala p{escala, {}, {}};
-        for (int e : entidades)
-            for (int m : meses) {
-                const Resultado r = b.executa(escala, 1, e, m, QStringLiteral("e%1m%2").arg(e).arg(m));
-                if (e == entidades.first() && m == meses.last()) p.mensal = r;
-            }
-        p.anual = b.executa(escala, 0, 0, 0, QStringLiteral("anual"));
-        resultados.push_back(p);
+    try {
+        for (int escala : escalas) {
+            PorEscala p{escala, {}, {}};
+            for (int e : entidades)
+                for (int m : meses) {
+                    const Resultado r = b.executa(escala, 1, e, m, QStringLiteral("e%1m%2").arg(e).arg(m));
+                    if (e == entidades.first() && m == meses.last()) p.mensal = r;
+                }
+            p.anual = b.executa(escala, 0, 0, 0, QStringLiteral("anual"));
+            resultados.push_back(p);
+        }
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "Erro: %s\n", e.what());
+        return 1;
     }
     const PorEscala& maior = resultados.back();
     const PorEscala& menor = resultados.front();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace demo {
@@ -199,7 +200,7 @@ void DemoGenerator::extraItems() {
                                {5, "321101", u"RESTOS A PAGAR PROCESSADOS", 5},
                                {6, "321102", u"RESTOS A PAGAR NÃO PROCESSADOS", 6},
                                {kTransferenciaConcedida, "323701", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 7}};
-    int recFicha = 500, desFicha = 900;
+    int recFicha = 500, desFicha = firstExtraFicha() - 1;
     for (int e = 1; e <= 4; ++e) {
         for (const ExtraSpec& s : specs) {
             if (s.extra == 3 && e != 1) continue;
@@ -250,6 +251,12 @@ void DemoGenerator::extraItems() {
             itemIndex_[it.ficha] = int(items_.size()) - 1;
         }
     }
+}
+
+int DemoGenerator::firstExtraFicha() const {
+    // The budget items: every line of kItems replicated, and the three items the year's laws act on.
+    const int budget = int(std::size(kItems)) * (1 + options_.scale / 10) + 3;
+    return budget < 900 ? 901 : (budget / 100 + 1) * 100 + 1;
 }
 
 void DemoGenerator::budgetItems() {
@@ -307,6 +314,9 @@ void DemoGenerator::budgetItems() {
             itemIndex_[it.ficha] = int(items_.size()) - 1;
         }
     }
+
+    if (ficha >= firstExtraFicha())
+        throw std::logic_error("demo: the budget items' numbering runs into the extra-budget items'");
 
     for (const Item& it : items_) {
         const QString fg = it.fonte.left(1), fc = it.fonte.mid(1, 2), vg = it.fonte.mid(3, 3);

@@ -53,6 +53,19 @@ QString makeCnpj(std::int64_t base) {
     return d.left(2) + u'.' + d.mid(2, 3) + u'.' + d.mid(5, 3) + u'/' + d.mid(8, 4) + u'-' + d.right(2);
 }
 
+QString optionsProblem(const Options& options) {
+    if (options.scale < 1 || options.scale > kMaxScale)
+        return QStringLiteral(
+                   "A escala %1 não pode ser gerada: o município de demonstração vai da escala 1 à %2.")
+            .arg(options.scale)
+            .arg(kMaxScale);
+    if (options.year < 2000 || options.year > 9999)
+        return QStringLiteral(
+                   "O exercício %1 não pode ser gerado: informe um ano de quatro dígitos, de 2000 em diante.")
+            .arg(options.year);
+    return {};
+}
+
 std::int64_t DemoGenerator::Item::available(const QDate& d) const {
     std::int64_t v = dotac - reductions - committed;
     for (const auto& [date, value] : supplementDates)
@@ -61,7 +74,10 @@ std::int64_t DemoGenerator::Item::available(const QDate& d) const {
 }
 
 DemoGenerator::DemoGenerator(db::Connection& connection, Options options)
-    : conn_(connection), options_(options), rng_(0x4F524441580000ull + std::uint64_t(options.year)) {
+    : conn_(connection),
+      options_(options),
+      dryRun_(options.dryRun),
+      rng_(0x4F524441580000ull + std::uint64_t(options.year)) {
     start_ = QDate(options_.year, 1, 1);
     end_ = QDate(options_.year, 12, 31);
 }
@@ -87,6 +103,7 @@ void DemoGenerator::insert(const QString& table, const QVariantMap& values) {
 }
 
 void DemoGenerator::run() {
+    if (const QString why = optionsProblem(options_); !why.isEmpty()) throw OptionsError(why);
     CarryOver previous;
     if (options_.chained) {
         DemoGenerator before(conn_, {options_.year - 1, options_.scale, false});

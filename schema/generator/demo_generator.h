@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace db {
@@ -36,6 +37,10 @@ class Rng {
     std::uint64_t state_;
 };
 
+// The largest scale the generator makes: its numbering of budget items and movements has been run
+// through the whole export and the annexes up to it.
+constexpr int kMaxScale = 320;
+
 struct Options {
     int year = 2025;
     int scale = 1;
@@ -43,6 +48,18 @@ struct Options {
     // own file is written with chained off, from fixed opening balances, so that it is exactly
     // the year the chained run simulated.
     bool chained = true;
+    // Simulates the year without writing a row: rowCounts() tells what a run would write.
+    bool dryRun = false;
+};
+
+// Why the generator cannot make a municipality with these options (empty when it can), in the
+// words a user of the demo tools reads.
+QString optionsProblem(const Options& options);
+
+// Raised by DemoGenerator::run before anything is written, when optionsProblem() is not empty.
+class OptionsError : public std::invalid_argument {
+  public:
+    explicit OptionsError(const QString& why) : std::invalid_argument(why.toStdString()) {}
 };
 
 // Valid CPF / CNPJ (punctuated) built from a base number: the check digits are computed.
@@ -199,6 +216,8 @@ class DemoGenerator {
 
     // demo_budget.cpp
     void budgetItems();
+    // FICHA of the first extra-budget item: after the budget items, 901 while they fit below it.
+    int firstExtraFicha() const;
     void revenueItems();
     void extraItems();
     void budgetChanges();

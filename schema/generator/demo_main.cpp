@@ -1,9 +1,9 @@
 // Creates the demo municipality's databases: VENK<year>.FDB and the previous year's file.
 // Usage: ordax_demo_db --out FOLDER [--year 2025] [--scale 1] [--force]
-// --scale 80 is the benchmark town: about 500,000 money and budget movements in the year.
+// --scale 80 is the benchmark town: about 500,000 money and budget movements in the year; 320, the
+// largest, the state's capital.
 #include "demo_generator.h"
 #include "platform/db/connection.h"
-#include "platform/db/db_error.h"
 #include "suite_schema.h"
 
 #include <QCommandLineParser>
@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -45,7 +46,9 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("year"), QStringLiteral("Exercício."), QStringLiteral("ano"),
                       QStringLiteral("2025")});
     parser.addOption({QStringLiteral("scale"),
-                      QStringLiteral("Tamanho do município (1 = pequeno, 80 = referência de desempenho)."),
+                      QStringLiteral("Tamanho do município (1 = pequeno, 80 = referência de desempenho, "
+                                     "%1 = a capital, o maior).")
+                          .arg(demo::kMaxScale),
                       QStringLiteral("n"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("force"), QStringLiteral("Substitui bases existentes.")});
     parser.process(app);
@@ -55,8 +58,13 @@ int main(int argc, char* argv[]) {
     options.year = parser.value(QStringLiteral("year")).toInt(&okYear);
     options.scale = parser.value(QStringLiteral("scale")).toInt(&okScale);
     const QString out = parser.value(QStringLiteral("out"));
-    if (out.isEmpty() || !okYear || !okScale || options.scale < 1 || options.year < 2000) {
+    if (out.isEmpty() || !okYear || !okScale) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
+        return 2;
+    }
+    // Said before any file is touched.
+    if (const QString why = demo::optionsProblem(options); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         return 2;
     }
     QDir().mkpath(out);
@@ -77,7 +85,8 @@ int main(int argc, char* argv[]) {
             o.chained = year == options.year;
             generate(path, o);
         }
-    } catch (const db::DbError& e) {
+    } catch (const std::exception& e) {
+        // DbError, a file that cannot be made, or the generator's own numbering: told, never an abort.
         std::fprintf(stderr, "Erro: %s\n", e.what());
         return 1;
     }

@@ -1092,6 +1092,8 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
     }
     std::map<std::tuple<int, QString, bool>, int> fichaOf;
     int ficha = 8000;
+    if (!itemIndex_.empty() && itemIndex_.rbegin()->first > ficha)
+        throw std::logic_error("demo: the items' numbering runs into the carried-over items'");
     const QDate lastYear(options_.year - 1, 12, 31);
     for (const CarryOver::Unpaid& u : carried.unpaid) {
         const bool processado = u.liquidated > u.paid;

@@ -416,4 +416,39 @@ TEST_F(DemoTest, GenerationIsDeterministic) {
     EXPECT_GT(compared, 100);
 }
 
+// A scale the generator cannot make is refused with a message that names it and the range, before
+// a row is written; the scales it can make are accepted.
+TEST(DemoScaleTest, ScalesItCannotMakeAreRefusedBeforeAnythingIsWritten) {
+    for (const int scale : {0, -3, demo::kMaxScale + 1, 1000}) {
+        SCOPED_TRACE(scale);
+        auto db = TempDatabase::withSchema();
+        demo::DemoGenerator generator(db->connection(), {2025, scale, true});
+        try {
+            generator.run();
+            ADD_FAILURE() << "generated";
+        } catch (const demo::OptionsError& e) {
+            const QString m = QString::fromUtf8(e.what());
+            EXPECT_TRUE(m.contains(QString::number(scale))) << e.what();
+            EXPECT_TRUE(m.contains(QString::number(demo::kMaxScale))) << e.what();
+        }
+        EXPECT_EQ(db->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM CADCLI")).toInt(), 0);
+        EXPECT_EQ(db->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM DESDIS")).toInt(), 0);
+    }
+    for (const int scale : {1, 80, demo::kMaxScale})
+        EXPECT_TRUE(demo::optionsProblem({2025, scale, true}).isEmpty()) << scale;
+}
+
+// From scale 210 on the budget items outgrow the numbers below the extra-budget items' (901): the
+// numbering of every item kind still holds there (simulated without writing; the benchmarks make
+// the largest scale whole).
+TEST(DemoScaleTest, ItemNumberingHoldsWhereBudgetItemsPassTheExtraItems) {
+    auto db = TempDatabase::withSchema();
+    demo::Options o{2025, 210, false};
+    o.dryRun = true;
+    demo::DemoGenerator generator(db->connection(), o);
+    EXPECT_NO_THROW(generator.run());
+    EXPECT_GT(generator.rowCounts().at(QStringLiteral("DESDIS")), 900);
+    EXPECT_EQ(db->connection().scalar(QStringLiteral("SELECT COUNT(*) FROM DESDIS")).toInt(), 0);
+}
+
 }  // namespace
