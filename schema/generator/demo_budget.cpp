@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <tuple>
 
 namespace demo {
 
@@ -39,8 +40,8 @@ struct ItemSpec {
 
 const RevenueSpec kRevenues[] = {
     {1, "1112.50.01.00", &fonte::livre, "1007", 1200000, 20},
-    {1, "1114.51.11.00", &fonte::livre, "1007", 1800000, 30},
-    {1, "1113.03.11.00", &fonte::livre, "1001", 600000, 4},
+    {1, "1113.05.01.00", &fonte::livre, "1007", 1800000, 30},
+    {1, "1112.04.31.00", &fonte::livre, "1001", 600000, 4},
     {1, "1721.01.02.00", &fonte::livre, "1001", 6000000, 0},
     {1, "1721.01.02.00", &fonte::ensino, "1001", 2000000, 0},
     {1, "1722.01.01.00", &fonte::livre, "1002", 4500000, 0},
@@ -54,21 +55,22 @@ const RevenueSpec kRevenues[] = {
     {4, "1215.01.11.00", &fonte::rpps, "4001", 1200000, 0},
     {4, "7215.01.11.00", &fonte::rpps, "4001", 1500000, 0},
     {4, "1321.00.11.00", &fonte::rpps, "4002", 600000, 0},
+    {1, "1112.04.34.00", &fonte::livre, "1001", 150000, 2},
 };
 
 const std::pair<const char*, const char16_t*> kRevenueNames[] = {
     {"1000.00.00.00", u"RECEITAS CORRENTES"},
     {"1100.00.00.00", u"IMPOSTOS, TAXAS E CONTRIBUIÇÕES DE MELHORIA"},
     {"1110.00.00.00", u"IMPOSTOS"},
-    {"1112.00.00.00", u"IMPOSTOS SOBRE O PATRIMÔNIO"},
+    {"1112.00.00.00", u"IMPOSTOS SOBRE O PATRIMÔNIO E A RENDA"},
+    {"1112.04.00.00", u"IMPOSTO SOBRE A RENDA E PROVENTOS DE QUALQUER NATUREZA"},
+    {"1112.04.31.00", u"IRRF - RENDIMENTOS DO TRABALHO"},
+    {"1112.04.34.00", u"IRRF - OUTROS RENDIMENTOS"},
     {"1112.50.00.00", u"IMPOSTO SOBRE A PROPRIEDADE PREDIAL E TERRITORIAL URBANA"},
     {"1112.50.01.00", u"IPTU - PRINCIPAL"},
-    {"1113.00.00.00", u"IMPOSTOS SOBRE A RENDA"},
-    {"1113.03.00.00", u"IMPOSTO SOBRE A RENDA RETIDO NA FONTE"},
-    {"1113.03.11.00", u"IRRF - TRABALHO - PRINCIPAL"},
-    {"1114.00.00.00", u"IMPOSTOS SOBRE A PRODUÇÃO E CIRCULAÇÃO"},
-    {"1114.51.00.00", u"IMPOSTO SOBRE SERVIÇOS DE QUALQUER NATUREZA"},
-    {"1114.51.11.00", u"ISS - PRINCIPAL"},
+    {"1113.00.00.00", u"IMPOSTOS SOBRE A PRODUÇÃO E A CIRCULAÇÃO"},
+    {"1113.05.00.00", u"IMPOSTO SOBRE SERVIÇOS DE QUALQUER NATUREZA"},
+    {"1113.05.01.00", u"ISS - PRINCIPAL"},
     {"1200.00.00.00", u"CONTRIBUIÇÕES"},
     {"1210.00.00.00", u"CONTRIBUIÇÕES SOCIAIS"},
     {"1215.00.00.00", u"CONTRIBUIÇÕES PARA REGIMES PRÓPRIOS DE PREVIDÊNCIA"},
@@ -104,6 +106,11 @@ const std::pair<const char*, const char16_t*> kRevenueNames[] = {
     {"7215.00.00.00", u"CONTRIBUIÇÕES PATRONAIS PARA O RPPS"},
     {"7215.01.00.00", u"CONTRIBUIÇÃO PATRONAL - ATIVO CIVIL"},
     {"7215.01.11.00", u"CONTRIBUIÇÃO PATRONAL - PRINCIPAL"},
+    // Extra-budget deposits, coded by the account they are held in.
+    {"3231.01.00.00", u"INSS RETIDO NA FONTE"},
+    {"3231.02.00.00", u"CONTRIBUIÇÃO AO RPPS RETIDA"},
+    {"3232.01.00.00", u"CAUÇÕES EM DINHEIRO"},
+    {"3237.02.00.00", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA"},
 };
 
 #define T(e, o, u, f, s, p, a, c, src, sh) \
@@ -171,7 +178,7 @@ void DemoGenerator::revenueItems() {
         r.empresa = s.empresa;
         r.codre = QLatin1String(s.codre);
         r.fonte = *s.fonte;
-        r.balco = QStringLiteral("411101");
+        r.balco = QStringLiteral("451101");
         r.forecast = s.reais * 100 * options_.scale;
         r.current = r.forecast;
         r.perMonth = s.perMonth > 0 ? s.perMonth * options_.scale : s.perMonth == 0 ? 2 : -1;
@@ -190,16 +197,18 @@ void DemoGenerator::extraItems() {
     struct ExtraSpec {
         int extra;
         const char* balco;
+        const char* codre;  // code of the deposit item
         const char16_t* descricao;
         int tipoExtra;
     };
-    const ExtraSpec specs[] = {{1, "211201", u"INSS RETIDO NA FONTE", 1},
-                               {2, "211202", u"CONTRIBUIÇÃO AO RPPS RETIDA", 2},
-                               {3, "211301", u"CAUÇÕES EM DINHEIRO", 3},
-                               {4, "323702", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA", 4},
-                               {5, "321101", u"RESTOS A PAGAR PROCESSADOS", 5},
-                               {6, "321102", u"RESTOS A PAGAR NÃO PROCESSADOS", 6},
-                               {kTransferenciaConcedida, "323701", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 7}};
+    const ExtraSpec specs[] = {
+        {1, "323101", "3231.01.00.00", u"INSS RETIDO NA FONTE", 1},
+        {2, "323102", "3231.02.00.00", u"CONTRIBUIÇÃO AO RPPS RETIDA", 2},
+        {3, "323201", "3232.01.00.00", u"CAUÇÕES EM DINHEIRO", 3},
+        {4, "323702", "3237.02.00.00", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA", 4},
+        {5, "321101", "", u"RESTOS A PAGAR PROCESSADOS", 5},
+        {6, "321102", "", u"RESTOS A PAGAR NÃO PROCESSADOS", 6},
+        {kTransferenciaConcedida, "323701", "", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 7}};
     int recFicha = 500, desFicha = firstExtraFicha() - 1;
     for (int e = 1; e <= 4; ++e) {
         for (const ExtraSpec& s : specs) {
@@ -233,7 +242,7 @@ void DemoGenerator::extraItems() {
                 r.empresa = e;
                 r.extra = true;
                 r.fichaExtra = s.extra;
-                r.codre.clear();
+                r.codre = QLatin1String(s.codre);
                 r.balco = QLatin1String(s.balco);
                 r.name = QString::fromUtf16(s.descricao);
                 r.fonte = fonteEntidade;
@@ -247,6 +256,7 @@ void DemoGenerator::extraItems() {
             it.fichaExtra = s.extra;
             it.balco = QLatin1String(s.balco);
             it.fonte = fonteEntidade;
+            std::tie(it.orgao, it.unidade) = unidadeTesouraria(e);
             items_.push_back(it);
             itemIndex_[it.ficha] = int(items_.size()) - 1;
         }
@@ -286,7 +296,7 @@ void DemoGenerator::budgetItems() {
             it.projativ = QLatin1String(s.projativ);
             it.catec = QLatin1String(s.catec);
             it.fonte = *s.fonte;
-            it.balco = QStringLiteral("331101");
+            it.balco = QStringLiteral("461101");
             it.fundo = s.empresa == 3                                               ? 1
                        : it.fonte == fonte::fundeb70 || it.fonte == fonte::fundeb30 ? 2
                        : s.empresa == 4                                             ? 3
@@ -331,12 +341,17 @@ void DemoGenerator::budgetItems() {
                         {"VINCODIGO", QStringLiteral("001")},
                         {"DOTAC", money(it.dotac)},
                         {"BALCO", it.balco}};
+        const QString poder = poderOf(it.empresa);
         if (it.extra) {
-            row[QStringLiteral("FICHA_EXTRA")] = it.fichaExtra;
+            // The unit that keeps the item: its name captions the item's line in the balance sheet.
+            row.insert({{"FICHA_EXTRA", it.fichaExtra},
+                        {"PODER", poder},
+                        {"ORGAO", it.orgao},
+                        {"UNIDADE", it.unidade},
+                        {"CODLO", poder + it.orgao + it.unidade}});
             insert(QStringLiteral("DESDIS"), row);
             continue;
         }
-        const QString poder = poderOf(it.empresa);
         row.insert(
             {{"PODER", poder},
              {"ORGAO", it.orgao},
@@ -393,6 +408,7 @@ void DemoGenerator::budgetItems() {
                         {"TOTOR", money(r.forecast)}};
         if (r.extra) {
             row[QStringLiteral("FICHA_EXTRA")] = r.fichaExtra;
+            row[QStringLiteral("CODRE")] = r.codre;
         } else {
             row[QStringLiteral("CODRE")] = r.codre;
             row[QStringLiteral("COD_MS")] = QString(r.codre).remove(u'.').left(8);

@@ -287,30 +287,83 @@ void DemoGenerator::sourcesOfFunds() {
 }
 
 void DemoGenerator::chartsOfAccounts() {
-    // The suite's six-character chart, common and per entity.
-    const std::pair<const char*, const char16_t*> plain[] = {
-        {"111201", u"BANCOS CONTA MOVIMENTO"},
-        {"111301", u"APLICAÇÕES FINANCEIRAS"},
-        {"111101", u"CAIXA"},
-        {"111901", u"OUTRAS DISPONIBILIDADES"},
-        {"211201", u"INSS RETIDO A RECOLHER"},
-        {"211202", u"CONTRIBUIÇÃO AO RPPS A RECOLHER"},
-        {"211301", u"CAUÇÕES E GARANTIAS"},
-        {"323702", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA"},
-        {"323701", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA"},
-        {"321101", u"RESTOS A PAGAR PROCESSADOS"},
-        {"321102", u"RESTOS A PAGAR NÃO PROCESSADOS"},
-        {"411101", u"RECEITA ORÇAMENTÁRIA"},
-        {"331101", u"DESPESA ORÇAMENTÁRIA"}};
-    for (const auto& [c, nome] : plain) {
-        const QChar dc = (c[0] == '1' || c[0] == '3') ? QLatin1Char('D') : QLatin1Char('C');
-        insert(QStringLiteral("CONPLA"),
-               {{"BALCO", QLatin1String(c)}, {"TITCO", QString::fromUtf16(nome)}, {"D_C", QString(dc)}});
-        for (int e = 1; e <= 4; ++e)
-            insert(QStringLiteral("CONPLA_VENK"), {{"EMPRESA", e},
-                                                   {"BALCO", QLatin1String(c)},
-                                                   {"TITCO", QString::fromUtf16(nome)},
-                                                   {"D_C", QString(dc)}});
+    // The suite's six-character chart, common and per entity: the first digit is the system
+    // (1 budgetary, 3 patrimonial, 4 result); codes ending in "00" are the summaries. Money accounts
+    // sit under 311 (available) and 312 (tied), extra-budget deposits under 323, carried-over
+    // commitments under 321.
+    struct Conta {
+        const char* balco;
+        const char16_t* titulo;
+        char natureza;
+    };
+    const Conta plain[] = {
+        {"100000", u"SISTEMA ORÇAMENTÁRIO", 'D'},
+        {"150000", u"RECEITA ORÇAMENTÁRIA", 'D'},
+        {"151100", u"RECEITA A REALIZAR", 'D'},
+        {"151101", u"RECEITA PREVISTA A REALIZAR", 'D'},
+        {"153100", u"RECEITA REALIZADA", 'D'},
+        {"153101", u"RECEITA ARRECADADA", 'D'},
+        {"160000", u"DESPESA ORÇAMENTÁRIA", 'C'},
+        {"161100", u"CRÉDITO DISPONÍVEL", 'C'},
+        {"161101", u"CRÉDITO ORÇAMENTÁRIO DISPONÍVEL", 'C'},
+        {"163100", u"DESPESA REALIZADA", 'C'},
+        {"163101", u"DESPESA EMPENHADA", 'C'},
+        {"190000", u"CONTROLE DA EXECUÇÃO ORÇAMENTÁRIA", 'C'},
+        {"191100", u"PREVISÃO DA RECEITA", 'C'},
+        {"191101", u"PREVISÃO INICIAL DA RECEITA", 'C'},
+        {"192100", u"FIXAÇÃO DA DESPESA", 'D'},
+        {"192101", u"DOTAÇÃO INICIAL E CRÉDITOS ADICIONAIS", 'D'},
+        {"300000", u"SISTEMA PATRIMONIAL", 'D'},
+        {"310000", u"ATIVO FINANCEIRO", 'D'},
+        {"311100", u"CAIXA", 'D'},
+        {"311101", u"CAIXA DA TESOURARIA", 'D'},
+        {"311200", u"BANCOS CONTA MOVIMENTO", 'D'},
+        {"311201", u"BANCOS CONTA MOVIMENTO - RECURSOS LIVRES", 'D'},
+        {"311300", u"BANCOS CONTA ESPECIAL", 'D'},
+        {"311301", u"CONTAS DE ARRECADAÇÃO", 'D'},
+        {"311400", u"APLICAÇÕES FINANCEIRAS", 'D'},
+        {"311401", u"APLICAÇÕES FINANCEIRAS DE LIQUIDEZ IMEDIATA", 'D'},
+        {"311500", u"OUTRAS DISPONIBILIDADES", 'D'},
+        {"311501", u"CONTAS ESCRITURAIS E INVESTIMENTOS", 'D'},
+        {"312100", u"BANCOS CONTA VINCULADA", 'D'},
+        {"312101", u"BANCOS CONTA VINCULADA - RECURSOS VINCULADOS", 'D'},
+        {"320000", u"PASSIVO FINANCEIRO", 'C'},
+        {"321100", u"RESTOS A PAGAR", 'C'},
+        {"321101", u"RESTOS A PAGAR PROCESSADOS", 'C'},
+        {"321102", u"RESTOS A PAGAR NÃO PROCESSADOS", 'C'},
+        {"321104", u"RESTOS A PAGAR NÃO PROCESSADOS - PESSOAL", 'C'},
+        {"321105", u"RESTOS A PAGAR NÃO PROCESSADOS - OBRIGAÇÕES PATRONAIS", 'C'},
+        {"323100", u"CONSIGNAÇÕES", 'C'},
+        {"323101", u"INSS RETIDO A RECOLHER", 'C'},
+        {"323102", u"CONTRIBUIÇÃO AO RPPS A RECOLHER", 'C'},
+        {"323200", u"DEPÓSITOS DE DIVERSAS ORIGENS", 'C'},
+        {"323201", u"CAUÇÕES E GARANTIAS EM DINHEIRO", 'C'},
+        {"323700", u"TRANSFERÊNCIAS FINANCEIRAS", 'C'},
+        {"323701", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 'C'},
+        {"323702", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA", 'C'},
+        {"325100", u"DESPESA EMPENHADA A PAGAR", 'C'},
+        {"325101", u"EMPENHOS A PAGAR DO EXERCÍCIO", 'C'},
+        {"350000", u"ATIVO REAL LÍQUIDO", 'D'},
+        {"351101", u"ATIVO REAL LÍQUIDO DO EXERCÍCIO ANTERIOR", 'D'},
+        {"360000", u"SALDO PATRIMONIAL", 'C'},
+        {"361101", u"SALDO PATRIMONIAL DO EXERCÍCIO ANTERIOR", 'C'},
+        {"400000", u"SISTEMA DE RESULTADO", 'C'},
+        {"451100", u"RECEITA ORÇAMENTÁRIA", 'C'},
+        {"451101", u"RECEITA ORÇAMENTÁRIA DO EXERCÍCIO", 'C'},
+        {"461100", u"DESPESA ORÇAMENTÁRIA", 'D'},
+        {"461101", u"DESPESA ORÇAMENTÁRIA DO EXERCÍCIO", 'D'},
+        {"491100", u"RESULTADO DO EXERCÍCIO", 'C'},
+        {"491101", u"RESULTADO APURADO DO EXERCÍCIO", 'C'}};
+    for (const Conta& c : plain) {
+        const QVariantMap row{{"BALCO", QLatin1String(c.balco)},
+                              {"TITCO", QString::fromUtf16(c.titulo)},
+                              {"D_C", QString(QLatin1Char(c.natureza))}};
+        insert(QStringLiteral("CONPLA"), row);
+        for (int e = 1; e <= 4; ++e) {
+            QVariantMap daEntidade = row;
+            daEntidade[QStringLiteral("EMPRESA")] = e;
+            insert(QStringLiteral("CONPLA_VENK"), daEntidade);
+        }
     }
 
     // The court chart: the analytic accounts of the court's table and their parents.
@@ -328,7 +381,11 @@ void DemoGenerator::chartsOfAccounts() {
              QString((code[0] == u'1' || code[0] == u'3' || code[0] == u'5' || code[0] == u'7') ? u'D'
                                                                                                 : u'C')},
             {"TIPO", analytic ? QStringLiteral("A") : QStringLiteral("S")},
-            {"GRUPO", code.left(1)},
+            // The system of the account: budgetary ("O") for classes 5 and 6, patrimonial ("P")
+            // below them and control ("C") above.
+            {"GRUPO", code[0] == u'5' || code[0] == u'6' ? QStringLiteral("O")
+                      : code[0] < u'5'                   ? QStringLiteral("P")
+                                                         : QStringLiteral("C")},
             {"IDENTIFICADOR_SUP_FINAN", code[0] <= u'2' ? QStringLiteral("F") : QStringLiteral("P")},
             {"ENVIADO_TCE", QStringLiteral("01")}};
         for (int i = 0; i < 6; ++i) {
@@ -351,30 +408,32 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
         const char* conta;
         int empresa;
         const char* classpi;
+        const char* balco;  // the account of the chart: cash 3111, movement 3112, collection 3113,
+                            // investments 3114, other 3115, tied to a purpose 3121
         const char* banco;
         const char16_t* nome;
         std::vector<std::pair<QString, std::int64_t>> sources;  // source, opening per scale unit (reais)
     };
     const std::vector<Account> accounts = {
-        {"1001", 1, "1", "001", u"BB - MOVIMENTO", {{fonte::livre, 900000}, {fonte::ensino, 300000}}},
-        {"1002", 1, "1", "104", u"CEF - MOVIMENTO", {{fonte::livre, 250000}}},
-        {"1003", 1, "1", "001", u"BB - FUNDEB", {{fonte::fundeb70, 200000}, {fonte::fundeb30, 80000}}},
-        {"1004", 1, "1", "001", u"BB - CONVÊNIO PAVIMENTAÇÃO", {{fonte::convenio, 150000}}},
-        {"1005", 1, "2", "001", u"BB - APLICAÇÃO", {{fonte::livre, 1500000}}},
-        {"1006", 1, "3", "", u"CAIXA DA TESOURARIA", {{fonte::livre, 2000}}},
-        {"1007", 1, "4", "748", u"SICREDI - ARRECADAÇÃO", {{fonte::livre, 50000}}},
-        {"1008", 1, "5", "001", u"BB - CONTA ESCRITURAL DO CONVÊNIO", {{fonte::convenio, 10000}}},
-        {"2001", 2, "1", "001", u"BB - MOVIMENTO CÂMARA", {{fonte::livre, 60000}}},
-        {"2002", 2, "2", "001", u"BB - APLICAÇÃO CÂMARA", {{fonte::livre, 120000}}},
-        {"2003", 2, "3", "", u"CAIXA DA CÂMARA", {{fonte::livre, 1000}}},
-        {"3001", 3, "1", "001", u"BB - FMS RECURSOS PRÓPRIOS", {{fonte::saude, 300000}}},
-        {"3002", 3, "1", "104", u"CEF - FMS BLOCO SUS", {{fonte::sus, 200000}}},
-        {"3003", 3, "2", "104", u"CEF - FMS APLICAÇÃO SUS", {{fonte::sus, 400000}}},
-        {"4001", 4, "1", "001", u"BB - RPPS MOVIMENTO", {{fonte::rpps, 500000}}},
-        {"4002", 4, "2", "001", u"BB - RPPS APLICAÇÃO", {{fonte::rpps, 3000000}}},
-        {"4003", 4, "5", "104", u"CEF - RPPS INVESTIMENTOS", {{fonte::rpps, 5000000}}},
+        {"1001", 1, "1", "311201", "001", u"BB - MOVIMENTO", {{fonte::livre, 900000}, {fonte::ensino, 300000}}},
+        {"1002", 1, "1", "311201", "104", u"CEF - MOVIMENTO", {{fonte::livre, 250000}}},
+        {"1003", 1, "1", "312101", "001", u"BB - FUNDEB", {{fonte::fundeb70, 200000}, {fonte::fundeb30, 80000}}},
+        {"1004", 1, "1", "312101", "001", u"BB - CONVÊNIO PAVIMENTAÇÃO", {{fonte::convenio, 150000}}},
+        {"1005", 1, "2", "311401", "001", u"BB - APLICAÇÃO", {{fonte::livre, 1500000}}},
+        {"1006", 1, "3", "311101", "", u"CAIXA DA TESOURARIA", {{fonte::livre, 2000}}},
+        {"1007", 1, "4", "311301", "748", u"SICREDI - ARRECADAÇÃO", {{fonte::livre, 50000}}},
+        {"1008", 1, "5", "311501", "001", u"BB - CONTA ESCRITURAL DO CONVÊNIO", {{fonte::convenio, 10000}}},
+        {"2001", 2, "1", "311201", "001", u"BB - MOVIMENTO CÂMARA", {{fonte::livre, 60000}}},
+        {"2002", 2, "2", "311401", "001", u"BB - APLICAÇÃO CÂMARA", {{fonte::livre, 120000}}},
+        {"2003", 2, "3", "311101", "", u"CAIXA DA CÂMARA", {{fonte::livre, 1000}}},
+        {"3001", 3, "1", "311201", "001", u"BB - FMS RECURSOS PRÓPRIOS", {{fonte::saude, 300000}}},
+        {"3002", 3, "1", "312101", "104", u"CEF - FMS BLOCO SUS", {{fonte::sus, 200000}}},
+        {"3003", 3, "2", "311401", "104", u"CEF - FMS APLICAÇÃO SUS", {{fonte::sus, 400000}}},
+        {"4001", 4, "1", "311201", "001", u"BB - RPPS MOVIMENTO", {{fonte::rpps, 500000}}},
+        {"4002", 4, "2", "311401", "001", u"BB - RPPS APLICAÇÃO", {{fonte::rpps, 3000000}}},
+        {"4003", 4, "5", "311501", "104", u"CEF - RPPS INVESTIMENTOS", {{fonte::rpps, 5000000}}},
         // Deliberate fault of the pension institute: an account without its court classification.
-        {"4099", 4, "", "748", u"SICREDI - RPPS (SEM CLASSIFICAÇÃO)", {}},
+        {"4099", 4, "", "311201", "748", u"SICREDI - RPPS (SEM CLASSIFICAÇÃO)", {}},
     };
     const char* organs[] = {"", "02", "01", "05", "09"};
     const char* unitsOf[] = {"", "01", "01", "01", "01"};
@@ -414,9 +473,7 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
         QVariantMap row{{"CONTA", conta},
                         {"EMPRESA", a.empresa},
                         {"RECUR", QString::fromUtf16(a.nome).left(16)},
-                        {"BALCO", classpi == u"3"   ? QStringLiteral("111101")
-                                  : classpi == u"2" ? QStringLiteral("111301")
-                                                    : QStringLiteral("111201")},
+                        {"BALCO", QLatin1String(a.balco)},
                         {"SALDOINICIAL", money(total)},
                         {"FONINDUSO", QStringLiteral("0")}};
         if (!classpi.isEmpty()) row[QStringLiteral("CLASSPI")] = classpi;

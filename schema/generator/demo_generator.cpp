@@ -3,7 +3,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 
+#include <QByteArray>
 #include <QStringList>
+
+#include <array>
+#include <cmath>
 
 namespace demo {
 
@@ -188,6 +192,58 @@ const Entity entities[] = {
      u"LUCIANA PEREIRA GOMES", u"DIRETORA-PRESIDENTE"},
 };
 
+// The municipality's coat of arms for the reports' headers, a PNG drawn here: a blue shield with
+// a golden border, the sun over a green field crossed by the river.
+QByteArray brasaoPng() {
+    constexpr int w = 120, h = 120;
+    QByteArray linhas;  // each row: filter byte 0, then RGBA pixels
+    linhas.reserve((w * 4 + 1) * h);
+    for (int y = 0; y < h; ++y) {
+        linhas.append('\0');
+        for (int x = 0; x < w; ++x) {
+            // Half width of the shield at this height: straight sides, then a round base.
+            double meia = 0;
+            if (y >= 8 && y <= 70) meia = 50;
+            else if (y > 70 && y <= 112) meia = 50 * std::sqrt(1.0 - std::pow((y - 70) / 42.0, 2));
+            const double dx = std::abs(x + 0.5 - 60);
+            std::array<unsigned char, 4> cor{0, 0, 0, 0};
+            if (dx <= meia) {
+                const bool borda = meia - dx < 4 || y < 12 || (y > 70 && meia < 6);
+                const double sol = std::hypot(x + 0.5 - 60, y + 0.5 - 42);
+                const double rio = 88 + 4 * std::sin(x / 9.0);
+                if (borda) cor = {0xD4, 0xA0, 0x17, 0xFF};
+                else if (sol <= 15) cor = {0xF5, 0xC5, 0x18, 0xFF};
+                else if (y >= rio - 3 && y <= rio + 3) cor = {0xE3, 0xF2, 0xFD, 0xFF};
+                else if (y >= 72) cor = {0x2E, 0x7D, 0x32, 0xFF};
+                else cor = {0x1F, 0x4E, 0x8C, 0xFF};
+            }
+            linhas.append(reinterpret_cast<const char*>(cor.data()), 4);
+        }
+    }
+    auto crc = [](const QByteArray& dados) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (const char ch : dados) {
+            c ^= static_cast<unsigned char>(ch);
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](std::uint32_t v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i) b[i] = char((v >> (24 - 8 * i)) & 0xFF);
+        return b;
+    };
+    auto bloco = [&](const char* tipo, const QByteArray& dados) {
+        const QByteArray corpo = QByteArray(tipo, 4) + dados;
+        return be32(std::uint32_t(dados.size())) + corpo + be32(crc(corpo));
+    };
+    QByteArray cabecalho = be32(w) + be32(h);
+    cabecalho.append(char(8)).append(char(6)).append('\0').append('\0').append('\0');  // 8-bit RGBA
+    // qCompress gives a zlib stream after a four-byte length.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + bloco("IHDR", cabecalho) +
+           bloco("IDAT", qCompress(linhas, 9).mid(4)) + bloco("IEND", QByteArray());
+}
+
 }  // namespace
 
 void DemoGenerator::clientAndEntities() {
@@ -207,6 +263,7 @@ void DemoGenerator::clientAndEntities() {
                                            {"PARAMETRO", QStringLiteral("CONTATCE")},
                                            {"VALOR", QStringLiteral("S")}});
     insert(QStringLiteral("PARAMCOPRAS"), {{"ID", 1}, {"AGRUPACAO", QStringLiteral("ITEM")}});
+    insert(QStringLiteral("LOGO"), {{"LOGO", brasaoPng()}, {"MOSTRA", QStringLiteral("S")}});
 
     const QDate mandateStart(options_.year - ((options_.year - 1) % 4), 1, 1);
     const QDate mandateEnd = mandateStart.addYears(4).addDays(-1);
@@ -279,6 +336,14 @@ void DemoGenerator::responsiblePersons() {
                                u"EDUARDO", u"FERNANDA", u"GILBERTO", u"HELENA"};
     const char16_t* surnames[] = {u"SILVA", u"SOUZA",   u"OLIVEIRA", u"LIMA",
                                   u"GOMES", u"RIBEIRO", u"CARDOSO",  u"ROCHA"};
+    // Parents' names of a person, as the register keeps them (at most 40 characters).
+    const char16_t* pais[] = {u"JOSÉ", u"ANTÔNIO", u"FRANCISCO", u"JOÃO", u"LUIZ", u"PAULO", u"CARLOS"};
+    const char16_t* maes[] = {u"MARIA", u"ANA", u"FRANCISCA", u"ANTÔNIA", u"ADRIANA", u"JULIANA", u"MÁRCIA"};
+    auto filiacao = [&](int codigo, const QString& sobrenome) {
+        return (QString::fromUtf16(pais[codigo % 7]) + u' ' + sobrenome + QStringLiteral(" E ") +
+                QString::fromUtf16(maes[(codigo * 3) % 7]) + u' ' + sobrenome)
+            .left(40);
+    };
     int codigo = 0;
     for (int e = 1; e <= 4; ++e) {
         for (int r = 0; r < 4; ++r) {
@@ -289,6 +354,7 @@ void DemoGenerator::responsiblePersons() {
             QVariantMap row{{"CODIGO", codigo},
                             {"EMPRESA", e},
                             {"NOME", nome},
+                            {"FILIACAO", filiacao(codigo, nome.section(u' ', -1))},
                             {"CARGO", QString::fromUtf16(roles[r].cargo)},
                             {"CPF", makeCpf(700000000LL + codigo * 7919)},
                             {"RG", QString::number(1200000 + codigo)},
@@ -322,6 +388,7 @@ void DemoGenerator::responsiblePersons() {
     insert(QStringLiteral("RESPONSAVEIS"), {{"CODIGO", ++codigo},
                                             {"EMPRESA", 1},
                                             {"NOME", QStringLiteral("OSVALDO PRADO FILHO")},
+                                            {"FILIACAO", QStringLiteral("OSVALDO PRADO E LÚCIA PRADO")},
                                             {"CARGO", QStringLiteral("CONTADOR")},
                                             {"CPF", makeCpf(700000000LL + codigo * 7919)},
                                             {"DATA_INICIO", QDate(options_.year - 4, 1, 1)},
@@ -335,6 +402,7 @@ void DemoGenerator::responsiblePersons() {
                {{"CODIGO", codigo},
                 {"EMPRESA", e.code},
                 {"NOME", QString::fromUtf16(e.authority)},
+                {"FILIACAO", filiacao(codigo, QString::fromUtf16(e.authority).section(u' ', -1))},
                 {"CARGO", QString::fromUtf16(e.authorityRole)},
                 {"CPF", makeCpf(100000000LL * e.code + 11)},
                 {"RG", QString::number(1200000 + codigo)},
@@ -365,6 +433,7 @@ void DemoGenerator::responsiblePersons() {
                {{"CODIGO", codigo},
                 {"EMPRESA", e.code},
                 {"NOME", QString::fromUtf16(attorneys[e.code - 1])},
+                {"FILIACAO", filiacao(codigo, QString::fromUtf16(attorneys[e.code - 1]).section(u' ', -1))},
                 {"CARGO", QStringLiteral("PROCURADOR JURÍDICO")},
                 {"CPF", makeCpf(700000000LL + codigo * 7919)},
                 {"RG", QString::number(1200000 + codigo)},

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <utility>
 
 namespace demo {
 
@@ -20,6 +21,20 @@ inline QString pad(int value, int width) {
 // Branch of government of an entity's budget units: the câmara is the legislative (01).
 inline QString poderOf(int empresa) {
     return empresa == 2 ? QStringLiteral("01") : QStringLiteral("02");
+}
+
+// Organ and unit that keep an entity's treasury and its extra-budget items.
+inline std::pair<QString, QString> unidadeTesouraria(int empresa) {
+    switch (empresa) {
+        case 1:
+            return {QStringLiteral("02"), QStringLiteral("02")};
+        case 2:
+            return {QStringLiteral("01"), QStringLiteral("01")};
+        case 3:
+            return {QStringLiteral("05"), QStringLiteral("01")};
+        default:
+            return {QStringLiteral("09"), QStringLiteral("01")};
+    }
 }
 
 // Yearly transfers of the prefeitura per scale unit (reais): the câmara's duodécimos and the

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace demo {
 
@@ -276,7 +277,10 @@ void DemoGenerator::commitments() {
                                      {"DATAE", ad},
                                      {"VADEM", money(-parte)},
                                      {"CODIF", c.codif},
-                                     {"PRODU", produ}};
+                                     {"PRODU", produ},
+                                     // the vínculo of the commitment it annuls
+                                     {"VINGRUPO", row.value(QStringLiteral("VINGRUPO"))},
+                                     {"VINCODIGO", row.value(QStringLiteral("VINCODIGO"))}};
                 if (row.contains(QStringLiteral("CODOBRA")))
                     anulacao[QStringLiteral("CODOBRA")] = row.value(QStringLiteral("CODOBRA"));
                 insert(QStringLiteral("DESPES"), anulacao);
@@ -316,7 +320,9 @@ void DemoGenerator::commitments() {
                             {"DATAE", rd},
                             {"VADEM", money(more)},
                             {"CODIF", c.codif},
-                            {"PRODU", QStringLiteral("REFORÇO DO EMPENHO %1").arg(c.nempg)}});
+                            {"PRODU", QStringLiteral("REFORÇO DO EMPENHO %1").arg(c.nempg)},
+                            {"VINGRUPO", row.value(QStringLiteral("VINGRUPO"))},
+                            {"VINCODIGO", row.value(QStringLiteral("VINCODIGO"))}});
                     journal(c.empresa, rd, QStringLiteral("2.R.003"), QStringLiteral("REF.%1").arg(pk),
                             conta::creditoDisponivel, conta::empenhadoALiquidar, more,
                             QStringLiteral("REFORÇO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
@@ -375,7 +381,8 @@ void DemoGenerator::commitments() {
                 }
                 p.annulAfter = rng_.chance(2);
                 // Retentions: payroll (pension contribution and, for the prefeitura's own resources,
-                // income tax), individuals' services (INSS) and companies' services (ISS).
+                // income tax), individuals' services (INSS) and companies' services (ISS and income
+                // tax).
                 auto revenueOf = [&](int empresa, int extra, const char* codre) {
                     for (int r = 0; r < int(revenues_.size()); ++r) {
                         const Revenue& rv = revenues_[r];
@@ -391,14 +398,16 @@ void DemoGenerator::commitments() {
                 if (kind == Kind::Estimativo && (elemento == u"11")) {
                     const int r = revenueOf(c.empresa, 2, nullptr);
                     if (r >= 0) p.retentions.emplace_back(r, payable * 14 / 100);
-                    if (const int irrf = revenueOf(1, 0, "1113.03.11.00"); ownResources && irrf >= 0)
+                    if (const int irrf = revenueOf(1, 0, "1112.04.31.00"); ownResources && irrf >= 0)
                         p.retentions.emplace_back(irrf, payable * 7 / 100);
                 } else if (elemento == u"36") {
                     const int r = revenueOf(c.empresa, 1, nullptr);
                     if (r >= 0) p.retentions.emplace_back(r, payable * 11 / 100);
-                } else if (const int iss = revenueOf(1, 0, "1114.51.11.00");
-                           elemento == u"39" && ownResources && iss >= 0) {
-                    p.retentions.emplace_back(iss, payable * 3 / 100);
+                } else if (elemento == u"39" && ownResources) {
+                    if (const int iss = revenueOf(1, 0, "1113.05.01.00"); iss >= 0)
+                        p.retentions.emplace_back(iss, payable * 3 / 100);
+                    if (const int irrf = revenueOf(1, 0, "1112.04.34.00"); irrf >= 0)
+                        p.retentions.emplace_back(irrf, payable * 15 / 1000);
                 }
                 payables_.push_back(p);
             }
@@ -993,7 +1002,9 @@ void DemoGenerator::closeCommitments() {
                 {"DATAE", end_},
                 {"VADEM", money(-rest)},
                 {"CODIF", c.codif},
-                {"PRODU", QStringLiteral("ANULAÇÃO DO SALDO NÃO LIQUIDADO DO EMPENHO %1").arg(c.nempg)}});
+                {"PRODU", QStringLiteral("ANULAÇÃO DO SALDO NÃO LIQUIDADO DO EMPENHO %1").arg(c.nempg)},
+                {"VINGRUPO", items_[itemIndex_.at(c.ficha)].fonte.mid(3, 3)},
+                {"VINCODIGO", QStringLiteral("001")}});
         journal(c.empresa, end_, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
                 conta::empenhadoALiquidar, conta::creditoDisponivel, rest,
                 QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", pk}});
@@ -1106,12 +1117,18 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
             it.fichaExtra = processado ? 5 : 6;
             it.balco = processado ? QStringLiteral("321101") : QStringLiteral("321102");
             it.fonte = u.fonte;
+            std::tie(it.orgao, it.unidade) = unidadeTesouraria(it.empresa);
             items_.push_back(it);
             itemIndex_[it.ficha] = int(items_.size()) - 1;
             fichaOf[key] = it.ficha;
+            const QString poder = poderOf(it.empresa);
             insert(QStringLiteral("DESDIS"), {{"FICHA", it.ficha},
                                               {"EMPRESA", it.empresa},
                                               {"EXTRA", QStringLiteral("S")},
+                                              {"PODER", poder},
+                                              {"ORGAO", it.orgao},
+                                              {"UNIDADE", it.unidade},
+                                              {"CODLO", poder + it.orgao + it.unidade},
                                               {"FICHA_EXTRA", it.fichaExtra},
                                               {"FONGRUPO", QStringLiteral("2")},
                                               {"FONCODIGO", u.fonte.mid(1, 2)},
@@ -1190,6 +1207,7 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
                                    {"REFORCO", QStringLiteral("N")},
                                    {"DATAE", cd},
                                    {"VADEM", money(-notLiquidated)},
+                                   {"VINGRUPO", u.fonte.mid(3, 3)},
                                    {"CODIF", c.codif},
                                    {"PRODU", QStringLiteral("CANCELAMENTO DE RESTOS A PAGAR")}};
                 cancel.insert(earlier);

@@ -637,8 +637,8 @@ TEST_F(DemoArquivosTest, EveryRunOfTheDemoFollowsTheLayoutsAndAgrees) {
         "SERVIDORES DE SÃO JOÃO DO PIQUIRI não pode ser vazio\n"
         "ERRO | UOC2025.TXT | Código da Unidade | 4 | O código da unidade não pode ser igual a zero.\n"
         // The same blank unit, on the institute's revenue lines of the budget law.
-        "ERRO | REC2025.TXT | Código da Unidade | 24 | O código da unidade  não pode ser vazio\n"
-        "ERRO | REC2025.TXT | Código da Unidade | 24 | O código da unidade não pode ser igual a zero.\n");
+        "ERRO | REC2025.TXT | Código da Unidade | 26 | O código da unidade  não pode ser vazio\n"
+        "ERRO | REC2025.TXT | Código da Unidade | 26 | O código da unidade não pode ser igual a zero.\n");
     confere(QStringLiteral("PPA_LDO_LOA"), true, true, "anual", anuais);
 
     const int ultimoMes = 11;  // the demo closes January to November

@@ -141,16 +141,7 @@ class BalancoTest : public DespachanteFixture {
         paginas = m.pageCount();
         papel = m.paper;
         QStringList linhas;
-        for (int pg = 0; pg < m.pageCount(); ++pg) {
-            std::map<long, std::map<double, QString>> porLinha;
-            for (const report::PageItem* i : m.textItems(pg))
-                if (!i->text.isEmpty()) porLinha[std::lround(i->rect.top() * 2)][i->rect.left()] = i->text;
-            for (const auto& [y, itens] : porLinha) {
-                QStringList l;
-                for (const auto& [x, t] : itens) l << t;
-                linhas << l.join(QStringLiteral(" | "));
-            }
-        }
+        for (const QStringList& l : LinhasImpressas(m)) linhas << l.join(QStringLiteral(" | "));
         return linhas;
     }
 

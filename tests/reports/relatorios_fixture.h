@@ -13,6 +13,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+// The printed lines of a report: the texts of each line of every page, left to right.
+inline std::vector<QStringList> LinhasImpressas(const report::PageModel& m) {
+    std::vector<QStringList> r;
+    for (int pg = 0; pg < m.pageCount(); ++pg) {
+        std::map<long, std::map<double, QString>> porLinha;
+        for (const report::PageItem* i : m.textItems(pg))
+            if (!i->text.isEmpty()) porLinha[std::lround(i->rect.top() * 2)][i->rect.left()] = i->text;
+        for (const auto& [y, itens] : porLinha) {
+            QStringList l;
+            for (const auto& [x, t] : itens) l << t;
+            r.push_back(l);
+        }
+    }
+    return r;
+}
 
 class RelatorioFixture : public DmFixture {
   protected:
@@ -58,6 +77,17 @@ class RelatorioFixture : public DmFixture {
         const auto& itens = paginas.pages().at(0).items;
         return std::any_of(itens.begin(), itens.end(),
                            [&](const report::PageItem& i) { return i.name == nome; });
+    }
+
+    // The signatures of the consolidated scope (entity "0"), all three printed.
+    void assinaturasConsolidado() {
+        AssinaturasEntidade a(*dm_);
+        a.PreparaArquivo();
+        BlocosAssinatura b;
+        b[0] = {true, "JOAO PREFEITO", "PREFEITO MUNICIPAL", "111", 1};
+        b[1] = {true, "MARIA CONTADORA", "CONTADORA", "222", 2};
+        b[2] = {true, "JOSE TESOUREIRO", "TESOUREIRO", "333", 3};
+        a.Grava("0", b);
     }
 
     // Entities 1 PREFEITURA and 2 CAMARA.
