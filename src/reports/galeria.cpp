@@ -158,7 +158,8 @@ std::vector<ItemGaleria> Imprime(TDM& dm, const QString& pasta, int mes,
         itens.push_back(std::move(item));
     };
 
-    // The dispatcher, consolidated: every list item that this module prints.
+    // The dispatcher, consolidated: every list item; those printed by another module of the suite
+    // only show their notice.
     TFrmAnexos anexos(dm);
     anexos.show();
     for (AbaAnexos aba : {AbaAnexos::INS, AbaAnexos::BAL, AbaAnexos::LRF}) {
@@ -166,7 +167,6 @@ std::vector<ItemGaleria> Imprime(TDM& dm, const QString& pasta, int mes,
         const std::vector<ItemAnexo>& lista = ItensAnexos(aba);
         for (int i = 0; i < static_cast<int>(lista.size()); ++i) {
             const ItemAnexo& item = lista[static_cast<std::size_t>(i)];
-            if (AvisoDoItem(item)) continue;  // printed by another module of the suite
             const QString nome = prefixo(aba) + QStringLiteral("-%1-").arg(i + 1, 2, 10, QLatin1Char('0')) +
                                  NomeArquivo(item.legenda);
             executa(item.legenda, nome, [&] {

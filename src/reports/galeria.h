@@ -56,9 +56,10 @@ struct ItemGaleria {
 };
 
 // Prints into `pasta`, for the consolidated entity and the month `mes` (1-12; the LRF sheets for
-// the bimester of that month), every item of the dispatcher's three lists that this module
-// prints, the parameterised reports among them (their screens filled for the month and printed by
-// their buttons), and the special-funds listing. Messages are answered as a user who goes on
+// the bimester of that month), every item of the dispatcher's three lists (those that another
+// module of the suite prints show their notice and print nothing), the parameterised reports
+// among them (their screens filled for the month and printed by their buttons), and the
+// special-funds listing. Messages are answered as a user who goes on
 // (questions with "Não", so reports without signatures print without them). `progresso` is told
 // each caption before it runs. Database errors of one report are kept as its message.
 std::vector<ItemGaleria> Imprime(TDM& dm, const QString& pasta, int mes,

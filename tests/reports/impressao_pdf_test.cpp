@@ -88,13 +88,7 @@ class ImpressaoPdfTest : public RelatorioFixture {
 
     void conectaComAssinaturas() {
         conecta();
-        AssinaturasEntidade a(*dm_);
-        a.PreparaArquivo();
-        BlocosAssinatura b;
-        b[0] = {true, "JOAO PREFEITO", "PREFEITO MUNICIPAL", "111", 1};
-        b[1] = {true, "MARIA CONTADORA", "CONTADORA", "222", 2};
-        b[2] = {true, "JOSE TESOUREIRO", "TESOUREIRO", "333", 3};
-        a.Grava("0", b);
+        assinaturasConsolidado();
         ASSERT_TRUE(dm_->VerificaAssinatura("0"));
         marco2025(p, ctl);
         p.RegiaoESQ = p.RegiaoCEN = p.RegiaoDIR = true;
@@ -249,7 +243,8 @@ TEST_F(ImpressaoPdfTest, SubAnexoXVIISubRelatorioInteiroNumaPagina) {
 
 namespace {
 
-// The demo municipality's year in the data module's database.
+// The demo municipality's year in the data module's database, with the signatures of the
+// consolidated scope defined, as in the demo workspace.
 class GaleriaTest : public RelatorioFixture {
   protected:
     void SetUp() override {
@@ -258,41 +253,78 @@ class GaleriaTest : public RelatorioFixture {
         owner().execute("DELETE FROM VERSAO");
         demo::Options o;
         o.year = 2025;
-        o.chained = false;
         demo::DemoGenerator(owner(), o).run();
         conecta();
+        assinaturasConsolidado();
     }
 };
 
+// What an item of the gallery must show besides its PDF: the questions its report asks (the
+// gallery answers them as a user who goes on) and, for an item another module of the suite
+// prints, its notice and no PDF at all.
+struct Esperado {
+    QStringList mensagens;
+    bool imprime = true;
+};
+
+Esperado esperado(const QString& legenda) {
+    const QString tipo = QStringLiteral("Escolha um Tipo: Escolha que tipo de ");
+    if (legenda.startsWith(u("ANEXO II - Balancete de Verificação")) ||
+        legenda.startsWith(u("ANEXO III - Balancete de Verificação")))
+        return {{tipo + QStringLiteral("Relatorio deseja Emitir Abaixo.")}};
+    if (legenda == u("OUTROS - Balancete Analítico")) return {{tipo + QStringLiteral("Ficha deseja Emitir Abaixo.")}};
+    if (legenda == u("ANEXO VI - Relação dos Empenhos Pagos"))
+        return {{u("Atenção: Imprimir também os pagamentos extra?")}};
+    const QString cancelada = u(" Impressão Cancelada!");
+    if (legenda.contains(QStringLiteral("(Sistema ZUV)")))
+        return {{u("Atenção: Este Relatório esta disponivel no ZUV!") + cancelada}, false};
+    if (legenda.contains(QStringLiteral("(Sistema LC 101)")))
+        return {{u("Atenção: Este Relatório esta disponivel no Módulo LC 101. Acesse modulo LC 101 > S.T.N. "
+                   ">> RREO 407 >>> Anexo I") +
+                 cancelada},
+                false};
+    if (legenda.contains(QStringLiteral("(Sistema CONTAS)")))
+        return {{u("Atenção: Para imprimir a Conciliação Bancária acesse o módulo CONTAS >> Conta Corrente "
+                   ">> Conciliação Bancária.") +
+                 cancelada},
+                false};
+    return {};
+}
+
 }  // namespace
 
-// Every report of the dispatcher (March, consolidated) and every parameterised report, each a
-// PDF/A file with pages and its own title; items that print nothing say why.
+// Every item of the dispatcher (March, consolidated), every parameterised report and the
+// special-funds listing: each report prints one PDF/A file with pages and its own title and shows
+// no message but the questions it asks; each item printed by another module shows its notice and
+// prints nothing. The demo has rows for every report in March, so no report of this module may
+// print nothing.
 TEST_F(GaleriaTest, TodosOsRelatoriosEmPdf) {
     QTemporaryDir pasta;
-    std::vector<QString> legendas;
     const std::vector<galeria::ItemGaleria> itens = galeria::Imprime(*dm_, pasta.path(), 3);
-    int impressos = 0;
-    bool acompanhamento = false;
+    int avisos = 0;
+    std::set<QString> legendas;
     for (const galeria::ItemGaleria& item : itens) {
-        if (item.arquivos.isEmpty()) {
-            // Nothing to print on the demo data: the report said so.
-            EXPECT_FALSE(item.mensagens.isEmpty()) << item.legenda.toStdString();
+        const std::string legenda = item.legenda.toStdString();
+        EXPECT_TRUE(legendas.insert(item.legenda).second) << legenda;
+        const Esperado e = esperado(item.legenda);
+        EXPECT_EQ(item.mensagens, e.mensagens) << legenda;
+        if (!e.imprime) {
+            ++avisos;
+            EXPECT_TRUE(item.arquivos.isEmpty()) << legenda;
             continue;
         }
-        for (const QString& pdf : item.arquivos) {
-            ++impressos;
-            if (QFileInfo(pdf).fileName().contains(QStringLiteral("acomp"))) acompanhamento = true;
-            EXPECT_TRUE(pdfA(pdf)) << pdf.toStdString();
-            EXPECT_GE(paginas(pdf), 1) << pdf.toStdString();
-            const QString titulo = info(pdf, QStringLiteral("Title"));
-            EXPECT_FALSE(titulo.isEmpty()) << pdf.toStdString();
-            EXPECT_TRUE(simples(texto(pdf)).contains(simples(titulo)))
-                << pdf.toStdString() << ": " << titulo.toStdString();
-        }
+        ASSERT_EQ(item.arquivos.size(), 1) << legenda << ": " << item.mensagens.join(u'|').toStdString();
+        const QString pdf = item.arquivos.front();
+        EXPECT_TRUE(pdfA(pdf)) << pdf.toStdString();
+        EXPECT_GE(paginas(pdf), 1) << pdf.toStdString();
+        const QString titulo = info(pdf, QStringLiteral("Title"));
+        EXPECT_FALSE(titulo.isEmpty()) << pdf.toStdString();
+        EXPECT_TRUE(simples(texto(pdf)).contains(simples(titulo))) << pdf.toStdString() << ": " << titulo.toStdString();
     }
-    EXPECT_TRUE(acompanhamento);
-    // Every sub-annex, monthly annex, parameterised report and LRF sheet with data prints.
-    EXPECT_GE(impressos, 40);
+    // The three lists of the dispatcher whole, and the special-funds listing last.
+    std::size_t dispatcher = 0;
+    for (AbaAnexos aba : {AbaAnexos::INS, AbaAnexos::BAL, AbaAnexos::LRF}) dispatcher += ItensAnexos(aba).size();
+    EXPECT_EQ(itens.size(), dispatcher + 1);
+    EXPECT_EQ(avisos, 12);  // ten personnel-system items, the LC 101 item and the bank reconciliation
     EXPECT_EQ(itens.back().legenda, QStringLiteral("Cadastro de Fundos - FUNDOS ESPECIAIS"));
 }
