@@ -32,7 +32,8 @@ QString bancoDemo(const QString& base, int escala) {
     const QString pasta = QDir(base).filePath(QStringLiteral("s%1").arg(escala));
     const QString banco = QDir(pasta).filePath(QStringLiteral("VENK2025.FDB"));
     const QString pronto = QDir(pasta).filePath(QStringLiteral("pronto"));
-    const QByteArray versao = versaoGerador();
+    // Read once: a build made while the benchmark runs does not make it start the bases again.
+    static const QByteArray versao = versaoGerador();
     {
         QFile marca(pronto);
         if (marca.open(QIODevice::ReadOnly) && marca.readAll() == versao) return banco;

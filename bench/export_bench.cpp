@@ -5,11 +5,18 @@
 // needs for the writers' main queries alone (the raw read): every query a writer runs once in the
 // set, leaving out those it repeats per record (the same text with other values).
 //
+// Then the same runs from the real export window, as the user waits for them: the program itself
+// (bench_export_janela) on a virtual X display (xvfb-run -a), with the accessibility bridge off and
+// on, timed from "Confirmar" to the closing message; its longest stretch without events and its
+// peak resident memory. The last lines give the largest scale's figures of the real window beside
+// the stub's.
+//
 // Usage: bench_export [--scales 20,80] [--entity 1] [--months 11] [--base /tmp/bench-demo]
-//                     [--keep FOLDER] [--entities 1,2] [--files LQD,OPS] [--no-raw]
+//                     [--keep FOLDER] [--entities 1,2] [--files LQD,OPS] [--no-raw] [--no-window]
 // The demo databases are made once per scale under --base and copied before every run, so every
 // run starts from the same data. --keep leaves the files of every run under FOLDER (to compare
-// runs byte for byte); --entities runs the monthly set of each entity listed.
+// runs byte for byte; the real window's beside the stub's); --entities runs the monthly set of
+// each entity listed; --no-window leaves the real window out.
 #include "data/data_module.h"
 #include "demo_bases.h"
 #include "export/ajusta_dados.h"
@@ -20,6 +27,7 @@
 #include "export/janela_geracao.h"
 #include "export/tabelas_tce.h"
 #include "platform/db/connection.h"
+#include "platform/system/pe_version.h"
 #include "platform/widgets/scripted_dialogs.h"
 
 #include <QApplication>
@@ -30,6 +38,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,6 +158,16 @@ struct Resultado {
     bool concluido = false;
 };
 
+// The run from the real window (bench_export_janela), with the accessibility bridge on or off.
+struct ResultadoJanela {
+    bool medido = false;
+    bool acessibilidade = false;  // as the program found it
+    qint64 ms = -1;               // "Confirmar" to the closing message box
+    qint64 maiorParada = 0;
+    long picoKb = -1;
+    QString mensagem;  // the closing message
+};
+
 const char* const kMeses[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
                               "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
 
@@ -265,6 +284,122 @@ class Bancada {
         return r;
     }
 
+    // The same run from the program's own export window on a virtual X display (xvfb-run -a),
+    // in a workspace of its own: the program folder with VENK.INI, the auxiliary-tables program and
+    // a copy of bench_export_janela, the databases of both years, the court tables. `acessivel`:
+    // under a session bus of its own with the accessibility bridge always on, as a desktop with
+    // assistive technology has it; otherwise without a session bus.
+    ResultadoJanela janela(int escala, int tipo, int empresa, int mes, const QString& rotulo,
+                           bool acessivel) {
+        ResultadoJanela r;
+        const QString exe =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_export_janela"));
+        if (!QFile::exists(exe)) {
+            std::printf("  janela real: %s não existe\n", qPrintable(exe));
+            return r;
+        }
+        QTemporaryDir dir(QDir(base).filePath(QStringLiteral("janela-XXXXXX")));
+        const QString prog = dir.filePath(QStringLiteral("prog/"));
+        const QString raiz = dir.filePath(QStringLiteral("VENK_8/"));
+        const QString origem = bench::bancoDemo(base, escala);
+        for (const QString& p : {prog, raiz + QStringLiteral("ARQ2025"), raiz + QStringLiteral("ARQ2024"),
+                                 raiz + QStringLiteral("QUORIN")})
+            QDir().mkpath(p);
+        const QStringList bancos = {raiz + QStringLiteral("ARQ2025/VENK2025.FDB"),
+                                    raiz + QStringLiteral("ARQ2024/VENK2024.FDB")};
+        QFile::copy(origem, bancos[0]);
+        QFile::copy(QFileInfo(origem).absolutePath() + QStringLiteral("/VENK2024.FDB"), bancos[1]);
+        for (const QString& b : bancos) {
+            QFile::setPermissions(b, QFile::ReadOwner | QFile::WriteOwner);
+            db::ConnectionParams p;
+            p.database = b;
+            db::Connection dono(p);
+            dono.connect();
+            ConcedeAcessoLoginSuite(dono);
+            dono.disconnect();
+        }
+        tabelas_tce::GravaTabelasTce(raiz + QStringLiteral("QUORIN/"));
+        tabelas_tce::GravaTipoOrgao(raiz + QStringLiteral("ARQ2025/"));
+        {
+            QFile ini(prog + QStringLiteral("VENK.INI"));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write(QStringLiteral("[VENK]\r\nAno=2025\r\nCaminho_Base_Dados=%1\r\nDLL=fbclient.dll\r\n"
+                                         "TERMINAL_SERVICES=N\r\n")
+                              .arg(raiz)
+                              .toUtf8());
+            QFile vorma(prog + QStringLiteral("vorma8.exe"));
+            if (vorma.open(QIODevice::WriteOnly)) vorma.write(sys::buildVersionedImage({8, 0, 0, 157}));
+        }
+        const QString programa = prog + QStringLiteral("bench_export_janela");
+        QFile::copy(exe, programa);
+        QString saida = raiz + QStringLiteral("SAIDA/");
+        if (!guarda.isEmpty())
+            saida = QDir(guarda).filePath(
+                QStringLiteral("s%1/%2-janela%3/").arg(escala).arg(rotulo).arg(acessivel));
+        QDir(saida).removeRecursively();
+        QDir().mkpath(saida);
+
+        QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+        amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        amb.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        amb.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"),
+                   acessivel ? QStringLiteral("1") : QStringLiteral("0"));
+        QStringList args = {QStringLiteral("-a"), QStringLiteral("-s"),
+                            QStringLiteral("-screen 0 1280x1024x24")};
+        // The accessibility bus is started (activated by a call) before the program, as a desktop
+        // session has it running; the program then finds it registered and turns its bridge on.
+        if (acessivel)
+            args << QStringLiteral("dbus-run-session") << QStringLiteral("--") << QStringLiteral("sh")
+                 << QStringLiteral("-c")
+                 << QStringLiteral(
+                        "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+                        "org.a11y.Bus.GetAddress >/dev/null && exec \"$0\" \"$@\"");
+        args << programa << QStringLiteral("--tipo") << QString::number(tipo) << QStringLiteral("--entity")
+             << QString::number(empresa) << QStringLiteral("--month") << QString::number(mes)
+             << QStringLiteral("--saida") << saida;
+        QProcess p;
+        p.setProcessEnvironment(amb);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral("xvfb-run"), args);
+        if (!p.waitForFinished(-1)) {
+            std::printf("  janela real: xvfb-run não pôde ser executado (%s)\n", qPrintable(p.errorString()));
+            return r;
+        }
+        QHash<QString, QString> v;
+        QStringList caixas, longas;
+        for (const QString& linha : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+            if (!linha.startsWith(QLatin1String("janela: "))) continue;
+            const QString resto = linha.mid(8);
+            const QString chave = resto.section(u' ', 0, 0), texto = resto.section(u' ', 1);
+            if (chave == QLatin1String("caixa"))
+                caixas << texto;
+            else if (chave == QLatin1String("sem_eventos"))
+                longas << texto;
+            else
+                v.insert(chave, texto);
+        }
+        r.acessibilidade = v.value(QStringLiteral("acessibilidade_fim")) == QLatin1String("1");
+        r.ms = v.value(QStringLiteral("fim_ms"), QStringLiteral("-1")).toLongLong();
+        r.maiorParada = v.value(QStringLiteral("maior_parada_ms")).toLongLong();
+        r.picoKb = v.value(QStringLiteral("pico_kb"), QStringLiteral("-1")).toLong();
+        r.mensagem = caixas.isEmpty() ? QString() : caixas.last();
+        r.medido = p.exitCode() == 0 && r.ms >= 0;
+        std::printf(
+            "  janela real, acessibilidade %s%s: %.2f s até \"%s\"; maior trecho sem eventos %.3f s; "
+            "memória residente máxima %.0f MB\n",
+            r.acessibilidade ? "ligada" : "desligada",
+            r.acessibilidade == acessivel ? "" : " (PEDIDA AO CONTRÁRIO)", r.ms / 1000.0,
+            qPrintable(r.mensagem), r.maiorParada / 1000.0, r.picoKb / 1024.0);
+        for (const QString& c : caixas.mid(0, caixas.size() - 1))
+            std::printf("    mensagem: %s\n", qPrintable(c));
+        for (const QString& l : longas) std::printf("    sem eventos %s\n", qPrintable(l));
+        if (!r.medido)
+            std::printf("    (PARADO: saída %d, %s)\n", p.exitCode(),
+                        qPrintable(v.value(QStringLiteral("falha"))));
+        std::fflush(stdout);
+        return r;
+    }
+
   private:
     // The time isql-fb takes to run the writers' main queries, reading every row.
     static qint64 leituraBruta(const QString& banco, const QStringList& sqls, const QString& pasta) {
@@ -314,6 +449,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("files"), QStringLiteral("Só estes arquivos."), QStringLiteral("lista")});
     parser.addOption({QStringLiteral("no-raw"), QStringLiteral("Sem a leitura bruta.")});
+    parser.addOption({QStringLiteral("no-window"), QStringLiteral("Sem a janela real (só o stub).")});
     parser.process(app);
 
     Bancada b;
@@ -338,20 +474,31 @@ int main(int argc, char* argv[]) {
 
     if (!bench::preparaBancos(b.base, escalas)) return 1;
 
+    // The real window's runs: with the bridge off and on, unless --no-window.
+    const bool comJanela = !parser.isSet(QStringLiteral("no-window"));
     struct PorEscala {
         int escala;
         Resultado mensal, anual;
+        ResultadoJanela janelaMensal[2], janelaAnual[2];  // [bridge on]
     };
     std::vector<PorEscala> resultados;
     try {
         for (int escala : escalas) {
-            PorEscala p{escala, {}, {}};
+            PorEscala p{escala, {}, {}, {}, {}};
             for (int e : entidades)
                 for (int m : meses) {
-                    const Resultado r = b.executa(escala, 1, e, m, QStringLiteral("e%1m%2").arg(e).arg(m));
-                    if (e == entidades.first() && m == meses.last()) p.mensal = r;
+                    const QString rotulo = QStringLiteral("e%1m%2").arg(e).arg(m);
+                    const Resultado r = b.executa(escala, 1, e, m, rotulo);
+                    if (e != entidades.first() || m != meses.last()) continue;
+                    p.mensal = r;
+                    if (comJanela)
+                        for (bool acessivel : {false, true})
+                            p.janelaMensal[acessivel] = b.janela(escala, 1, e, m, rotulo, acessivel);
                 }
             p.anual = b.executa(escala, 0, 0, 0, QStringLiteral("anual"));
+            if (comJanela)
+                for (bool acessivel : {false, true})
+                    p.janelaAnual[acessivel] = b.janela(escala, 0, 0, 0, QStringLiteral("anual"), acessivel);
             resultados.push_back(p);
         }
     } catch (const std::exception& e) {
@@ -359,15 +506,42 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "Erro: %s\n", e.what());
         return 1;
     }
+
+    // The figures: the real window's (the slower of the bridge off and on), the stub's beside them.
+    auto janelaMaisLenta = [](const ResultadoJanela(&j)[2]) { return j[0].ms >= j[1].ms ? j[0] : j[1]; };
+    auto razao = [](qint64 a, qint64 b) { return a >= 0 && b > 0 ? double(a) / b : 0.0; };
+    std::printf(
+        "\njanela real / stub, por escala (conjunto mensal, anual; acessibilidade desligada, ligada):\n");
+    for (const PorEscala& p : resultados)
+        std::printf("  escala %d: mensal %.2f, %.2f; anual %.2f, %.2f\n", p.escala,
+                    razao(p.janelaMensal[0].ms, p.mensal.ms), razao(p.janelaMensal[1].ms, p.mensal.ms),
+                    razao(p.janelaAnual[0].ms, p.anual.ms), razao(p.janelaAnual[1].ms, p.anual.ms));
     const PorEscala& maior = resultados.back();
     const PorEscala& menor = resultados.front();
+    const ResultadoJanela jm = janelaMaisLenta(maior.janelaMensal), ja = janelaMaisLenta(maior.janelaAnual);
+    const ResultadoJanela jmMenor = janelaMaisLenta(menor.janelaMensal);
+    long pico = -1;
+    for (const ResultadoJanela& j :
+         {maior.janelaMensal[0], maior.janelaMensal[1], maior.janelaAnual[0], maior.janelaAnual[1]})
+        pico = std::max(pico, j.picoKb);
     std::printf(
-        "\nescala %d, entidade %d, mês %d: conjunto mensal %.2f s, anual %.2f s, leitura bruta %.2f s\n",
+        "\nescala %d, entidade %d, mês %d: stub: conjunto mensal %.2f s, anual %.2f s, leitura bruta %.2f "
+        "s\n",
         maior.escala, entidades.first(), meses.last(), maior.mensal.ms / 1000.0, maior.anual.ms / 1000.0,
         maior.mensal.rawMs / 1000.0);
-    std::printf("ratio: %.2f\n", maior.mensal.rawMs > 0 ? double(maior.mensal.ms) / maior.mensal.rawMs : 0.0);
-    std::printf("growth: %.2f\n", menor.mensal.ms > 0 ? double(maior.mensal.ms) / menor.mensal.ms : 0.0);
+    std::printf(
+        "stub ratio to raw read: %.2f; stub growth: %.2f; stub longest stretch without events: %.3f s\n",
+        razao(maior.mensal.ms, maior.mensal.rawMs), razao(maior.mensal.ms, menor.mensal.ms),
+        std::max(maior.mensal.maiorParada, maior.anual.maiorParada) / 1000.0);
+    if (!comJanela) return 0;
+    std::printf("real window, scale %d (the slower of the accessibility bridge off and on):\n", maior.escala);
+    std::printf("monthly set: %.2f s (stub %.2f s, window/stub %.2f)\n", jm.ms / 1000.0,
+                maior.mensal.ms / 1000.0, razao(jm.ms, maior.mensal.ms));
+    std::printf("growth: %.2f\n", razao(jm.ms, jmMenor.ms));
     std::printf("longest stretch without events: %.3f s\n",
-                std::max(maior.mensal.maiorParada, maior.anual.maiorParada) / 1000.0);
+                std::max(jm.maiorParada, ja.maiorParada) / 1000.0);
+    std::printf("annual set: %.2f s (stub %.2f s, window/stub %.2f)\n", ja.ms / 1000.0,
+                maior.anual.ms / 1000.0, razao(ja.ms, maior.anual.ms));
+    std::printf("peak resident memory: %.0f MB\n", pico / 1024.0);
     return 0;
 }
