@@ -435,6 +435,7 @@ void TFrmGeraOrdax::montaTela() {
     // "SQL do Arquivo"
     Memo1 = new QPlainTextEdit;
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false);  // read-only: a run's queries need no undo history
     Memo1->installEventFilter(this);
     PageControl->addTab(Memo1, QStringLiteral("SQL do Arquivo"));
 
@@ -766,6 +767,7 @@ void TFrmGeraOrdax::BtnConfirmaClick() {
         return true;
     });
     executando_ = false;
+    mostraPendente();
     setProperty("tarefaEmAndamento", false);
     for (const auto& [w, habilitado] : escolhas)
         if (!w->isEnabled()) w->setEnabled(habilitado);
@@ -840,7 +842,8 @@ bool TFrmGeraOrdax::itemMarcado(int indice) const {
 int TFrmGeraOrdax::adicionaLinhaArquivo(const QString& arquivo, const QString& tipoArquivo) {
     auto* item = new QTreeWidgetItem(lstArqs, {arquivo, tipoArquivo});
     lstArqs->scrollToItem(item);
-    ProgParcial->setValue(0);
+    parcial_ = 0;
+    pendente_.barras = true;
     return lstArqs->indexOfTopLevelItem(item);
 }
 
@@ -865,42 +868,65 @@ void TFrmGeraOrdax::imagemLinhaArquivo(int linha, Imagem imagem) {
 }
 
 void TFrmGeraOrdax::arquivoAtual(const QString& texto) {
-    LabArqATU->setText(texto);
+    pendente_.arquivo = texto;
 }
 void TFrmGeraOrdax::registroAtual(const QString& texto) {
-    LabRegAtu->setText(texto);
+    pendente_.registro = texto;
 }
 
 void TFrmGeraOrdax::avancaProgressoTotal() {
-    ProgTotal->setValue(std::min(ProgTotal->value() + 1, ProgTotal->maximum()));
+    total_ = std::min(total_ + 1, totalMaximo_);
+    pendente_.barras = true;
 }
 
 void TFrmGeraOrdax::avancaProgressoParcial() {
-    ProgParcial->setValue(std::min(ProgParcial->value() + 1, ProgParcial->maximum()));
+    parcial_ = std::min(parcial_ + 1, parcialMaximo_);
+    pendente_.barras = true;
 }
 
 void TFrmGeraOrdax::totalProgressoParcial(int total) {
-    ProgParcial->setRange(0, std::max(1, total));
-    ProgParcial->setValue(0);
+    parcialMaximo_ = std::max(1, total);
+    parcial_ = 0;
+    pendente_.barras = true;
 }
 
 void TFrmGeraOrdax::adicionaSql(const QStringList& linhas) {
-    for (const QString& l : linhas) Memo1->appendPlainText(l);
+    pendente_.sql += linhas;
 }
 
 void TFrmGeraOrdax::contadorErros(const QString& texto) {
-    LabContaErros->setText(texto);
+    pendente_.erros = texto;
 }
 void TFrmGeraOrdax::contadorDuplicados(const QString& texto) {
-    LabErroIgnorado->setText(texto);
+    pendente_.duplicados = texto;
+}
+
+void TFrmGeraOrdax::mostraPendente() {
+    desdeMostra_.start();
+    if (pendente_.arquivo) LabArqATU->setText(*std::exchange(pendente_.arquivo, std::nullopt));
+    if (pendente_.registro) LabRegAtu->setText(*std::exchange(pendente_.registro, std::nullopt));
+    if (pendente_.erros) LabContaErros->setText(*std::exchange(pendente_.erros, std::nullopt));
+    if (pendente_.duplicados) LabErroIgnorado->setText(*std::exchange(pendente_.duplicados, std::nullopt));
+    if (std::exchange(pendente_.barras, false)) {
+        ProgTotal->setRange(0, totalMaximo_);
+        ProgTotal->setValue(total_);
+        ProgParcial->setRange(0, parcialMaximo_);
+        ProgParcial->setValue(parcial_);
+    }
+    // One paragraph per line, as when they were appended one by one.
+    if (!pendente_.sql.isEmpty()) Memo1->appendPlainText(std::exchange(pendente_.sql, {}).join(u'\n'));
 }
 
 void TFrmGeraOrdax::mensagem(const QString& texto) {
+    mostraPendente();
     ui::Dialogs::current().information(QString::fromUtf8(kTituloAplicacao), texto, this);
 }
 
 void TFrmGeraOrdax::processaEventos() {
+    if (desdeEventos_.isValid() && !desdeEventos_.hasExpired(kEventosMs)) return;
+    if (!desdeMostra_.isValid() || desdeMostra_.hasExpired(kMostraMs)) mostraPendente();
     QApplication::processEvents();
+    desdeEventos_.start();
 }
 
 void TFrmGeraOrdax::aguardaConsulta(bool inicio) {
@@ -922,6 +948,7 @@ void TFrmGeraOrdax::aguardaConsulta(bool inicio) {
         aguarde_->PROGRESS->setMaxValue(1);  // no gauge: the query tells no progress
     }
     if (!aguarde_->isVisible()) {
+        mostraPendente();
         aguarde_->show();
         aguarde_->repaint();  // painted now: the query that follows lets no event through
     }
@@ -946,6 +973,7 @@ void TFrmGeraOrdax::abreDialogoPasta() {
     SbClick();
 }
 void TFrmGeraOrdax::habilitaConfirmar(bool sim) {
+    mostraPendente();
     BtnConfirma->setEnabled(sim);
 }
 void TFrmGeraOrdax::habilitaMes(bool sim) {
@@ -961,6 +989,7 @@ void TFrmGeraOrdax::limpaOrgaoUnidade() {
 }
 
 void TFrmGeraOrdax::mostraAba(Aba aba, bool ativa) {
+    mostraPendente();
     if (aba == Aba::Saldos && execucao_->registros()) {
         modeloSaldos_ = std::make_unique<ds::DatasetTableModel>(execucao_->registros()->CdsFR);
         modeloSaldos_->setColumns(ColunasModelo(ColunasSaldos()));
@@ -976,6 +1005,7 @@ void TFrmGeraOrdax::ativaPrimeiraPagina() {
     PageControl->setCurrentIndex(0);
 }
 void TFrmGeraOrdax::limpaSql() {
+    pendente_.sql.clear();
     Memo1->clear();
 }
 void TFrmGeraOrdax::limpaListaArquivos() {
@@ -983,18 +1013,22 @@ void TFrmGeraOrdax::limpaListaArquivos() {
 }
 
 void TFrmGeraOrdax::iniciaProgresso(int partesTotal) {
-    ProgTotal->setRange(0, std::max(1, partesTotal));
-    ProgTotal->setValue(0);
-    ProgParcial->setRange(0, 1);
-    ProgParcial->setValue(0);
+    totalMaximo_ = std::max(1, partesTotal);
+    total_ = 0;
+    parcialMaximo_ = 1;
+    parcial_ = 0;
+    pendente_.barras = true;
+    mostraPendente();
 }
 
 void TFrmGeraOrdax::limpaRotulosProgresso() {
+    mostraPendente();
     LabArqATU->clear();
     LabRegAtu->clear();
 }
 
 void TFrmGeraOrdax::mostraLog() {
+    mostraPendente();
     kit_.CdsLog.first();
     LargurasGrade(DBGrid1, ColunasLog());
     PageControl->setCurrentIndex(int(Aba::Log));

@@ -4,11 +4,13 @@
 #include "export/gera_ordax.h"
 #include "export/janela_geracao.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -190,4 +192,19 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     // so that a row of short queries does not make it blink.
     std::unique_ptr<app::TfrmAguardeVista> aguarde_;
     QTimer* escondeAguarde_ = nullptr;
+
+    // What the run told the window since it last showed it: the labels, the bars and the queries
+    // of the SQL tab reach their widgets a few times a second (kMostraMs) and whenever the run
+    // stops or asks something, so that a record costs no repainting, text layout or accessibility
+    // event; the window takes its events every kEventosMs between records.
+    static constexpr qint64 kEventosMs = 40;
+    static constexpr qint64 kMostraMs = 250;
+    void mostraPendente();
+    struct Pendente {
+        std::optional<QString> arquivo, registro, erros, duplicados;
+        bool barras = false;
+        QStringList sql;
+    } pendente_;
+    int parcial_ = 0, parcialMaximo_ = 1, total_ = 0, totalMaximo_ = 1;
+    QElapsedTimer desdeEventos_, desdeMostra_;
 };

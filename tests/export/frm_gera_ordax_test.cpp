@@ -16,11 +16,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -177,6 +179,65 @@ TEST_F(FormTest, ClosingDuringTheRunWaitsForIt) {
     EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/REC0125.TXT"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form_.isNull());
+}
+
+// A file of many records: the window takes its events all along (no stretch without them near
+// 0.3 s), but shows the progress, the labels and the SQL tab a few times a second instead of per
+// record; when the run ends they hold what the run told last, and the SQL tab every query in order.
+TEST_F(FormTest, ALongFileIsShownAtAHumanRateWhileTheWindowKeepsAnswering) {
+    TFrmGeraOrdax& f = abre();
+    f.sb->click();
+    f.CheckZipar->setChecked(false);
+    constexpr int kRegistros = 4000;
+    for (Escritor& e : f.execucao().escritoresMensais)
+        if (e.codigo == "IDE")
+            e.gera = [](ContextoGeracao& c) {
+                GeraOrdax& k = c.kit;
+                k.NomeArquivo = "IDE";
+                if (!k.Criar_Arquivo()) return;
+                k.view().totalProgressoParcial(kRegistros);
+                for (int i = 1; i <= kRegistros; ++i) {
+                    k.RegistroAtual = QString::number(i);
+                    k.view().registroAtual("Registro " + k.RegistroAtual);
+                    k.view().adicionaSql(
+                        {"-- " + k.RegistroAtual, "SELECT " + k.RegistroAtual + " FROM RDB$DATABASE"});
+                    k.Grava_Linha("10" + k.Ret("N", QString::number(i), 6));
+                    QElapsedTimer espera;  // a record's own work
+                    espera.start();
+                    while (espera.nsecsElapsed() < 300000) {
+                    }
+                    k.view().avancaProgressoParcial();
+                    k.view().processaEventos();
+                }
+                k.Fechar_Arquivo(0);
+            };
+    int mudancasBarra = 0;
+    QObject::connect(f.ProgParcial, &QProgressBar::valueChanged, [&] { ++mudancasBarra; });
+    QElapsedTimer relogio;
+    qint64 maiorParada = 0;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout,
+                     [&] { maiorParada = std::max(maiorParada, relogio.restart()); });
+    relogio.start();
+    vigia.start();
+    QElapsedTimer duracao;
+    duracao.start();
+    f.BtnConfirma->click();
+    const qint64 ms = duracao.elapsed();
+    vigia.stop();
+
+    EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
+    EXPECT_LT(maiorParada, 200);
+    // A few changes a second (and the resets of each file), not one per record.
+    EXPECT_LT(mudancasBarra, 10 + ms / 100) << ms << " ms";
+    EXPECT_EQ(f.ProgParcial->value(), kRegistros);
+    EXPECT_EQ(f.ProgParcial->maximum(), kRegistros);
+    const QStringList sql = f.Memo1->toPlainText().split(u'\n');
+    QStringList esperadas;
+    for (int i = 1; i <= kRegistros; ++i)
+        esperadas << "-- " + QString::number(i) << "SELECT " + QString::number(i) + " FROM RDB$DATABASE";
+    EXPECT_EQ(sql.mid(sql.size() - esperadas.size()), esperadas);
 }
 
 namespace {
