@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -370,8 +372,8 @@ class EventCountingView : public RecordingView {
 }  // namespace
 
 // While a run's read is on, the window keeps processing its events: the read finishes only once
-// it has seen them. A read's failure reaches the caller; a query asked for by an event while a
-// read runs waits for it and gets its rows; with the guard gone, reads run on the caller's thread.
+// it has seen them. A read's failure reaches the caller; with the guard gone, reads run on the
+// caller's thread.
 TEST_F(RecordKitTest, ReadsLetTheWindowAnswerAndKeepTheirResultsAndErrors) {
     EventCountingView view;
     GeraOrdax kit(view, cdsAux_);
@@ -392,21 +394,72 @@ TEST_F(RecordKitTest, ReadsLetTheWindowAnswerAndKeepTheirResultsAndErrors) {
 
         EXPECT_THROW(kit.Le("X", [] { throw std::runtime_error("falhou"); }), std::runtime_error);
 
-        // A dataset's query through the connection: same rows; one asked for meanwhile waits.
-        std::vector<QVariantList> doEvento;
-        view.aoProcessar = [&] { doEvento = conexao.queryAll("SELECT NOME FROM CREDOR WHERE ID = 2"); };
+        // A dataset's query through the connection: same rows (a read asked for meanwhile: the
+        // next test).
         kit.NomeArquivo = "TST0314";
         kit.RegistroAtual = "10";
         kit.Abre_Registro("SELECT ID, NOME FROM CREDOR ORDER BY ID", cdsAux_);
         EXPECT_EQ(cdsAux_.recordCount(), 2);
         EXPECT_EQ(cdsAux_.fieldByName("NOME").asString(), "JOSÉ DA CONCEIÇÃO");
-        ASSERT_EQ(doEvento.size(), 1u);
-        EXPECT_EQ(doEvento.front().value(0).toString().trimmed(),
-                  QString("MERCADO SÃO JOÃO LTDA ME EPP COMÉRCIO"));
         EXPECT_THROW(kit.Abre_Registro("SELECT NADA FROM CREDOR", cdsAux_), std::exception);
         EXPECT_FALSE(cdsAux_.active());
     }
     EXPECT_FALSE(conexao.readRunner());
+}
+
+// A read asked for by an event while another read runs on the other thread: the first read is
+// held until the second has been asked for, so the second surely arrives while the first runs; it
+// waits for the first to end, then runs, and both get their rows.
+TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
+    EventCountingView view;
+    GeraOrdax kit(view, cdsAux_);
+    db::Connection& conexao = db_->connection();
+    LeituraSemTravar guarda(kit, conexao);
+    const QString primeira = "SELECT ID, NOME FROM CREDOR ORDER BY ID";
+    const QString segunda = "SELECT NOME FROM CREDOR WHERE ID = 2";
+    std::mutex m;
+    QStringList ordem;
+    auto nota = [&](const QString& o) {
+        std::lock_guard<std::mutex> l(m);
+        ordem << o;
+    };
+    std::promise<void> pedida;
+    std::shared_future<void> segundaPedida = pedida.get_future().share();
+    const db::Connection::ReadRunner doKit = conexao.readRunner();
+    ASSERT_TRUE(doKit);
+    conexao.setReadRunner([&](const QString& sql, const std::function<void()>& leitura) {
+        if (sql == primeira) {
+            doKit(sql, [&] {
+                nota("primeira começa");
+                const bool chegou =
+                    segundaPedida.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+                nota(chegou ? "primeira viu a segunda pedida" : "a segunda não foi pedida");
+                leitura();
+                nota("primeira termina");
+            });
+        } else if (sql == segunda) {
+            nota("segunda pedida");
+            pedida.set_value();
+            doKit(sql, [&] {
+                nota("segunda lê");
+                leitura();
+            });
+        } else {
+            doKit(sql, leitura);
+        }
+    });
+    std::vector<QVariantList> doEvento;
+    view.aoProcessar = [&] { doEvento = conexao.queryAll(segunda); };
+    kit.NomeArquivo = "TST0314";
+    kit.RegistroAtual = "10";
+    kit.Abre_Registro(primeira, cdsAux_);
+
+    EXPECT_EQ(ordem, QStringList({"primeira começa", "segunda pedida", "primeira viu a segunda pedida",
+                                  "primeira termina", "segunda lê"}));
+    EXPECT_EQ(cdsAux_.recordCount(), 2);
+    ASSERT_EQ(doEvento.size(), 1u);
+    EXPECT_EQ(doEvento.front().value(0).toString().trimmed(),
+              QString("MERCADO SÃO JOÃO LTDA ME EPP COMÉRCIO"));
 }
 
 // "Fechar" pressed while a long query runs stops it in the engine: the read ends with
