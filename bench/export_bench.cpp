@@ -354,6 +354,13 @@ class Bancada {
                  << QStringLiteral(
                         "dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
                         "org.a11y.Bus.GetAddress >/dev/null && exec \"$0\" \"$@\"");
+        // BENCH_EXPORT_PERF=FILE: the program runs under perf record (one profile per run, FILE.N).
+        if (const QString perf = qEnvironmentVariable("BENCH_EXPORT_PERF"); !perf.isEmpty()) {
+            static int n = 0;
+            args << QStringLiteral("perf") << QStringLiteral("record") << QStringLiteral("-F")
+                 << QStringLiteral("499") << QStringLiteral("-g") << QStringLiteral("-o")
+                 << QStringLiteral("%1.%2").arg(perf).arg(++n);
+        }
         args << programa << QStringLiteral("--tipo") << QString::number(tipo) << QStringLiteral("--entity")
              << QString::number(empresa) << QStringLiteral("--month") << QString::number(mes)
              << QStringLiteral("--saida") << saida;
