@@ -844,6 +844,9 @@ int TFrmGeraOrdax::adicionaLinhaArquivo(const QString& arquivo, const QString& t
     lstArqs->scrollToItem(item);
     parcial_ = 0;
     pendente_.barras = true;
+    // Between two files the window always takes its events: a "Fechar" pressed meanwhile stops
+    // the run before the file is created.
+    desdeEventos_.invalidate();
     return lstArqs->indexOfTopLevelItem(item);
 }
 
