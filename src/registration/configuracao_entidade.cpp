@@ -260,7 +260,7 @@ QString TFrmEntidade::pastaDados() const {
 
 void TFrmEntidade::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) FormShow();
 }
 
 void TFrmEntidade::closeEvent(QCloseEvent* event) {

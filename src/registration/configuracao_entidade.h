@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/primeira_exibicao.h"
 #include "registration/vinculo_campos.h"
 
 #include <QString>
@@ -115,6 +116,7 @@ class TFrmEntidade : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    PrimeiraExibicao exibicao_;
     QString pastaDados() const;
     void modoNavegacao();
     void modoEdicao();

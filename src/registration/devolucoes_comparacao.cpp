@@ -788,24 +788,19 @@ TFrmCompararContaBancaria::~TFrmCompararContaBancaria() {
     CdsCon2.close();
 }
 
-void TFrmCompararContaBancaria::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {
-        TFrmConfiguracaoGrade::showEvent(event);
-        return;
-    }
+void TFrmCompararContaBancaria::carrega() {
     ds::ClientDataset& cliente = dm().CdsCliente;
     cliente.close();
     cliente.open();
     const QString ano = cliente.isEmpty() ? QString() : texto(cliente, QStringLiteral("MEXER"));
     if (ano != QLatin1String("2014")) {
-        QDialog::showEvent(event);
         caixas().information(QString(), QStringLiteral("Configuração válida apenas no de Exercício 2014. "),
                              this);
         QMetaObject::invokeMethod(
             this, [this] { reject(); }, Qt::QueuedConnection);
         return;
     }
-    TFrmConfiguracaoGrade::showEvent(event);  // opens the current year's accounts
+    TFrmConfiguracaoGrade::carrega();  // opens the current year's accounts
 
     Conexao2.params().database =
         QString(dm().Conexao.params().database).replace(QStringLiteral("2014"), QStringLiteral("2013"));

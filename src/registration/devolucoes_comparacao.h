@@ -214,6 +214,6 @@ class TFrmCompararContaBancaria : public DadosCompararConta, public TFrmConfigur
     ds::DatasetTableModel* DsCon2 = nullptr;
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override;
     void aposGravar() override;
 };

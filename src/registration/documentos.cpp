@@ -425,7 +425,7 @@ void TFrmControleDocumento::mostra(ds::DatasetTableModel* modelo) {
 
 void TFrmControleDocumento::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) FormShow();
 }
 
 void TFrmControleDocumento::FormShow() {
@@ -524,7 +524,7 @@ TFrmControleTce::~TFrmControleTce() {
 
 void TFrmControleTce::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) FormShow();
 }
 
 void TFrmControleTce::FormShow() {
@@ -588,7 +588,7 @@ TFrmVerifLiq::TFrmVerifLiq(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm) {
 
 void TFrmVerifLiq::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) FormShow();
 }
 
 bool TFrmVerifLiq::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/primeira_exibicao.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "registration/frm_registro.h"
@@ -154,6 +155,7 @@ class TFrmControleDocumento : public DadosControleDocumento, public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    PrimeiraExibicao exibicao_;
     void mostra(ds::DatasetTableModel* modelo);
     TDM& dm_;
 };
@@ -186,6 +188,7 @@ class TFrmControleTce : public DadosControleTce, public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    PrimeiraExibicao exibicao_;
     TDM& dm_;
 };
 
@@ -212,5 +215,6 @@ class TFrmVerifLiq : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    PrimeiraExibicao exibicao_;
     TDM& dm_;
 };

@@ -234,9 +234,9 @@ void TFrmCadTceEnvio::preparaExibicao() {
     abreLista();
 }
 
-void TFrmCadTceEnvio::showEvent(QShowEvent* event) {
-    TFrmCadastro::showEvent(event);
-    if (!event->spontaneous()) sincronizaTela();
+void TFrmCadTceEnvio::carrega() {
+    TFrmCadastro::carrega();
+    sincronizaTela();
 }
 
 void TFrmCadTceEnvio::abreLista() {

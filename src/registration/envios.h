@@ -115,7 +115,7 @@ class TFrmCadTceEnvio : private TceEnvioDatasets, public TFrmCadastro {
     ds::ClientDataset& cdsRelatorio() { return TceEnvioDatasets::cdsRelatorio; }
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void preparaExibicao() override;
     void carregaChave(ds::ClientDataset* linha) override;

@@ -674,14 +674,6 @@ fontes_recurso::ConsistenciaFontes& TFrmConfigFonteRecurso::consistencia() {
     return *consistencia_;
 }
 
-void TFrmConfigFonteRecurso::showEvent(QShowEvent* event) {
-    // Not the base's show: the list comes from the check, not from a command text.
-    QDialog::showEvent(event);
-    if (event->spontaneous() || verificada_) return;
-    verificada_ = true;
-    FormShow();
-}
-
 void TFrmConfigFonteRecurso::FormShow() {
     consistencia().Verifica();
 }

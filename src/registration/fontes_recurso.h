@@ -166,15 +166,14 @@ class TFrmConfigFonteRecurso : public DadosConfigFonteRecurso, public TFrmConfig
     void CampoPesqChange(const QString& texto);
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    // Not the base's loading: the list comes from the check, not from a command text.
+    void carrega() override { FormShow(); }
     bool teclaGrade(QKeyEvent* tecla) override;
 
   private:
     fontes_recurso::ConsistenciaFontes& consistencia();
     std::unique_ptr<fontes_recurso::ConsistenciaFontes> consistencia_;
     QString pastaDados_, pastaTabelas_;
-    // The check runs on the first show only: restoring the window keeps the picks not confirmed.
-    bool verificada_ = false;
     void editaLinha(const QString& campo, const QString& valor, const QString& campo2 = {},
                     const QString& valor2 = {});
 };

@@ -144,7 +144,7 @@ void TFrmCadastro::adicionaObrigatorioMensagem(QWidget* controle, const QString&
 
 void TFrmCadastro::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) carrega();
 }
 
 void TFrmCadastro::habilitaPaineis(bool sim) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/primeira_exibicao.h"
 #include "registration/vinculo_campos.h"
 
 #include <QDialog>
@@ -109,6 +110,9 @@ class TFrmCadastro : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Loading on the screen's first show only (FormShow); screens with steps of their own on show
+    // add them here. A later show (the window restored after a minimise) keeps the pending work.
+    virtual void carrega() { FormShow(); }
     void done(int resultado) override;  // closes both datasets
     virtual void preparaExibicao() {}   // one-time preparation on show
     virtual void carregaChave(ds::ClientDataset* linha) = 0;
@@ -120,6 +124,7 @@ class TFrmCadastro : public QDialog {
     TDM& dm() const { return *dm_; }
 
   private:
+    PrimeiraExibicao exibicao_;
     struct Obrigatorio {
         QWidget* controle;
         QString mensagem;

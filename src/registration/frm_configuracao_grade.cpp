@@ -90,7 +90,7 @@ TFrmConfiguracaoGrade::~TFrmConfiguracaoGrade() {
 
 void TFrmConfiguracaoGrade::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) carrega();
 }
 
 void TFrmConfiguracaoGrade::FormShow() {

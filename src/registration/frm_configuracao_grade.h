@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/primeira_exibicao.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -68,6 +70,9 @@ class TFrmConfiguracaoGrade : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Loading on the screen's first show only (FormShow); screens with steps of their own on show
+    // add them here. A later show (the window restored after a minimise) keeps the pending work.
+    virtual void carrega() { FormShow(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int resultado) override;  // drops unsaved edits and closes the dataset
     virtual QString condicaoMes(const QString& /*mes*/) const { return {}; }
@@ -77,6 +82,7 @@ class TFrmConfiguracaoGrade : public QDialog {
     TDM& dm() const { return *dm_; }
 
   private:
+    PrimeiraExibicao exibicao_;
     TDM* dm_;
     ds::ClientDataset* dados_;
     Opcoes opcoes_;

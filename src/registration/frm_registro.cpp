@@ -91,7 +91,7 @@ void TFrmRegistro::adicionaObrigatorioMensagem(QWidget* controle, const QString&
 
 void TFrmRegistro::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) carrega();
 }
 
 void TFrmRegistro::abreDados() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/primeira_exibicao.h"
 #include "registration/vinculo_campos.h"
 
 #include <QDialog>
@@ -80,6 +81,9 @@ class TFrmRegistro : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // Loading on the screen's first show only (FormShow); screens with steps of their own on show
+    // add them here. A later show (the window restored after a minimise) keeps the pending work.
+    virtual void carrega() { FormShow(); }
     // Checks after the required fields; false stops the save.
     virtual bool validaRegistro() { return true; }
     // Called after a successful save, before browse mode (e.g. to refresh the dataset).
@@ -92,6 +96,7 @@ class TFrmRegistro : public QDialog {
     TDM& dm() const { return *dm_; }
 
   private:
+    PrimeiraExibicao exibicao_;
     struct Obrigatorio {
         QWidget* controle;
         QString mensagem;

@@ -727,9 +727,9 @@ TFrmCadLiqRestos::TFrmCadLiqRestos(TDM& dm, QWidget* owner)
     connect(BtnImportar, &QPushButton::clicked, this, &TFrmCadLiqRestos::BtnImportarClick);
 }
 
-void TFrmCadLiqRestos::showEvent(QShowEvent* event) {
-    TFrmRegistro::showEvent(event);
-    if (!event->spontaneous()) importacao_->padroes();
+void TFrmCadLiqRestos::carrega() {
+    TFrmRegistro::carrega();
+    importacao_->padroes();
 }
 
 void TFrmCadLiqRestos::aposGravar() {
@@ -862,9 +862,9 @@ TFrmCadFonteConta::TFrmCadFonteConta(TDM& dm, QWidget* owner)
     connect(BtnImportar, &QPushButton::clicked, this, &TFrmCadFonteConta::BtnImportarClick);
 }
 
-void TFrmCadFonteConta::showEvent(QShowEvent* event) {
-    TFrmRegistro::showEvent(event);
-    if (!event->spontaneous()) importacao_->restaura();
+void TFrmCadFonteConta::carrega() {
+    TFrmRegistro::carrega();
+    importacao_->restaura();
 }
 
 bool TFrmCadFonteConta::eventFilter(QObject* watched, QEvent* event) {
@@ -1020,7 +1020,7 @@ TFrmVerificarContaCorrente::~TFrmVerificarContaCorrente() {
 
 void TFrmVerificarContaCorrente::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) FormShow();
 }
 
 void TFrmVerificarContaCorrente::FormShow() {

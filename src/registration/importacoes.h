@@ -5,6 +5,7 @@
 // (CTB1213.TXT, TFrmCadFonteConta) and the check of the accounts' opening balances against the
 // balances the court received (TFrmVerificarContaCorrente).
 
+#include "common/primeira_exibicao.h"
 #include "controls/ev_date_edit.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
@@ -228,7 +229,7 @@ class TFrmCadLiqRestos : public DadosCadLiqRestos, public TFrmRegistro {
     void BtnImportarClick();
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override;
     void aposGravar() override;
 
   private:
@@ -276,7 +277,7 @@ class TFrmCadFonteConta : public DadosCadFonteConta, public TFrmRegistro {
     void BtnImportarClick();
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void aposGravar() override;
 
@@ -313,6 +314,7 @@ class TFrmVerificarContaCorrente : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    PrimeiraExibicao exibicao_;
     ds::DatasetTableModel* modelo_ = nullptr;
     TDM& dm_;
 };

@@ -777,7 +777,7 @@ TFrmCompletarLicitacao::~TFrmCompletarLicitacao() {
 
 void TFrmCompletarLicitacao::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (exibicao_.primeira(event)) FormShow();
 }
 
 void TFrmCompletarLicitacao::FormShow() {

@@ -5,6 +5,7 @@
 // attached to commitments made without a bid (TFrmCompletarLicitacao, with the bid search
 // TFrmPesqLicita).
 
+#include "common/primeira_exibicao.h"
 #include "controls/ev_date_edit.h"
 #include "controls/grid_consulta.h"
 #include "platform/dataset/client_dataset.h"
@@ -279,6 +280,7 @@ class TFrmCompletarLicitacao : public QDialog {
     void done(int resultado) override;
 
   private:
+    PrimeiraExibicao exibicao_;
     void modoEdicao(bool edicao);
     void mostraLinha();
     ds::DatasetTableModel* modelo_ = nullptr;

@@ -329,9 +329,8 @@ QString TFrmMunicipio::codMunicConfigurado() {
     return cli.fieldByName(QStringLiteral("COD_MUNIC")).asString().trimmed();
 }
 
-void TFrmMunicipio::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+void TFrmMunicipio::carrega() {
+    FormShow();
 }
 
 void TFrmMunicipio::selecionaMunicipio(int Indice) {

@@ -108,7 +108,7 @@ class TFrmMunicipio : public DadosMunicipio, public TFrmRegistro {
     void reject() override;  // Esc: as Fechar
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override;
 
   private:
     QString pastaDados() const;

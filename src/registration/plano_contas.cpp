@@ -462,11 +462,6 @@ TFrmConfigVinculo::TFrmConfigVinculo(TDM& dm, QWidget* owner)
     resize(820, 560);
 }
 
-void TFrmConfigVinculo::showEvent(QShowEvent* event) {
-    // The grid is loaded only by a choice of the combo, never on show.
-    QDialog::showEvent(event);
-}
-
 void TFrmConfigVinculo::ComboTipoBalancoChange() {
     const QString tipo = ComboTipoBalanco->currentText();
     linhas_ = balanco_fontes::Linhas(tipo);

@@ -139,7 +139,8 @@ class TFrmConfigVinculo : public DadosConfigVinculo, public TFrmConfiguracaoGrad
     const QStringList& linhasOferecidas() const { return linhas_; }
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    // The grid is loaded only by a choice of the combo, never on show.
+    void carrega() override {}
 
   private:
     QStringList linhas_;

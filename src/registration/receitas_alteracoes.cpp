@@ -227,14 +227,9 @@ QString TFrmConfigReceita::pastaTabelas() const {
     return pastaTabelas_.isEmpty() ? Retorna_Caminho(QStringLiteral("TD")) : pastaTabelas_;
 }
 
-void TFrmConfigReceita::showEvent(QShowEvent* event) {
-    if (event->spontaneous() || carregada_) {
-        QDialog::showEvent(event);
-        return;
-    }
-    carregada_ = true;
+void TFrmConfigReceita::carrega() {
     reabre(CdsRecTab);
-    TFrmConfiguracaoGrade::showEvent(event);
+    TFrmConfiguracaoGrade::carrega();
     propoeQuandoSemCodigos();
 }
 
@@ -571,10 +566,10 @@ QString TFrmDotacao::condicaoMes(const QString& mes) const {
     return QStringLiteral(" AND EXTRACT(MONTH FROM A.DTLAN) = '") + mes + QStringLiteral("'");
 }
 
-void TFrmDotacao::showEvent(QShowEvent* event) {
+void TFrmDotacao::carrega() {
     // The item details of the lookup columns, read before the list opens.
-    if (!event->spontaneous()) reabre(CdsFichas);
-    TFrmConfiguracaoGrade::showEvent(event);
+    reabre(CdsFichas);
+    TFrmConfiguracaoGrade::carrega();
 }
 
 void TFrmDotacao::BtnConfirmaClick() {

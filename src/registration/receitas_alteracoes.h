@@ -98,15 +98,13 @@ class TFrmConfigReceita : public DadosConfigReceita, public TFrmConfiguracaoGrad
     void DbgFichasTitleClick(int Coluna);
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override;
     void done(int resultado) override;
     bool teclaGrade(QKeyEvent* tecla) override;
 
   private:
     void propoeQuandoSemCodigos();
     QString pastaTabelas_;
-    // Loaded on the first show only: restoring the window keeps the picks not confirmed.
-    bool carregada_ = false;
 };
 
 // The court-code picker: the court table filtered by code or description; Enter or a double
@@ -158,7 +156,7 @@ class TFrmDotacao : public DadosDotacao, public TFrmConfiguracaoGrade {
     void BtnConfirmaClick();
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override;
     QString condicaoMes(const QString& mes) const override;
     void aposGravar() override;
 };

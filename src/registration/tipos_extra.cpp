@@ -356,9 +356,8 @@ void TFrmCadTipoExtra::ModoVinculo() {
     if (modoEdicaoClasses()) BtnAdicionarClick();
 }
 
-void TFrmCadTipoExtra::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+void TFrmCadTipoExtra::carrega() {
+    FormShow();
 }
 
 void TFrmCadTipoExtra::modoNavegacaoTipo() {

@@ -119,7 +119,7 @@ class TFrmCadTipoExtra : public DadosTipoExtra, public TFrmRegistro {
     std::function<int(QDialog&)> ExecutaModal;
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

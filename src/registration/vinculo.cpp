@@ -387,16 +387,16 @@ report::ReportDef DefinicaoListagem() {
                                       largura - 30, fonte(10, true)));
     cabGrupo.elements.push_back(
         texto(QStringLiteral("ppLabel6"), QStringLiteral("Código"), 10, 8.5, 20, fonte(9, true)));
-    cabGrupo.elements.push_back(
-        texto(QStringLiteral("ppLabel7"), QStringLiteral("Descrição do Vínculo"), 30, 8.5, 80, fonte(9, true)));
+    cabGrupo.elements.push_back(texto(QStringLiteral("ppLabel7"), QStringLiteral("Descrição do Vínculo"), 30,
+                                      8.5, 80, fonte(9, true)));
     cabGrupo.elements.push_back(linha(QStringLiteral("ppLine2"), 13.5, largura));
 
     report::BandDef& detalhe = def.addBand(report::BandKind::Detail, 5);
     detalhe.name = QStringLiteral("ppDetailBand1");
     detalhe.elements.push_back(
         campo(QStringLiteral("ppDBText6"), {}, QStringLiteral("VINCODIGO"), 10, 0.5, 20, fonte(9)));
-    detalhe.elements.push_back(campo(QStringLiteral("ppDBText7"), {}, QStringLiteral("VINCODIGONOME"), 30, 0.5,
-                                     largura - 30, fonte(9)));
+    detalhe.elements.push_back(campo(QStringLiteral("ppDBText7"), {}, QStringLiteral("VINCODIGONOME"), 30,
+                                     0.5, largura - 30, fonte(9)));
     return def;
 }
 
@@ -499,6 +499,11 @@ TFormBase::TFormBase(QWidget* owner) : QDialog(owner) {
 
 TFormBase::~TFormBase() = default;
 
+void TFormBase::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (exibicao_.primeira(event)) carrega();
+}
+
 void TFormBase::BtnSairClick() {
     QDialog::reject();
 }
@@ -557,11 +562,6 @@ TfrmcadVingrupo::TfrmcadVingrupo(TDM& dm, QWidget* owner) : TFormBase(owner), Ca
 }
 
 TfrmcadVingrupo::~TfrmcadVingrupo() = default;
-
-void TfrmcadVingrupo::showEvent(QShowEvent* event) {
-    TFormBase::showEvent(event);
-    if (!event->spontaneous()) FormShow();
-}
 
 bool TfrmcadVingrupo::eventFilter(QObject* o, QEvent* e) {
     if (o == dbVinGrupo) {
@@ -763,11 +763,6 @@ TFrmCadVinculo::~TFrmCadVinculo() {
     classe_.reset();
     dm_->cdsVinGru.close();
     dm_->cdsVinCod.close();
-}
-
-void TFrmCadVinculo::showEvent(QShowEvent* event) {
-    TFormBase::showEvent(event);
-    if (!event->spontaneous()) FormShow();
 }
 
 bool TFrmCadVinculo::eventFilter(QObject* o, QEvent* e) {

@@ -13,6 +13,7 @@
 // Callers that need the form itself create it, exec() it and, on QDialog::Accepted, read the
 // current row of its dataset (TFrmPesqVinculo::cdsLocVinculo, DM->CdsLocVinculo) before freeing it.
 
+#include "common/primeira_exibicao.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/report/report_def.h"
@@ -171,6 +172,15 @@ class TFormBase : public QDialog {
 
     // Shows a dialog modally and gives its result (QDialog::exec); tests replace it.
     std::function<int(QDialog&)> ExecutaModal;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    // Loading on the screen's first show only; a later show (the window restored after a
+    // minimise) keeps the pending work.
+    virtual void carrega() {}
+
+  private:
+    PrimeiraExibicao exibicao_;
 };
 
 // Groups of vínculos (VINGRUPO) over DM.cdsVinGru: a grid and the edits Grupo and Nome.
@@ -199,7 +209,7 @@ class TfrmcadVingrupo : public TFormBase {
     void dbVinGrupoExit();
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override { FormShow(); }
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
@@ -248,7 +258,7 @@ class TFrmCadVinculo : public TFormBase {
     QStringList textosArvore() const;
 
   protected:
-    void showEvent(QShowEvent* event) override;
+    void carrega() override { FormShow(); }
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:

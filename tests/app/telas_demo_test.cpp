@@ -3,16 +3,30 @@
 #include "app/group_bar.h"
 #include "app/screen_registry.h"
 #include "demo_fixture.h"
+#include "platform/dataset/dataset_table_model.h"
 #include "platform/report/report.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
+
+#include <map>
 
 namespace {
 
@@ -39,6 +53,20 @@ class TelasDemoTest : public DemoFixture {
         DmFixture::TearDown();
     }
 
+    // The main window on the demo workspace, once its first showing is done (reports print
+    // nowhere).
+    TFrmPrincipalMS8_Ordax& abreJanela() {
+        janela_ = std::make_unique<TFrmPrincipalMS8_Ordax>();
+        janela_->ImprimeRelatorio = [](report::Report&) {};
+        janela_->resize(1280, 800);
+        janela_->show();
+        QElapsedTimer t;
+        t.start();
+        while (!janela_->formShowExecutado() && t.elapsed() < 120000) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return *janela_;
+    }
+
     std::unique_ptr<TFrmPrincipalMS8_Ordax> janela_;
 };
 
@@ -57,18 +85,10 @@ bool faltaAlgo(const ui::MessageRequest& m) {
 // Each button is pressed in turn; a modal screen is closed once it runs, an MDI screen after it
 // opened. No message may name a missing file, table or signature.
 TEST_F(TelasDemoTest, EveryButtonOpensWithoutAMissingFileMessage) {
-    janela_ = std::make_unique<TFrmPrincipalMS8_Ordax>();
-    TFrmPrincipalMS8_Ordax& w = *janela_;
     QStringList enderecos;
+    TFrmPrincipalMS8_Ordax& w = abreJanela();
     w.AbreUrl = [&](const QUrl& u) { enderecos << u.toString(); };
-    w.ImprimeRelatorio = [](report::Report&) {};
-    w.resize(1280, 800);
-    w.show();
-    QElapsedTimer t;
-    t.start();
-    while (!w.formShowExecutado() && t.elapsed() < 120000) QCoreApplication::processEvents();
     ASSERT_TRUE(w.formShowExecutado());
-    QCoreApplication::processEvents();
 
     // Closes the modal screen on top; one that will not close is ended.
     int tentativas = 0;
@@ -115,5 +135,238 @@ TEST_F(TelasDemoTest, EveryButtonOpensWithoutAMissingFileMessage) {
     }
     EXPECT_EQ(faltas, "");
     EXPECT_EQ(enderecos, QStringList{TFrmPrincipalMS8_Ordax::EnderecoAnalisador});
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+namespace {
+
+QString semAtalho(QString t) {
+    return t.remove(u'&').trimmed();
+}
+
+template <class W>
+QList<W*> visiveis(QWidget* tela) {
+    QList<W*> r;
+    for (W* w : tela->findChildren<W*>())
+        if (w->isVisibleTo(tela) && w->isEnabled()) r << w;
+    return r;
+}
+
+// What the user sees of a screen and what it holds unsaved: texts, choices, enabled states, the
+// rows of its grids and the change logs and states of the datasets behind them.
+QStringList estado(QWidget* tela) {
+    QStringList e;
+    int i = 0;
+    for (QWidget* w : tela->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(tela)) continue;
+        const QString id =
+            QStringLiteral("%1 %2 %3").arg(i++).arg(w->metaObject()->className(), w->objectName());
+        const QString habilitado =
+            w->isEnabled() ? QStringLiteral("habilitado") : QStringLiteral("desabilitado");
+        if (auto* l = qobject_cast<QLineEdit*>(w))
+            e << id + ": " + l->text() + " " + habilitado;
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+            e << id + ": " + t->toPlainText() + " " + habilitado;
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            e << id + ": " + c->currentText() + " " + habilitado;
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            e << id + ": " + b->text() + (b->isChecked() ? " marcado " : " ") + habilitado;
+        else if (auto* r = qobject_cast<QLabel*>(w))
+            e << id + ": " + r->text();
+        else if (auto* a = qobject_cast<QTabWidget*>(w))
+            e << id + ": página " + QString::number(a->currentIndex());
+        else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && !qobject_cast<QHeaderView*>(w)) {
+            QAbstractItemModel* m = v->model();
+            if (!m) continue;
+            e << id + QStringLiteral(": %1 linhas ").arg(m->rowCount()) + habilitado;
+            for (int linha = 0; linha < std::min(m->rowCount(), 200); ++linha) {
+                QStringList celulas;
+                for (int coluna = 0; coluna < m->columnCount(); ++coluna)
+                    celulas << m->index(linha, coluna).data().toString();
+                e << "  " + celulas.join(u'|');
+            }
+            if (auto* d = qobject_cast<ds::DatasetTableModel*>(m))
+                e << QStringLiteral("  pendentes %1, estado %2")
+                         .arg(d->dataset().changeCount())
+                         .arg(int(d->dataset().state()));
+        }
+    }
+    return e;
+}
+
+// Makes a change as a user would, where the screen allows one, and tells what it did (empty when
+// nothing could be changed): a record edited ("Alterar", or a new one on an empty list) with
+// digits typed into its first edit; else a cell of a grid edited, or cleared by DELETE; else a
+// choice (a check box, a combo).
+QString FazAlteracao(QWidget* tela, const ui::ScriptedDialogs& caixas) {
+    auto processa = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    // Digits typed into the first edit that takes them, then the focus leaves it (its exit runs);
+    // the edit's name, or empty.
+    auto digita = [&]() -> QString {
+        for (QLineEdit* l : visiveis<QLineEdit>(tela)) {
+            if (l->isReadOnly() || qobject_cast<QComboBox*>(l->parentWidget()) ||
+                qobject_cast<QAbstractSpinBox*>(l->parentWidget()))
+                continue;
+            const QString texto = l->text();
+            l->setFocus();
+            l->end(false);
+            QTest::keyClicks(l, QStringLiteral("12"));
+            if (l->text() == texto) {
+                l->selectAll();
+                QTest::keyClicks(l, QStringLiteral("34"));
+            }
+            l->clearFocus();
+            processa();
+            if (l->text() != texto) return l->objectName();
+        }
+        return {};
+    };
+    for (const QString& acao :
+         {QStringLiteral("Alterar"), QStringLiteral("Incluir"), QStringLiteral("Inserir")}) {
+        QAbstractButton* botao = nullptr;
+        for (QAbstractButton* b : visiveis<QAbstractButton>(tela))
+            if (semAtalho(b->text()) == acao && !qobject_cast<QCheckBox*>(b)) botao = b;
+        if (!botao) continue;
+        const std::size_t antes = caixas.count();
+        botao->click();
+        processa();
+        if (caixas.count() > antes) continue;  // "Não há Registros para Alterar!"
+        if (const QString campo = digita(); !campo.isEmpty())
+            return acao + QStringLiteral(", digitado em ") + campo;
+    }
+    for (QTableView* v : visiveis<QTableView>(tela)) {
+        QAbstractItemModel* m = v->model();
+        if (!m) continue;
+        for (int linha = 0;
+             linha < std::min(m->rowCount(), 50) && v->editTriggers() != QAbstractItemView::NoEditTriggers;
+             ++linha)
+            for (int coluna = 0; coluna < m->columnCount(); ++coluna) {
+                const QModelIndex i = m->index(linha, coluna);
+                if (!(m->flags(i) & Qt::ItemIsEditable)) continue;
+                const QVariant antes = i.data();
+                v->setFocus();
+                v->setCurrentIndex(i);
+                v->edit(i);
+                processa();
+                auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                if (!editor) continue;
+                editor->selectAll();
+                QTest::keyClicks(editor, antes.toString() == QLatin1String("1") ? "2" : "1");
+                QTest::keyClick(editor, Qt::Key_Return);
+                processa();
+                if (i.data() != antes)
+                    return QStringLiteral("célula %1/%2 de %3 editada")
+                        .arg(linha)
+                        .arg(coluna)
+                        .arg(v->objectName());
+            }
+        const QStringList antes = estado(tela);
+        for (int linha = 0; linha < std::min(m->rowCount(), 50); ++linha) {
+            v->setFocus();
+            v->setCurrentIndex(m->index(linha, 0));
+            QTest::keyClick(v, Qt::Key_Delete);
+            processa();
+            if (estado(tela) != antes)
+                return QStringLiteral("DELETE na linha %1 de %2").arg(linha).arg(v->objectName());
+        }
+    }
+    for (QCheckBox* c : visiveis<QCheckBox>(tela)) {
+        c->click();
+        processa();
+        return QStringLiteral("caixa \"%1\" marcada ou desmarcada").arg(c->text());
+    }
+    for (QComboBox* c : visiveis<QComboBox>(tela)) {
+        if (c->count() < 2) continue;
+        c->setFocus();
+        QTest::keyClick(c, c->currentIndex() + 1 < c->count() ? Qt::Key_Down : Qt::Key_Up);
+        processa();
+        return QStringLiteral("escolha \"%1\" em %2").arg(c->currentText(), c->objectName());
+    }
+    if (const QString campo = digita(); !campo.isEmpty()) return QStringLiteral("digitado em ") + campo;
+    return {};
+}
+
+}  // namespace
+
+// Every screen of the registry as the main window opens an MDI screen (a maximised MDI child): a
+// change is made as a user makes it where the screen allows one (editing a record, a cell of its
+// grid, a choice), the window is minimised and restored, and the change is still pending, the
+// screen showing exactly what it showed before.
+TEST_F(TelasDemoTest, EveryScreenKeepsItsPendingChangeWhenMinimisedAndRestored) {
+    TFrmPrincipalMS8_Ordax& w = abreJanela();
+    ASSERT_TRUE(w.formShowExecutado());
+    // Modal windows a step opens (a picker, a question) are closed at once.
+    QTimer fecha;
+    fecha.setInterval(50);
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(QDialog::Rejected);
+    });
+    fecha.start();
+
+    // Screens that cannot change anything on the demo workspace, and why.
+    const std::map<QString, QString> semAlteracao = {
+        {"TFrmCompararContaBancaria", "serve só o exercício de 2014 e se fecha"},
+    };
+
+    std::string relatorio;
+    for (const QString& classe : app::RegistroTelas::instancia().classes()) {
+        SCOPED_TRACE(classe.toStdString());
+        dialogs.clear();
+        QWidget* tela = app::RegistroTelas::instancia().cria(classe, nullptr);
+        ASSERT_NE(tela, nullptr);
+        QPointer<QWidget> guarda(tela);
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = w.mdiArea()->addSubWindow(tela);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QMdiSubWindow> guardaSub(sub);
+        sub->showMaximized();
+        w.mdiArea()->setActiveSubWindow(sub);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        if (guarda.isNull() || !tela->isVisible()) {
+            EXPECT_TRUE(semAlteracao.count(classe)) << "a tela se fechou ao abrir";
+            relatorio += classe.toStdString() + ": fechou-se\n";
+            if (guardaSub) delete guardaSub.data();
+            continue;
+        }
+        const QStringList aberta = estado(tela);
+        const QString feita = FazAlteracao(tela, dialogs);
+        const QStringList alterada = estado(tela);
+        relatorio += classe.toStdString() + ": " + feita.toStdString() + "\n";
+        if (semAlteracao.count(classe)) {
+            EXPECT_TRUE(feita.isEmpty()) << feita.toStdString();
+        } else {
+            EXPECT_FALSE(feita.isEmpty());
+            EXPECT_TRUE(alterada != aberta) << feita.toStdString();
+        }
+
+        sub->showMinimized();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(tela->isVisible());
+        sub->showMaximized();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        ASSERT_FALSE(guarda.isNull());
+        EXPECT_TRUE(tela->isVisible());
+        const QStringList restaurada = estado(tela);
+        if (restaurada != alterada) {
+            QStringList antes, depois;
+            for (const QString& l : alterada)
+                if (!restaurada.contains(l)) antes << l;
+            for (const QString& l : restaurada)
+                if (!alterada.contains(l)) depois << l;
+            ADD_FAILURE() << "antes de minimizar:\n"
+                          << antes.join('\n').toStdString() << "\ndepois de restaurar:\n"
+                          << depois.join('\n').toStdString();
+        }
+        sub->close();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (guardaSub) delete guardaSub.data();
+    }
+    fecha.stop();
+    std::printf("%s", relatorio.c_str());
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
