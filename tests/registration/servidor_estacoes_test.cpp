@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -95,6 +96,7 @@ TEST_F(EstacoesServidor, ASaveThatWaitsOnAnotherWorkstationsLockGetsTheConflictM
     // Workstation A is in the middle of its save: the row is locked by its open transaction,
     // which commits once B's update waits on it.
     std::promise<void> travado;
+    std::atomic<bool> esperou{false};
     std::thread estacaoA([&] {
         db::Connection a(remoto_), monitor(remoto_);
         a.connect();
@@ -105,13 +107,20 @@ TEST_F(EstacoesServidor, ASaveThatWaitsOnAnotherWorkstationsLockGetsTheConflictM
         const QString esperando =
             "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> "
             "CURRENT_CONNECTION AND MON$SQL_TEXT STARTING WITH 'UPDATE RESPONSAVEIS'";
-        for (int i = 0; i < 3000 && monitor.scalar(esperando).toInt() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 3000 && !esperou; ++i) {
+            if (monitor.scalar(esperando).toInt() > 0)
+                esperou = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         a.commit();
     });
     travado.get_future().wait();
     b.BTNOk->click();
     estacaoA.join();
+    // B's update was seen waiting on A's lock: A committed because of it, not because its wait
+    // ran out.
+    ASSERT_TRUE(esperou);
 
     const QString conflito = "A atualização atual conflita com outro processo na rede" + CR +
                              "O Registro pode estar sendo atualizado por outro Usuário";
