@@ -198,6 +198,35 @@ ds::SqlProvider& TDM::provider(ds::ClientDataset& dataset) {
     return *dataset.provider();
 }
 
+std::vector<ds::ClientDataset*> TDM::Auxiliares() {
+    return {&CdsAux,  &CdsAux2,    &CdsAux3, &CdsAux4, &CdsAux5, &CdsAux6, &CdsAux7,     &CdsGeral,
+            &CdsTemp, &QrAtualiza, &QryAux,  &QryAux1, &QryAux2, &QryAux3, &CdsGerarLnc2};
+}
+
+void TDM::RepousaAuxiliares() {
+    for (ds::ClientDataset* d : Auxiliares()) RepousaDataset(*d);
+}
+
+void RepousaDataset(ds::ClientDataset& d) {
+    if (d.active() && d.state() != ds::DatasetState::Browse) d.cancel();
+    d.close();
+    d.setFiltered(false);
+    d.setFilter(QString());
+    d.setFilterCaseInsensitive(false);
+    d.setIndexFieldNames(QString());
+    d.clearIndexDefs();
+    d.setCommandText(QString());
+    d.params().clear();
+}
+
+RepousoAuxiliares::~RepousoAuxiliares() {
+    try {
+        dm_.RepousaAuxiliares();
+    } catch (...) {
+        // Closing in-memory datasets does not fail; nothing may leave a destructor.
+    }
+}
+
 void TDM::CalculaAnalitico(ds::ClientDataset& d) {
     auto valor = [&](const char* campo) { return d.fieldByName(QString::fromLatin1(campo)).asCurrency(); };
     auto define = [&](const char* campo, const db::Decimal& v) {

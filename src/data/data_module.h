@@ -49,7 +49,8 @@ class TDM {
     // Client library chosen by the connect step: the DLL key, or "gds32.DLL" when blank.
     QString BibliotecaCliente;
 
-    // Scratch chains: close, set the command text, open or execute, read, close.
+    // Scratch chains: close, set the command text, open or execute, read, close. At rest they are
+    // closed, with no filter, index, command text or parameters (RepousaAuxiliares).
     ds::ClientDataset CdsAux{QStringLiteral("CdsAux")};
     ds::ClientDataset CdsAux2{QStringLiteral("CdsAux2")};
     ds::ClientDataset CdsAux3{QStringLiteral("CdsAux3")};
@@ -121,6 +122,13 @@ class TDM {
     // Provider of a dataset of this module (one per chain; each runs on Conexao).
     ds::SqlProvider& provider(ds::ClientDataset& dataset);
 
+    // The scratch chains that any screen or writer fills with its own SQL (CdsAux to CdsAux7,
+    // CdsGeral, CdsTemp, the ad-hoc queries and CdsGerarLnc2).
+    std::vector<ds::ClientDataset*> Auxiliares();
+    // Puts every scratch chain back at rest: whatever an interrupted user left on one (an index
+    // on a field of its last query, a filter) never meets the next user's query.
+    void RepousaAuxiliares();
+
     // ---- connect steps
     void ConexaoBeforeConnect(db::Connection& conexao);
     void ConexaoAntBeforeConnect(db::Connection& conexao);
@@ -162,6 +170,23 @@ class TDM {
 
 // The data module of the running program (null before it is created).
 extern TDM* DM;
+
+// A dataset at rest: closed (a pending edit dropped), unfiltered, without index, command text or
+// parameters.
+void RepousaDataset(ds::ClientDataset& d);
+
+// Puts the data module's scratch chains back at rest when it goes, whichever way the work under it
+// ends (an exception included).
+class RepousoAuxiliares {
+  public:
+    explicit RepousoAuxiliares(TDM& dm) : dm_(dm) {}
+    ~RepousoAuxiliares();
+    RepousoAuxiliares(const RepousoAuxiliares&) = delete;
+    RepousoAuxiliares& operator=(const RepousoAuxiliares&) = delete;
+
+  private:
+    TDM& dm_;
+};
 
 // SQL fragments for an entity group of TABEMPREL (both run through DM->CdsAux):
 // "(1,3,7) " for IN conditions, and "( (EMPRESA = 1 )  OR (EMPRESA = 3 ) )".

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -73,7 +74,7 @@ bool ExecucaoGeracao::existeLinha(const QString& sql) {
 }
 
 void ExecucaoGeracao::salvaLog() {
-    kit_.CdsLog.saveToFile(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")), ds::PacketFormat::Xml);
+    GravaArquivoTrabalho(kit_.CdsLog, arquivoPrograma(QStringLiteral("LOG_ERROS.XML")));
 }
 
 ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao& opcoes) {
@@ -83,6 +84,12 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         janela_.habilitaZipar(true);
     };
     LeituraSemTravar leitura(kit_, dm_.Conexao);
+    // Whichever way the run ends, the data module's datasets it used are left at rest for the
+    // next run and the other screens.
+    const auto repousa = qScopeGuard([this] {
+        dm_.RepousaAuxiliares();
+        RepousaDataset(dm_.CdsGerarLnc);
+    });
     try {
         return executa(opcoes);
     } catch (const LeituraInterrompida&) {
@@ -330,6 +337,9 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
     try {
         for (const Escritor& e : escritores) {
             if (kit_.GeracaoCancelada) break;
+            // Each writer leaves the scratch chains at rest, the next one's queries never meeting
+            // the index or filter of the last, whether it ended or failed.
+            RepousoAuxiliares repouso(dm_);
             if (e.gera) e.gera(contexto);
         }
     } catch (...) {
@@ -343,7 +353,10 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
     const QString arquivo = kit_.PastaArquivos + Nome + QStringLiteral(".ZIP");
     erroZip_.clear();
     try {
-        zipper::zipFolder(kit_.PastaArquivos, arquivo);
+        // This run's files alone, each closed whole, and the law documents its writers found:
+        // another month's files, a file cut short by an earlier run and anything else the
+        // folder holds stay out.
+        zipper::zipFiles(kit_.PastaArquivos, kit_.NomesArquivos + kit_.DocumentosAnexos, arquivo);
         return true;
     } catch (const zipper::ZipError& e) {
         erroZip_ = e.message();
@@ -373,14 +386,20 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     registros_->PastaPrograma = pastaPrograma();
     registros_->PastaDados = pastaDados();
     ContextoGeracao contexto{kit_, dm_, o, *validadores_, *registros_};
-    if (etapas_.Ajusta_Dados_Geracao) etapas_.Ajusta_Dados_Geracao(contexto);
+    if (etapas_.Ajusta_Dados_Geracao) {
+        RepousoAuxiliares repouso(dm_);
+        etapas_.Ajusta_Dados_Geracao(contexto);
+    }
     janela_.arquivoAtual(QStringLiteral("Iniciando Processo..."));
     janela_.registroAtual(QStringLiteral("Iniciando Processo..."));
     dm_.CdsCliConfMunic.close();
     dm_.CdsCliConfMunic.open();
     kit_.CodigoMunicipio = dm_.CdsCliConfMunic.fieldByName(QStringLiteral("COD_MUNIC")).asString();
     kit_.ContaTceAtual = dm_.CdsCliConfMunic.fieldByName(QStringLiteral("CONTATCE")).asString();
-    if (etapas_.ChecagensConfiguracao) etapas_.ChecagensConfiguracao(contexto);
+    if (etapas_.ChecagensConfiguracao) {
+        RepousoAuxiliares repouso(dm_);
+        etapas_.ChecagensConfiguracao(contexto);
+    }
 
     if (kit_.TotalErros >= 1) {
         erro(QStringLiteral("Existem Configurações Inválidas!"));
@@ -395,15 +414,12 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     // File phase.
     if (kit_.GeracaoCancelada) return Resultado::Cancelado;
     janela_.habilitaConfirmar(false);
-    for (ds::ClientDataset* d :
-         {&dm_.CdsAux, &dm_.CdsAux2, &dm_.CdsAux3, &dm_.CdsAux4, &dm_.CdsAux5, &dm_.CdsAux6}) {
-        d->close();
-        d->setCommandText(QString());
-    }
+    dm_.RepousaAuxiliares();
     kit_.TipoBalancete = o.textoEntidade;
     kit_.ObsArquivosGerados = QStringLiteral(" Arquivos Gerados: ") + o.textoTipo + u';';
     kit_.ZiparArquivos = o.zipar;
-    if (o.zipar) kit_.NomesArquivos.clear();
+    kit_.NomesArquivos.clear();
+    kit_.DocumentosAnexos.clear();
     QFile::remove(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")));
     QFile::remove(arquivoPrograma(QStringLiteral("CHAVE_LNC.XML")));
     registros_->Cria_Chave_Lnc();
@@ -416,24 +432,34 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
         kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("PPA_LDO_LOA/");
         kit_.TipoArquivo = QStringLiteral("PPA_LDO_LOA");
         QDir().mkpath(kit_.PastaArquivos);
+        zipper::removeLeftovers(kit_.PastaArquivos);
         executaEscritores(escritoresAnuais, contexto);
         if (kit_.GeracaoCancelada) return encerraCancelada();
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
     } else {
         kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("BALANCETE/");
         kit_.TipoArquivo = QStringLiteral("BALANCETE_") + kit_.MesReferencia;
-        if (etapas_.Analisa_Inconsistencias && etapas_.Analisa_Inconsistencias(contexto)) {
-            janela_.habilitaConfirmar(true);
-            return Resultado::Parado;
+        if (etapas_.Analisa_Inconsistencias) {
+            RepousoAuxiliares repouso(dm_);
+            if (etapas_.Analisa_Inconsistencias(contexto)) {
+                janela_.habilitaConfirmar(true);
+                return Resultado::Parado;
+            }
         }
         QDir().mkpath(kit_.PastaArquivos);
-        if (!verificaRateios()) {
+        // What a packing cut short by the end of the program left behind.
+        zipper::removeLeftovers(kit_.PastaArquivos);
+        bool rateiosEmOrdem = false;
+        {
+            RepousoAuxiliares repouso(dm_);
+            rateiosEmOrdem = verificaRateios();
+        }
+        if (!rateiosEmOrdem) {
             janela_.habilitaConfirmar(true);
             return Resultado::Parado;
         }
         if (o.gerarPlanoConta) {
-            dm_.CdsGerarLnc.close();
-            dm_.CdsGerarLnc.setFiltered(false);
+            RepousaDataset(dm_.CdsGerarLnc);
             dm_.CdsGerarLnc.setCommandText(
                 QStringLiteral(
                     "SELECT Receit, DesAld, PKEmp, Evento, Chave, OrdPgSeq, Banco, Sequencia, Extra, Conta "
@@ -443,7 +469,10 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
             dm_.CdsGerarLnc.open();
         }
         if (kit_.GeracaoCancelada) return encerraCancelada();
-        registros_->Cria_Fontes_Recursos();
+        {
+            RepousoAuxiliares repouso(dm_);
+            registros_->Cria_Fontes_Recursos();
+        }
         executaEscritores(escritoresMensais, contexto);
         dm_.CdsGerarLnc.close();
         if (kit_.GeracaoCancelada) return encerraCancelada();

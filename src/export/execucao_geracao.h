@@ -50,8 +50,9 @@ class ExecucaoGeracao {
     // shows no outcome.
     Resultado BtnConfirmaClick(const OpcoesGeracao& opcoes);
 
-    // Packs PastaArquivos into PastaArquivos + Nome + ".ZIP"; true when the archive was written,
-    // otherwise the reason is in erroZip().
+    // Packs the files of this run (its text files closed whole and the law documents its writers
+    // found) into PastaArquivos + Nome + ".ZIP"; nothing else of the folder goes in. True when the
+    // archive was written, otherwise the reason is in erroZip().
     bool Zipar(const QString& Nome);
     const QString& erroZip() const { return erroZip_; }
     void LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA);

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,7 @@ const QString kResolverValorCampo = QStringLiteral("Verifique o valor no cadastr
 
 // `erro` is errno as the failed call left it.
 [[noreturn]] void falhaArquivo(const QFile& f, int erro) {
-    throw ErroGravacaoArquivo(f.fileName(), ErroGravacaoArquivo::Motivo(erro, f.errorString()));
+    throw ErroGravacaoArquivo(f.fileName(), ErroGravacaoArquivo::Motivo(f.fileName(), erro, f.errorString()));
 }
 
 }  // namespace
@@ -58,6 +59,36 @@ QString ErroGravacaoArquivo::Motivo(int erro, const QString& padrao) {
         default:
             return padrao.isEmpty() ? QStringLiteral("erro %1 do sistema").arg(erro) : padrao;
     }
+}
+
+QString ErroGravacaoArquivo::Motivo(const QString& arquivo, int erro, const QString& padrao) {
+    if (erro == 0) {
+        const QFileInfo pasta(QFileInfo(arquivo).absolutePath());
+        if (!pasta.exists())
+            erro = ENOENT;
+        else if (!pasta.isDir())
+            erro = ENOTDIR;
+        else if (!pasta.isWritable())
+            erro = EACCES;
+    }
+    return Motivo(erro, padrao);
+}
+
+void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo) {
+    const QByteArray bytes = dados.saveToBytes(ds::PacketFormat::Xml);
+    QSaveFile f(arquivo);
+    errno = 0;
+    bool ok = f.open(QIODevice::WriteOnly);
+    int erro = errno;
+    if (ok) {
+        ok = f.write(bytes) == bytes.size();
+        erro = errno;
+    }
+    if (ok) {
+        ok = f.commit();
+        erro = errno;
+    }
+    if (!ok) throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, f.errorString()));
 }
 
 GeraOrdax::GeraOrdax(ExportView& view, ds::ClientDataset& cdsAux) : view_(view), cdsAux_(cdsAux) {}
@@ -396,6 +427,10 @@ void GeraOrdax::Proximo_Registro() {
         cdsAux_.last();
         cdsAux_.next();
     }
+}
+
+void GeraOrdax::AnexaDocumento(const QString& caminho) {
+    if (!DocumentosAnexos.contains(caminho)) DocumentosAnexos << caminho;
 }
 
 void GeraOrdax::ZeraContadores() {

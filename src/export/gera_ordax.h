@@ -31,11 +31,18 @@ class ErroGravacaoArquivo : public std::runtime_error {
     QString mensagem() const;
     // The reason of a system error number, in Portuguese (`padrao` when it has none of its own).
     static QString Motivo(int erro, const QString& padrao);
+    // The same for a file that could not be written; without an error number the file's folder
+    // tells why when it can (gone, not writable).
+    static QString Motivo(const QString& arquivo, int erro, const QString& padrao);
 
   private:
     QString arquivo_;
     QString motivo_;
 };
+
+// Saves a dataset as a work file of the run (XML packet); a file that cannot be written raises
+// ErroGravacaoArquivo naming it and saying why.
+void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo);
 
 // A read of the run cut short by "Fechar": the run ends as a cancelled one.
 struct LeituraInterrompida {};
@@ -82,6 +89,10 @@ class GeraOrdax {
     // "Zipar Arquivos Gerados?": closed files are listed for deletion after zipping.
     bool ZiparArquivos = false;
     QStringList NomesArquivos;  // the data module's CdsNomesArquivos (field Endereco)
+    // The law documents that the run's writers found placed beside their files: they go into the
+    // run's archive with its text files (full paths, each once).
+    QStringList DocumentosAnexos;
+    void AnexaDocumento(const QString& caminho);
 
     // ---- record kit
     bool Criar_Arquivo();

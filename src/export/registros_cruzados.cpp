@@ -108,7 +108,7 @@ void RegistrosCruzados::Cria_Fontes_Recursos() {
     const QString arquivo = ArquivoFontesRecursos();
     if (QFile::exists(arquivo)) QFile::remove(arquivo);
     defineFontesRecursos();
-    CdsFR.saveToFile(arquivo, ds::PacketFormat::Xml);
+    GravaArquivoTrabalho(CdsFR, arquivo);
     frPendente_ = false;
 }
 
@@ -172,7 +172,7 @@ void RegistrosCruzados::Soma_Fonte_Recurso(const QString& Orgao, const QString& 
 
 void RegistrosCruzados::SalvaFontesRecursos() {
     if (!frPendente_ || !CdsFR.active()) return;
-    CdsFR.saveToFile(ArquivoFontesRecursos(), ds::PacketFormat::Xml);
+    GravaArquivoTrabalho(CdsFR, ArquivoFontesRecursos());
     frPendente_ = false;
     frGravado_.start();
 }
@@ -328,7 +328,7 @@ void RegistrosCruzados::Salva_Chave_Lnc() {
         PastaPrograma = pasta;
     }
     CdsChaveLnc.mergeChangeLog();
-    CdsChaveLnc.saveToFile(QDir(PastaPrograma).filePath(kChaveLncXml), ds::PacketFormat::Xml);
+    GravaArquivoTrabalho(CdsChaveLnc, QDir(PastaPrograma).filePath(kChaveLncXml));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,7 +371,7 @@ void RegistrosCruzados::Adiciona_Acao_AMP(const QString& Programa, const QString
 void RegistrosCruzados::Salva_AMP_DSP() {
     if (!CdsAMP_DSP.active()) defineAmpDsp();
     CdsAMP_DSP.mergeChangeLog();
-    CdsAMP_DSP.saveToFile(QDir(PastaDados).filePath(kAmpDspXml), ds::PacketFormat::Xml);
+    GravaArquivoTrabalho(CdsAMP_DSP, QDir(PastaDados).filePath(kAmpDspXml));
 }
 
 void RegistrosCruzados::Carrega_AMP_DSP() {

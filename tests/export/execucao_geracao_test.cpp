@@ -11,14 +11,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <csignal>
 #include <optional>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +85,18 @@ class LimiteTamanhoArquivo {
     rlimit antes_{};
     void (*sinal_)(int) = nullptr;
 };
+
+// Sets or clears the immutable flag of a folder: nothing can be created in it, not even by root.
+bool Imutavel(const QString& pasta, bool sim) {
+    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int atributos = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &atributos) == 0;
+    atributos = sim ? (atributos | FS_IMMUTABLE_FL) : (atributos & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &atributos) == 0;
+    ::close(fd);
+    return ok;
+}
 
 // One record per row of a query, as the real writers do.
 void escritorSimples(ContextoGeracao& c, const QString& codigo, bool anual) {
@@ -491,6 +510,25 @@ TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
     }
 }
 
+// An output folder that may not be written (made so for real: the immutable flag stops root too):
+// the first file the run writes there is the bank-balance register, and its failure is told as the
+// text files' are, in Portuguese, naming the file and its folder.
+TEST_F(RunTest, AnOutputFolderThatMayNotBeWrittenIsToldInPortuguese) {
+    opcoes_.marcarTodos = true;
+    QDir().mkpath(pasta());
+    ASSERT_TRUE(Imutavel(saida_, true)) << "sem suporte ao atributo imutável";
+    const auto libera = qScopeGuard([this] { Imutavel(saida_, false); });
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+    ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+    EXPECT_EQ(dialogs_.last().caption, "ERRO");
+    EXPECT_EQ(dialogs_.last().text.toStdString(),
+              ("Não foi possível gravar o arquivo \"" + saida_ +
+               "FONTES_RECURSOS.XML\": sem permissão de gravação na pasta.\r\rGeração interrompida!")
+                  .toStdString());
+    EXPECT_TRUE(janela_.confirmar);
+    EXPECT_EQ(arquivosAbertosEm(saida_), QStringList{});
+}
+
 TEST_F(RunTest, AnArchiveThatCannotBeWrittenKeepsTheFilesAndTheOldArchive) {
     const QByteArray bom = arquivoBom();
     // The archive is written under a temporary name first: a folder there makes it fail.
@@ -506,6 +544,54 @@ TEST_F(RunTest, AnArchiveThatCannotBeWrittenKeepsTheFilesAndTheOldArchive) {
     EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
     EXPECT_TRUE(QFile::exists(pasta() + "IDE.TXT"));
     EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
+}
+
+// The archive holds the files this run wrote for its set and nothing else of the folder: another
+// month's files (one cut short by a run that was killed), a file of the user's and a law document
+// no writer of this run asked for stay out, and on disk. What a packing killed midway left behind
+// is gone.
+TEST_F(RunTest, TheArchiveHoldsThisRunsFilesOnly) {
+    QDir().mkpath(pasta());
+    const std::map<QString, QByteArray> alheios = {
+        {"OPS1125.TXT", "10ORDEM DE NOVEMBRO SEM O REGISTRO 99\r\n"},
+        {"REC1125.TXT", "99                    000001\r\n"},
+        {"anotacoes.txt", "lembrar de enviar"},
+        {"SUP012325.doc", "lei de outro mês"},
+    };
+    for (const auto& [nome, bytes] : alheios) {
+        QFile f(pasta() + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    for (const char* sobra : {".ordax-zip-BALANCETE_11.ZIP.Xa91Qz", ".ordax-zip-BALANCETE_11.ZIP"}) {
+        QFile f(pasta() + sobra);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 arquivo compactado pela metade");
+    }
+
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
+    QStringList nomes;
+    for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) nomes << e.name;
+    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT"}));
+    for (const auto& [nome, bytes] : alheios) EXPECT_EQ(lido(pasta() + nome), bytes) << nome.toStdString();
+    QStringList naPasta = QDir(pasta()).entryList(QDir::Files | QDir::Hidden);
+    naPasta.sort();
+    EXPECT_EQ(naPasta, (QStringList{"BALANCETE_03.ZIP", "OPS1125.TXT", "REC1125.TXT", "SUP012325.doc",
+                                    "anotacoes.txt"}));
+
+    // A law document that a writer of the run found beside its file goes in with it.
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC")
+            e.gera = [](ContextoGeracao& c) {
+                escritorSimples(c, "REC", false);
+                c.kit.AnexaDocumento(c.kit.PastaArquivos + "SUP012325.doc");
+            };
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    nomes.clear();
+    for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) nomes << e.name;
+    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT", "SUP012325.doc"}));
+    EXPECT_EQ(lido(pasta() + "SUP012325.doc"), "lei de outro mês");  // the user's document stays
 }
 
 // The end of a run that found faults: errors, or advertences only.

@@ -17,10 +17,25 @@
 #include <string>
 #include <vector>
 
-// The export window as a run sees it, recording what it is told.
+// The export window as a run sees it, recording what it is told. A test may act at the moments it
+// is told of (a fault that strikes a writer while it reads or writes).
 class JanelaTeste : public JanelaSemTela<RecordingViewT<JanelaGeracao>> {
   public:
     void limpaListaArquivos() override { rows.clear(); }
+    std::function<void(const QString&)> aoArquivo, aoRegistro;
+    std::function<void()> aoAvancar;
+    void arquivoAtual(const QString& t) override {
+        RecordingViewT::arquivoAtual(t);
+        if (aoArquivo) aoArquivo(t);
+    }
+    void registroAtual(const QString& t) override {
+        RecordingViewT::registroAtual(t);
+        if (aoRegistro) aoRegistro(t);
+    }
+    void avancaProgressoParcial() override {
+        RecordingViewT::avancaProgressoParcial();
+        if (aoAvancar) aoAvancar();
+    }
 };
 
 inline QByteArray leArquivoExportado(const QString& caminho) {

@@ -445,11 +445,14 @@ void EscritorAOC::gravaLeis() {
 
             const QString documento = QLatin1String(t.prefixo) + codigo;
             const QString arquivoLei = documento + QStringLiteral(".doc");
-            bool existe = !tabelas_tce::LocalizaArquivo(k_.PastaArquivos, arquivoLei).isEmpty();
+            QString achado = tabelas_tce::LocalizaArquivo(k_.PastaArquivos, arquivoLei);
+            bool existe = !achado.isEmpty();
             if (!existe && depuracao) {
                 QFile f(k_.PastaArquivos + arquivoLei);
                 existe = f.open(QIODevice::WriteOnly) && f.write("Teste") == 5;
+                achado = f.fileName();
             }
+            if (existe) k_.AnexaDocumento(achado);
             if (!existe) {
                 const QString nome = QString::fromUtf16(t.nome);
                 k_.LogAdvertencia = true;

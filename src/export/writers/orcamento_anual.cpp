@@ -59,9 +59,12 @@ QString nomeDocumento(GeraOrdax& k, const QString& prefixo) {
     return prefixo + CompletaZeros(k.CodigoMunicipio, 3) + k.AnoExercicio.right(2);
 }
 
-// A document counts as placed whatever the case of its name (the user may save it as ".DOC").
+// A document counts as placed whatever the case of its name (the user may save it as ".DOC"); a
+// placed one goes into the set's archive.
 bool documentoExiste(GeraOrdax& k, const QString& nome) {
-    return !tabelas_tce::LocalizaArquivo(k.PastaArquivos, nome + QStringLiteral(".doc")).isEmpty();
+    const QString achado = tabelas_tce::LocalizaArquivo(k.PastaArquivos, nome + QStringLiteral(".doc"));
+    if (!achado.isEmpty()) k.AnexaDocumento(achado);
+    return !achado.isEmpty();
 }
 
 void confereDocumentosLei(ContextoGeracao& c) {

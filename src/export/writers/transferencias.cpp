@@ -308,10 +308,8 @@ void geraTransferencias(ContextoGeracao& c, const Transferencias& t) {
 
         // Work copies of the staged rows beside the program.
         const QString pasta = c.registros.PastaPrograma;
-        temp1.cds().saveToFile(QDir(pasta).filePath(QStringLiteral("temporario1.XML")),
-                               ds::PacketFormat::Xml);
-        temp2.cds().saveToFile(QDir(pasta).filePath(QStringLiteral("temporario2.XML")),
-                               ds::PacketFormat::Xml);
+        GravaArquivoTrabalho(temp1.cds(), QDir(pasta).filePath(QStringLiteral("temporario1.XML")));
+        GravaArquivoTrabalho(temp2.cds(), QDir(pasta).filePath(QStringLiteral("temporario2.XML")));
 
         ds::ClientDataset& r10 = temp1.cds();
         ds::ClientDataset& r11 = temp2.cds();

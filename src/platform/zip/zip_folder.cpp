@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <zip.h>
 
@@ -17,6 +18,22 @@ QString zipMessage(zip_t* z) {
     return QString::fromLocal8Bit(zip_strerror(z));
 }
 
+// Held while an archive of the folder is written or its leftovers removed: a packing killed
+// midway leaves it stale, and the next one takes it over.
+QString lockPath(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral(".ordax-zip.lock"));
+}
+
+int removeLeftoversLocked(const QString& folder) {
+    int removed = 0;
+    QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QLatin1String(kPrefixoTemporario) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (dir.remove(name)) ++removed;
+    return removed;
+}
+
 }  // namespace
 
 QStringList zipFolder(const QString& folder, const QString& archive) {
@@ -28,13 +45,46 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
     while (it.hasNext()) {
         const QString path = it.next();
         if (path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) continue;
-        if (QFileInfo(path).fileName().startsWith(QLatin1String(".ordax-zip-"))) continue;
+        const QString name = QFileInfo(path).fileName();
+        if (name.startsWith(QLatin1String(kPrefixoTemporario)) || name == QLatin1String(".ordax-zip.lock"))
+            continue;
         files << base.relativeFilePath(path);
     }
     std::sort(files.begin(), files.end());
+    if (files.isEmpty()) throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(folder));
+    return zipFiles(folder, files, archive);
+}
+
+int removeLeftovers(const QString& folder) {
+    if (!QDir(folder).exists()) return 0;
+    QLockFile lock(lockPath(folder));
+    if (!lock.tryLock(0)) return 0;  // another packing of the folder is under way
+    return removeLeftoversLocked(folder);
+}
+
+QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive) {
+    const QDir base(folder);
+    if (!base.exists()) throw ZipError(QStringLiteral("Pasta a compactar não existe: %1").arg(folder));
+    if (files.isEmpty()) throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(folder));
+
+    const QString archiveFolder = QFileInfo(archive).absolutePath();
+    QLockFile lock(lockPath(archiveFolder));
+    if (!lock.tryLock(60000))
+        throw ZipError(
+            QStringLiteral("Outro arquivo compactado está sendo gravado em %1").arg(archiveFolder));
+    removeLeftoversLocked(archiveFolder);
+
+    QStringList names;
+    for (const QString& f : files) {
+        const QString name = QDir::cleanPath(base.relativeFilePath(base.absoluteFilePath(f)));
+        if (name.startsWith(QLatin1String("../")) || !QFileInfo(base.filePath(name)).isFile())
+            throw ZipError(QStringLiteral("Não foi possível ler %1 para compactar: arquivo inexistente")
+                               .arg(base.filePath(name)));
+        names << name;
+    }
 
     const QString temp =
-        QFileInfo(archive).absolutePath() + QStringLiteral("/.ordax-zip-") + QFileInfo(archive).fileName();
+        archiveFolder + u'/' + QLatin1String(kPrefixoTemporario) + QFileInfo(archive).fileName();
     QFile::remove(temp);
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -46,7 +96,7 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
         throw ZipError(
             QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(archive, msg));
     }
-    for (const QString& name : files) {
+    for (const QString& name : names) {
         const QByteArray path = QFile::encodeName(base.filePath(name));
         zip_source_t* src = zip_source_file(z, path.constData(), 0, -1);
         if (!src) {
@@ -65,15 +115,10 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
         }
         zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
     }
-    if (files.isEmpty()) {
-        // libzip writes nothing for an archive without entries: an empty folder gives no archive.
-        zip_discard(z);
-        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(folder));
-    }
     if (zip_close(z) != 0) {
         const QString msg = zipMessage(z);
         zip_discard(z);
-        QFile::remove(temp);
+        removeLeftoversLocked(archiveFolder);
         throw ZipError(
             QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(archive, msg));
     }
@@ -82,7 +127,7 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
         QFile::remove(temp);
         throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1").arg(archive));
     }
-    return files;
+    return names;
 }
 
 std::vector<Entry> readArchive(const QString& archive) {

@@ -24,6 +24,19 @@ class ZipError : public std::runtime_error {
 // ZipError (naming the file) when anything fails, leaving any older archive untouched.
 QStringList zipFolder(const QString& folder, const QString& archive);
 
+// Packs the given files of `folder` (paths relative to it, or absolute paths inside it) into
+// `archive` (Deflate), entries named by their path below the folder, in the order given; nothing
+// else of the folder goes in. Written as zipFolder writes. A file that is missing raises ZipError.
+QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive);
+
+// Prefix of the hidden temporary files an archive is written under in its folder
+// (".ordax-zip-" + archive name, and the library's own names after it).
+inline constexpr const char* kPrefixoTemporario = ".ordax-zip-";
+
+// Removes the temporary files of archives that a packing cut short (the program killed while it
+// packed) left in `folder`, unless another packing of the folder is under way. Returns how many.
+int removeLeftovers(const QString& folder);
+
 // Names and contents of an archive's entries, for checks.
 struct Entry {
     QString name;

@@ -3,10 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,4 +87,85 @@ TEST(ZipFolder, FailuresRaiseAndKeepTheOldArchive) {
     QDir().mkpath(folder + "/SUB.ZIP/x");
     EXPECT_THROW(zipper::zipFolder(folder, folder + "/SUB.ZIP"), zipper::ZipError);
     EXPECT_FALSE(QFile::exists(folder + "/.ordax-zip-SUB.ZIP"));
+}
+
+namespace {
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A process that takes the folder's packing lock and dies without letting it go, as a program
+// killed while it packs.
+bool travaEMorre(const QString& folder) {
+    const pid_t filho = fork();
+    if (filho == 0) {
+        QLockFile trava(folder + "/.ordax-zip.lock");
+        _exit(trava.tryLock(0) ? 0 : 1);
+    }
+    int estado = 0;
+    return filho > 0 && waitpid(filho, &estado, 0) == filho && WIFEXITED(estado) &&
+           WEXITSTATUS(estado) == 0 && QFile::exists(folder + "/.ordax-zip.lock");
+}
+
+}  // namespace
+
+TEST(ZipFiles, PacksTheGivenFilesOnly) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(folder + "/REC0325.TXT", "10REC\r\n");
+    put(folder + "/OPS1125.TXT", "10OPS DE OUTRO MÊS\r\n");
+    put(folder + "/SUP012325.doc", "lei");
+    const QString archive = folder + "/BALANCETE_03.ZIP";
+    // Relative names and absolute paths inside the folder, in the order given.
+    EXPECT_EQ(zipper::zipFiles(folder, {folder + "/REC0325.TXT", "IDE.TXT", "SUP012325.doc"}, archive),
+              (QStringList{"REC0325.TXT", "IDE.TXT", "SUP012325.doc"}));
+    QStringList nomes;
+    for (const auto& e : zipper::readArchive(archive)) nomes << e.name;
+    EXPECT_EQ(nomes, (QStringList{"REC0325.TXT", "IDE.TXT", "SUP012325.doc"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"BALANCETE_03.ZIP", "IDE.TXT", "OPS1125.TXT", "REC0325.TXT", "SUP012325.doc"}));
+
+    // A listed file that is gone, or one outside the folder, fails the archive and keeps the old one.
+    const QByteArray antes = bytes(archive);
+    put(dir.filePath("FORA.TXT"), "x");
+    EXPECT_THROW(zipper::zipFiles(folder, {"IDE.TXT", "ANL0325.TXT"}, archive), zipper::ZipError);
+    EXPECT_THROW(zipper::zipFiles(folder, {"IDE.TXT", dir.filePath("FORA.TXT")}, archive), zipper::ZipError);
+    EXPECT_THROW(zipper::zipFiles(folder, {}, archive), zipper::ZipError);
+    EXPECT_EQ(bytes(archive), antes);
+}
+
+// A packing killed midway leaves its temporary files and its lock behind: the next packing of the
+// folder, or its clean-up, takes the lock over and removes them.
+TEST(ZipFiles, LeftoversOfAKilledPackingAreRemoved) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(folder + "/.ordax-zip-BALANCETE_11.ZIP.Xa91Qz", "PK pela metade");
+    put(folder + "/.ordax-zip-BALANCETE_11.ZIP", "PK pela metade");
+    put(folder + "/.outro-oculto", "do usuário");
+    ASSERT_TRUE(travaEMorre(folder));
+
+    // While a live packing holds the lock, nothing of it is touched.
+    {
+        QLockFile viva(folder + "/.ordax-zip.lock");
+        viva.setStaleLockTime(0);
+        ASSERT_TRUE(viva.tryLock(5000));
+        EXPECT_EQ(zipper::removeLeftovers(folder), 0);
+        EXPECT_TRUE(QFile::exists(folder + "/.ordax-zip-BALANCETE_11.ZIP.Xa91Qz"));
+        // The killed one's lock again, as it was left.
+        viva.unlock();
+    }
+    ASSERT_TRUE(travaEMorre(folder));
+
+    EXPECT_EQ(zipper::removeLeftovers(folder), 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{".outro-oculto", "IDE.TXT"}));
+
+    // The same when the next packing comes first.
+    put(folder + "/.ordax-zip-BALANCETE_11.ZIP.Yb02Rw", "PK pela metade");
+    zipper::zipFiles(folder, {"IDE.TXT"}, folder + "/BALANCETE_10.ZIP");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".outro-oculto", "BALANCETE_10.ZIP", "IDE.TXT"}));
 }
