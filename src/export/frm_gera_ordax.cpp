@@ -469,9 +469,11 @@ void TFrmGeraOrdax::montaTela() {
     DBGrid1->setModel(modeloLog_.get());
     DBGrid1->setItemDelegateForColumn(0, new StatusLogDelegate(DBGrid1));
     LargurasGrade(DBGrid1, ColunasLog());
-    // The memo shows the whole text of the current cell, reached by the mouse or by the keys.
+    // The memo shows the whole text of the current cell, reached by the mouse or by the keys; a
+    // new log (every run makes its own) leaves nothing of the last run's cell in it.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& atual) { MostraNoMemo(atual); });
+    connect(modeloLog_.get(), &QAbstractItemModel::modelReset, MemoLog, &QPlainTextEdit::clear);
 
     connect(BtnConfirma, &QPushButton::clicked, this, [this] { BtnConfirmaClick(); });
     connect(BtnFechar, &QPushButton::clicked, this, [this] { BtnFecharClick(); });

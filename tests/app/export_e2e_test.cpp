@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -49,7 +50,8 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
         << textosMostrados().join(" | ").toStdString();
     QStringList nomes;
     for (const auto& e : zipper::readArchive(saida_ + "BALANCETE/BALANCETE_03.ZIP")) nomes << e.name;
-    EXPECT_EQ(nomes.join(' ').toStdString(), ordenados(mensais).join(' ').toStdString());
+    // This run's files, in the order the run wrote them.
+    EXPECT_EQ(nomes.join(' ').toStdString(), mensais.join(' ').toStdString());
 
     // The demo's bank balances agree with the other files: no divergence grid, no divergence message.
     EXPECT_EQ(f.DBGrid2->model(), nullptr);
@@ -346,4 +348,27 @@ TEST_F(ExportE2E, ButtonsPressedWhileTheMonthlyRunWrites) {
         }
         janela_.reset();
     }
+}
+
+// The memo under the log grid shows the clicked cell of the run on screen: a later run, whose log
+// is its own, leaves nothing of the earlier run's cell in it.
+TEST_F(ExportE2E, TheLogMemoFollowsTheRunOnScreen) {
+    TFrmGeraOrdax* aberta = abreExportacao();
+    ASSERT_NE(aberta, nullptr);
+    TFrmGeraOrdax& f = *aberta;
+    f.sb->click();  // the output folder
+    rodaAnual(f);   // the pension institute's faults fill the log
+    ASSERT_GT(f.DBGrid1->model()->rowCount(), 0) << textosMostrados().join(" | ").toStdString();
+    const QModelIndex celula = f.DBGrid1->model()->index(0, 4);
+    f.DBGrid1->setCurrentIndex(celula);
+    const QString anual = f.MemoLog->toPlainText();
+    EXPECT_FALSE(anual.isEmpty());
+    EXPECT_TRUE(celula.data().toString().startsWith(anual));
+
+    rodaMensal(f);
+    const QModelIndex atual = f.DBGrid1->currentIndex();
+    EXPECT_EQ(f.MemoLog->toPlainText().toStdString(),
+              (atual.isValid() ? atual.data().toString().trimmed() : QString()).toStdString());
+    EXPECT_NE(f.MemoLog->toPlainText().toStdString(), anual.toStdString());
+    foto(QStringLiteral("exportacao_memo_apos_mensal.png"));
 }
