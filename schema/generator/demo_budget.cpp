@@ -455,6 +455,7 @@ void DemoGenerator::budgetChanges() {
                 value > 0 ? conta::creditoAdicional : conta::creditoDisponivel,
                 value > 0 ? conta::creditoDisponivel : conta::creditoAdicional, value > 0 ? value : -value,
                 QStringLiteral("ALTERAÇÃO ORÇAMENTÁRIA - DECRETO %1").arg(decreto), {{"DESALD", nlanc}});
+        oldJournal(it.empresa, date, contaAntiga::fixacaoDespesa, contaAntiga::creditoDisponivel, value);
     };
     const QString tipoSuplementacao = QStringLiteral("03 - Suplementação – Anulação de Dotações");
     const QString tipoAnulacao = QStringLiteral("09 - Anulação de Dotação Orçamentária");

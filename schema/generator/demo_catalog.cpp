@@ -5,9 +5,185 @@
 
 #include <QStringList>
 
+#include <set>
 #include <tuple>
 
 namespace demo {
+
+namespace {
+
+// The entities' bank and cash accounts.
+struct Account {
+    const char* conta;
+    int empresa;
+    const char* classpi;
+    const char* balco;     // the account of the suite's chart: cash 3111, movement 3112, collection
+                           // 3113, investments 3114, other 3115, tied to a purpose 3121
+    const char* contabil;  // its own account in the court chart, under a court account ending in 00
+    const char* banco;
+    const char16_t* nome;
+    const char16_t* recurso;  // the short denomination the statements print (16 characters)
+    std::vector<std::pair<QString, std::int64_t>> sources;  // source, opening per scale unit (reais)
+};
+const std::vector<Account> kAccounts = {
+    {"1001",
+     1,
+     "1",
+     "311201",
+     "111110201",
+     "001",
+     u"BB - MOVIMENTO",
+     u"MOVIMENTO GERAL",
+     {{fonte::livre, 900000}, {fonte::ensino, 300000}}},
+    {"1002",
+     1,
+     "1",
+     "311201",
+     "111110202",
+     "104",
+     u"CEF - MOVIMENTO",
+     u"MOVIMENTO CEF",
+     {{fonte::livre, 250000}}},
+    {"1003",
+     1,
+     "1",
+     "312101",
+     "111110301",
+     "001",
+     u"BB - FUNDEB",
+     u"FUNDEB",
+     {{fonte::fundeb70, 200000}, {fonte::fundeb30, 80000}}},
+    {"1004",
+     1,
+     "1",
+     "312101",
+     "111110302",
+     "001",
+     u"BB - CONVÊNIO PAVIMENTAÇÃO",
+     u"CONVÊNIO PAVIM.",
+     {{fonte::convenio, 150000}}},
+    {"1005",
+     1,
+     "2",
+     "311401",
+     "111115001",
+     "001",
+     u"BB - APLICAÇÃO",
+     u"APLICAÇÃO GERAL",
+     {{fonte::livre, 1500000}}},
+    {"1006",
+     1,
+     "3",
+     "311101",
+     "111110101",
+     "",
+     u"CAIXA DA TESOURARIA",
+     u"CAIXA TESOURARIA",
+     {{fonte::livre, 2000}}},
+    {"1007",
+     1,
+     "4",
+     "311301",
+     "111110401",
+     "748",
+     u"SICREDI - ARRECADAÇÃO",
+     u"ARRECADAÇÃO",
+     {{fonte::livre, 50000}}},
+    {"1008",
+     1,
+     "5",
+     "311501",
+     "111115101",
+     "001",
+     u"BB - CONTA ESCRITURAL DO CONVÊNIO",
+     u"CONTA ESCRITURAL",
+     {{fonte::convenio, 10000}}},
+    {"2001",
+     2,
+     "1",
+     "311201",
+     "111110203",
+     "001",
+     u"BB - MOVIMENTO CÂMARA",
+     u"MOVIMENTO CÂMARA",
+     {{fonte::livre, 60000}}},
+    {"2002",
+     2,
+     "2",
+     "311401",
+     "111115002",
+     "001",
+     u"BB - APLICAÇÃO CÂMARA",
+     u"APLICAÇÃO CÂMARA",
+     {{fonte::livre, 120000}}},
+    {"2003",
+     2,
+     "3",
+     "311101",
+     "111110102",
+     "",
+     u"CAIXA DA CÂMARA",
+     u"CAIXA DA CÂMARA",
+     {{fonte::livre, 1000}}},
+    {"3001",
+     3,
+     "1",
+     "311201",
+     "111110204",
+     "001",
+     u"BB - FMS RECURSOS PRÓPRIOS",
+     u"FMS PRÓPRIOS",
+     {{fonte::saude, 300000}}},
+    {"3002",
+     3,
+     "1",
+     "312101",
+     "111110303",
+     "104",
+     u"CEF - FMS BLOCO SUS",
+     u"FMS BLOCO SUS",
+     {{fonte::sus, 200000}}},
+    {"3003",
+     3,
+     "2",
+     "311401",
+     "111115003",
+     "104",
+     u"CEF - FMS APLICAÇÃO SUS",
+     u"FMS APLIC. SUS",
+     {{fonte::sus, 400000}}},
+    {"4001",
+     4,
+     "1",
+     "311201",
+     "111110205",
+     "001",
+     u"BB - RPPS MOVIMENTO",
+     u"RPPS MOVIMENTO",
+     {{fonte::rpps, 500000}}},
+    {"4002",
+     4,
+     "2",
+     "311401",
+     "111115004",
+     "001",
+     u"BB - RPPS APLICAÇÃO",
+     u"RPPS APLICAÇÃO",
+     {{fonte::rpps, 3000000}}},
+    {"4003",
+     4,
+     "5",
+     "311501",
+     "111115102",
+     "104",
+     u"CEF - RPPS INVESTIMENTOS",
+     u"RPPS FUNDOS INV.",
+     {{fonte::rpps, 5000000}}},
+    // Deliberate fault of the pension institute: an account without its court classification.
+    {"4099", 4, "", "311201", "111110206", "748", u"SICREDI - RPPS (SEM CLASSIFICAÇÃO)", u"RPPS SICREDI", {}},
+};
+
+}  // namespace
 
 void DemoGenerator::classifications() {
     insert(QStringLiteral("TABPODER"),
@@ -296,64 +472,67 @@ void DemoGenerator::chartsOfAccounts() {
         const char16_t* titulo;
         char natureza;
     };
-    const Conta plain[] = {
-        {"100000", u"SISTEMA ORÇAMENTÁRIO", 'D'},
-        {"150000", u"RECEITA ORÇAMENTÁRIA", 'D'},
-        {"151100", u"RECEITA A REALIZAR", 'D'},
-        {"151101", u"RECEITA PREVISTA A REALIZAR", 'D'},
-        {"153100", u"RECEITA REALIZADA", 'D'},
-        {"153101", u"RECEITA ARRECADADA", 'D'},
-        {"160000", u"DESPESA ORÇAMENTÁRIA", 'C'},
-        {"161100", u"CRÉDITO DISPONÍVEL", 'C'},
-        {"161101", u"CRÉDITO ORÇAMENTÁRIO DISPONÍVEL", 'C'},
-        {"163100", u"DESPESA REALIZADA", 'C'},
-        {"163101", u"DESPESA EMPENHADA", 'C'},
-        {"190000", u"CONTROLE DA EXECUÇÃO ORÇAMENTÁRIA", 'C'},
-        {"191100", u"PREVISÃO DA RECEITA", 'C'},
-        {"191101", u"PREVISÃO INICIAL DA RECEITA", 'C'},
-        {"192100", u"FIXAÇÃO DA DESPESA", 'D'},
-        {"192101", u"DOTAÇÃO INICIAL E CRÉDITOS ADICIONAIS", 'D'},
-        {"300000", u"SISTEMA PATRIMONIAL", 'D'},
-        {"310000", u"ATIVO FINANCEIRO", 'D'},
-        {"311100", u"CAIXA", 'D'},
-        {"311101", u"CAIXA DA TESOURARIA", 'D'},
-        {"311200", u"BANCOS CONTA MOVIMENTO", 'D'},
-        {"311201", u"BANCOS CONTA MOVIMENTO - RECURSOS LIVRES", 'D'},
-        {"311300", u"BANCOS CONTA ESPECIAL", 'D'},
-        {"311301", u"CONTAS DE ARRECADAÇÃO", 'D'},
-        {"311400", u"APLICAÇÕES FINANCEIRAS", 'D'},
-        {"311401", u"APLICAÇÕES FINANCEIRAS DE LIQUIDEZ IMEDIATA", 'D'},
-        {"311500", u"OUTRAS DISPONIBILIDADES", 'D'},
-        {"311501", u"CONTAS ESCRITURAIS E INVESTIMENTOS", 'D'},
-        {"312100", u"BANCOS CONTA VINCULADA", 'D'},
-        {"312101", u"BANCOS CONTA VINCULADA - RECURSOS VINCULADOS", 'D'},
-        {"320000", u"PASSIVO FINANCEIRO", 'C'},
-        {"321100", u"RESTOS A PAGAR", 'C'},
-        {"321101", u"RESTOS A PAGAR PROCESSADOS", 'C'},
-        {"321102", u"RESTOS A PAGAR NÃO PROCESSADOS", 'C'},
-        {"321104", u"RESTOS A PAGAR NÃO PROCESSADOS - PESSOAL", 'C'},
-        {"321105", u"RESTOS A PAGAR NÃO PROCESSADOS - OBRIGAÇÕES PATRONAIS", 'C'},
-        {"323100", u"CONSIGNAÇÕES", 'C'},
-        {"323101", u"INSS RETIDO A RECOLHER", 'C'},
-        {"323102", u"CONTRIBUIÇÃO AO RPPS A RECOLHER", 'C'},
-        {"323200", u"DEPÓSITOS DE DIVERSAS ORIGENS", 'C'},
-        {"323201", u"CAUÇÕES E GARANTIAS EM DINHEIRO", 'C'},
-        {"323700", u"TRANSFERÊNCIAS FINANCEIRAS", 'C'},
-        {"323701", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 'C'},
-        {"323702", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA", 'C'},
-        {"325100", u"DESPESA EMPENHADA A PAGAR", 'C'},
-        {"325101", u"EMPENHOS A PAGAR DO EXERCÍCIO", 'C'},
-        {"350000", u"ATIVO REAL LÍQUIDO", 'D'},
-        {"351101", u"ATIVO REAL LÍQUIDO DO EXERCÍCIO ANTERIOR", 'D'},
-        {"360000", u"SALDO PATRIMONIAL", 'C'},
-        {"361101", u"SALDO PATRIMONIAL DO EXERCÍCIO ANTERIOR", 'C'},
-        {"400000", u"SISTEMA DE RESULTADO", 'C'},
-        {"451100", u"RECEITA ORÇAMENTÁRIA", 'C'},
-        {"451101", u"RECEITA ORÇAMENTÁRIA DO EXERCÍCIO", 'C'},
-        {"461100", u"DESPESA ORÇAMENTÁRIA", 'D'},
-        {"461101", u"DESPESA ORÇAMENTÁRIA DO EXERCÍCIO", 'D'},
-        {"491100", u"RESULTADO DO EXERCÍCIO", 'C'},
-        {"491101", u"RESULTADO APURADO DO EXERCÍCIO", 'C'}};
+    const Conta plain[] = {{"100000", u"SISTEMA ORÇAMENTÁRIO", 'D'},
+                           {"150000", u"RECEITA ORÇAMENTÁRIA", 'D'},
+                           {"151100", u"RECEITA A REALIZAR", 'D'},
+                           {"151101", u"RECEITA PREVISTA A REALIZAR", 'D'},
+                           {"153100", u"RECEITA REALIZADA", 'D'},
+                           {"153101", u"RECEITA ARRECADADA", 'D'},
+                           {"160000", u"DESPESA ORÇAMENTÁRIA", 'C'},
+                           {"161100", u"CRÉDITO DISPONÍVEL", 'C'},
+                           {"161101", u"CRÉDITO ORÇAMENTÁRIO DISPONÍVEL", 'C'},
+                           {"163100", u"DESPESA REALIZADA", 'C'},
+                           {"163101", u"DESPESA EMPENHADA", 'C'},
+                           {"190000", u"CONTROLE DA EXECUÇÃO ORÇAMENTÁRIA", 'C'},
+                           {"191100", u"PREVISÃO DA RECEITA", 'C'},
+                           {"191101", u"PREVISÃO INICIAL DA RECEITA", 'C'},
+                           {"192100", u"FIXAÇÃO DA DESPESA", 'D'},
+                           {"192101", u"DOTAÇÃO INICIAL E CRÉDITOS ADICIONAIS", 'D'},
+                           {"300000", u"SISTEMA PATRIMONIAL", 'D'},
+                           {"310000", u"ATIVO FINANCEIRO", 'D'},
+                           {"311100", u"CAIXA", 'D'},
+                           {"311101", u"CAIXA DA TESOURARIA", 'D'},
+                           {"311200", u"BANCOS CONTA MOVIMENTO", 'D'},
+                           {"311201", u"BANCOS CONTA MOVIMENTO - LIVRES", 'D'},
+                           {"311300", u"BANCOS CONTA ESPECIAL", 'D'},
+                           {"311301", u"CONTAS DE ARRECADAÇÃO", 'D'},
+                           {"311400", u"APLICAÇÕES FINANCEIRAS", 'D'},
+                           {"311401", u"APLICAÇÕES DE LIQUIDEZ IMEDIATA", 'D'},
+                           {"311500", u"OUTRAS DISPONIBILIDADES", 'D'},
+                           {"311501", u"CONTAS ESCRITURAIS E INVESTIMENTOS", 'D'},
+                           {"312100", u"BANCOS CONTA VINCULADA", 'D'},
+                           {"312101", u"BANCOS CONTA VINCULADA", 'D'},
+                           {"320000", u"PASSIVO FINANCEIRO", 'C'},
+                           {"321100", u"RESTOS A PAGAR", 'C'},
+                           {"321101", u"RESTOS A PAGAR PROCESSADOS", 'C'},
+                           {"321102", u"RESTOS A PAGAR NÃO PROCESSADOS", 'C'},
+                           {"321104", u"RESTOS A PAGAR NÃO PROCESSADOS - PESSOAL", 'C'},
+                           {"321105", u"RESTOS A PAGAR NÃO PROCESSADOS - OBRIGAÇÕES PATRONAIS", 'C'},
+                           {"323100", u"CONSIGNAÇÕES", 'C'},
+                           {"323101", u"INSS RETIDO A RECOLHER", 'C'},
+                           {"323102", u"CONTRIBUIÇÃO AO RPPS A RECOLHER", 'C'},
+                           {"323200", u"DEPÓSITOS DE DIVERSAS ORIGENS", 'C'},
+                           {"323201", u"CAUÇÕES E GARANTIAS EM DINHEIRO", 'C'},
+                           {"323700", u"TRANSFERÊNCIAS FINANCEIRAS", 'C'},
+                           {"323701", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 'C'},
+                           {"323702", u"TRANSFERÊNCIA FINANCEIRA RECEBIDA", 'C'},
+                           {"325100", u"DESPESA EMPENHADA A PAGAR", 'C'},
+                           {"325101", u"EMPENHOS A PAGAR DO EXERCÍCIO", 'C'},
+                           {"350000", u"ATIVO REAL LÍQUIDO", 'D'},
+                           {"351101", u"ATIVO REAL LÍQUIDO DO EXERCÍCIO ANTERIOR", 'D'},
+                           {"360000", u"SALDO PATRIMONIAL", 'C'},
+                           {"361101", u"SALDO PATRIMONIAL DO EXERCÍCIO ANTERIOR", 'C'},
+                           {"400000", u"SISTEMA DE RESULTADO", 'C'},
+                           {"451100", u"RECEITA ORÇAMENTÁRIA", 'C'},
+                           {"451101", u"RECEITA ORÇAMENTÁRIA DO EXERCÍCIO", 'C'},
+                           {"461100", u"DESPESA ORÇAMENTÁRIA", 'D'},
+                           {"461101", u"DESPESA ORÇAMENTÁRIA DO EXERCÍCIO", 'D'},
+                           {"470000", u"INTERFERÊNCIAS PASSIVAS", 'D'},
+                           {"471101", u"TRANSFERÊNCIAS FINANCEIRAS CONCEDIDAS", 'D'},
+                           {"480000", u"INTERFERÊNCIAS ATIVAS", 'C'},
+                           {"481101", u"TRANSFERÊNCIAS FINANCEIRAS RECEBIDAS", 'C'},
+                           {"491100", u"RESULTADO DO EXERCÍCIO", 'C'},
+                           {"491101", u"RESULTADO APURADO DO EXERCÍCIO", 'C'}};
     for (const Conta& c : plain) {
         const QVariantMap row{{"BALCO", QLatin1String(c.balco)},
                               {"TITCO", QString::fromUtf16(c.titulo)},
@@ -366,17 +545,25 @@ void DemoGenerator::chartsOfAccounts() {
         }
     }
 
-    // The court chart: the analytic accounts of the court's table and their parents.
-    const std::map<QString, QString> accounts = tabelas_tce::ContasPlanoTce();
-    for (const auto& [code, title] : accounts) {
-        const bool analytic =
-            std::find_if(std::begin(tabelas_tce::kContasTce), std::end(tabelas_tce::kContasTce),
-                         [&](const tabelas_tce::ContaTce& c) { return QLatin1String(c.codigo) == code; }) !=
-            std::end(tabelas_tce::kContasTce);
+    // The court chart: the analytic accounts of the court's table with their parents, and the
+    // entity's own accounts that detail some of them (each bank account, the kinds of creditors and
+    // of withholdings), each correlated with the court account it details.
+    std::map<QString, std::pair<QString, QString>> proprias;  // code -> (title, court account)
+    for (const Account& a : kAccounts) {
+        const QString codigo = QLatin1String(a.contabil);
+        proprias[codigo] = {QString::fromUtf16(a.nome) + QStringLiteral(" - CONTA ") + QLatin1String(a.conta),
+                            codigo.left(7) + QStringLiteral("00")};
+    }
+    for (const auto& [codigo, titulo] : conta::detalhesCredores)
+        proprias[codigo] = {titulo, codigo.left(7) + QStringLiteral("00")};
+    std::set<QString> detalhadas;
+    for (const auto& [codigo, p] : proprias) detalhadas.insert(p.second);
+
+    auto conta = [&](const QString& code, const QString& title, const QString& tce, bool analytic) {
         QVariantMap row{
             {"BALCO", code},
             {"TITCO", title},
-            {"CODIGO_TCE", code},
+            {"CODIGO_TCE", tce},
             {"D_C",
              QString((code[0] == u'1' || code[0] == u'3' || code[0] == u'5' || code[0] == u'7') ? u'D'
                                                                                                 : u'C')},
@@ -386,14 +573,24 @@ void DemoGenerator::chartsOfAccounts() {
             {"GRUPO", code[0] == u'5' || code[0] == u'6' ? QStringLiteral("O")
                       : code[0] < u'5'                   ? QStringLiteral("P")
                                                          : QStringLiteral("C")},
-            {"IDENTIFICADOR_SUP_FINAN", code[0] <= u'2' ? QStringLiteral("F") : QStringLiteral("P")},
+            // Current assets and liabilities make the financial system.
+            {"IDENTIFICADOR_SUP_FINAN",
+             code.startsWith(u"11") || code.startsWith(u"21") ? QStringLiteral("F") : QStringLiteral("P")},
             {"ENVIADO_TCE", QStringLiteral("01")}};
         for (int i = 0; i < 6; ++i) {
             const int l = tabelas_tce::kNiveisTce[i];
             row[QStringLiteral("N%1").arg(i + 1)] = code.left(l) + QString(9 - l, u'0');
         }
         insert(QStringLiteral("CONPLA_TCE"), row);
+    };
+    for (const auto& [code, title] : tabelas_tce::ContasPlanoTce()) {
+        const bool analytic =
+            std::find_if(std::begin(tabelas_tce::kContasTce), std::end(tabelas_tce::kContasTce),
+                         [&](const tabelas_tce::ContaTce& c) { return QLatin1String(c.codigo) == code; }) !=
+            std::end(tabelas_tce::kContasTce);
+        conta(code, title, code, analytic && !detalhadas.count(code));
     }
+    for (const auto& [code, p] : proprias) conta(code, p.first, p.second, true);
 }
 
 void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
@@ -404,41 +601,10 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
     insert(QStringLiteral("BANCOS"),
            {{"BANCO", QStringLiteral("748")}, {"NOME", QStringLiteral("BANCO COOPERATIVO SICREDI")}});
 
-    struct Account {
-        const char* conta;
-        int empresa;
-        const char* classpi;
-        const char* balco;  // the account of the chart: cash 3111, movement 3112, collection 3113,
-                            // investments 3114, other 3115, tied to a purpose 3121
-        const char* banco;
-        const char16_t* nome;
-        std::vector<std::pair<QString, std::int64_t>> sources;  // source, opening per scale unit (reais)
-    };
-    const std::vector<Account> accounts = {
-        {"1001", 1, "1", "311201", "001", u"BB - MOVIMENTO", {{fonte::livre, 900000}, {fonte::ensino, 300000}}},
-        {"1002", 1, "1", "311201", "104", u"CEF - MOVIMENTO", {{fonte::livre, 250000}}},
-        {"1003", 1, "1", "312101", "001", u"BB - FUNDEB", {{fonte::fundeb70, 200000}, {fonte::fundeb30, 80000}}},
-        {"1004", 1, "1", "312101", "001", u"BB - CONVÊNIO PAVIMENTAÇÃO", {{fonte::convenio, 150000}}},
-        {"1005", 1, "2", "311401", "001", u"BB - APLICAÇÃO", {{fonte::livre, 1500000}}},
-        {"1006", 1, "3", "311101", "", u"CAIXA DA TESOURARIA", {{fonte::livre, 2000}}},
-        {"1007", 1, "4", "311301", "748", u"SICREDI - ARRECADAÇÃO", {{fonte::livre, 50000}}},
-        {"1008", 1, "5", "311501", "001", u"BB - CONTA ESCRITURAL DO CONVÊNIO", {{fonte::convenio, 10000}}},
-        {"2001", 2, "1", "311201", "001", u"BB - MOVIMENTO CÂMARA", {{fonte::livre, 60000}}},
-        {"2002", 2, "2", "311401", "001", u"BB - APLICAÇÃO CÂMARA", {{fonte::livre, 120000}}},
-        {"2003", 2, "3", "311101", "", u"CAIXA DA CÂMARA", {{fonte::livre, 1000}}},
-        {"3001", 3, "1", "311201", "001", u"BB - FMS RECURSOS PRÓPRIOS", {{fonte::saude, 300000}}},
-        {"3002", 3, "1", "312101", "104", u"CEF - FMS BLOCO SUS", {{fonte::sus, 200000}}},
-        {"3003", 3, "2", "311401", "104", u"CEF - FMS APLICAÇÃO SUS", {{fonte::sus, 400000}}},
-        {"4001", 4, "1", "311201", "001", u"BB - RPPS MOVIMENTO", {{fonte::rpps, 500000}}},
-        {"4002", 4, "2", "311401", "001", u"BB - RPPS APLICAÇÃO", {{fonte::rpps, 3000000}}},
-        {"4003", 4, "5", "311501", "104", u"CEF - RPPS INVESTIMENTOS", {{fonte::rpps, 5000000}}},
-        // Deliberate fault of the pension institute: an account without its court classification.
-        {"4099", 4, "", "311201", "748", u"SICREDI - RPPS (SEM CLASSIFICAÇÃO)", {}},
-    };
     const char* organs[] = {"", "02", "01", "05", "09"};
     const char* unitsOf[] = {"", "01", "01", "01", "01"};
     int contad = 0;
-    for (const Account& a : accounts) {
+    for (const Account& a : kAccounts) {
         const QString conta = QLatin1String(a.conta);
         const QString classpi = QLatin1String(a.classpi);
         std::int64_t total = 0;
@@ -455,6 +621,8 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
         for (const auto& [src, reais] : a.sources) {
             Detail d;
             d.contaTce = contaTce;
+            d.contabil = QLatin1String(a.contabil);
+            d.balco = QLatin1String(a.balco);
             d.contad = ++contad;
             d.empresa = a.empresa;
             d.conta = conta;
@@ -472,7 +640,7 @@ void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
         const QString main = a.sources.empty() ? QString() : a.sources.front().first;
         QVariantMap row{{"CONTA", conta},
                         {"EMPRESA", a.empresa},
-                        {"RECUR", QString::fromUtf16(a.nome).left(16)},
+                        {"RECUR", QString::fromUtf16(a.recurso)},
                         {"BALCO", QLatin1String(a.balco)},
                         {"SALDOINICIAL", money(total)},
                         {"FONINDUSO", QStringLiteral("0")}};

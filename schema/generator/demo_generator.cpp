@@ -114,7 +114,29 @@ void DemoGenerator::run() {
         before.dryRun_ = true;
         previous = before.simulate(CarryOver{});
     }
-    simulate(previous);
+    // The secondary indexes are built once at the end: kept up row by row they cost more than the
+    // rows themselves. An index behind a constraint stays.
+    QStringList indices;
+    for (const QVariantList& r : conn_.queryAll(QStringLiteral(
+             "SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I "
+             "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
+             "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = "
+             "I.RDB$INDEX_NAME) ORDER BY 1")))
+        indices << r.value(0).toString();
+    auto ativa = [&](bool ativo) {
+        inserts_.clear();  // no statement of ours holds the tables while their indexes change
+        for (const QString& i : indices)
+            conn_.execute(QStringLiteral("ALTER INDEX %1 %2")
+                              .arg(i, ativo ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+    };
+    ativa(false);
+    try {
+        simulate(previous);
+    } catch (...) {
+        ativa(true);
+        throw;
+    }
+    ativa(true);
 }
 
 // The whole year, one transaction per family of tables.
@@ -152,6 +174,7 @@ CarryOver DemoGenerator::simulate(const CarryOver& previous) {
         revenueItems();
         extraItems();
         budgetItems();
+        writeBudgetOpening();
         restosItems(previous);
         budgetChanges();
         planningLaws();
@@ -162,6 +185,7 @@ CarryOver DemoGenerator::simulate(const CarryOver& previous) {
         dayByDay();
         closeCommitments();
         writeLiquidations();
+        writeOldJournal();
     });
     family([&] {
         annexTables();
@@ -203,19 +227,26 @@ QByteArray brasaoPng() {
         for (int x = 0; x < w; ++x) {
             // Half width of the shield at this height: straight sides, then a round base.
             double meia = 0;
-            if (y >= 8 && y <= 70) meia = 50;
-            else if (y > 70 && y <= 112) meia = 50 * std::sqrt(1.0 - std::pow((y - 70) / 42.0, 2));
+            if (y >= 8 && y <= 70)
+                meia = 50;
+            else if (y > 70 && y <= 112)
+                meia = 50 * std::sqrt(1.0 - std::pow((y - 70) / 42.0, 2));
             const double dx = std::abs(x + 0.5 - 60);
             std::array<unsigned char, 4> cor{0, 0, 0, 0};
             if (dx <= meia) {
                 const bool borda = meia - dx < 4 || y < 12 || (y > 70 && meia < 6);
                 const double sol = std::hypot(x + 0.5 - 60, y + 0.5 - 42);
                 const double rio = 88 + 4 * std::sin(x / 9.0);
-                if (borda) cor = {0xD4, 0xA0, 0x17, 0xFF};
-                else if (sol <= 15) cor = {0xF5, 0xC5, 0x18, 0xFF};
-                else if (y >= rio - 3 && y <= rio + 3) cor = {0xE3, 0xF2, 0xFD, 0xFF};
-                else if (y >= 72) cor = {0x2E, 0x7D, 0x32, 0xFF};
-                else cor = {0x1F, 0x4E, 0x8C, 0xFF};
+                if (borda)
+                    cor = {0xD4, 0xA0, 0x17, 0xFF};
+                else if (sol <= 15)
+                    cor = {0xF5, 0xC5, 0x18, 0xFF};
+                else if (y >= rio - 3 && y <= rio + 3)
+                    cor = {0xE3, 0xF2, 0xFD, 0xFF};
+                else if (y >= 72)
+                    cor = {0x2E, 0x7D, 0x32, 0xFF};
+                else
+                    cor = {0x1F, 0x4E, 0x8C, 0xFF};
             }
             linhas.append(reinterpret_cast<const char*>(cor.data()), 4);
         }

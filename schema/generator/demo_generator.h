@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -141,6 +143,8 @@ class DemoGenerator {
         int contad = 0, empresa = 0;
         QString conta, fonte, classpi, banco;
         QString contaTce;  // the account in the court's transfer files (and in the journal's CONTA)
+        QString contabil;  // its account in the court chart (the journal's BALCO)
+        QString balco;     // its account in the suite's chart (DESCON.BALCO, the suite's journal)
         std::int64_t opening = 0, balance = 0;
     };
     struct Liquidation {
@@ -149,6 +153,7 @@ class DemoGenerator {
         std::int64_t value = 0, paid = 0;
         QDate lastPayment;
         QString produ;
+        QString passivo;  // the account that owes it until it is paid
     };
     struct Commitment {
         int pkemp = 0, nempg = 0, ficha = 0, empresa = 0, codif = 0;
@@ -159,6 +164,7 @@ class DemoGenerator {
         int contrato = 0, codobra = 0, numlic = 0;
         QString proclic, licit;
         bool restos = false;
+        QString catec;  // of a commitment carried over: its economic category of last year
     };
     // A liquidation waiting for money, paid on or after `due`.
     struct Payable {
@@ -236,11 +242,22 @@ class DemoGenerator {
     void journalRow(int ug, const QDate& date, const QString& evento, const QString& chave,
                     const QString& balco, std::int64_t debit, std::int64_t credit, const QString& discri,
                     const QVariantMap& link);
+    // The suite's own journal: a debit and a credit of the day, summed per day and pair of accounts
+    // and written by writeOldJournal.
+    void oldJournal(int empresa, const QDate& date, const QString& debitAccount, const QString& creditAccount,
+                    std::int64_t cents);
+    void writeOldJournal();
+    void writeBudgetOpening();
+    // The suite's account that a payment of the commitment settles.
+    QString oldPayable(const Commitment& c) const;
     int receipt(int revenue, Detail& d, const QDate& date, std::int64_t cents, const QString& histo,
                 int anula, int transfEntidade, const QString& cheqn);
     void collect(const Collection& c);
     bool pay(int payable, const QDate& date);
     void annulPayment(const Paid& paid, const QDate& date);
+    void baixaPagamento(const Commitment& c, const Paid& paid, std::int64_t retention, const QDate& date,
+                        const QString& evento, const QString& chave, int ordpg, const QString& produ,
+                        int sinal);
     int addCommitment(int ficha, const QString& tpem, const QDate& date, std::int64_t cents, int codif);
     int addLiquidation(int commitment, const QDate& date, std::int64_t cents, int numsuba);
     void transfer(Detail& from, Detail& to, const QDate& date, std::int64_t cents, const QString& histo);
@@ -269,7 +286,7 @@ class DemoGenerator {
     Rng rng_;
     QDate start_, end_;
     std::map<QString, qint64> counts_;
-    std::map<QString, std::unique_ptr<db::Statement>> inserts_;
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> inserts_;  // by table and columns
     std::map<QString, int> keys_;
 
     std::vector<Item> items_;
@@ -291,6 +308,7 @@ class DemoGenerator {
     std::vector<ContractInfo> contracts_;
     std::map<int, int> collected_;               // collection id -> RECEIT.NLANC
     std::vector<std::pair<int, QString>> bids_;  // (NLICITACAO, PROCLIC)
+    std::map<std::tuple<int, QDate, QString, QString>, std::int64_t> oldJournal_;  // see oldJournal
 };
 
 }  // namespace demo

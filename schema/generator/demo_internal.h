@@ -57,17 +57,46 @@ inline const QString fundeb30 = QStringLiteral("119000");  // FUNDEB, other
 inline const QString convenio = QStringLiteral("124501");  // agreements with the state
 }  // namespace fonte
 
-// Court chart accounts used by the journal.
+// Court chart accounts used by the journal. Money moves on each bank account's own account
+// (Detail::contabil).
 namespace conta {
-inline const QString bancos = QStringLiteral("111110200");
-inline const QString fornecedores = QStringLiteral("213110100");
-inline const QString consignacoes = QStringLiteral("218810100");
+inline const QString superavit = QStringLiteral("237110100");
+inline const QString bensMoveis = QStringLiteral("123110100");
+inline const QString obrasEmAndamento = QStringLiteral("123210100");
+inline const QString pessoalAPagar = QStringLiteral("211110100");
+inline const QString aposentadoriasAPagar = QStringLiteral("211210101");
+inline const QString pensoesAPagar = QStringLiteral("211210102");
+inline const QString patronalAPagar = QStringLiteral("211410101");
+inline const QString patronalIntraAPagar = QStringLiteral("211410102");
+inline const QString emprestimosCurtoPrazo = QStringLiteral("212110100");
+inline const QString emprestimosLongoPrazo = QStringLiteral("222110100");
+inline const QString fornecedoresBens = QStringLiteral("213110101");
+inline const QString fornecedoresServicosPj = QStringLiteral("213110102");
+inline const QString fornecedoresServicosPf = QStringLiteral("213110103");
+inline const QString empreiteiras = QStringLiteral("213110104");
+inline const QString consignatarios = QStringLiteral("213110105");
+inline const QString diariasAPagar = QStringLiteral("213110106");
+inline const QString restosProcessados = QStringLiteral("213110199");
+inline const QString consignacaoInss = QStringLiteral("218810101");
+inline const QString consignacaoRpps = QStringLiteral("218810102");
+inline const QString caucoes = QStringLiteral("218910100");
+inline const QString transferenciasARepassar = QStringLiteral("218920100");
 inline const QString vpdPessoal = QStringLiteral("311110100");
+inline const QString vpdPatronal = QStringLiteral("312110100");
+inline const QString vpdAposentadorias = QStringLiteral("321110100");
+inline const QString vpdPensoes = QStringLiteral("322110100");
+inline const QString vpdMaterial = QStringLiteral("331110100");
+inline const QString vpdServicosPf = QStringLiteral("332110100");
+inline const QString vpdDiarias = QStringLiteral("332210100");
 inline const QString vpdServicos = QStringLiteral("332310100");
 inline const QString vpdTransfConcedida = QStringLiteral("351120100");
 inline const QString vpaTributos = QStringLiteral("411110100");
+inline const QString vpaContribuicoes = QStringLiteral("421110100");
+inline const QString vpaFinanceira = QStringLiteral("445110100");
 inline const QString vpaTransfRecebida = QStringLiteral("451120100");
+inline const QString vpaTransfIntergov = QStringLiteral("452110100");
 inline const QString previsaoReceita = QStringLiteral("521110100");
+inline const QString receitaARealizar = QStringLiteral("621100000");
 inline const QString receitaRealizada = QStringLiteral("621200000");
 inline const QString dotacaoInicial = QStringLiteral("522110100");
 inline const QString creditoAdicional = QStringLiteral("522120100");
@@ -77,7 +106,70 @@ inline const QString liquidadoAPagar = QStringLiteral("622130300");
 inline const QString pago = QStringLiteral("622130400");
 inline const QString ddr = QStringLiteral("821110100");
 inline const QString ddrComprometida = QStringLiteral("821130100");
-inline const QString superavit = QStringLiteral("237110100");
+
+// The entity's own accounts that detail a court account (the one that ends in 00).
+inline const std::pair<QString, QString> detalhesCredores[] = {
+    {aposentadoriasAPagar, QStringLiteral("APOSENTADORIAS A PAGAR")},
+    {pensoesAPagar, QStringLiteral("PENSÕES A PAGAR")},
+    {patronalAPagar, QStringLiteral("CONTRIBUIÇÃO PATRONAL AO RPPS A PAGAR")},
+    {patronalIntraAPagar, QStringLiteral("PATRONAL INTRAORÇAMENTÁRIO AO RPPS A PAGAR")},
+    {diariasAPagar, QStringLiteral("DIÁRIAS A PAGAR")},
+    {fornecedoresBens, QStringLiteral("FORNECEDORES DE BENS")},
+    {fornecedoresServicosPj, QStringLiteral("PRESTADORES DE SERVIÇOS - PESSOA JURÍDICA")},
+    {fornecedoresServicosPf, QStringLiteral("PRESTADORES DE SERVIÇOS - PESSOA FÍSICA")},
+    {empreiteiras, QStringLiteral("EMPREITEIRAS DE OBRAS")},
+    {consignatarios, QStringLiteral("CONSIGNATÁRIOS A RECOLHER")},
+    {restosProcessados, QStringLiteral("RESTOS A PAGAR PROCESSADOS")},
+    {consignacaoInss, QStringLiteral("CONSIGNAÇÕES - INSS")},
+    {consignacaoRpps, QStringLiteral("CONSIGNAÇÕES - RPPS")}};
+
+// What a liquidation of the economic category recognises (a diminutive variation, or an asset
+// for works, equipment and the debt paid back) and owes until it is paid.
+struct Reconhecimento {
+    QString debito;
+    QString passivo;
+};
+inline Reconhecimento reconhecimentoDe(const QString& catec) {
+    const QString elemento = catec.mid(7, 2);
+    if (elemento == u"11") return {vpdPessoal, pessoalAPagar};
+    if (elemento == u"13")
+        return {vpdPatronal, catec.startsWith(u"3.1.91") ? patronalIntraAPagar : patronalAPagar};
+    if (elemento == u"01") return {vpdAposentadorias, aposentadoriasAPagar};
+    if (elemento == u"03") return {vpdPensoes, pensoesAPagar};
+    if (elemento == u"14") return {vpdDiarias, diariasAPagar};
+    if (elemento == u"36") return {vpdServicosPf, fornecedoresServicosPf};
+    if (elemento == u"39") return {vpdServicos, fornecedoresServicosPj};
+    if (elemento == u"51") return {obrasEmAndamento, empreiteiras};
+    if (elemento == u"52") return {bensMoveis, fornecedoresBens};
+    if (elemento == u"71") return {emprestimosLongoPrazo, emprestimosCurtoPrazo};
+    return {vpdMaterial, fornecedoresBens};
+}
+
+// The augmentative variation of a budget revenue code.
+inline QString vpaDe(const QString& codre) {
+    if (codre.startsWith(u"11")) return vpaTributos;
+    if (codre.startsWith(u"12") || codre.startsWith(u"72")) return vpaContribuicoes;
+    if (codre.startsWith(u"13")) return vpaFinanceira;
+    return vpaTransfIntergov;
+}
 }  // namespace conta
+
+// The suite's own journal (CONDIA) on its six-character chart.
+namespace contaAntiga {
+inline const QString receitaARealizar = QStringLiteral("151101");
+inline const QString receitaArrecadada = QStringLiteral("153101");
+inline const QString creditoDisponivel = QStringLiteral("161101");
+inline const QString despesaEmpenhada = QStringLiteral("163101");
+inline const QString previsaoReceita = QStringLiteral("191101");
+inline const QString fixacaoDespesa = QStringLiteral("192101");
+inline const QString restosProcessados = QStringLiteral("321101");
+inline const QString restosNaoProcessados = QStringLiteral("321102");
+inline const QString empenhosAPagar = QStringLiteral("325101");
+inline const QString saldoPatrimonial = QStringLiteral("361101");
+inline const QString receitaOrcamentaria = QStringLiteral("451101");
+inline const QString despesaOrcamentaria = QStringLiteral("461101");
+inline const QString transferenciasConcedidas = QStringLiteral("471101");
+inline const QString transferenciasRecebidas = QStringLiteral("481101");
+}  // namespace contaAntiga
 
 }  // namespace demo

@@ -429,14 +429,19 @@ void DemoGenerator::annexTables() {
             {"DATA", QDate(y, 3, 4)},
             {"PROCESSO", QStringLiteral("TCE-%1/%2").arg(31).arg(y)},
             {"RESPONSAVEL", QStringLiteral("EX-DIRETOR DO DEPARTAMENTO DE TRANSPORTES")},
-            {"MOTIVO", QStringLiteral("FALTA DE PRESTAÇÃO DE CONTAS DE DIÁRIAS RECEBIDAS EM VIAGEM A SERVIÇO")}});
+            {"MOTIVO",
+             QStringLiteral("FALTA DE PRESTAÇÃO DE CONTAS DE DIÁRIAS RECEBIDAS EM VIAGEM A SERVIÇO")}});
     insert(QStringLiteral("NIVRA_ANX_XXX"),
            {{"ENTIDADE", 1},
             {"MES", QStringLiteral("03")},
             {"ANO", ano},
             {"PROCESSO", QStringLiteral("TCE-%1/%2").arg(31).arg(y)},
             {"PROCESSO_TCE", QStringLiteral("%1/%2").arg(5342).arg(y)},
-            {"PERIODO", QStringLiteral("%1/%2 A %3/%4").arg(QStringLiteral("09")).arg(y - 1).arg(QStringLiteral("10")).arg(y - 1)},
+            {"PERIODO", QStringLiteral("%1/%2 A %3/%4")
+                            .arg(QStringLiteral("09"))
+                            .arg(y - 1)
+                            .arg(QStringLiteral("10"))
+                            .arg(y - 1)},
             {"RESPONSAVEL", QStringLiteral("EX-DIRETOR DO DEPARTAMENTO DE TRANSPORTES")},
             {"CPF", makeCpf(777666555)},
             {"ENDRESP", QStringLiteral("RUA DOS IPÊS, 45 - CENTRO")},

@@ -57,6 +57,49 @@ void DemoGenerator::journal(int ug, const QDate& date, const QString& evento, co
     journalRow(ug, date, evento, chave, creditAccount, 0, cents, discri, link);
 }
 
+void DemoGenerator::oldJournal(int empresa, const QDate& date, const QString& debitAccount,
+                               const QString& creditAccount, std::int64_t cents) {
+    if (cents == 0 || debitAccount == creditAccount) return;
+    if (cents < 0)
+        oldJournal_[{empresa, date, creditAccount, debitAccount}] -= cents;
+    else
+        oldJournal_[{empresa, date, debitAccount, creditAccount}] += cents;
+}
+
+// The suite's journal: one entry per day, entity and pair of accounts; the year's opening entries
+// (1 January) are of kind 0.
+void DemoGenerator::writeOldJournal() {
+    for (const auto& [key, cents] : oldJournal_) {
+        const auto& [empresa, date, debito, credito] = key;
+        if (cents == 0) continue;
+        const int seq = nextKey(QStringLiteral("CONDIA_SEQ"));
+        const QString discri =
+            date == start_
+                ? QStringLiteral("ABERTURA DO EXERCÍCIO DE %1").arg(options_.year)
+                : QStringLiteral("MOVIMENTO DO DIA %1").arg(date.toString(QStringLiteral("dd/MM/yyyy")));
+        for (const auto& [balco, debit] : {std::pair(debito, cents), std::pair(credito, std::int64_t(0))}) {
+            insert(QStringLiteral("CONDIA"), {{"SEQUENCIA", nextKey(QStringLiteral("CONDIA"))},
+                                              {"EMPRESA", empresa},
+                                              {"DATAE", date},
+                                              {"BALCO", balco},
+                                              {"DEBIT", money(debit)},
+                                              {"CREDI", money(debit ? 0 : cents)},
+                                              {"DISCRI", discri},
+                                              {"HISTO", 1},
+                                              {"IE", date == start_ ? 0 : 4},
+                                              {"SEQ", seq}});
+        }
+    }
+    oldJournal_.clear();
+}
+
+QString DemoGenerator::oldPayable(const Commitment& c) const {
+    // A transfer to another entity is a passive interference of the result, not a debt.
+    const Item& it = items_[itemIndex_.at(c.ficha)];
+    if (!it.extra) return contaAntiga::empenhosAPagar;
+    return it.fichaExtra == kTransferenciaConcedida ? contaAntiga::transferenciasConcedidas : it.balco;
+}
+
 void DemoGenerator::ledger(Detail& d, const QDate& date, std::int64_t credit, std::int64_t debit,
                            const QString& nome, const QString& cheqn, int ntransf) {
     QVariantMap row{{"SEQCAI", nextKey(QStringLiteral("SEQCAI"))},
@@ -74,10 +117,32 @@ void DemoGenerator::ledger(Detail& d, const QDate& date, std::int64_t credit, st
 
 void DemoGenerator::writeOpeningJournal() {
     for (const Detail& d : details_)
-        if (d.opening > 0)
-            journal(d.empresa, start_, QString(), QString(), conta::bancos, conta::superavit, d.opening,
+        if (d.opening > 0) {
+            journal(d.empresa, start_, QString(), QString(), d.contabil, conta::superavit, d.opening,
                     QStringLiteral("SALDO DE ABERTURA DA CONTA %1 - FONTE %2").arg(d.conta, d.fonte),
                     {{"CONTA", d.conta}, {"BANCO", d.banco.isEmpty() ? QStringLiteral("999") : d.banco}});
+            oldJournal(d.empresa, start_, d.balco, contaAntiga::saldoPatrimonial, d.opening);
+        }
+}
+
+// The year's budget as approved, one opening entry per entity: the revenue forecast and the
+// appropriations.
+void DemoGenerator::writeBudgetOpening() {
+    std::map<int, std::int64_t> previsto, fixado;
+    for (const Revenue& r : revenues_)
+        if (!r.extra) previsto[r.empresa] += r.forecast;
+    for (const Item& it : items_)
+        if (!it.extra) fixado[it.empresa] += it.dotac;
+    for (const auto& [empresa, v] : previsto) {
+        journal(empresa, start_, QString(), QString(), conta::previsaoReceita, conta::receitaARealizar, v,
+                QStringLiteral("PREVISÃO DA RECEITA DO EXERCÍCIO DE %1").arg(options_.year), {});
+        oldJournal(empresa, start_, contaAntiga::receitaARealizar, contaAntiga::previsaoReceita, v);
+    }
+    for (const auto& [empresa, v] : fixado) {
+        journal(empresa, start_, QString(), QString(), conta::dotacaoInicial, conta::creditoDisponivel, v,
+                QStringLiteral("FIXAÇÃO DA DESPESA DO EXERCÍCIO DE %1").arg(options_.year), {});
+        oldJournal(empresa, start_, contaAntiga::fixacaoDespesa, contaAntiga::creditoDisponivel, v);
+    }
 }
 
 DemoGenerator::Detail* DemoGenerator::detailFor(int empresa, const QString& fonte, const QString& classpi) {
@@ -126,6 +191,29 @@ int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_
         journal(c.empresa, date, QStringLiteral("3.R.005"), chave, conta::liquidadoAPagar,
                 conta::empenhadoALiquidar, -cents,
                 QStringLiteral("ANULAÇÃO DE LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+    // What the liquidation recognises, in an entry of its own: the expense (or the asset) of a
+    // budget commitment or of a carried-over one liquidated this year, against what is owed. An
+    // extra-budget commitment was owed from its own entry; the processed ones carried over were
+    // owed from the opening of the year.
+    const Item& it = items_[itemIndex_.at(c.ficha)];
+    Liquidation& l2 = liquidations_.back();
+    if (!it.extra || (c.restos && date >= start_)) {
+        const conta::Reconhecimento r = conta::reconhecimentoDe(it.extra ? c.catec : it.catec);
+        l2.passivo = r.passivo;
+        if (cents > 0)
+            journal(c.empresa, date, QStringLiteral("3.R.009"), chave, r.debito, r.passivo, cents,
+                    QStringLiteral("RECONHECIMENTO DA LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg),
+                    {{"PKEMP", c.pkemp}});
+        else
+            journal(c.empresa, date, QStringLiteral("3.R.010"), chave, r.passivo, r.debito, -cents,
+                    QStringLiteral("ESTORNO DO RECONHECIMENTO DA LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg),
+                    {{"PKEMP", c.pkemp}});
+    } else if (c.restos) {
+        l2.passivo = conta::restosProcessados;
+    } else {
+        l2.passivo =
+            it.fichaExtra == kTransferenciaConcedida ? conta::transferenciasARepassar : conta::consignatarios;
+    }
     return int(liquidations_.size()) - 1;
 }
 
@@ -257,6 +345,11 @@ void DemoGenerator::commitments() {
             journal(c.empresa, date, QStringLiteral("2.R.001"), QStringLiteral("EMP.%1").arg(c.pkemp),
                     conta::creditoDisponivel, conta::empenhadoALiquidar, value,
                     QStringLiteral("EMPENHO %1 - %2").arg(c.nempg).arg(produ.left(60)), {{"PKEMP", c.pkemp}});
+            auto empenhoAntigo = [&](const QDate& d, std::int64_t v) {
+                oldJournal(c.empresa, d, contaAntiga::creditoDisponivel, contaAntiga::despesaEmpenhada, v);
+                oldJournal(c.empresa, d, contaAntiga::despesaOrcamentaria, contaAntiga::empenhosAPagar, v);
+            };
+            empenhoAntigo(date, value);
             for (int d = 1; d <= (kind == Kind::Ordinario ? 2 : 1); ++d)
                 insert(QStringLiteral("DESPESAD"),
                        {{"PKEMP", c.pkemp},
@@ -287,6 +380,7 @@ void DemoGenerator::commitments() {
                 journal(c.empresa, ad, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
                         conta::empenhadoALiquidar, conta::creditoDisponivel, parte,
                         QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", pk}});
+                empenhoAntigo(ad, -parte);
                 c.committed -= parte;
                 it.committed -= parte;
             };
@@ -326,6 +420,7 @@ void DemoGenerator::commitments() {
                     journal(c.empresa, rd, QStringLiteral("2.R.003"), QStringLiteral("REF.%1").arg(pk),
                             conta::creditoDisponivel, conta::empenhadoALiquidar, more,
                             QStringLiteral("REFORÇO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
+                    empenhoAntigo(rd, more);
                     c.committed += more;
                     it.committed += more;
                 }
@@ -481,19 +576,37 @@ int DemoGenerator::receipt(int revenue, Detail& d, const QDate& date, std::int64
     insert(QStringLiteral("RECEIT"), row);
     // The bank movement follows the revenue: a reversal is a negative credit.
     ledger(d, date, cents, 0, histo, cheqn, 0);
-    const QString other =
-        rv.extra ? (rv.fichaExtra == 4 ? conta::vpaTransfRecebida : conta::consignacoes) : conta::vpaTributos;
+    // The deposit items are owed to whom they were withheld from (or were received from another
+    // entity); the budget revenue is a variation by its kind.
+    const QString other = !rv.extra            ? conta::vpaDe(rv.codre)
+                          : rv.fichaExtra == 4 ? conta::vpaTransfRecebida
+                          : rv.fichaExtra == 1 ? conta::consignacaoInss
+                          : rv.fichaExtra == 2 ? conta::consignacaoRpps
+                                               : conta::caucoes;
     const QString evento = rv.extra     ? QStringLiteral("5.R.001")
                            : cents >= 0 ? QStringLiteral("1.R.001")
                                         : QStringLiteral("1.R.002");
     QVariantMap link{{"RECEIT", nlanc}, {"CONTA", d.conta}};
     if (rv.extra) link[QStringLiteral("EXTRA")] = rv.fichaExtra;
+    const QString chave = QStringLiteral("REC.%1").arg(nlanc);
     if (cents >= 0)
-        journal(rv.empresa, date, evento, QStringLiteral("REC.%1").arg(nlanc), conta::bancos, other, cents,
-                histo, link);
+        journal(rv.empresa, date, evento, chave, d.contabil, other, cents, histo, link);
     else
-        journal(rv.empresa, date, evento, QStringLiteral("REC.%1").arg(nlanc), other, conta::bancos, -cents,
-                histo, link);
+        journal(rv.empresa, date, evento, chave, other, d.contabil, -cents, histo, link);
+    if (!rv.extra) {
+        // The budget's revenue realised.
+        if (cents >= 0)
+            journal(rv.empresa, date, evento, chave, conta::receitaARealizar, conta::receitaRealizada, cents,
+                    histo, link);
+        else
+            journal(rv.empresa, date, evento, chave, conta::receitaRealizada, conta::receitaARealizar, -cents,
+                    histo, link);
+        oldJournal(rv.empresa, date, d.balco, contaAntiga::receitaOrcamentaria, cents);
+        oldJournal(rv.empresa, date, contaAntiga::receitaArrecadada, contaAntiga::receitaARealizar, cents);
+    } else {
+        oldJournal(rv.empresa, date, d.balco,
+                   rv.fichaExtra == 4 ? contaAntiga::transferenciasRecebidas : rv.balco, cents);
+    }
     return nlanc;
 }
 
@@ -647,6 +760,8 @@ bool DemoGenerator::pay(int index, const QDate& date) {
     journal(c.empresa, date, QStringLiteral("4.R.001"), QStringLiteral("OP.%1").arg(seq),
             conta::liquidadoAPagar, conta::pago, p.amount, produ,
             {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
+    baixaPagamento(c, paid, retention, date, QStringLiteral("4.R.003"), QStringLiteral("OP.%1").arg(seq),
+                   ordpg, produ, 1);
     c.paid += p.amount;
     liquidations_[p.liquidation].paid += p.amount;
     liquidations_[p.liquidation].lastPayment = date;
@@ -661,6 +776,34 @@ bool DemoGenerator::pay(int index, const QDate& date) {
         if (paid.annulOn < end_) paid_.push_back(paid);
     }
     return true;
+}
+
+// What a payment settles, in an entry of its own: what the liquidation owed leaves it, the money the
+// paying accounts (the withholdings the first of them: they come back as their own collections).
+// An annulment (sinal -1) reverses it.
+void DemoGenerator::baixaPagamento(const Commitment& c, const Paid& paid, std::int64_t retention,
+                                   const QDate& date, const QString& evento, const QString& chave, int ordpg,
+                                   const QString& produ, int sinal) {
+    const Payable& p = paid.payable;
+    const Detail& first = details_[paid.parts.front().first];
+    QString passivo = liquidations_[p.liquidation].passivo;
+    if (passivo.isEmpty()) passivo = conta::fornecedoresBens;
+    const QVariantMap link{{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}};
+    auto linha = [&](const QString& balco, std::int64_t debito, std::int64_t credito) {
+        if (sinal > 0)
+            journalRow(c.empresa, date, evento, chave, balco, debito, credito, produ, link);
+        else
+            journalRow(c.empresa, date, evento, chave, balco, credito, debito, produ, link);
+    };
+    linha(passivo, p.amount, 0);
+    for (const auto& [i, part] : paid.parts) {
+        linha(details_[i].contabil, 0, part);
+        oldJournal(c.empresa, date, oldPayable(c), details_[i].balco, sinal * part);
+    }
+    if (retention) {
+        linha(first.contabil, 0, retention);
+        oldJournal(c.empresa, date, oldPayable(c), first.balco, sinal * retention);
+    }
 }
 
 // A payment sent back (wrong account, returned transfer): the instalment, the order and the
@@ -751,6 +894,8 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
     journal(c.empresa, date, QStringLiteral("4.R.002"), QStringLiteral("OP.%1").arg(seq), conta::pago,
             conta::liquidadoAPagar, p.amount, produ,
             {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
+    baixaPagamento(c, paid, retention, date, QStringLiteral("4.R.004"), QStringLiteral("OP.%1").arg(seq),
+                   ordpg, produ, -1);
     if (receiver) {
         // The devolution names the payment and the collection it annuls; the commitment and the
         // reversed collection point at it.
@@ -795,10 +940,11 @@ void DemoGenerator::transfer(Detail& from, Detail& to, const QDate& date, std::i
     ledger(from, date, 0, cents, histo, QString(), n);
     ledger(to, date, cents, 0, histo, QString(), n);
     const QString chave = QStringLiteral("TRF.%1").arg(n);
-    journalRow(from.empresa, date, QStringLiteral("3.R.058"), chave, conta::bancos, cents, 0, histo,
+    journalRow(from.empresa, date, QStringLiteral("3.R.058"), chave, to.contabil, cents, 0, histo,
                {{"CONTA", to.contaTce}});
-    journalRow(from.empresa, date, QStringLiteral("3.R.058"), chave, conta::bancos, 0, cents, histo,
+    journalRow(from.empresa, date, QStringLiteral("3.R.058"), chave, from.contabil, 0, cents, histo,
                {{"CONTA", from.contaTce}});
+    oldJournal(from.empresa, date, to.balco, from.balco, cents);
 }
 
 // A transfer to another entity (the câmara's duodécimo, the health fund's share): an extra-budget
@@ -828,7 +974,7 @@ void DemoGenerator::transferBetweenEntities(Detail& from, int toRevenue, const Q
     const int ci =
         extraCommitment(ficha, date, cents, entityCodif_.at(rv.empresa), histo, {{"TRANSFENTIDADE", id}});
     journal(from.empresa, date, QStringLiteral("5.R.020"), QStringLiteral("TFE.%1").arg(id),
-            conta::vpdTransfConcedida, conta::fornecedores, cents, histo,
+            conta::vpdTransfConcedida, conta::transferenciasARepassar, cents, histo,
             {{"PKEMP", commitments_[ci].pkemp}});
     Payable transferencia;
     transferencia.transferRevenue = toRevenue;
@@ -893,8 +1039,8 @@ void DemoGenerator::payExtras(const QDate& date) {
         const int ci = extraCommitment(ficha, date, held, codif, produ, {});
         const Commitment& c = commitments_[ci];
         journal(c.empresa, date, QStringLiteral("5.R.002"), QStringLiteral("EXT.%1").arg(c.pkemp),
-                conta::consignacoes, conta::fornecedores, held, produ,
-                {{"PKEMP", c.pkemp}, {"EXTRA", rv.fichaExtra}});
+                rv.fichaExtra == 1 ? conta::consignacaoInss : conta::consignacaoRpps, conta::consignatarios,
+                held, produ, {{"PKEMP", c.pkemp}, {"EXTRA", rv.fichaExtra}});
         const std::int64_t amount = held;
         held = 0;  // before paying: the payment books its own retentions
         // The prefeitura's first payment of September is sent back by the bank and paid again.
@@ -921,6 +1067,7 @@ void DemoGenerator::dayByDay() {
         return details_.front();
     };
     for (QDate d = start_; d <= end_; d = d.addDays(1)) {
+        const std::size_t antes = payables_.size();  // what the day appends is sorted in at its end
         while (nextCollection < collections_.size() && collections_[nextCollection].date == d)
             collect(collections_[nextCollection++]);
         const int day = d.day();
@@ -980,7 +1127,7 @@ void DemoGenerator::dayByDay() {
             if (!pay(i, d)) still.push_back(i);
         pending.swap(still);
         // Re-payments of annulled payments are appended to payables_; keep them ordered by due date.
-        if (nextPayable < payables_.size())
+        if (nextPayable < payables_.size() && payables_.size() != antes)
             std::stable_sort(payables_.begin() + long(nextPayable), payables_.end(),
                              [](const Payable& a, const Payable& b) { return a.due < b.due; });
     }
@@ -1008,6 +1155,8 @@ void DemoGenerator::closeCommitments() {
         journal(c.empresa, end_, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
                 conta::empenhadoALiquidar, conta::creditoDisponivel, rest,
                 QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", pk}});
+        oldJournal(c.empresa, end_, contaAntiga::despesaEmpenhada, contaAntiga::creditoDisponivel, rest);
+        oldJournal(c.empresa, end_, contaAntiga::empenhosAPagar, contaAntiga::despesaOrcamentaria, rest);
         c.committed -= rest;
         items_[itemIndex_.at(c.ficha)].committed -= rest;
     }
@@ -1102,6 +1251,7 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
         carried.unpaid.push_back(u);
     }
     std::map<std::tuple<int, QString, bool>, int> fichaOf;
+    std::map<int, std::pair<std::int64_t, std::int64_t>> aberturaRestos;  // processed, not processed
     int ficha = 8000;
     if (!itemIndex_.empty() && itemIndex_.rbegin()->first > ficha)
         throw std::logic_error("demo: the items' numbering runs into the carried-over items'");
@@ -1154,6 +1304,7 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
                                      QStringLiteral("RP"), u.datae, unpaid, u.codif);
         Commitment& c = commitments_[ci];
         c.restos = true;
+        c.catec = u.catec;
         c.nempg = u.nempg;
         --nempg_[u.empresa];
         QVariantMap row{
@@ -1180,6 +1331,9 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
         // Liquidated last year and not paid: one liquidation dated at the close of that year.
         std::int64_t toPay = 0;
         int li = -1;
+        const std::int64_t naoProcessado = u.committed - std::max(u.liquidated, u.paid);
+        aberturaRestos[u.empresa].first += u.liquidated > u.paid ? u.liquidated - u.paid : 0;
+        aberturaRestos[u.empresa].second += std::max<std::int64_t>(naoProcessado, 0);
         if (u.liquidated > u.paid) {
             li = addLiquidation(ci, lastYear, u.liquidated - u.paid, 0);
             toPay = u.liquidated - u.paid;
@@ -1215,6 +1369,8 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
                 journal(c.empresa, cd, QStringLiteral("2.R.004"), QStringLiteral("CRP.%1").arg(pk),
                         conta::empenhadoALiquidar, conta::creditoDisponivel, notLiquidated,
                         QStringLiteral("CANCELAMENTO DE RESTOS"), {{"PKEMP", c.pkemp}});
+                oldJournal(c.empresa, cd, contaAntiga::restosNaoProcessados, contaAntiga::saldoPatrimonial,
+                           notLiquidated);
                 c.committed -= notLiquidated;
             } else {
                 const QDate ld = start_.addDays(rng_.range(10, 150));
@@ -1235,6 +1391,16 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
             p.due = start_.addDays(rng_.range(5, 90));
             payables_.push_back(p);
         }
+    }
+    // What is owed of last year opens this year: the processed part as a debt, in the suite's chart
+    // the two kinds of commitments carried over.
+    for (const auto& [empresa, v] : aberturaRestos) {
+        if (v.first > 0)
+            journal(empresa, start_, QString(), QString(), conta::superavit, conta::restosProcessados,
+                    v.first, QStringLiteral("RESTOS A PAGAR PROCESSADOS DE EXERCÍCIOS ANTERIORES"), {});
+        oldJournal(empresa, start_, contaAntiga::saldoPatrimonial, contaAntiga::restosProcessados, v.first);
+        oldJournal(empresa, start_, contaAntiga::saldoPatrimonial, contaAntiga::restosNaoProcessados,
+                   v.second);
     }
 }
 

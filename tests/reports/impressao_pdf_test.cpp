@@ -272,7 +272,8 @@ Esperado esperado(const QString& legenda) {
     if (legenda.startsWith(u("ANEXO II - Balancete de Verificação")) ||
         legenda.startsWith(u("ANEXO III - Balancete de Verificação")))
         return {{tipo + QStringLiteral("Relatorio deseja Emitir Abaixo.")}};
-    if (legenda == u("OUTROS - Balancete Analítico")) return {{tipo + QStringLiteral("Ficha deseja Emitir Abaixo.")}};
+    if (legenda == u("OUTROS - Balancete Analítico"))
+        return {{tipo + QStringLiteral("Ficha deseja Emitir Abaixo.")}};
     if (legenda == u("ANEXO VI - Relação dos Empenhos Pagos"))
         return {{u("Atenção: Imprimir também os pagamentos extra?")}};
     const QString cancelada = u(" Impressão Cancelada!");
@@ -319,11 +320,13 @@ TEST_F(GaleriaTest, TodosOsRelatoriosEmPdf) {
         EXPECT_GE(paginas(pdf), 1) << pdf.toStdString();
         const QString titulo = info(pdf, QStringLiteral("Title"));
         EXPECT_FALSE(titulo.isEmpty()) << pdf.toStdString();
-        EXPECT_TRUE(simples(texto(pdf)).contains(simples(titulo))) << pdf.toStdString() << ": " << titulo.toStdString();
+        EXPECT_TRUE(simples(texto(pdf)).contains(simples(titulo)))
+            << pdf.toStdString() << ": " << titulo.toStdString();
     }
     // The three lists of the dispatcher whole, and the special-funds listing last.
     std::size_t dispatcher = 0;
-    for (AbaAnexos aba : {AbaAnexos::INS, AbaAnexos::BAL, AbaAnexos::LRF}) dispatcher += ItensAnexos(aba).size();
+    for (AbaAnexos aba : {AbaAnexos::INS, AbaAnexos::BAL, AbaAnexos::LRF})
+        dispatcher += ItensAnexos(aba).size();
     EXPECT_EQ(itens.size(), dispatcher + 1);
     EXPECT_EQ(avisos, 12);  // ten personnel-system items, the LC 101 item and the bank reconciliation
     EXPECT_EQ(itens.back().legenda, QStringLiteral("Cadastro de Fundos - FUNDOS ESPECIAIS"));
