@@ -201,18 +201,20 @@ struct Entity {
     int code;
     const char16_t* name;
     const char16_t* cnpj;
-    int organ, unit, courtType;  // the court's codes: each entity is an organ of its own
+    // The court's codes: each entity is an organ of its own, of the court's organ type (01
+    // executive, 02 legislative, 09 pension regime, 10 health fund).
+    int organ, unit, courtType;
     const char16_t* authority;
     const char16_t* authorityRole;
 };
 const Entity entities[] = {
-    {1, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"12.345.678/0001-95", 2, 1, 2,
+    {1, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"12.345.678/0001-95", 2, 1, 1,
      u"ANTÔNIO CARLOS DA SILVA", u"PREFEITO MUNICIPAL"},
-    {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-03", 1, 1, 1, u"MARIA APARECIDA SOUZA",
+    {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-03", 1, 1, 2, u"MARIA APARECIDA SOUZA",
      u"PRESIDENTE DA CÂMARA"},
-    {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 5, 1, 3,
+    {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 5, 1, 10,
      u"JOSÉ ROBERTO LIMA", u"SECRETÁRIO MUNICIPAL DE SAÚDE"},
-    {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 9, 1, 4,
+    {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 9, 1, 9,
      u"LUCIANA PEREIRA GOMES", u"DIRETORA-PRESIDENTE"},
 };
 

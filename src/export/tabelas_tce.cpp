@@ -167,8 +167,9 @@ void CarregaTabela(ds::ClientDataset& Dataset, const QString& Pasta, const QStri
 namespace {
 
 // Organs of the demo municipality (code 9047) as its budget numbers them (the health fund is organ
-// 05, the pension institute organ 09), with their types. The neighbour comes first: its organ 2 is
-// of another type, so a look-up that forgets the municipality shows.
+// 05, the pension institute organ 09), with the court's organ types and their names as the court
+// spells them. The neighbour comes first: its organ 2 is of another type, so a look-up that forgets
+// the municipality shows.
 struct Orgao {
     int municipio;
     const char16_t* nomeMunicipio;
@@ -178,16 +179,15 @@ struct Orgao {
     const char16_t* nomeTipo;
 };
 const Orgao kOrgaos[] = {
-    {9012, u"VILA DAS PALMEIRAS", 1, u"CÂMARA MUNICIPAL DE VILA DAS PALMEIRAS", 1, u"CÂMARA MUNICIPAL"},
+    {9012, u"VILA DAS PALMEIRAS", 1, u"CÂMARA MUNICIPAL DE VILA DAS PALMEIRAS", 2, u"PODER LEGISLATIVO"},
     {9012, u"VILA DAS PALMEIRAS", 2, u"PREFEITURA MUNICIPAL DE VILA DAS PALMEIRAS", 5,
-     u"AUTARQUIA MUNICIPAL"},
-    {9047, u"SÃO JOÃO DO PIQUIRI", 1, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 1, u"CÂMARA MUNICIPAL"},
-    {9047, u"SÃO JOÃO DO PIQUIRI", 2, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 2,
-     u"PREFEITURA MUNICIPAL"},
-    {9047, u"SÃO JOÃO DO PIQUIRI", 5, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", 3,
-     u"FUNDO MUNICIPAL"},
-    {9047, u"SÃO JOÃO DO PIQUIRI", 9, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", 4,
-     u"REGIME PRÓPRIO DE PREVIDÊNCIA SOCIAL"},
+     u"ADM.INDIRETA - AUTARQUIA"},
+    {9047, u"SÃO JOÃO DO PIQUIRI", 1, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 2, u"PODER LEGISLATIVO"},
+    {9047, u"SÃO JOÃO DO PIQUIRI", 2, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 1, u"PODER EXECUTIVO"},
+    {9047, u"SÃO JOÃO DO PIQUIRI", 5, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", 10,
+     u"FMS - FUNDO MUNICIPAL DE SAÚDE"},
+    {9047, u"SÃO JOÃO DO PIQUIRI", 9, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", 9,
+     u"RPPS(REGIME PRÓPRIO DE PREVIDÊNCIA SOCIAL)"},
 };
 
 // The court's table of the organs of every municipality, ordered by municipality.

@@ -29,7 +29,7 @@ using Janela = JanelaTeste;
 //  1 prefeitura, organ 02: everything in order;
 //  2 câmara, organ 01: no authority CPF; its manager has a bad CPF, no neighbourhood, no end of
 //    term and a telephone without area code;
-//  3 health fund, organ 05: organ type 2 where the court's table says 3, no CNPJ, a bad authority
+//  3 health fund, organ 05: organ type 2 where the court's table says 10, no CNPJ, a bad authority
 //    CPF and no manager (only an accountant);
 //  4 institute extinct in 2024: left out of the annual organ file;
 //  5 consortium extinct during 2025, sharing organ 02 with the prefeitura, without organ type.
@@ -39,17 +39,17 @@ void preparaMunicipio(db::Connection& c) {
         "VALUES ('MUNICÍPIO DE SÃO JOÃO DO PIQUIRI', 'MS', 9047, '2025', 1, 'S')");
     c.execute(
         "INSERT INTO TABEMPRESA (EMPRESA, NOME, CGC, CODAUDESP, COD_UNID, TIPO_TCE, CPF_AUTORID) VALUES "
-        "(1, 'PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI', '12.345.678/0001-95', 2, 1, 2, "
+        "(1, 'PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI', '12.345.678/0001-95', 2, 1, 1, "
         "'529.982.247-25')");
     c.execute(
         "INSERT INTO TABEMPRESA (EMPRESA, NOME, CGC, CODAUDESP, COD_UNID, TIPO_TCE) VALUES "
-        "(2, 'CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI', '23.456.789/0001-03', 1, 1, 1)");
+        "(2, 'CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI', '23.456.789/0001-03', 1, 1, 2)");
     c.execute(
         "INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID, TIPO_TCE, CPF_AUTORID) VALUES "
         "(3, 'FUNDO MUNICIPAL DE SAÚDE', 5, 1, 2, '111.222.333-44')");
     c.execute(
         "INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID, TIPO_TCE, CPF_AUTORID, DATA_EXT) VALUES "
-        "(4, 'INSTITUTO EXTINTO', 9, 1, 4, '529.982.247-25', '2024-06-30')");
+        "(4, 'INSTITUTO EXTINTO', 9, 1, 9, '529.982.247-25', '2024-06-30')");
     c.execute(
         "INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID, CPF_AUTORID, DATA_EXT) VALUES "
         "(5, 'CONSÓRCIO INTERMUNICIPAL', 2, 1, '153.509.460-56', '2025-05-31')");
@@ -193,7 +193,7 @@ TEST_F(IdentificacaoTest, AnnualSetWritesTheGoldenFilesAndLogsTheOrganFaults) {
         erro("ORGAO.TXT", "Tipo da Unidade Orçamentária", 4,
              "O Tipo da Unidade Orçamentária da Entidade \"3\" esta diferente dos relacionados pelo TCE "
              "(Informado: "
-             "\"2\" - o Certo: \"3\")."),
+             "\"2\" - o Certo: \"10\")."),
         erro("ORGAO.TXT", "CPF do Gestor", 4,
              "O número do CPF do gestor da entidade FUNDO MUNICIPAL DE SAÚDE esta inválido"),
     };
@@ -229,7 +229,7 @@ TEST_F(IdentificacaoTest, MonthlySetWritesTheGoldenFilesPerEntity) {
          {erro("ORGAO.TXT", "Tipo da Unidade Orçamentária", 1,
                "O Tipo da Unidade Orçamentária da Entidade \"3\" esta diferente dos relacionados pelo TCE "
                "(Informado: "
-               "\"2\" - o Certo: \"3\")."),
+               "\"2\" - o Certo: \"10\")."),
           erro("ORGAO.TXT", "CNPJ da Entidade", 1,
                "O número do CNPJ da entidade FUNDO MUNICIPAL DE SAÚDE não pode ser vazio"),
           erro("ORGAO.TXT", "Responsaveis", 1,
@@ -318,11 +318,11 @@ TEST_F(IdentificacaoTest, FieldsAtTheirLayoutPositions) {
         {"ORGAO.TXT", 1, "tipo de registro", 1, 2, "10"},
         {"ORGAO.TXT", 1, "órgão (câmara)", 3, 2, "01"},
         {"ORGAO.TXT", 1, "CPF do gestor (vazio)", 5, 11, "00000000000"},
-        {"ORGAO.TXT", 1, "tipo do órgão", 16, 2, "01"},
+        {"ORGAO.TXT", 1, "tipo do órgão", 16, 2, "02"},
         {"ORGAO.TXT", 1, "linha", 18, 6, "000001"},
         {"ORGAO.TXT", 2, "órgão (prefeitura)", 3, 2, "02"},
         {"ORGAO.TXT", 2, "CPF do gestor", 5, 11, "52998224725"},
-        {"ORGAO.TXT", 2, "tipo do órgão", 16, 2, "02"},
+        {"ORGAO.TXT", 2, "tipo do órgão", 16, 2, "01"},
         {"ORGAO.TXT", 2, "linha", 18, 6, "000002"},
         {"ORGAO.TXT", 3, "órgão (consórcio)", 3, 2, "02"},
         {"ORGAO.TXT", 3, "CPF do gestor", 5, 11, "15350946056"},
@@ -390,15 +390,15 @@ TEST_F(IdentificacaoTest, FieldsAtTheirLayoutPositions) {
          anual},
         {"mensal_prefeitura", 1, "0001 - PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "02", "BALANCETE/",
          comprimentosMensais,
-         mensal("02", {"02", "52998224725", "01032025", "31032025",
-                       "PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "02", "12345678000195",
+         mensal("01", {"02", "52998224725", "01032025", "31032025",
+                       "PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "01", "12345678000195",
                        "ANTÔNIO CARLOS DA SILVA", "PREFEITO MUNICIPAL", "RUA DAS ACÁCIAS,100", "CENTRO",
                        "SÃO JOÃO DO PIQUIRI", "79990000", "6733334444", "prefeito@piquiri.example"})},
         // No end of term: zeros; no neighbourhood: blanks; no area code: zeros in front.
         {"mensal_camara", 1, "0002 - CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "01", "BALANCETE/",
          comprimentosMensais,
-         mensal("01",
-                {"01", "12345678900", "01032025", "00000000", "CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "01",
+         mensal("02",
+                {"01", "12345678900", "01032025", "00000000", "CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", "02",
                  "23456789000103", "MARIA APARECIDA SOUZA", "PRESIDENTE DA CÂMARA", "AVENIDA BRASIL,1234", "",
                  "SÃO JOÃO DO PIQUIRI", "79990000", "0033334444", "camara@piquiri.example"})},
     };

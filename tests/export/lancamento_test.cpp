@@ -27,9 +27,9 @@ QString linha(int n) {
     return z(QString::number(n), 6);
 }
 
-// Entry header: unit type 02, month, date written twice, history.
+// Entry header: unit type 01, month, date written twice, history.
 QString lnc10(const QString& seq, const QString& mes, const QString& data, const QString& tipo,
-              const QString& historico, int n, const QString& unidade = QStringLiteral("02")) {
+              const QString& historico, int n, const QString& unidade = QStringLiteral("01")) {
     return "10" + unidade + z(seq, 13) + mes + data + tipo + data + b(historico, 1000) + linha(n);
 }
 
@@ -38,7 +38,7 @@ QString lnc11(const QString& seq, const QString& conta, const QString& atributo,
               const QString& valor, const QString& chave, int n) {
     const QString codigo = chave.isEmpty() ? QStringLiteral("00") : chave.left(2);
     const QString registro = chave.isEmpty() ? QString(150, u'0') : b(chave.mid(2), 150);
-    return "1102" + z(seq, 13) + conta.leftJustified(30, u'0') + atributo + natureza + valor + codigo +
+    return "1101" + z(seq, 13) + conta.leftJustified(30, u'0') + atributo + natureza + valor + codigo +
            registro + QString(822, u' ') + linha(n);
 }
 
@@ -214,11 +214,11 @@ void preparaDiario(db::Connection& c) {
                 .arg(q(l.chave), q(l.evento), q(l.discri)));
 }
 
-// The prefeitura with the organ type of the court's table (2), the whole year's journal closed and
+// The prefeitura with the organ type of the court's table (1), the whole year's journal closed and
 // sent up to June.
 void preparaContabil(db::Connection& c) {
     preparaBaseGeracao(c);
-    c.execute("UPDATE TABEMPRESA SET TIPO_TCE = 2, TRAVA = '2025-12-31' WHERE EMPRESA = 1");
+    c.execute("UPDATE TABEMPRESA SET TIPO_TCE = 1, TRAVA = '2025-12-31' WHERE EMPRESA = 1");
     c.execute(
         "INSERT INTO TCE_ENVIO (UF, EMPRESA, ANO, MES, DTENVIO) VALUES ('MS', 1, 2025, 6, '2025-07-10')");
     preparaPlano(c);
@@ -278,15 +278,15 @@ TEST_F(LancamentoTest, MarchWritesTheChartAndTheEntriesWithTheirKeys) {
     const QString zeros30(30, u'0');
     auto pct12 = [](const char* conta, const char* ind, const char* sup, const char* nivel, const char* desc,
                     const char* nat, const char* tipo, const char* pcasp, const char* indPcasp, int n) {
-        return "1202" + QString::fromLatin1(conta).leftJustified(30, u'0') + ind +
+        return "1201" + QString::fromLatin1(conta).leftJustified(30, u'0') + ind +
                QString::fromLatin1(sup).leftJustified(30, u'0') + nivel + b(QString::fromUtf8(desc), 100) +
                nat + tipo + pcasp + indPcasp + linha(n);
     };
     auto pct11 = [](const char* nivel, const char* digitos, int n) {
-        return "1102" + QString::fromLatin1(nivel) + digitos + QString(171, u' ') + linha(n);
+        return "1101" + QString::fromLatin1(nivel) + digitos + QString(171, u' ') + linha(n);
     };
     const QStringList pct = {
-        "10022" + QString(174, u' ') + linha(1),
+        "10012" + QString(174, u' ') + linha(1),
         pct11("01", "01", 2),
         pct12("100000000", "0", "", "01", "ATIVO", "D", "S", "100000000", "0", 3),
         pct11("02", "01", 4),
@@ -309,14 +309,14 @@ TEST_F(LancamentoTest, MarchWritesTheChartAndTheEntriesWithTheirKeys) {
     ASSERT_EQ(pctEscrito.size(), 14);
     confereLeiaute(pctEscrito[0],
                    {{"tipo", 1, 2, "10"},
-                    {"unidade", 3, 2, "02"},
+                    {"unidade", 3, 2, "01"},
                     {"envio", 5, 1, "2"},
                     {"brancos", 6, 174, QString(174, u' ')},
                     {"linha", 180, 6, "000001"}},
                    185);
     confereLeiaute(pctEscrito[11],
                    {{"tipo", 1, 2, "11"},
-                    {"unidade", 3, 2, "02"},
+                    {"unidade", 3, 2, "01"},
                     {"nivel", 5, 2, "07"},
                     {"digitos", 7, 2, "02"},
                     {"brancos", 9, 171, QString(171, u' ')},
@@ -324,7 +324,7 @@ TEST_F(LancamentoTest, MarchWritesTheChartAndTheEntriesWithTheirKeys) {
                    185);
     confereLeiaute(pctEscrito[12],
                    {{"tipo", 1, 2, "12"},
-                    {"unidade", 3, 2, "02"},
+                    {"unidade", 3, 2, "01"},
                     {"codConta", 5, 30, "111110101" + QString(21, u'0')},
                     {"indicadorCalcSupFinanceiro", 35, 1, "1"},
                     {"codContaSuperior", 36, 30, "111110100" + QString(21, u'0')},
@@ -361,7 +361,7 @@ TEST_F(LancamentoTest, MarchWritesTheChartAndTheEntriesWithTheirKeys) {
     ASSERT_EQ(lncEscrito.size(), 11);
     confereLeiaute(lncEscrito[1],
                    {{"tipo", 1, 2, "10"},
-                    {"unidade", 3, 2, "02"},
+                    {"unidade", 3, 2, "01"},
                     {"lancamento", 5, 13, "0000000000101"},
                     {"mes", 18, 2, "03"},
                     {"data", 20, 8, "17032025"},
@@ -372,7 +372,7 @@ TEST_F(LancamentoTest, MarchWritesTheChartAndTheEntriesWithTheirKeys) {
                    1042);
     confereLeiaute(lncEscrito[5],
                    {{"tipo", 1, 2, "11"},
-                    {"unidade", 3, 2, "02"},
+                    {"unidade", 3, 2, "01"},
                     {"lancamento", 5, 13, "0000000000101"},
                     {"codConta", 18, 30, "211110100" + QString(21, u'0')},
                     {"atributoConta", 48, 1, "2"},
@@ -473,14 +473,14 @@ TEST_F(LancamentoTest, FilesWithoutDataHoldTheirTrailer) {
         {"nada enviado",
          "UPDATE CONPLA_TCE SET ENVIADO_TCE = '05'",
          true,
-         {"10022" + QString(174, u' ') + linha(1), trailer(177, 2)},
+         {"10012" + QString(174, u' ') + linha(1), trailer(177, 2)},
          {trailer(1034, 1)},
          true},
         // No journal row of the entity.
         {"sem lançamentos",
          "UPDATE CONDIA_TCE SET UG = 3 WHERE UG = 1",
          true,
-         {"10022" + QString(174, u' ') + linha(1), trailer(177, 2)},
+         {"10012" + QString(174, u' ') + linha(1), trailer(177, 2)},
          {trailer(1034, 1)},
          true},
     };
@@ -507,20 +507,20 @@ TEST_F(LancamentoTest, FilesWithoutDataHoldTheirTrailer) {
 }
 
 TEST_F(LancamentoTest, AnOrganTypeOtherThanTheCourtsIsLoggedAndWrittenAsTheEntityHasIt) {
-    dm_->Conexao.execute("UPDATE TABEMPRESA SET TIPO_TCE = 1 WHERE EMPRESA = 1");
+    dm_->Conexao.execute("UPDATE TABEMPRESA SET TIPO_TCE = 2 WHERE EMPRESA = 1");
     ASSERT_EQ(executa(3, {"PCT", "LNC"}), ExecucaoGeracao::Resultado::Concluido);
     const std::string d =
         "O Tipo da Unidade Orçamentária da Entidade \"1\" esta diferente dos relacionados pelo TCE "
         "(Informado: "
-        "\"1\" - o Certo: \"2\").";
+        "\"2\" - o Certo: \"1\").";
     // One row per file: the same fault on later lines of a file counts as a duplicate.
     EXPECT_EQ(log(),
               (std::vector<std::string>{"ERRO | PCT0325.TXT | Tipo da Unidade Orçamentária | 1 | " + d,
                                         "ERRO | LNC0325.TXT | Tipo da Unidade Orçamentária | 1 | " + d}));
     const QStringList lnc = linhasDe("LNC0325.TXT");
     ASSERT_EQ(lnc.size(), 11);
-    for (const QString& l : lnc.mid(0, 10)) EXPECT_EQ(l.mid(2, 2), "01") << l.left(20).toStdString();
-    EXPECT_EQ(linhasDe("PCT0325.TXT").at(12).mid(2, 2), "01");
+    for (const QString& l : lnc.mid(0, 10)) EXPECT_EQ(l.mid(2, 2), "02") << l.left(20).toStdString();
+    EXPECT_EQ(linhasDe("PCT0325.TXT").at(12).mid(2, 2), "02");
     EXPECT_EQ(janela_.rows.at(1).status, "1 REGISTROS COM ERROS!");
 }
 

@@ -371,14 +371,14 @@ TEST_F(UocTest, MonthlyEdgeCases) {
 TEST_F(UocTest, AnnualFileListsTheUnitsWithPlanActions) {
     prepara([](db::Connection& c) {
         preparaBaseGeracao(c);
-        c.execute("UPDATE TABEMPRESA SET TIPO_TCE = 1 WHERE EMPRESA = 2");
+        c.execute("UPDATE TABEMPRESA SET TIPO_TCE = 2 WHERE EMPRESA = 1");
         c.execute(
             "INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID, TIPO_TCE) VALUES "
-            "(3, 'FUNDO MUNICIPAL DE SAÚDE', 5, 0, 3)");
-        c.execute("INSERT INTO TABEMPRESA (EMPRESA, CODAUDESP, COD_UNID, TIPO_TCE) VALUES (4, 2, 2, 2)");
+            "(3, 'FUNDO MUNICIPAL DE SAÚDE', 5, 0, 10)");
+        c.execute("INSERT INTO TABEMPRESA (EMPRESA, CODAUDESP, COD_UNID, TIPO_TCE) VALUES (4, 2, 2, 1)");
         c.execute(
             "INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID, TIPO_TCE) VALUES "
-            "(5, 'INSTITUTO DE PREVIDÊNCIA', 9, 1, 4)");
+            "(5, 'INSTITUTO DE PREVIDÊNCIA', 9, 1, 9)");
         // Inclusions count when their law is in force on 1 January of the year.
         c.execute(
             "INSERT INTO PPA_CADASTRO (CODLEI, MODULO, TIPO_LANC, DTINIALT) VALUES (1, 'PPA', 'NV', "
@@ -396,11 +396,11 @@ TEST_F(UocTest, AnnualFileListsTheUnitsWithPlanActions) {
     ASSERT_EQ(executaAnual({QStringLiteral("UOC")}), ExecucaoGeracao::Resultado::Concluido);
 
     const QStringList esperado = {
-        "100101" + texto("CÂMARA MUNICIPAL", 50) + "01000001",
+        "100101" + texto("CÂMARA MUNICIPAL", 50) + "02000001",
         // The organ type as the entity has it, even where the court's table differs.
-        "100201" + texto("PREFEITURA MUNICIPAL", 50) + "01000002",
-        "100202" + brancos(50) + "02000003",
-        "100500" + texto("FUNDO MUNICIPAL DE SAÚDE", 50) + "03000004",
+        "100201" + texto("PREFEITURA MUNICIPAL", 50) + "02000002",
+        "100202" + brancos(50) + "01000003",
+        "100500" + texto("FUNDO MUNICIPAL DE SAÚDE", 50) + "10000004",
         "99" + brancos(56) + "000005",
     };
     EXPECT_EQ(linhas(arquivo(QStringLiteral("PPA_LDO_LOA/UOC2025.TXT"))), esperado);
@@ -412,7 +412,7 @@ TEST_F(UocTest, AnnualFileListsTheUnitsWithPlanActions) {
                  "ORDAX > Configurações > Entidade > Campo Órgão", arq),
             erro("Tipo da Unidade Orçamentária", 2,
                  "O Tipo da Unidade Orçamentária da Entidade \"1\" esta diferente dos relacionados pelo TCE "
-                 "(Informado: \"1\" - o Certo: \"2\").",
+                 "(Informado: \"2\" - o Certo: \"1\").",
                  "ORDAX > Configurações > Entidade > Campo Código do Orgão", arq),
             erro("Nome da Unidade", 3, "O nome da unidade 2 não pode ser vazio", "", arq),
             erro("Código da Unidade", 4, "O código da unidade não pode ser igual a zero.",

@@ -122,7 +122,7 @@ TEST_F(ValidadoresTest, GeneratedTablesCarryTheFieldsReadOfThem) {
         ent, pastaDados_, tabelas_tce::kTipoOrgao,
         {"CodMunicipio", "Municipio", "CodOrgao", "Orgao", "CodTipoOrgao", "TipoOrgao"});
     EXPECT_EQ(ent.fieldByName("CodOrgao").dataType(), ds::FieldType::Integer);
-    EXPECT_EQ(ent.lookup("CodMunicipio;CodOrgao", QVariantList{9047, 2}, "CodTipoOrgao").toInt(), 2);
+    EXPECT_EQ(ent.lookup("CodMunicipio;CodOrgao", QVariantList{9047, 2}, "CodTipoOrgao").toInt(), 1);
 }
 
 TEST_F(ValidadoresTest, DeductionsOfAFullyDottedTableDropTheirDot) {
@@ -199,14 +199,14 @@ TEST_F(ValidadoresTest, OrganTypeOfAnEntity) {
         const char* descricao;
     };
     const Caso casos[] = {
-        {"9047", "2", "2", "", ""},
-        {"9047", "02", "02", "", ""},  // codes written two ways are one code
-        {"9047", "1", "1", "", ""},
-        {"9047", "05", "3", "", ""},
+        {"9047", "2", "1", "", ""},
+        {"9047", "02", "01", "", ""},  // codes written two ways are one code
+        {"9047", "1", "2", "", ""},
+        {"9047", "05", "10", "", ""},
         {"9012", "2", "5", "", ""},  // the neighbour's organ 2 is of another type
         {"9047", "2", "5", "Tipo da Unidade Orçamentária",
          "O Tipo da Unidade Orçamentária da Entidade \"PREFEITURA\" esta diferente dos relacionados pelo TCE "
-         "(Informado: \"5\" - o Certo: \"2\")."},
+         "(Informado: \"5\" - o Certo: \"1\")."},
         {"9047", "7", "2", "Tipo da Unidade Orçamentária",
          "O Tipo da Unidade Orçamentária da Entidade \"PREFEITURA\" esta diferente dos relacionados pelo TCE "
          "(Informado: \"2\" - o Certo: \"\")."},

@@ -42,7 +42,8 @@ namespace {
 namespace oe = orgaos_entidade;
 
 // TIPO_ORGAO.XML as the export's generator writes it: the neighbour 9012 first (organs 1 and 2,
-// the latter of type 5), then 9047 with organs 1, 2, 5 and 9 of types 1 to 4.
+// the latter of type 5), then 9047 with organs 1, 2, 5 and 9 of the court's types 02 (legislative),
+// 01 (executive), 10 (health fund) and 09 (pension regime).
 const QStringList kItens9047 = {
     QString::fromUtf8("1 - CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI"),
     QString::fromUtf8("2 - PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI"),
@@ -77,7 +78,7 @@ TEST(OrgaosEntidade, LoadsTheMunicipalitysOrgansInFileOrderAndFindsCodesAsNumber
     QStringList itens;
     for (const oe::Orgao& o : orgaos) itens << o.item();
     EXPECT_EQ(itens, kItens9047);
-    EXPECT_EQ(orgaos[3].textoTipo(), QString::fromUtf8("4 - REGIME PRÓPRIO DE PREVIDÊNCIA SOCIAL"));
+    EXPECT_EQ(orgaos[3].textoTipo(), QString::fromUtf8("9 - RPPS(REGIME PRÓPRIO DE PREVIDÊNCIA SOCIAL)"));
 
     struct Caso {
         const char* codigo;
@@ -99,8 +100,8 @@ class EntidadeTest : public RegistrationTest {
     void SetUp() override {
         RegistrationTest::SetUp();
         owner().execute("UPDATE CADCLI SET COD_MUNIC = 9047");
-        // The prefecture holds organ 2 (type 2); the chamber has none yet.
-        owner().execute("UPDATE TABEMPRESA SET CODAUDESP = 2, TIPO_TCE = 2, COD_UNID = 2 WHERE EMPRESA = 1");
+        // The prefecture holds organ 2 (type 1); the chamber has none yet.
+        owner().execute("UPDATE TABEMPRESA SET CODAUDESP = 2, TIPO_TCE = 1, COD_UNID = 2 WHERE EMPRESA = 1");
         owner().execute(
             "INSERT INTO TABEMPRESA (EMPRESA, NOME, CODAUDESP, COD_UNID) VALUES (3, 'FUNDO', 7, 3)");
         tabelas_tce::GravaTipoOrgao(dados());
@@ -177,10 +178,10 @@ TEST_F(EntidadeTest, BrowsingShowsEachEntitysOrganOfTheMunicipality) {
         const char16_t* rotulo;
     };
     // 1: its organ; 2: none; 3: organ 7, which the municipality does not list, selects nothing.
-    const Caso casos[] = {{1, 1, u"2 - PREFEITURA MUNICIPAL"},
+    const Caso casos[] = {{1, 1, u"1 - PODER EXECUTIVO"},
                           {2, -1, u"Nenhum Orgão foi escolhido..."},
                           {3, -1, u"Nenhum Orgão foi escolhido..."},
-                          {1, 1, u"2 - PREFEITURA MUNICIPAL"}};
+                          {1, 1, u"1 - PODER EXECUTIVO"}};
     for (const Caso& c : casos) {
         vaiPara(c.empresa);
         EXPECT_EQ(itens(), kItens9047) << c.empresa;
@@ -240,8 +241,8 @@ TEST_F(EntidadeTest, ChoosingAnOrganFillsTypeAndEmptyUnitThenSaves) {
 
     QTest::keyClicks(form_->DbCgc, "01.234.567/0002-70");
     escolhe(2);
-    EXPECT_EQ(form_->LblTipoOrgao->text(), "3 - FUNDO MUNICIPAL");
-    EXPECT_EQ(form_->DbTipoTce->text(), "3");
+    EXPECT_EQ(form_->LblTipoOrgao->text(), QString::fromUtf8("10 - FMS - FUNDO MUNICIPAL DE SAÚDE"));
+    EXPECT_EQ(form_->DbTipoTce->text(), "10");
     EXPECT_EQ(TFrmEntidade::OrgaoEscolhido, kItens9047[2]);
     // Leaving the list fills the blank unit code with the organ code.
     EXPECT_EQ(form_->DbCodUnid->text(), "");
@@ -251,7 +252,7 @@ TEST_F(EntidadeTest, ChoosingAnOrganFillsTypeAndEmptyUnitThenSaves) {
 
     form_->BtnConfirma->click();
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(linhaBanco(2), "5|3|5|01.234.567/0002-70");
+    EXPECT_EQ(linhaBanco(2), "5|10|5|01.234.567/0002-70");
     EXPECT_FALSE(dm_->Conexao.inTransaction());
     EXPECT_EQ(ResultadoGravacao, 0);
     EXPECT_FALSE(form_->emEdicao());
@@ -267,12 +268,12 @@ TEST_F(EntidadeTest, ChoosingAnOrganFillsTypeAndEmptyUnitThenSaves) {
     form_->CbEntExit();
     EXPECT_EQ(form_->DbCodUnid->text(), "2");
     form_->BtnConfirma->click();
-    EXPECT_EQ(linhaBanco(1), "9|4|2|");
+    EXPECT_EQ(linhaBanco(1), "9|9|2|");
     vaiPara(1);
     form_->BtnAlterar->click();
     form_->BtnConfirma->click();
     EXPECT_EQ(itens(), QStringList{kItens9047[3]});
-    EXPECT_EQ(linhaBanco(1), "9|4|2|");
+    EXPECT_EQ(linhaBanco(1), "9|9|2|");
 }
 
 TEST_F(EntidadeTest, ConfirmarRefusesAMissingOrAnotherEntitysOrgan) {
@@ -326,8 +327,8 @@ TEST_F(EntidadeTest, CancelarDiscardsTheEditsAndShowsTheSavedOrgan) {
     EXPECT_EQ(dm_->CdsEntidade.changeCount(), 0);
     EXPECT_EQ(form_->DbCgc->text(), "");
     EXPECT_EQ(form_->CbEnt->currentIndex(), 1);
-    EXPECT_EQ(form_->LblTipoOrgao->text(), "2 - PREFEITURA MUNICIPAL");
-    EXPECT_EQ(linhaBanco(1), "2|2|2|");
+    EXPECT_EQ(form_->LblTipoOrgao->text(), "1 - PODER EXECUTIVO");
+    EXPECT_EQ(linhaBanco(1), "2|1|2|");
     EXPECT_FALSE(dm_->Conexao.inTransaction());
 
     // In browse mode Fechar closes.
@@ -356,7 +357,7 @@ TEST_F(EntidadeTest, AFailedSaveRollsBackAndKeepsTheEdit) {
     escolhe(3);
     form_->BtnConfirma->click();
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(linhaBanco(2), "9|4||");
+    EXPECT_EQ(linhaBanco(2), "9|9||");
 }
 
 }  // namespace
