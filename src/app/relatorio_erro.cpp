@@ -86,11 +86,11 @@ ReportDef RelatorioErro::definicao() {
         texto(QStringLiteral("ARQUIVO DE LOG DA GERAÇÃO DOS ARQUIVOS"), 0, 23, w, 6, true, 12);
     titulo.align = HAlign::Center;
     cab.elements.push_back(titulo);
-    cab.elements.push_back(texto(QStringLiteral("DATA/HORA DA GERAÇÃO:"), 0, 32, 40, 4, true));
-    ElementDef data = campo(QString(), QStringLiteral("DATA"), 41, 32, 20, 4);
+    cab.elements.push_back(texto(QStringLiteral("DATA/HORA DA GERAÇÃO:"), 0, 32, 43, 4, true));
+    ElementDef data = campo(QString(), QStringLiteral("DATA"), 44, 32, 19, 4);
     data.displayFormat = QStringLiteral("dd/mm/yyyy");
     cab.elements.push_back(data);
-    cab.elements.push_back(campo(QString(), QStringLiteral("HORA"), 62, 32, 20, 4));
+    cab.elements.push_back(campo(QString(), QStringLiteral("HORA"), 64, 32, 20, 4));
     cab.elements.push_back(linha(38, w));
 
     // Group 1: the file, on a shaded bar.
@@ -106,8 +106,8 @@ ReportDef RelatorioErro::definicao() {
     barra.backColor = QColor(220, 220, 220);
     barra.penWidth = 0;
     b1.elements.push_back(barra);
-    b1.elements.push_back(texto(QStringLiteral("Arquivo: "), 1, 1.5, 16, 4.5, true, 9));
-    b1.elements.push_back(campo(QString(), QStringLiteral("ARQUIVO"), 17, 1.5, 150, 4.5, true, 9));
+    b1.elements.push_back(texto(QStringLiteral("Arquivo: "), 1, 1.5, 17, 4.5, true, 9));
+    b1.elements.push_back(campo(QString(), QStringLiteral("ARQUIVO"), 19, 1.5, 150, 4.5, true, 9));
 
     BandDef& b2 = def.addBand(BandKind::GroupHeader, 7, g2.name);
     b2.elements.push_back(linha(0.5, w));

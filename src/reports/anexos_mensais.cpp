@@ -198,9 +198,9 @@ void TFrmMen_Anexo_VII::SpeedButton1Click() {
                  Coluna(QStringLiteral("Data"), QStringLiteral("DATAE"), 18, FormatoData),
                  Coluna(QStringLiteral("Processo"), QStringLiteral("PROC"), 18),
                  Coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 60),
-                 ColunaValor(QStringLiteral("Não Processado"), QStringLiteral("NPROCESSADO"), 22),
-                 ColunaValor(QStringLiteral("Processado"), QStringLiteral("PROCESSADO"), 22),
-                 ColunaValor(QStringLiteral("A Pagar"), QStringLiteral("APAGAR"), 23)};
+                 ColunaValor(QStringLiteral("Não Processado"), QStringLiteral("NPROCESSADO"), 25),
+                 ColunaValor(QStringLiteral("Processado"), QStringLiteral("PROCESSADO"), 24),
+                 ColunaValor(QStringLiteral("A Pagar"), QStringLiteral("APAGAR"), 25)};
     report::Report& r = PreparaRelatorio(
         l, QStringLiteral("TCE MS - ANEXO VII - RELAÇÃO DOS EMPENHOS A SEREM PAGOS NO ANO DE:"));
     report::ReportDef& def = r.definition();
@@ -280,18 +280,18 @@ QString TFrmMen_Anexo_VIII::Sql() const {
 void TFrmMen_Anexo_VIII::SpeedButton1Click() {
     LayoutAnexo l;
     l.rotuloTotal = QStringLiteral("Total Geral");
-    l.colunas = {Coluna(QStringLiteral("Decreto"), QStringLiteral("DECRETO"), 15),
+    l.colunas = {Coluna(QStringLiteral("Decreto"), QStringLiteral("DECRETO"), 14),
                  Coluna(QStringLiteral("Data"), QStringLiteral("DTLAN"), 17, FormatoData),
                  Coluna(QStringLiteral("Local"), QStringLiteral("CODLO"), 14),
-                 Coluna(QStringLiteral("Órgão"), QStringLiteral("NORGAO"), 34),
-                 Coluna(QStringLiteral("Unidade"), QStringLiteral("UNIDADE"), 34),
-                 Coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 36),
-                 Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 20),
-                 Coluna(QStringLiteral("Descrição"), QStringLiteral("NOME"), 36),
-                 ColunaValor(QStringLiteral("Suplementação"), QStringLiteral("SUPLEMENTACAO"), 20),
-                 ColunaValor(QStringLiteral("Especial"), QStringLiteral("ESPECIAL"), 18),
-                 Coluna(QStringLiteral("ExtraOrdinários"), QStringLiteral("EXTRAORDINARIO"), 14),
-                 ColunaValor(QStringLiteral("Cancelamento"), QStringLiteral("CANCELAMENTO"), 20),
+                 Coluna(QStringLiteral("Órgão"), QStringLiteral("NORGAO"), 30),
+                 Coluna(QStringLiteral("Unidade"), QStringLiteral("UNIDADE"), 30),
+                 Coluna(QStringLiteral("Funcional Programática"), QStringLiteral("CFPRO"), 26),
+                 Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 19),
+                 Coluna(QStringLiteral("Descrição"), QStringLiteral("NOME"), 34),
+                 ColunaValor(QStringLiteral("Suplementação"), QStringLiteral("SUPLEMENTACAO"), 24),
+                 ColunaValor(QStringLiteral("Especial"), QStringLiteral("ESPECIAL"), 22),
+                 Coluna(QStringLiteral("ExtraOrdinários"), QStringLiteral("EXTRAORDINARIO"), 24),
+                 ColunaValor(QStringLiteral("Cancelamento"), QStringLiteral("CANCELAMENTO"), 22),
                  Coluna(QStringLiteral("CO"), QStringLiteral("IE"), 6, {}, HAlign::Center)};
     report::Report& r =
         PreparaRelatorio(l, QStringLiteral("TCE MS - ANEXO VIII - RELAÇÃO DAS ALTERAÇÕES ORÇAMENTÁRIAS"));
@@ -476,8 +476,8 @@ void TFrmDemonstrativoAplicacao::SpeedButton1Click() {
     if (fundef) {
         report::BandDef& det = *def.findBand(BandKind::Detail);
         const auto [x, w] = PosicaoColuna(l, QStringLiteral("ATUAL"));
-        ElementDef pc =
-            texto(QStringLiteral("ppPercentual"), QStringLiteral("%"), x + w, 6, HAlign::Left, false);
+        ElementDef pc = texto(QStringLiteral("ppPercentual"), QStringLiteral("%"), x + w + FolgaColuna, 6,
+                              HAlign::Left, false);
         pc.y = 0.25;
         det.elements.push_back(pc);
         det.beforePrint = det.name + QStringLiteral("BeforePrint");

@@ -177,10 +177,12 @@ void TFrmMen_Anexo_IV::SpeedButton1Click() {
     l.rotuloTotal = QStringLiteral("Total Orçamentário");
     l.coresAlternadas = false;
     const double largura = 25;
-    l.colunas = {Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 25),
+    // The code column holds a functional code in the group headers.
+    const double larguraCodigo = 28;
+    l.colunas = {Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), larguraCodigo),
                  Coluna(QStringLiteral("Especificação"), QStringLiteral("CATEGORIA"),
                         report::PageSetup{report::Paper::A4, report::Orientation::Landscape}.contentWidth() -
-                            25 - 6 * largura)};
+                            larguraCodigo - 6 * largura)};
     for (int i = 0; i < valores.size(); ++i)
         l.colunas.push_back(ColunaValor(titulos[i], valores[i], largura));
 
@@ -190,17 +192,17 @@ void TFrmMen_Anexo_IV::SpeedButton1Click() {
     const auto [xNome, wNome] = PosicaoColuna(l, QStringLiteral("CATEGORIA"));
 
     GrupoRelatorio g = adicionaGrupo(def, l, QStringLiteral("PODER"), QStringLiteral("Total Orgão"), valores);
-    g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("PODER"), 0, 25));
+    g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("PODER"), 0, larguraCodigo));
     g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("NPODER"), xNome, wNome));
     g = adicionaGrupo(def, l, QStringLiteral("ORGAO"), QStringLiteral("Total Unidade"), valores, false);
-    g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("ORGAO"), 0, 25));
+    g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("ORGAO"), 0, larguraCodigo));
     g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("NORGAO"), xNome, wNome));
     g = adicionaGrupo(def, l, QStringLiteral("CODLO"), QStringLiteral("Total Local"), valores);
-    g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("CODLO"), 0, 25));
+    g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("CODLO"), 0, larguraCodigo));
     g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("UNIDADE"), xNome, wNome));
     g = adicionaGrupo(def, l, QStringLiteral("CFPRO"), QStringLiteral("Total Funcional (Projeto/Atividade)"),
                       valores);
-    g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("CFPRO"), 0, xNome));
+    g.cabecalho->elements.push_back(campoCabecalho(QStringLiteral("CFPRO"), 0, xNome - 2 * FolgaColuna));
     ElementDef titulo = elementoBanda(ElementKind::Label, QStringLiteral("ppTituloFuncional"), xNome, wNome);
     g.cabecalho->elements.push_back(titulo);
     g.cabecalho->beforePrint = QStringLiteral("ppGroupHeaderCFPROBeforePrint");

@@ -624,6 +624,11 @@ const QString PipelineDados = QStringLiteral("ppDBPipeline1");
 const QString PipelineCliente = QStringLiteral("ppDBPipeline3");
 const QString PipelineLogo = QStringLiteral("ppLogo");
 
+// Value columns of a side: wide enough for a bold total of hundreds of millions.
+constexpr double kXMes = 60;
+constexpr double kXTotal = 81;
+constexpr double kLarguraValor = 20;
+
 report::ReportDef DefinicaoFinanceiro(const CabecalhoFinanceiro& c) {
     report::ReportDef def;
     def.name = QStringLiteral("Relatorio");
@@ -665,10 +670,10 @@ report::ReportDef DefinicaoFinanceiro(const CabecalhoFinanceiro& c) {
         const double x0 = s * lado;
         cab.elements.push_back(
             texto(QStringLiteral("ppLado%1").arg(s), QString::fromLatin1(lados[s]), x0, yCap, 60));
-        cab.elements.push_back(texto(QStringLiteral("ppPeriodo%1").arg(s), QStringLiteral("PERIODO"), x0 + 63,
-                                     yCap, 18, 6.5, true, HAlign::Right));
-        cab.elements.push_back(texto(QStringLiteral("ppTotal%1").arg(s), QStringLiteral("TOTAL"), x0 + 82,
-                                     yCap, 18, 6.5, true, HAlign::Right));
+        cab.elements.push_back(texto(QStringLiteral("ppPeriodo%1").arg(s), QStringLiteral("PERIODO"),
+                                     x0 + kXMes, yCap, kLarguraValor, 6.5, true, HAlign::Right));
+        cab.elements.push_back(texto(QStringLiteral("ppTotal%1").arg(s), QStringLiteral("TOTAL"),
+                                     x0 + kXTotal, yCap, kLarguraValor, 6.5, true, HAlign::Right));
     }
     cab.elements.push_back(item(ElementKind::Line, QStringLiteral("ppLinhaCab2"), 0, yCap + 4, largura, 0));
 
@@ -680,11 +685,11 @@ report::ReportDef DefinicaoFinanceiro(const CabecalhoFinanceiro& c) {
         const QString p = s == 0 ? QStringLiteral("RE_") : QStringLiteral("DE_");
         det.elements.push_back(
             dado(p + QStringLiteral("CODIGO"), PipelineDados, p + QStringLiteral("CODIGO"), x0, 0, 10));
-        det.elements.push_back(
-            dado(p + QStringLiteral("NOME"), PipelineDados, p + QStringLiteral("NOME"), x0 + 10, 0, 53));
+        det.elements.push_back(dado(p + QStringLiteral("NOME"), PipelineDados, p + QStringLiteral("NOME"),
+                                    x0 + 10, 0, kXMes - 11));
         for (const auto& [f, x] :
-             {std::pair{QStringLiteral("MES"), 63.0}, std::pair{QStringLiteral("TOTAL"), 82.0}}) {
-            ElementDef v = dado(p + f, PipelineDados, p + f, x0 + x, 0, 18, HAlign::Right);
+             {std::pair{QStringLiteral("MES"), kXMes}, std::pair{QStringLiteral("TOTAL"), kXTotal}}) {
+            ElementDef v = dado(p + f, PipelineDados, p + f, x0 + x, 0, kLarguraValor, HAlign::Right);
             v.displayFormat = FormatoValor;
             det.elements.push_back(v);
         }

@@ -661,15 +661,15 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
     l.coresAlternadas = false;
     l.rotuloTotal = QStringLiteral("TOTAL");
     l.colunas = {Coluna(QStringLiteral("GRUPO"), QStringLiteral("VINGRUPO"), 16),
-                 Coluna(QStringLiteral("NOME GRUPO"), QStringLiteral("VINGRUPONOME"), 82),
-                 colunaValor(QStringLiteral("Empenhado"), QStringLiteral("EMP"), 31, FormatoValor),
-                 colunaValor(QStringLiteral("Liquidado"), QStringLiteral("VALIQ"), 31, FormatoValor),
-                 colunaValor(QStringLiteral("Pago"), QStringLiteral("VAPAG"), 31, FormatoValor, false),
-                 colunaValor(QStringLiteral("Liquidado"), QStringLiteral("APAGARLIQ"), 31, FormatoValor, true,
+                 Coluna(QStringLiteral("NOME GRUPO"), QStringLiteral("VINGRUPONOME"), 70),
+                 colunaValor(QStringLiteral("Empenhado"), QStringLiteral("EMP"), 33, FormatoValor),
+                 colunaValor(QStringLiteral("Liquidado"), QStringLiteral("VALIQ"), 33, FormatoValor),
+                 colunaValor(QStringLiteral("Pago"), QStringLiteral("VAPAG"), 33, FormatoValor, false),
+                 colunaValor(QStringLiteral("Liquidado"), QStringLiteral("APAGARLIQ"), 33, FormatoValor, true,
                              QStringLiteral("A Pagar")),
-                 colunaValor(QStringLiteral("Total"), QStringLiteral("APAGAR"), 31, FormatoValor, true,
+                 colunaValor(QStringLiteral("Total"), QStringLiteral("APAGAR"), 33, FormatoValor, true,
                              QStringLiteral("A Pagar")),
-                 colunaValor(QStringLiteral("Financeira"), QStringLiteral("SALDO"), 31, FormatoValor, true,
+                 colunaValor(QStringLiteral("Financeira"), QStringLiteral("SALDO"), 33, FormatoValor, true,
                              QStringLiteral("Disponibilidade"))};
     report::Report& r = CriaRelatorio(l, CdsRelatorio);
     report::ReportDef& def = r.definition();
@@ -683,15 +683,15 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
     cab.elements.push_back(rotulo(QStringLiteral("ppCapNomeCodigo"),
                                   QStringLiteral("NOME DO CÓDIGO DE APLICAÇÃO"), 24, topo, 90));
     cab.elements.push_back(
-        rotulo(QStringLiteral("ppCapBalco"), QStringLiteral("COD.BALCO"), 8, topo + 4, 20));
+        rotulo(QStringLiteral("ppCapBalco"), QStringLiteral("COD.BALCO"), 8, topo + 4, 25));
     cab.elements.push_back(rotulo(QStringLiteral("ppCapTitulo"), QStringLiteral("TITULO"), 34, topo + 4, 90));
     cab.elements.push_back(rotulo(QStringLiteral("ppCapBanco"), QStringLiteral("BANCO"), 12, topo + 8, 60));
     cab.elements.push_back(rotulo(QStringLiteral("ppCapConta"), QStringLiteral("CONTA"), 72, topo + 8, 30));
     cab.elements.push_back(
         rotulo(QStringLiteral("ppCapRecurso"), QStringLiteral("RECURSO"), 102, topo + 8, 30));
-    cab.elements.push_back(rotulo(QStringLiteral("ppCapSaldo"), QStringLiteral("Saldo da Conta"),
-                                  PosicaoColuna(l, QStringLiteral("SALDO")).first, topo + 8, 31,
-                                  HAlign::Right));
+    const auto [xSaldo, wSaldo] = PosicaoColuna(l, QStringLiteral("SALDO"));
+    cab.elements.push_back(rotulo(QStringLiteral("ppCapSaldo"), QStringLiteral("Saldo da Conta"), xSaldo,
+                                  topo + 8, wSaldo, HAlign::Right));
 
     // Group headers (silver): code, name and the totals computed ahead.
     const double largura = def.page.contentWidth();
@@ -733,18 +733,17 @@ void TFRMDISPONIVEL::SpeedButton1Click() {
     soma.resetGroup = g.name;
     soma.lookAhead = true;
     sub.variables.push_back(soma);
-    const double xSaldo = PosicaoColuna(l, QStringLiteral("SALDO")).first;
     report::BandDef& subCab = sub.addBand(BandKind::GroupHeader, 4.5, g.name);
     subCab.name = QStringLiteral("ppGroupHeaderCOD");
     subCab.elements.push_back(campoDe(QStringLiteral("ppCOD"), QStringLiteral("COD"), 8, 0.25, 20));
     subCab.elements.push_back(campoDe(QStringLiteral("ppTIT"), QStringLiteral("TIT"), 34, 0.25, 90));
-    subCab.elements.push_back(somaDe(soma.name, {xSaldo, 31}, 0.25, FormatoValor));
+    subCab.elements.push_back(somaDe(soma.name, {xSaldo, wSaldo}, 0.25, FormatoValor));
     report::BandDef& subDet = sub.addBand(BandKind::Detail, 4.5);
     subDet.name = QStringLiteral("ppDetailBandDisp");
     for (ElementDef e : {campoDe(QStringLiteral("ppBANCO"), QStringLiteral("BANCO"), 12, 0.25, 60),
                          campoDe(QStringLiteral("ppCONTA"), QStringLiteral("CONTA"), 72, 0.25, 30),
                          campoDe(QStringLiteral("ppRECUR"), QStringLiteral("RECUR"), 102, 0.25, 30),
-                         campoDe(QStringLiteral("ppSALDO"), QStringLiteral("SALDO"), xSaldo, 0.25, 31,
+                         campoDe(QStringLiteral("ppSALDO"), QStringLiteral("SALDO"), xSaldo, 0.25, wSaldo,
                                  HAlign::Right, FormatoValor)}) {
         e.font.bold = false;
         subDet.elements.push_back(e);

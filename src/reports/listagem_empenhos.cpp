@@ -393,6 +393,12 @@ ElementDef& exige(report::ReportDef& def, const QString& nome) {
 
 }  // namespace
 
+// Group headers: the caption, the code and the name, each clear of the next; room for the longest
+// caption ("Proj.Atividade") and for a code of an account or a CPF.
+constexpr double kXLegendaGrupo = 7.1;
+constexpr double kXCodigoGrupo = 31;
+constexpr double kXNomeGrupo = 56.5;
+
 report::ReportDef DefinicaoListagemEmpenhos() {
     report::ReportDef def;
     def.name = QStringLiteral("RELATORIO");
@@ -474,11 +480,13 @@ report::ReportDef DefinicaoListagemEmpenhos() {
         fundo.backColor = QColor(0xAB, 0xC0, 0xD6);
         h.elements.push_back(fundo);
         h.elements.push_back(linha(QStringLiteral("ppLineGrupo%1").arg(i + 1), 3.9));
-        h.elements.push_back(rotulo(n.descricao, {}, 7.1, 0, 20, 8, true));
-        ElementDef cod = campo(n.codigo, campos[i], 28, 0, 20);
+        h.elements.push_back(
+            rotulo(n.descricao, {}, kXLegendaGrupo, 0, kXCodigoGrupo - kXLegendaGrupo - 0.5, 8, true));
+        ElementDef cod = campo(n.codigo, campos[i], kXCodigoGrupo, 0, kXNomeGrupo - kXCodigoGrupo - 0.5);
         cod.font.bold = true;
         h.elements.push_back(cod);
-        ElementDef nome = elemento(ElementKind::FieldMemo, n.nome, 48.4, 0, 115.4, 4);
+        ElementDef nome =
+            elemento(ElementKind::FieldMemo, n.nome, kXNomeGrupo, 0, kLargura - 30 - kXNomeGrupo, 4);
         nome.field = campos[i] + QStringLiteral("NOME");
         nome.font.size = 7;
         nome.font.bold = true;
@@ -501,9 +509,9 @@ report::ReportDef DefinicaoListagemEmpenhos() {
     det.elements.push_back(
         campo(QStringLiteral("ppDBText2"), QStringLiteral("NUMLIQ"), 18.8, 0, 11, "\\0000"));
     det.elements.push_back(
-        campo(QStringLiteral("ppDBText3"), QStringLiteral("NUMSUB"), 30.2, 0, 8, "\\0000"));
+        campo(QStringLiteral("ppDBText3"), QStringLiteral("NUMSUB"), 30.2, 0, 8.4, "\\0000"));
     det.elements.push_back(
-        campo(QStringLiteral("ppDBText4"), QStringLiteral("TPEM"), 38.1, 0, 6, {}, HAlign::Right));
+        campo(QStringLiteral("ppDBText4"), QStringLiteral("TPEM"), 38.7, 0, 5.4, {}, HAlign::Right));
     det.elements.push_back(campo(QStringLiteral("ppDBText5"), QStringLiteral("TIPO"), 45.8, 0, 8));
     det.elements.push_back(campo(QStringLiteral("ppDBText6"), QStringLiteral("NOME"), 54, 0, 47.6));
     det.elements.push_back(campo(QStringLiteral("ppDBText7"), QStringLiteral("CATEC"), 105.6, 0, 18.5));
@@ -577,6 +585,10 @@ void ConfiguraGrupos(report::ReportDef& def, const std::array<QString, 6>& campo
         cod.field = campos[i];
         nome.field = campos[i] + QStringLiteral("NOME");
         desc.text = legendas[i];
+        // The supplier's code is its name with its number, and its name field does not exist: the
+        // code takes the blank name's room.
+        const bool semNome = campos[i] == QLatin1String("FORNECEDORNOME");
+        cod.width = (semNome ? nome.x + nome.width : nome.x - 0.5) - cod.x;
     }
 }
 

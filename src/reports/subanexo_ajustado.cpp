@@ -107,19 +107,19 @@ void MontaFicha(report::Report& relatorio, const std::vector<LinhaFicha>& linhas
     int i = 0;
     for (const LinhaFicha& l : linhas) {
         det->elements.push_back(elemento(report::ElementKind::Label, QStringLiteral("ppRotulo%1").arg(i), 0,
-                                         y, larguraRotulo, 4.5, l.rotulo, true, 9));
-        double altura = 5;
+                                         y, larguraRotulo, 4, l.rotulo, true, 8));
+        double altura = 4;
         if (!l.nota.isEmpty()) {
             det->elements.push_back(elemento(report::ElementKind::Label, QStringLiteral("ppNota%1").arg(i), 0,
-                                             y + 4.5, larguraRotulo, 4, l.nota, false, 7));
-            altura = 9;
+                                             y + 4, larguraRotulo, 3.2, l.nota, false, 6.5));
+            altura = 7.2;
         }
         report::ElementDef valor;
         if (l.campo.isEmpty() && !l.calculo) {
             // A caption without a value.
         } else if (l.calculo) {
             valor = elemento(report::ElementKind::Label, QStringLiteral("ppLab%1").arg(i), larguraRotulo + 2,
-                             y, largura - larguraRotulo - 2, 4.5, {}, false, 9);
+                             y, largura - larguraRotulo - 2, 4, {}, false, 8);
             valor.onPrint = QStringLiteral("ppLab%1Print").arg(i);
             const auto calculo = l.calculo;
             relatorio.handlers().bind(valor.onPrint, [calculo](report::EventArgs& a) {
@@ -127,13 +127,13 @@ void MontaFicha(report::Report& relatorio, const std::vector<LinhaFicha>& linhas
             });
         } else {
             valor = elemento(report::ElementKind::FieldMemo, QStringLiteral("ppCampo") + l.campo,
-                             larguraRotulo + 2, y, largura - larguraRotulo - 2, 4.5, {}, false, 9);
+                             larguraRotulo + 2, y, largura - larguraRotulo - 2, 4, {}, false, 8);
             valor.field = l.campo;
             valor.displayFormat = l.formato;
             valor.stretch = true;
         }
         if (!valor.name.isEmpty()) det->elements.push_back(valor);
-        y += altura + 1.5;
+        y += altura + 0.8;
         ++i;
     }
     det->height = y + 2;

@@ -5,6 +5,7 @@
 #include "common/routines.h"
 #include "data/data_module.h"
 #include "platform/dataset/work_pulse.h"
+#include "platform/report/text_measurer.h"
 #include "platform/widgets/dialogs.h"
 #include "reports/elementos_relatorio.h"
 
@@ -22,6 +23,7 @@ using report::HAlign;
 
 const QString FormatoValor = QStringLiteral("#,0.00;-#,0.00");
 const QString FormatoEmpenho = QStringLiteral("#000000");
+const double FolgaColuna = 0.8;
 const QString PipelineCabecalho = QStringLiteral("Dados_Cabecalho");
 const QString PipelineAssinatura = QStringLiteral("DBPAssinatura");
 
@@ -80,7 +82,7 @@ QString AdicionaSomaGrupo(report::ReportDef& def, const QString& campoGrupo, con
 std::pair<double, double> PosicaoColuna(const LayoutAnexo& layout, const QString& campo) {
     double x = 0;
     for (const ColunaAnexo& c : layout.colunas) {
-        if (c.campo == campo) return {x, c.largura};
+        if (c.campo == campo) return {x + FolgaColuna, c.largura - 2 * FolgaColuna};
         x += c.largura;
     }
     return {0, 0};
@@ -121,8 +123,19 @@ report::ReportDef DefinicaoAnexo(const LayoutAnexo& layout) {
     // Header: titles, entity, period and group, then the column captions.
     const bool temGrupos = std::any_of(layout.colunas.begin(), layout.colunas.end(),
                                        [](const ColunaAnexo& c) { return !c.grupo.isEmpty(); });
+    // Captions wrap in their column: the box holds as many lines as the longest needs.
+    const report::FontTextMeasurer medidor;
+    report::FontDef fonteTitulo;
+    fonteTitulo.size = 7;
+    fonteTitulo.bold = true;
+    int linhas = 1;
+    for (const ColunaAnexo& c : layout.colunas)
+        linhas = std::max(
+            linhas,
+            static_cast<int>(medidor.wrap(c.titulo, fonteTitulo, c.largura - 2 * FolgaColuna).size()));
+    const double maisLinhas = 3.0 * (linhas - 1);
     const double topoCaixa = 27;
-    const double alturaCaixa = temGrupos ? 9 : 5;
+    const double alturaCaixa = (temGrupos ? 9 : 5) + maisLinhas;
     // Bands first: adding a band may move the others.
     def.addBand(BandKind::PageHeader, topoCaixa + alturaCaixa + 1);
     def.addBand(BandKind::Detail, 4.5);
@@ -178,17 +191,20 @@ report::ReportDef DefinicaoAnexo(const LayoutAnexo& layout) {
             double w = 0;
             for (std::size_t j = i; j < layout.colunas.size() && layout.colunas[j].grupo == c.grupo; ++j)
                 w += layout.colunas[j].largura;
-            cab.elements.push_back(rotulo(QStringLiteral("ppGrupo%1").arg(i), c.grupo, x, topoCaixa + 0.5, w,
-                                          4, HAlign::Center, 7, true));
+            cab.elements.push_back(rotulo(QStringLiteral("ppGrupo%1").arg(i), c.grupo, x + FolgaColuna,
+                                          topoCaixa + 0.5, w - 2 * FolgaColuna, 4, HAlign::Center, 7, true));
         }
+        // Texts keep clear of the column's edges, so neighbouring cells never touch.
+        const double xTexto = x + FolgaColuna;
+        const double wTexto = c.largura - 2 * FolgaColuna;
         const double yTitulo = temGrupos && !c.grupo.isEmpty() ? topoCaixa + 4.5 : topoCaixa + 0.5;
-        ElementDef t = rotulo(QStringLiteral("ppTituloColuna%1").arg(i), c.titulo, x, yTitulo, c.largura,
-                              temGrupos && c.grupo.isEmpty() ? 8 : 4, c.alinhamento, 7, true);
+        ElementDef t = rotulo(QStringLiteral("ppTituloColuna%1").arg(i), c.titulo, xTexto, yTitulo, wTexto,
+                              (temGrupos && c.grupo.isEmpty() ? 8 : 4) + maisLinhas, c.alinhamento, 7, true);
         t.wordWrap = true;
         cab.elements.push_back(t);
 
         ElementDef f =
-            campo(QStringLiteral("ppCampo") + c.campo, {}, c.campo, x, 0.25, c.largura, 4, c.alinhamento);
+            campo(QStringLiteral("ppCampo") + c.campo, {}, c.campo, xTexto, 0.25, wTexto, 4, c.alinhamento);
         f.displayFormat = c.formato;
         f.font.size = 7;
         if (c.quebraLinha) {
@@ -205,7 +221,7 @@ report::ReportDef DefinicaoAnexo(const LayoutAnexo& layout) {
             v.field = c.campo;
             def.variables.push_back(v);
             ElementDef s =
-                elemento(ElementKind::Variable, QStringLiteral("ppTotal") + c.campo, x, 1, c.largura, 4);
+                elemento(ElementKind::Variable, QStringLiteral("ppTotal") + c.campo, xTexto, 1, wTexto, 4);
             s.variable = v.name;
             s.displayFormat = c.formato;
             s.align = HAlign::Right;

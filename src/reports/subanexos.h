@@ -58,6 +58,8 @@ struct ColunaAnexo {
 
 extern const QString FormatoValor;    // "#,0.00;-#,0.00"
 extern const QString FormatoEmpenho;  // "#000000"
+// Millimetres between a column's edge and its texts (captions, values, totals).
+extern const double FolgaColuna;
 
 // A column with everything given.
 ColunaAnexo Coluna(const QString& titulo, const QString& campo, double largura, const QString& formato = {},
@@ -77,7 +79,8 @@ struct LayoutAnexo {
     QString bandaDetalhe = QStringLiteral("ppDetailBand1");
 };
 
-// Left edge and width of the column of `campo`; {0, 0} when the layout has none.
+// Left edge and width of the texts of the column of `campo` (inside its margins); {0, 0} when the
+// layout has none.
 std::pair<double, double> PosicaoColuna(const LayoutAnexo& layout, const QString& campo);
 
 // Appends the group "Grupo" + campo on the field `campo`; the reference lasts until the next group.

@@ -499,7 +499,7 @@ TEST_F(EmpenhosTest, LayoutPadraoGravadoSubstituiODesenhoMasNaoAOrdem) {
     // A stored default layout: level 1 breaks by function, and a detail label bound to the
     // published print handler.
     report::ReportDef gravado = DefinicaoListagemEmpenhos();
-    ConfiguraGrupos(gravado, {"FUNCAO", "", "", "", "", ""}, {"FUNCAO GRAVADA", "", "", "", "", ""});
+    ConfiguraGrupos(gravado, {"FUNCAO", "", "", "", "", ""}, {"GRAVADA", "", "", "", "", ""});
     report::ElementDef rot;
     rot.kind = report::ElementKind::Label;
     rot.name = "ppLabel9";
@@ -520,22 +520,22 @@ TEST_F(EmpenhosTest, LayoutPadraoGravadoSubstituiODesenhoMasNaoAOrdem) {
     ASSERT_EQ(l.Executa(s), ListagemEmpenhos::Resultado::Impresso);
     const QString t = junta(captura);
     // Rows still in entity order; the breaks are the stored layout's.
-    emOrdem(t, {"FUNCAO GRAVADA",
+    emOrdem(t, {"GRAVADA",
                 "04",
                 "ADMINISTRACAO",
                 "300,30",
                 "00001",
                 QString::fromUtf8("ORÇAMENTÁRIA"),
                 "00002",
-                "FUNCAO GRAVADA",
+                "GRAVADA",
                 "12",
                 "310,00",
                 "00003",
-                "FUNCAO GRAVADA",
+                "GRAVADA",
                 "01",
                 "50,05",
                 "00005",
-                "FUNCAO GRAVADA",
+                "GRAVADA",
                 "04",
                 "400,40",
                 "00004",

@@ -33,6 +33,7 @@ void PageModel::resolvePageCount() {
         for (auto& item : page.items)
             if (item.needsPageCount) {
                 item.text.replace(QStringLiteral("{pages}"), count);
+                item.text.replace(QStringLiteral("{pages:00}"), count.rightJustified(2, u'0'));
                 item.needsPageCount = false;
             }
 }

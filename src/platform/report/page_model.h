@@ -22,6 +22,9 @@ struct PageItem {
     HAlign align = HAlign::Left;
     bool filled = false;          // Rect: brush present
     bool needsPageCount = false;  // text still holds "{pages}" until the model is complete
+    bool caption = false;         // Text of a label or memo: fixed in the layout or set by a handler
+    bool cut = false;             // Text shortened at its element's edge (or its last lines left out)
+    bool wider = false;           // Text of a number wider than its element: printed whole, never cut
     int font = -1;                // index into PageModel::fonts()
     int image = -1;               // index into PageModel::images()
     QRectF rect;                  // Line: from topLeft() to bottomRight()
@@ -39,6 +42,8 @@ struct PageItem {
 
 struct Page {
     std::vector<PageItem> items;
+    int rows = 0;          // detail bands printed on the page
+    bool summary = false;  // a report's summary (totals, signatures) printed on the page
 };
 
 // The generated report: pages of items, ready for the painters and exporters.
@@ -61,7 +66,8 @@ class PageModel {
     int imageIndex(const QByteArray& bytes);
     const std::vector<QImage>& images() const { return images_; }
 
-    // Replaces "{pages}" by the page count in the items that wait for it.
+    // Replaces "{pages}" (and "{pages:00}", two digits) by the page count in the items that wait
+    // for it.
     void resolvePageCount();
 
     // Helpers for callers and tests: text items of a page, top to bottom, left to right.

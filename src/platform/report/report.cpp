@@ -15,7 +15,9 @@ Report::~Report() = default;
 
 PageModel Report::generate(const GenerateOptions& options) {
     if (!measurer_) measurer_ = std::make_unique<FontTextMeasurer>();
-    return ReportGenerator(def_, pipelines_, handlers_, *measurer_).generate(options);
+    PageModel model = ReportGenerator(def_, pipelines_, handlers_, *measurer_).generate(options);
+    if (observer_) observer_(model);
+    return model;
 }
 
 int Report::preview(QWidget* parent) {

@@ -7,6 +7,7 @@
 #include "platform/report/report_handlers.h"
 #include "platform/report/text_measurer.h"
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -42,6 +43,10 @@ class Report {
     void setOutputFileName(const QString& path) { outputFileName_ = path; }
 
     PageModel generate(const GenerateOptions& options = {});
+    // Told of every page model the report generates, before it is shown, printed or written.
+    void setGeneratedObserver(std::function<void(const PageModel&)> observer) {
+        observer_ = std::move(observer);
+    }
     // Generates (firing the preview-created event first) and shows the modal, maximised preview.
     int preview(QWidget* parent = nullptr);
     void print(QPrinter& printer);
@@ -60,6 +65,7 @@ class Report {
     PipelineSet pipelines_;
     HandlerRegistry handlers_;
     std::unique_ptr<TextMeasurer> measurer_;
+    std::function<void(const PageModel&)> observer_;
 };
 
 }  // namespace report

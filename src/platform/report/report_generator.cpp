@@ -32,6 +32,8 @@ struct BandInstance {
     double height = 0;
     double xOffset = 0;
     bool detail = false;
+    bool groupHeader = false;
+    bool withRows = false;  // a summary: printed on the page of the last rows, never alone
     std::vector<BandItem> items;
 };
 
@@ -131,6 +133,7 @@ class Paginator {
 
     void startPage() {
         model_.pages().emplace_back();
+        placed_.clear();
         open_ = true;
         y_ = setup_.marginTop;
         PageBandSource* src = sources_.empty() ? nullptr : sources_.back();
@@ -178,6 +181,7 @@ class Paginator {
         BandInstance a, b;
         a.xOffset = b.xOffset = inst.xOffset;
         a.detail = b.detail = inst.detail;
+        a.groupHeader = b.groupHeader = inst.groupHeader;
         a.height = cut;
         double bHeight = std::max(0.0, inst.height - cut);
         for (const auto& bi : inst.items) {
@@ -221,8 +225,17 @@ class Paginator {
             const double rem = bottom() - y_;
             if (inst.height <= rem + kEps) {
                 placeRaw(inst);
-                if (markContent) contentOnPage_ = true;
+                if (markContent) {
+                    contentOnPage_ = true;
+                    placed_.push_back({std::move(inst), model_.pages().back().items.size(), y_});
+                }
                 return;
+            }
+            if (inst.withRows && contentOnPage_) {
+                // The summary does not fit under the last rows: the last row (with the group header
+                // above it and what follows it) moves over with it.
+                moveLastRowsOver();
+                continue;
             }
             if (splittable(inst) && rem > 0) {
                 auto [head, tail] = split(inst, rem);
@@ -245,6 +258,29 @@ class Paginator {
         }
     }
 
+    // Takes the last detail band of the page, with the group headers just above it and the bands
+    // after it, off the page and places them on a new one; only a new page when no row can move
+    // (none, or nothing would stay above it).
+    void moveLastRowsOver() {
+        std::size_t k = placed_.size();
+        while (k > 0 && !placed_[k - 1].inst.detail) --k;
+        if (k > 0) --k;
+        while (k > 0 && placed_[k - 1].inst.groupHeader) --k;
+        std::vector<BandInstance> moved;
+        if (k > 0 && k < placed_.size()) {
+            for (std::size_t i = k; i < placed_.size(); ++i) moved.push_back(std::move(placed_[i].inst));
+            Page& page = model_.pages().back();
+            for (const BandInstance& b : moved)
+                if (b.detail) --page.rows;
+            const std::size_t first = placed_[k - 1].endItem;
+            page.items.erase(page.items.begin() + static_cast<std::ptrdiff_t>(first), page.items.end());
+            y_ = placed_[k - 1].endY;
+            placed_.resize(k);
+        }
+        newPage();
+        for (BandInstance& b : moved) place(std::move(b));
+    }
+
     void placeRaw(const BandInstance& inst) {
         Page& page = model_.pages().back();
         const QString pageText = QString::number(model_.pageCount());
@@ -262,7 +298,11 @@ class Paginator {
             }
             page.items.push_back(std::move(item));
         }
-        if (inst.detail) firstDetail_ = false;
+        if (inst.detail) {
+            firstDetail_ = false;
+            ++page.rows;
+        }
+        if (inst.withRows) page.summary = true;
         y_ += inst.height;
     }
 
@@ -314,8 +354,16 @@ class Paginator {
         }
     }
 
+    // A content band on the open page: where its items and its room end.
+    struct Placed {
+        BandInstance inst;
+        std::size_t endItem = 0;
+        double endY = 0;
+    };
+
     PageModel& model_;
     PageSetup setup_;
+    std::vector<Placed> placed_;
     std::vector<PageBandSource*> sources_;
     std::vector<std::unique_ptr<Block>> blocks_;
     BandInstance pendingTitle_;
@@ -694,6 +742,8 @@ class Run : public ReportContext, public PageBandSource {
         out = layoutBand(*band);
         out.xOffset = xOffset_;
         out.detail = kind == BandKind::Detail;
+        out.groupHeader = kind == BandKind::GroupHeader;
+        out.withRows = kind == BandKind::Summary && mode_ != Mode::Child;
         currentBand_ = band;
         if (kind == BandKind::PageHeader || kind == BandKind::PageFooter || kind == BandKind::ColumnHeader) {
             fire(band->afterPrint);
@@ -741,7 +791,43 @@ class Run : public ReportContext, public PageBandSource {
         bool repeated = false;
         bool pageVars = false;
         bool needsPageCount = false;
+        bool cut = false;
+        bool wider = false;
     };
+
+    // A line wider than its element is cut at the element's edge; a number is never cut (it
+    // prints whole and is marked, its element being too narrow).
+    void fitLine(Laid& l) const {
+        const ElementDef& e = *l.e;
+        QString& line = l.lines.front();
+        if (e.width <= 0 || line.isEmpty() || s_.measurer.textWidth(line, e.font) <= e.width + kEps) return;
+        if (isNumberText(line)) {
+            l.wider = true;
+            return;
+        }
+        int fits = 0, over = static_cast<int>(line.size());
+        while (over - fits > 1) {
+            const int mid = (fits + over) / 2;
+            if (s_.measurer.textWidth(line.left(mid), e.font) <= e.width + kEps)
+                fits = mid;
+            else
+                over = mid;
+        }
+        line = line.left(fits);
+        l.cut = true;
+    }
+
+    // Amounts, codes and dates: digits with their separators and signs.
+    static bool isNumberText(const QString& t) {
+        bool digit = false;
+        for (const QChar c : t) {
+            if (c.isDigit())
+                digit = true;
+            else if (!QStringView(u".,-+/()%$R: ").contains(c))
+                return false;
+        }
+        return digit;
+    }
 
     static bool isMemo(const ElementDef& e) {
         return e.kind == ElementKind::Memo || e.kind == ElementKind::FieldMemo;
@@ -799,7 +885,7 @@ class Run : public ReportContext, public PageBandSource {
                 lastValues_[&e] = raw;
             }
             l.pageVars = l.text.contains(QStringLiteral("{page"));
-            l.needsPageCount = l.text.contains(QStringLiteral("{pages}"));
+            l.needsPageCount = l.text.contains(QStringLiteral("{pages"));
             l.height = e.height;
             const bool textual = e.kind == ElementKind::Label || e.kind == ElementKind::Field || isMemo(e) ||
                                  e.kind == ElementKind::Variable || e.kind == ElementKind::SystemVar;
@@ -815,10 +901,14 @@ class Run : public ReportContext, public PageBandSource {
                     } else {
                         const int fit =
                             std::max(1, static_cast<int>(std::floor(e.height / l.lineHeight + kEps)));
-                        if (l.lines.size() > fit) l.lines = l.lines.mid(0, fit);
+                        if (l.lines.size() > fit) {
+                            l.lines = l.lines.mid(0, fit);
+                            l.cut = true;
+                        }
                     }
                 } else {
                     l.lines = QStringList{l.text};
+                    if (!l.pageVars) fitLine(l);
                 }
             }
             out.push_back(std::move(l));
@@ -932,6 +1022,9 @@ class Run : public ReportContext, public PageBandSource {
                     it.number = l.number;
                     if (l.number.isValid()) it.numberFormat = e.displayFormat;
                     it.needsPageCount = l.needsPageCount;
+                    it.caption = e.kind == ElementKind::Label || e.kind == ElementKind::Memo;
+                    it.cut = l.cut;
+                    it.wider = l.wider;
                     it.rect = QRectF(e.x, y, e.width, l.stretches ? l.height : e.height);
                     bi.splitLines = l.stretches;
                     bi.repeated = l.repeated;

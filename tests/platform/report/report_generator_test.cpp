@@ -533,3 +533,116 @@ TEST_F(GeneratorTest, RegionsBackgroundsAndImages) {
     ASSERT_GE(pic->image, 0);
     EXPECT_EQ(m.images()[static_cast<std::size_t>(pic->image)].size(), QSize(20, 10));
 }
+
+// A text wider than its element is cut at the element's edge, or keeps the lines its element's
+// height holds; a number is never cut: it prints whole and is marked wider than its element.
+// (Fixed measure: 8-point characters are 1.41 mm wide, lines 3.39 mm high.)
+TEST_F(GeneratorTest, TextsFitTheirElementsAndNumbersAreNeverCut) {
+    MemoryPipeline data({"NOME", "VALOR", "CODIGO"});
+    data.appendRow({"SECRETARIA DE ADMINISTRACAO", money("1234567.89"), "04.122.0002.2003"});
+    pipelines.insert("dados", &data);
+    ReportDef def = a4();
+    def.pipeline = "dados";
+    BandDef& d = def.addBand(BandKind::Detail, 20);
+    d.elements.push_back(label("curto", "ABC", 0, 0, 10));
+    d.elements.push_back(label("longo", "ABCDEFGHIJ", 20, 0, 10));
+    d.elements.push_back(field("nome", "NOME", 40, 0, 10));
+    d.elements.push_back(field("valor", "VALOR", 60, 0, 10, "#,0.00;-#,0.00"));
+    d.elements.push_back(field("codigo", "CODIGO", 80, 0, 10));
+    ElementDef umaLinha = label("umaLinha", "Créditos Especiais", 100, 0, 14, 4);
+    umaLinha.wordWrap = true;
+    d.elements.push_back(umaLinha);
+    ElementDef duasLinhas = label("duasLinhas", "Créditos Especiais", 120, 0, 14, 8);
+    duasLinhas.wordWrap = true;
+    d.elements.push_back(duasLinhas);
+    d.elements.push_back(memo("memo", "Créditos Especiais", 140, 0, 14, 4));
+    const PageModel m = generate(def);
+
+    const struct {
+        const char* nome;
+        const char* texto;
+        bool cortado, largo, legenda;
+    } casos[] = {
+        {"curto", "ABC", false, false, true},
+        {"longo", "ABCDEFG", true, false, true},
+        {"nome", "SECRETA", true, false, false},
+        {"valor", "1.234.567,89", false, true, false},
+        {"codigo", "04.122.0002.2003", false, true, false},
+        {"umaLinha", "Créditos", true, false, true},
+        {"duasLinhas", "Créditos\nEspeciais", false, false, true},
+        {"memo", "Créditos\nEspeciais", false, false, true},
+    };
+    for (const auto& c : casos) {
+        const PageItem* i = m.findText(0, QString::fromLatin1(c.nome));
+        ASSERT_TRUE(i) << c.nome;
+        EXPECT_EQ(i->text, QString::fromUtf8(c.texto)) << c.nome;
+        EXPECT_EQ(i->cut, c.cortado) << c.nome;
+        EXPECT_EQ(i->wider, c.largo) << c.nome;
+        EXPECT_EQ(i->caption, c.legenda) << c.nome;
+    }
+}
+
+// "{page:00}" and "{pages:00}" print the page number and the page count with two digits.
+TEST_F(GeneratorTest, PageNumberAndCountWithTwoDigits) {
+    MemoryPipeline data({"N"});
+    for (int i = 0; i < 3; ++i) data.appendRow({i});
+    pipelines.insert("dados", &data);
+    ReportDef def = a4();
+    def.pipeline = "dados";
+    ElementDef pagina = systemVar("pagina", SystemVarKind::PageNofM, 0, 0);
+    pagina.text = "Pag. {page:00} de {pages:00}";
+    def.addBand(BandKind::PageHeader, 5).elements.push_back(pagina);
+    def.addBand(BandKind::Detail, 150).elements.push_back(field("n", "N", 0, 0));
+    const PageModel m = generate(def);
+    ASSERT_EQ(m.pageCount(), 3);
+    EXPECT_EQ(textsOf(m, "pagina"), (QStringList{"Pag. 01 de 03", "Pag. 02 de 03", "Pag. 03 de 03"}));
+}
+
+// The summary (totals and signatures) never prints on a page of its own: when it does not fit
+// under the last rows, the last row moves over with it, and the group header just above that row
+// moves too; a row alone on its page stays, and the summary then starts the next page.
+TEST_F(GeneratorTest, SummaryStaysWithTheLastRows) {
+    const struct {
+        const char* caso;
+        int linhas;
+        double alturaLinha;
+        const char* grupoNovo;  // row whose group starts there (its header above it)
+        QStringList pagina1, pagina2;
+    } casos[] = {
+        {"cabe", 3, 30, nullptr, {"1", "2", "3", "TOTAL"}, {}},
+        {"ultima linha vai junto", 8, 30, nullptr, {"1", "2", "3", "4", "5", "6", "7"}, {"8", "TOTAL"}},
+        {"com o cabeçalho do grupo",
+         8,
+         30,
+         "8",
+         {"A", "1", "2", "3", "4", "5", "6", "7"},
+         {"B", "8", "TOTAL"}},
+        {"linha sozinha fica", 1, 240, nullptr, {"1"}, {"TOTAL"}},
+    };
+    for (const auto& c : casos) {
+        MemoryPipeline data({"N", "G"});
+        for (int i = 1; i <= c.linhas; ++i)
+            data.appendRow({QString::number(i),
+                            c.grupoNovo && i >= QString::fromLatin1(c.grupoNovo).toInt() ? "B" : "A"});
+        pipelines.insert("dados", &data);
+        ReportDef def = a4();
+        def.pipeline = "dados";
+        def.addBand(BandKind::PageHeader, 10).elements.push_back(label("cab", "CABEÇALHO", 0, 0));
+        if (c.grupoNovo) {
+            def.groups.push_back({"g", "G", {}, false, false});
+            def.addBand(BandKind::GroupHeader, 5, "g").elements.push_back(field("grupo", "G", 0, 0));
+        }
+        def.addBand(BandKind::Detail, c.alturaLinha).elements.push_back(field("linha", "N", 0, 0));
+        def.addBand(BandKind::Summary, 40).elements.push_back(label("total", "TOTAL", 0, 0));
+        const PageModel m = generate(def);
+        SCOPED_TRACE(c.caso);
+        ASSERT_EQ(m.pageCount(), c.pagina2.isEmpty() ? 1 : 2);
+        QStringList p1 = m.texts(0), p2 = m.pageCount() > 1 ? m.texts(1) : QStringList();
+        p1.removeAll("CABEÇALHO");
+        p2.removeAll("CABEÇALHO");
+        EXPECT_EQ(p1, c.pagina1);
+        EXPECT_EQ(p2, c.pagina2);
+        // Nothing of the moved rows is left behind on the first page.
+        EXPECT_EQ(m.textItems(0).size(), static_cast<std::size_t>(c.pagina1.size() + 1));
+    }
+}
