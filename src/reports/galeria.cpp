@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -26,14 +27,17 @@
 
 namespace galeria {
 
-ImpressaoPdf::ImpressaoPdf(TDM& dm, QString pasta)
-    : dm_(dm), pasta_(std::move(pasta)), anterior_(dm.MostraRelatorio) {
+ImpressaoPdf::ImpressaoPdf(TDM& dm, QString pasta, ObservadorPaginas observador)
+    : dm_(dm), pasta_(std::move(pasta)), observador_(std::move(observador)), anterior_(dm.MostraRelatorio) {
     dm_.MostraRelatorio = [this](report::Report& r) {
         ++vezes_;
         const QString nome = vezes_ == 1 ? nome_ : nome_ + QStringLiteral("-%1").arg(vezes_);
         const QString arquivo = QDir(pasta_).filePath(nome + QStringLiteral(".pdf"));
         r.setDevice(report::ReportDevice::Pdf);
         r.setOutputFileName(arquivo);
+        if (observador_)
+            r.setGeneratedObserver([this, arquivo](const report::PageModel& m) { observador_(arquivo, m); });
+        const auto solta = qScopeGuard([&r] { r.setGeneratedObserver({}); });
         r.printToDevice();
         arquivos_ << arquivo;
     };
@@ -131,11 +135,12 @@ QString prefixo(AbaAnexos aba) {
 }  // namespace
 
 std::vector<ItemGaleria> Imprime(TDM& dm, const QString& pasta, int mes,
-                                 const std::function<void(const QString&)>& progresso) {
+                                 const std::function<void(const QString&)>& progresso,
+                                 const ObservadorPaginas& observador) {
     QDir().mkpath(pasta);
     RespostasGaleria respostas;
     ui::ScopedDialogs dialogos(respostas);
-    ImpressaoPdf impressao(dm, pasta);
+    ImpressaoPdf impressao(dm, pasta, observador);
     const int ano = dm.ExercicioAtual.toInt();
     const QDate inicio(ano > 0 ? ano : QDate::currentDate().year(), mes, 1);
     ModaisGaleria modais(inicio.addMonths(1).addDays(-1));

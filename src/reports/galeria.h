@@ -15,17 +15,21 @@ class TDM;
 class QWidget;
 
 namespace report {
+class PageModel;
 class Report;
-}
+}  // namespace report
 
 namespace galeria {
+
+// Told of each PDF file written and the pages it was written from.
+using ObservadorPaginas = std::function<void(const QString& arquivo, const report::PageModel& paginas)>;
 
 // While alive, every report printed through TDM::RBPrint goes to its PDF device, writing
 // `pasta`/<name>.pdf; the name is given before each run (a second report of the same run gets
 // "-2", "-3"...).
 class ImpressaoPdf {
   public:
-    ImpressaoPdf(TDM& dm, QString pasta);
+    ImpressaoPdf(TDM& dm, QString pasta, ObservadorPaginas observador = {});
     ~ImpressaoPdf();
     ImpressaoPdf(const ImpressaoPdf&) = delete;
     ImpressaoPdf& operator=(const ImpressaoPdf&) = delete;
@@ -40,6 +44,7 @@ class ImpressaoPdf {
     QString nome_ = QStringLiteral("relatorio");
     int vezes_ = 0;
     QStringList arquivos_;
+    ObservadorPaginas observador_;
     std::function<void(report::Report&)> anterior_;
 };
 
@@ -61,8 +66,10 @@ struct ItemGaleria {
 // among them (their screens filled for the month and printed by their buttons), and the
 // special-funds listing. Messages are answered as a user who goes on
 // (questions with "Não", so reports without signatures print without them). `progresso` is told
-// each caption before it runs. Database errors of one report are kept as its message.
+// each caption before it runs, `observador` of each file written. Database errors of one report
+// are kept as its message.
 std::vector<ItemGaleria> Imprime(TDM& dm, const QString& pasta, int mes,
-                                 const std::function<void(const QString&)>& progresso = {});
+                                 const std::function<void(const QString&)>& progresso = {},
+                                 const ObservadorPaginas& observador = {});
 
 }  // namespace galeria

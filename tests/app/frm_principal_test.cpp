@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "platform/system/pe_version.h"
 #include "png_bytes.h"
+#include "posicoes_pdf.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -438,11 +439,13 @@ TEST_F(MainWindowTest, ErrorLogReportPrintsTheLog) {
 
     int zoom = 0;
     int imagens = 0;
+    report::PageModel impresso;
     w.ImprimeRelatorio = [&](report::Report& r) {
         zoom = r.previewOptions().zoomPercent;
         const report::PageModel m = r.generate();
         for (const report::PageItem& item : m.pages().front().items)
             if (item.kind == report::PageItem::Kind::Image) ++imagens;
+        r.setGeneratedObserver([&](const report::PageModel& p) { impresso = p; });
         r.exportPdf(pdf);
     };
     w.botao("btnErros")->click();
@@ -450,6 +453,9 @@ TEST_F(MainWindowTest, ErrorLogReportPrintsTheLog) {
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(zoom, 80);
     EXPECT_EQ(imagens, 1);
+    // Nothing prints over anything.
+    const QStringList problemas = posicoes::Problemas(pdf, &impresso);
+    EXPECT_TRUE(problemas.isEmpty()) << problemas.join(u'\n').toStdString();
 
     QProcess p;
     p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});

@@ -249,13 +249,7 @@ class GaleriaTest : public RelatorioFixture {
   protected:
     void SetUp() override {
         RelatorioFixture::SetUp();
-        owner().execute("DELETE FROM CADCLI");
-        owner().execute("DELETE FROM VERSAO");
-        demo::Options o;
-        o.year = 2025;
-        demo::DemoGenerator(owner(), o).run();
-        conecta();
-        assinaturasConsolidado();
+        conectaDemo();
     }
 };
 

@@ -3,6 +3,7 @@
 // Fixtures shared by the report tests: the data module on a fresh database of the fiscal year
 // 2025, and runs of forms registered with the annex dispatcher.
 
+#include "demo_generator.h"
 #include "dm_fixture.h"
 #include "reports/anexos.h"
 #include "reports/subanexos.h"
@@ -44,6 +45,18 @@ class RelatorioFixture : public DmFixture {
     void conecta() {
         dm_->Conexao.connect();
         dm_->ExercicioAtual = QStringLiteral("2025");
+    }
+
+    // The demo municipality's year 2025 in the database, connected, with the signatures of the
+    // consolidated scope defined, as in the demo workspace.
+    void conectaDemo() {
+        owner().execute("DELETE FROM CADCLI");
+        owner().execute("DELETE FROM VERSAO");
+        demo::Options o;
+        o.year = 2025;
+        demo::DemoGenerator(owner(), o).run();
+        conecta();
+        assinaturasConsolidado();
     }
 
     // The dispatcher's run for March 2025, consolidated.
