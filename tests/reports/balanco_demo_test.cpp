@@ -38,7 +38,13 @@ struct Balanco {
 Balanco le(const report::PageModel& m) {
     Balanco b;
     QString bloco;
+    bool cabecalho = false;  // a page's header and footer, between the lines of a block that moves on
     for (const QStringList& l : LinhasImpressas(m)) {
+        if (l.first().startsWith(QLatin1String("TCE MS - "))) cabecalho = true;
+        if (cabecalho || l.first().startsWith(QStringLiteral("Página "))) {
+            if (l.first() == QStringLiteral("Código")) cabecalho = false;
+            continue;
+        }
         const int i = l.indexOf(QStringLiteral("Total Geral"));
         if (i >= 0 && i + 1 < l.size())
             if (const auto v = centavos(l[i + 1])) b.totaisGerais.push_back(*v);
