@@ -800,20 +800,25 @@ class Run : public ReportContext, public PageBandSource {
     void fitLine(Laid& l) const {
         const ElementDef& e = *l.e;
         QString& line = l.lines.front();
-        if (e.width <= 0 || line.isEmpty() || s_.measurer.textWidth(line, e.font) <= e.width + kEps) return;
-        if (isNumberText(line)) {
+        if (e.width <= 0 || line.isEmpty()) return;
+        // Blanks at the end take no room on the page.
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1).isSpace()) --end;
+        const QString visible = line.left(end);
+        if (s_.measurer.textWidth(visible, e.font) <= e.width + kEps) return;
+        if (isNumberText(visible)) {
             l.wider = true;
             return;
         }
-        int fits = 0, over = static_cast<int>(line.size());
+        qsizetype fits = 0, over = visible.size();
         while (over - fits > 1) {
-            const int mid = (fits + over) / 2;
-            if (s_.measurer.textWidth(line.left(mid), e.font) <= e.width + kEps)
+            const qsizetype mid = (fits + over) / 2;
+            if (s_.measurer.textWidth(visible.left(mid), e.font) <= e.width + kEps)
                 fits = mid;
             else
                 over = mid;
         }
-        line = line.left(fits);
+        line = visible.left(fits);
         l.cut = true;
     }
 

@@ -545,6 +545,7 @@ TEST_F(GeneratorTest, TextsFitTheirElementsAndNumbersAreNeverCut) {
     def.pipeline = "dados";
     BandDef& d = def.addBand(BandKind::Detail, 20);
     d.elements.push_back(label("curto", "ABC", 0, 0, 10));
+    d.elements.push_back(label("espacos", "ABCDEF    ", 10, 0, 9));
     d.elements.push_back(label("longo", "ABCDEFGHIJ", 20, 0, 10));
     d.elements.push_back(field("nome", "NOME", 40, 0, 10));
     d.elements.push_back(field("valor", "VALOR", 60, 0, 10, "#,0.00;-#,0.00"));
@@ -564,6 +565,7 @@ TEST_F(GeneratorTest, TextsFitTheirElementsAndNumbersAreNeverCut) {
         bool cortado, largo, legenda;
     } casos[] = {
         {"curto", "ABC", false, false, true},
+        {"espacos", "ABCDEF    ", false, false, true},
         {"longo", "ABCDEFG", true, false, true},
         {"nome", "SECRETA", true, false, false},
         {"valor", "1.234.567,89", false, true, false},
