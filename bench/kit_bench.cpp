@@ -1,5 +1,6 @@
 // Record kit throughput: 1,000,000 records of 300 characters (10 fields each) written through
-// the kit, next to a plain fwrite of the same bytes, and to fwrite with a flush per line.
+// the kit, next to a plain fwrite of the same bytes, and to fwrite with a flush per line. Beside
+// the elapsed times, the processor time of each (less swayed by other work on a shared machine).
 // Usage: bench_kit [records]
 #include "export/gera_ordax.h"
 #include "platform/db/win1252.h"
@@ -9,8 +10,16 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
+
+// Processor time of this thread, in milliseconds.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 class NullView : public ExportView {
   public:
@@ -47,6 +56,7 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer t;
     t.start();
+    double cpu = cpuMs();
     kit.Criar_Arquivo();
     // 2 + 60 + 13 + 10 + 14 + 8 + 40 + 13 + 8 + 60 + 66 + 6 = 300 characters
     for (int i = 0; i < records; ++i) {
@@ -64,6 +74,7 @@ int main(int argc, char* argv[]) {
     }
     kit.Fechar_Arquivo(292);
     const double kitMs = t.nsecsElapsed() / 1e6;
+    const double kitCpu = cpuMs() - cpu;
 
     // The same bytes, built once, through stdio.
     QFile made(kit.caminhoArquivoAtual());
@@ -71,12 +82,14 @@ int main(int argc, char* argv[]) {
     const QByteArray bytes = made.readAll();
     const QString plain = dir.filePath(QStringLiteral("plain.txt"));
     t.restart();
+    cpu = cpuMs();
     FILE* f = std::fopen(plain.toLocal8Bit().constData(), "wb");
     const qsizetype lineLength = bytes.indexOf('\n') + 1;
     for (qsizetype pos = 0; pos < bytes.size(); pos += lineLength)
         std::fwrite(bytes.constData() + pos, 1, std::min(lineLength, bytes.size() - pos), f);
     std::fclose(f);
     const double plainMs = t.nsecsElapsed() / 1e6;
+    const double plainCpu = cpuMs() - cpu;
 
     // For reference: the same with a flush after every line, one system call per line (the kit
     // hands its lines over in blocks instead).
@@ -93,6 +106,8 @@ int main(int argc, char* argv[]) {
     std::printf("kit:    %.0f ms (%.0f records/s)\n", kitMs, records / (kitMs / 1000));
     std::printf("fwrite: %.0f ms (%.0f records/s)\n", plainMs, records / (plainMs / 1000));
     std::printf("fwrite+fflush per line: %.0f ms\n", flushedMs);
+    std::printf("processor time: kit %.0f ms, fwrite %.0f ms, ratio %.2f\n", kitCpu, plainCpu,
+                kitCpu / plainCpu);
     std::printf("ratio kit/fwrite: %.2f, kit/(fwrite+fflush): %.2f\n", kitMs / plainMs, kitMs / flushedMs);
     return 0;
 }

@@ -100,13 +100,14 @@ void escreveDoisDigitos(QChar* p, int v) {
 }  // namespace
 
 QString FormataData(const QDate& Data, bool semBarras) {
+    int ano = 0, mes = 0, dia = 0;
+    Data.getDate(&ano, &mes, &dia);  // one calendar conversion instead of three
     QString r(semBarras ? 8 : 10, u'/');
     QChar* p = r.data();
-    escreveDoisDigitos(p, Data.day());
+    escreveDoisDigitos(p, dia);
     p += semBarras ? 2 : 3;
-    escreveDoisDigitos(p, Data.month());
+    escreveDoisDigitos(p, mes);
     p += semBarras ? 2 : 3;
-    const int ano = Data.year();
     escreveDoisDigitos(p, (ano / 100) % 100);
     escreveDoisDigitos(p + 2, ano % 100);
     return r;
@@ -137,21 +138,23 @@ CampoFormatado FormataValor(const db::Decimal& Valor, int Tamanho) {
 }
 
 CampoFormatado FormataCampo(const QString& Tipo, const QString& Valor, int Tamanho) {
-    if (Tipo == QLatin1String("S")) return {textoDoCampo(Valor, Tamanho, true), false};
-    if (Tipo == QLatin1String("N")) return zerosNaFrente(Valor, Tamanho, false);
-    if (Tipo == QLatin1String("V")) {
-        if (Valor.trimmed().isEmpty())
+    // The one-letter types, the most frequent, without a string comparison each.
+    const QChar tipo1 = Tipo.size() == 1 ? Tipo.front() : QChar();
+    if (tipo1 == u'S') return {textoDoCampo(Valor, Tamanho, true), false};
+    if (tipo1 == u'N') return zerosNaFrente(Valor, Tamanho, false);
+    if (tipo1 == u'V') {
+        if (QStringView(Valor).trimmed().isEmpty())
             return {QString(std::max(Tamanho - 4, 0), u'0') + QStringLiteral("0,00"), false};
         const auto numero = db::Decimal::parse(Valor);
         if (!numero) throw ConversionError(QStringLiteral("'%1' não é um valor numérico válido").arg(Valor));
         return FormataValor(*numero, Tamanho);
     }
-    if (Tipo == QLatin1String("D")) {
-        if (Valor.trimmed().isEmpty()) return {QString(), false};
+    if (tipo1 == u'D') {
+        if (QStringView(Valor).trimmed().isEmpty()) return {QString(), false};
         return {FormataData(leData(Valor), false), false};
     }
     if (Tipo == QLatin1String("DSBarra")) {
-        if (Valor.trimmed().isEmpty()) return {QString(8, u' '), false};
+        if (QStringView(Valor).trimmed().isEmpty()) return {QString(8, u' '), false};
         return {FormataData(leData(Valor), true), false};
     }
     if (Tipo == QLatin1String("CPFSemPontos")) return zerosNaFrente(Valor, Tamanho, true);

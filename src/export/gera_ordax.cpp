@@ -177,7 +177,7 @@ void GeraOrdax::Grava_Linha(const QString& Linha) {
     ++LinhasArquivo;
 }
 
-QString GeraOrdax::ajusta(const QString& tipo, const QString& valorMostrado, const CampoFormatado& campo,
+QString GeraOrdax::ajusta(const QString& tipo, const QString& valorMostrado, CampoFormatado&& campo,
                           int tamanho) {
     if (campo.excedeu) {
         Log(ArquivoTXT, RegistroAtual,
@@ -190,7 +190,7 @@ QString GeraOrdax::ajusta(const QString& tipo, const QString& valorMostrado, con
             kResolverValorCampo, SequenciaLinha);
     }
     if (campo.naoNumerico && arquivo_) naoNumericos_.push_back({tipo, valorMostrado, campo.texto, tamanho});
-    return campo.texto;
+    return std::move(campo.texto);
 }
 
 void GeraOrdax::registraNaoNumericos(const QString& linha) {
@@ -221,15 +221,15 @@ QString GeraOrdax::Ret(const QString& Tipo, const QString& Valor, int Tamanho) {
 }
 
 QString GeraOrdax::Ret(const QString& Tipo, const db::Decimal& Valor, int Tamanho) {
-    if (Tipo == QLatin1String("V")) {
-        const CampoFormatado c = FormataValor(Valor, Tamanho);
-        return c.excedeu ? ajusta(Tipo, Valor.toPtBr(false), c, Tamanho) : c.texto;
+    if (Tipo.size() == 1 && Tipo.front() == u'V') {
+        CampoFormatado c = FormataValor(Valor, Tamanho);
+        return c.excedeu ? ajusta(Tipo, Valor.toPtBr(false), std::move(c), Tamanho) : std::move(c.texto);
     }
     return Ret(Tipo, Valor.toPtBr(false), Tamanho);
 }
 
 QString GeraOrdax::Ret(const QString& Tipo, const QDate& Valor, int Tamanho) {
-    if (Valor.isValid() && Tipo == QLatin1String("D")) return FormataData(Valor, false);
+    if (Valor.isValid() && Tipo.size() == 1 && Tipo.front() == u'D') return FormataData(Valor, false);
     if (Valor.isValid() && Tipo == QLatin1String("DSBarra")) return FormataData(Valor, true);
     return Ret(Tipo, Valor.isValid() ? FormataData(Valor, false) : QString(), Tamanho);
 }

@@ -138,8 +138,7 @@ class GeraOrdax {
   private:
     // Hands the lines not yet written to the system.
     void descarrega();
-    QString ajusta(const QString& tipo, const QString& valorMostrado, const CampoFormatado& campo,
-                   int tamanho);
+    QString ajusta(const QString& tipo, const QString& valorMostrado, CampoFormatado&& campo, int tamanho);
     // The text of a query with its parameters' values in place, as the SQL tab shows it.
     QString comValores(const QString& SQL, const QVariantMap& Parametros);
     struct ParteSql {

@@ -1,6 +1,8 @@
 #include "win1252.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace db {
 namespace {
@@ -41,9 +43,23 @@ bool appendWin1252(QStringView text, QByteArray& out) {
     const qsizetype start = out.size();
     out.resize(start + text.size());
     char* dst = out.data() + start;
+    const char16_t* src = text.utf16();
     qsizetype n = 0;
     bool ok = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        // Runs of ASCII, the bulk of an export line, four characters at a time.
+        while (i + 4 <= text.size()) {
+            std::uint64_t quatro;
+            std::memcpy(&quatro, src + i, sizeof quatro);
+            if (quatro & 0xFF80FF80FF80FF80ull) break;
+            dst[n] = char(src[i]);
+            dst[n + 1] = char(src[i + 1]);
+            dst[n + 2] = char(src[i + 2]);
+            dst[n + 3] = char(src[i + 3]);
+            n += 4;
+            i += 4;
+        }
+        if (i >= text.size()) break;
         const char16_t c = text[i].unicode();
         int b = c < 0x80 ? int(c) : encodeChar(c);
         if (b < 0) {

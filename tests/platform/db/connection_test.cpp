@@ -312,3 +312,38 @@ TEST(Win1252, MapsTheWholeCodePage) {
     EXPECT_EQ(db::toWin1252(QStringLiteral("a\u4e2db"), &lossless), "a?b");
     EXPECT_FALSE(lossless);
 }
+
+// Lines are mostly ASCII, taken in blocks: a character outside ASCII at every place of a block,
+// at the ends and in runs, comes out as its own byte (or one '?'), the rest untouched.
+TEST(Win1252, CharactersOutsideAsciiAnywhereInALine) {
+    const struct {
+        const char16_t* texto;
+        const char* bytes;
+        bool semPerda;
+    } casos[] = {
+        {u"", "", true},
+        {u"ABC", "ABC", true},
+        {u"ABCD", "ABCD", true},
+        {u"ABCDEFGHI", "ABCDEFGHI", true},
+        {u"\u00c9BCDEFGH", "\xc9" "BCDEFGH", true},
+        {u"A\u00c9CDEFGH", "A\xc9" "CDEFGH", true},
+        {u"AB\u00c9DEFGH", "AB\xc9" "DEFGH", true},
+        {u"ABC\u00c9EFGH", "ABC\xc9" "EFGH", true},
+        {u"ABCD\u00c9FGH", "ABCD\xc9" "FGH", true},
+        {u"ABCDEFG\u20ac", "ABCDEFG\x80", true},
+        {u"\u00c7\u00c3O \u00c9 \u2013 AB", "\xc7\xc3O \xc9 \x96 AB", true},
+        {u"ABCD\u4e2dEFGH", "ABCD?EFGH", false},
+        {u"ABC\U0001F600DEF", "ABC?DEF", false},  // a surrogate pair: one character
+        {u"ABCDEFG\U0001F600", "ABCDEFG?", false},
+    };
+    for (const auto& c : casos) {
+        const QString texto = QString::fromUtf16(c.texto);
+        SCOPED_TRACE(texto.toStdString());
+        bool semPerda = !c.semPerda;
+        EXPECT_EQ(db::toWin1252(texto, &semPerda), QByteArray(c.bytes));
+        EXPECT_EQ(semPerda, c.semPerda);
+        QByteArray acrescido("99");  // appended after what the buffer holds
+        db::appendWin1252(texto, acrescido);
+        EXPECT_EQ(acrescido, "99" + QByteArray(c.bytes));
+    }
+}
