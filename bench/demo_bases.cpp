@@ -16,11 +16,14 @@ namespace bench {
 
 namespace {
 
-// What the demo databases were made by: a hash of the generator's and the schema's libraries.
+// What the demo databases were made by: a hash of the generator's and the schema's libraries and
+// of the schema's scripts, which are read when a database is made.
 QByteArray versaoGerador() {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    for (const char* lib : {ORDAX_DEMO_LIB, ORDAX_SCHEMA_LIB}) {
-        QFile f(QString::fromUtf8(lib));
+    QStringList arquivos = {QString::fromUtf8(ORDAX_DEMO_LIB), QString::fromUtf8(ORDAX_SCHEMA_LIB)};
+    arquivos += schema::scriptFiles();
+    for (const QString& a : arquivos) {
+        QFile f(a);
         if (f.open(QIODevice::ReadOnly)) h.addData(&f);
     }
     return h.result().toHex();
