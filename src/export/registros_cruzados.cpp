@@ -234,13 +234,15 @@ void RegistrosCruzados::GravaLNC(const QString& VsCriterio, const QString& VsArq
 }
 
 bool RegistrosCruzados::gravaLncPorIndice(const QString& criterio, const QString& chave) {
-    // A criterion that begins with "Campo = 'n'" (n a whole number, Campo an integer column) joined
-    // to the rest by AND only: the rows it can pass are those of n in an index of that column, made
-    // once. The criterion itself then decides on those rows, in the order of the dataset.
+    // A criterion that begins with "Campo = 'v'" (Campo an integer column and v a whole number, or
+    // Campo a text column and v a text without "*") joined to the rest by AND only: the rows it can
+    // pass are those of v in an index of that column, made once. The criterion itself then decides
+    // on those rows, in the order of the dataset.
     static const QRegularExpression inicio(
         QStringLiteral(
-            "^\\s*\\(?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*'(-?[0-9]{1,9})'\\s*\\)?\\s*(AND\\b|$)"),
+            "^\\s*\\(?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*'((?:[^']|'')*)'\\s*\\)?\\s*(AND\\b|$)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]{1,9}$"));
     static const QRegularExpression literal(QStringLiteral("'([^']|'')*'"));
     static const QRegularExpression ou(QStringLiteral("\\bOR\\b"), QRegularExpression::CaseInsensitiveOption);
     if (cdsGerarLnc_.filtered()) return false;
@@ -254,8 +256,21 @@ bool RegistrosCruzados::gravaLncPorIndice(const QString& criterio, const QString
     }
     if (campo < 0 || sequencia < 0) return false;
     const ds::FieldType tipo = defs[campo].type;
-    if (tipo != ds::FieldType::Integer && tipo != ds::FieldType::SmallInt && tipo != ds::FieldType::LargeInt)
-        return false;
+    const bool numerico =
+        tipo == ds::FieldType::Integer || tipo == ds::FieldType::SmallInt || tipo == ds::FieldType::LargeInt;
+    const bool texto = tipo == ds::FieldType::String || tipo == ds::FieldType::FixedChar;
+    QString valor = m.captured(2);
+    valor.replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (numerico ? !inteiro.match(valor).hasMatch() : (!texto || valor.contains(u'*'))) return false;
+    // The form a value takes in the index.
+    auto forma = [numerico](const QVariant& v) {
+        if (numerico) return QString::number(v.toLongLong());
+        QString t = v.toString();
+        qsizetype fim = t.size();
+        while (fim > 0 && t.at(fim - 1).isSpace()) --fim;
+        t.truncate(fim);
+        return t.toCaseFolded();
+    };
 
     const int linhas = cdsGerarLnc_.recordCount();
     auto& indice = indicesLnc_[campo];
@@ -263,11 +278,11 @@ bool RegistrosCruzados::gravaLncPorIndice(const QString& criterio, const QString
         indice.porValor.clear();
         for (int r = 1; r <= linhas; ++r) {
             const QVariant v = cdsGerarLnc_.valueAt(r, campo);
-            if (!v.isNull()) indice.porValor[v.toLongLong()].push_back(r);
+            if (!v.isNull()) indice.porValor[forma(v)].push_back(r);
         }
         indice.linhas = linhas;
     }
-    const auto achou = indice.porValor.constFind(m.captured(2).toLongLong());
+    const auto achou = indice.porValor.constFind(forma(valor));
     if (achou == indice.porValor.constEnd()) {
         ds::FilterExpression::parse(criterio, defs, cdsGerarLnc_.name());  // a bad criterion still fails
         return true;
@@ -275,7 +290,7 @@ bool RegistrosCruzados::gravaLncPorIndice(const QString& criterio, const QString
     const std::unique_ptr<ds::FilterExpression> filtro =
         ds::FilterExpression::parse(criterio, defs, cdsGerarLnc_.name());
     for (const int r : *achou) {
-        if (cdsGerarLnc_.valueAt(r, campo).toLongLong() != achou.key()) {
+        if (forma(cdsGerarLnc_.valueAt(r, campo)) != achou.key()) {
             // The month's entries changed under the index: walk them with the criterion.
             indice.linhas = -1;
             return false;

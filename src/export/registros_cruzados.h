@@ -113,10 +113,12 @@ class RegistrosCruzados {
     // when the register changes; -1: not made.
     QHash<QString, QString> chavesPorSequencia_;
     int chavesIndexadas_ = -1;
-    // GravaLNC: the month's entries by the value of an integer column (rows 1-based, in order).
+    // GravaLNC: the month's entries by the value of a column (rows 1-based, in order): an integer
+    // column by its number, a text column by its text without trailing blanks in case-folded form
+    // (every row the criterion's equality can pass, whatever its case rule).
     struct IndiceLnc {
         int linhas = -1;
-        QHash<qint64, std::vector<int>> porValor;
+        QHash<QString, std::vector<int>> porValor;
     };
     std::map<int, IndiceLnc> indicesLnc_;
     // Stores the keys through an index when the criterion allows it; false: walk with the filter.

@@ -194,8 +194,9 @@ TEST_F(RegistrosTest, AnUnknownColumnIsAWriterFault) {
         std::invalid_argument);
 }
 
-// Criteria that begin with an integer column's equality go through an index of the month's
-// entries; they store the same keys, in the same order, as the walk with the filter.
+// Criteria that begin with an integer or a text column's equality go through an index of the
+// month's entries; they store the same keys, in the same order, as the walk with the filter
+// (trailing blanks, letter case, quotes in the value and prefix patterns included).
 TEST_F(RegistrosTest, EntryKeysThroughTheIndexAreThoseOfTheFilter) {
     gerarLnc_.addField(ds::FieldDef::make("PKEmp", ds::FieldType::Integer));
     gerarLnc_.addField(ds::FieldDef::make("OrdPgSeq", ds::FieldType::Integer));
@@ -208,7 +209,18 @@ TEST_F(RegistrosTest, EntryKeysThroughTheIndexAreThoseOfTheFilter) {
     gerarLnc_.appendRecord({QVariant(), 30, "3.R.009", "8.1", 9});
     gerarLnc_.appendRecord({70, 30, "3.R.004", "70.1", 3});
     gerarLnc_.appendRecord({7, 31, "3.R.004 ", "7.12", 2});
+    gerarLnc_.appendRecord({8, 32, "3.r.004", "O'BRIEN", 4});
+    gerarLnc_.appendRecord({9, 33, "", "o'brien  ", 6});
     const char* criterios[] = {
+        " Evento = '3.R.004'",
+        " Evento = '3.r.004' ",
+        " Evento = '3.R.004 ' and Chave = '7.1'",
+        " (Evento = '3.R.004') AND (PKEmp = '7')",
+        " Evento = '3.R*'",
+        " Chave = 'O''BRIEN'",
+        " Chave = 'o''brien'",
+        " Evento = ''",
+        " Evento = '9.X.999'",
         " PKEmp = '7'",
         " PKEmp = '007' AND Evento like '3.R%' ",
         " (PKEmp = '7')  AND (Evento in ('3.R.004','3.R.009') )  AND (Chave  like '%7.1%') ",
