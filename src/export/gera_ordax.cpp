@@ -248,6 +248,7 @@ int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
     for (qint64 n; (n = f.read(bloco.data(), bloco.size())) > 0;) {
         quebras += std::count(bloco.constData(), bloco.constData() + n, '\n');
         ultimo = bloco[n - 1];
+        ds::WorkPulse::beat();  // a file of a capital's month is read back with events between blocks
     }
     const qint64 linhas = quebras + (ultimo == '\n' ? 0 : 1);
     return int(std::max<qint64>(linhas - 1, 0));
