@@ -80,8 +80,11 @@ class JanelaBench : public JanelaSemTela<> {
         linhas.at(l).status = s;
     }
     void imagemLinhaArquivo(int, Imagem) override {}
-    void arquivoAtual(const QString& a) override { onde = a; }
-    void registroAtual(const QString& r) override { onde = r; }
+    void arquivoAtual(const QString& a) override {
+        arquivo_ = a;
+        onde = a;
+    }
+    void registroAtual(const QString& r) override { onde = arquivo_ + u' ' + r; }
     void avancaProgressoTotal() override {}
     void avancaProgressoParcial() override {}
     void totalProgressoParcial(int) override {}
@@ -108,6 +111,7 @@ class JanelaBench : public JanelaSemTela<> {
     void processaEventos() override { QApplication::processEvents(); }
 
   private:
+    QString arquivo_;
     QElapsedTimer relogio_;
     // A query's text with its values (quoted texts and numbers) taken out.
     static QString forma(QString sql) {
