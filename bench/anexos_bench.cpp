@@ -8,13 +8,22 @@
 // The demo databases are made once per scale under --base and copied to a workspace of the
 // program's layout (VENK.INI, VENK_8/ARQ<year>, report signatures) before each scale's run.
 // --keep leaves the PDF files under FOLDER/sSCALE (to compare prints before and after a change);
-// --all prints every other report of the dispatcher's lists too (not those in windows of their own).
+// --all prints every other report of the dispatcher's lists too (not those in windows of their own);
+// --windows the reports printed from windows of their own: the commitments listing, the budget
+// follow-up and the financial statement (opened by the dispatcher's items, filled for the month and
+// printed by their own buttons, timed from that click), the next-year analysis (a dispatcher item)
+// and the special-funds register (by its "Imprimir").
+#include "controls/ev_date_edit.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "demo_bases.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dialogs.h"
+#include "reports/acompanhamento.h"
 #include "reports/anexos.h"
+#include "reports/demonstrativo_financeiro.h"
+#include "reports/empenhos.h"
+#include "reports/fundos.h"
 #include "reports/galeria.h"
 #include "reports/subanexos.h"
 #include "vigia_eventos.h"
@@ -24,14 +33,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QComboBox>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -74,7 +88,8 @@ class Bancada {
     QString base;
     QString guarda;
     int mes = 11;
-    bool todos = false;  // --all
+    bool todos = false;    // --all
+    bool janelas = false;  // --windows
 
     std::vector<Impressao> executa(int escala) {
         QTemporaryDir dir(QDir(base).filePath(QStringLiteral("anexos-XXXXXX")));
@@ -185,6 +200,114 @@ class Bancada {
                         item.classe != QLatin1String("TFrmMen_Anexo_I"))
                         imprime(item.legenda.left(40), galeria::NomeArquivo(item.legenda), aba, item.classe,
                                 ui::mrNo);
+            if (janelas) {
+                // A report window opened modally by the dispatcher: filled for the month and printed
+                // by its button, the print timed from that click; then closed.
+                const QDate fim = QDate(2025, mes, 1).addMonths(1).addDays(-1);
+                std::function<void()> clica;
+                Impressao* atual = nullptr;
+                QTimer modais;
+                modais.setInterval(20);
+                QObject::connect(&modais, &QTimer::timeout, [&] {
+                    QWidget* w = QApplication::activeModalWidget();
+                    if (!w || !atual || clica) return;
+                    if (auto* f = qobject_cast<TFrmAcompOrc*>(w)) {
+                        f->dataref->setText(fim.toString(QStringLiteral("dd/MM/yyyy")));
+                        clica = [f] { f->BtnImprimir->click(); };
+                    } else if (auto* f = qobject_cast<TFrmFinanceiro*>(w)) {
+                        clica = [f] { f->BitBtn1->click(); };
+                    } else if (auto* f = qobject_cast<TFrmEmpPorCod*>(w)) {
+                        f->DATAINICIAL->setDateValue(QDate(fim.year(), fim.month(), 1));
+                        f->DATAFINAL->setDateValue(fim);
+                        clica = [f] { f->BtnImprimir->click(); };
+                    } else {
+                        return;
+                    }
+                    QPointer<QWidget> janela = w;
+                    msRelatorio = 0;
+                    bench::VigiaEventos vigia;
+                    QElapsedTimer t;
+                    t.start();
+                    vigia.inicia();
+                    try {
+                        clica();
+                    } catch (const std::exception& e) {
+                        respostas.mensagens << QString::fromLocal8Bit(e.what());
+                    }
+                    atual->ms = t.elapsed();
+                    atual->vigia = vigia.para();
+                    atual->msRelatorio = msRelatorio;
+                    if (auto* d = qobject_cast<QDialog*>(janela.data()))
+                        d->reject();
+                    else if (janela)
+                        janela->close();
+                });
+                modais.start();
+                auto porJanela = [&](const QString& rotulo, const QString& classe) {
+                    for (AbaAnexos aba : {AbaAnexos::INS, AbaAnexos::BAL, AbaAnexos::LRF})
+                        for (const ItemAnexo& item : ItensAnexos(aba))
+                            if (item.classe == classe) {
+                                if (item.acao != AcaoAnexo::Modal) {
+                                    imprime(rotulo, galeria::NomeArquivo(item.legenda), aba, classe,
+                                            ui::mrNo);
+                                    return;
+                                }
+                                Impressao i;
+                                i.rotulo = rotulo;
+                                atual = &i;
+                                clica = nullptr;
+                                pdf.defineNome(galeria::NomeArquivo(item.legenda));
+                                const int antes = int(pdf.arquivos().size());
+                                respostas.mensagens.clear();
+                                anexos.PageGeral->setCurrentIndex(int(aba));
+                                anexos.PageGeralTabClick();
+                                anexos.defineRgEntidade(0);
+                                const std::vector<ItemAnexo>& itens = ItensAnexos(aba);
+                                for (int l = 0; l < int(itens.size()); ++l)
+                                    if (itens[std::size_t(l)].classe == classe)
+                                        anexos.lista(aba)->setCurrentRow(l);
+                                anexos.CheckAnexosClick(aba);
+                                anexos.BtnImprimirClick();  // returns when the window is closed
+                                atual = nullptr;
+                                i.mensagens = respostas.mensagens;
+                                for (const QString& a : pdf.arquivos().mid(antes)) i.paginas += paginasPdf(a);
+                                r.push_back(i);
+                                QApplication::processEvents();
+                                return;
+                            }
+                };
+                porJanela(QStringLiteral("janela: listagem de empenhos"), QStringLiteral("TFrmEmpPorCod"));
+                porJanela(QStringLiteral("janela: acompanhamento orçamentário"),
+                          QStringLiteral("TFrmAcompOrc"));
+                porJanela(QStringLiteral("janela: balancete financeiro"), QStringLiteral("TFrmFinanceiro"));
+                porJanela(QStringLiteral("janela: análise p/ exercício seguinte"),
+                          QStringLiteral("TFrmAnexo_I"));
+                modais.stop();
+                {
+                    Impressao i;
+                    i.rotulo = QStringLiteral("janela: fundos especiais");
+                    pdf.defineNome(QStringLiteral("fundos-especiais"));
+                    const int antes = int(pdf.arquivos().size());
+                    respostas.mensagens.clear();
+                    TFrmFundos fundos(dm);
+                    msRelatorio = 0;
+                    bench::VigiaEventos vigia;
+                    QElapsedTimer t;
+                    t.start();
+                    vigia.inicia();
+                    try {
+                        fundos.BitBtn4->click();
+                    } catch (const std::exception& e) {
+                        respostas.mensagens << QString::fromLocal8Bit(e.what());
+                    }
+                    i.ms = t.elapsed();
+                    i.vigia = vigia.para();
+                    i.msRelatorio = msRelatorio;
+                    i.mensagens = respostas.mensagens;
+                    for (const QString& a : pdf.arquivos().mid(antes)) i.paginas += paginasPdf(a);
+                    r.push_back(i);
+                }
+            }
             anexos.close();
             dm.MostraRelatorio = imprimePdf;
         }
@@ -223,6 +346,7 @@ void defineOpcoes(QCommandLineParser& parser) {
          QStringLiteral("/tmp/bench-demo")},
         {QStringLiteral("keep"), QStringLiteral("Guarda os PDFs."), QStringLiteral("pasta")},
         {QStringLiteral("all"), QStringLiteral("Também os demais relatórios do despachante.")},
+        {QStringLiteral("windows"), QStringLiteral("Os relatórios impressos das suas próprias janelas.")},
     });
 }
 
@@ -240,6 +364,7 @@ int main(int argc, char* argv[]) {
     b.guarda = parser.value(QStringLiteral("keep"));
     b.mes = parser.value(QStringLiteral("month")).toInt();
     b.todos = parser.isSet(QStringLiteral("all"));
+    b.janelas = parser.isSet(QStringLiteral("windows"));
     const QList<int> escalas = bench::listaInteiros(parser.value(QStringLiteral("scales")));
     if (escalas.isEmpty() || b.mes < 1 || b.mes > 12) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
@@ -267,5 +392,19 @@ int main(int argc, char* argv[]) {
     for (const Impressao& i : maior)
         std::printf("%s: %.2f s, longest stretch %.3f s\n", qPrintable(i.rotulo), i.ms / 1000.0,
                     i.vigia.maiorParadaMs / 1000.0);
+    // The slowest report of the dispatcher's lists, and of the windows of their own.
+    for (const bool deJanela : {false, true}) {
+        const Impressao* lenta = nullptr;
+        qint64 maiorParada = 0;
+        for (const Impressao& i : maior) {
+            if (i.rotulo.startsWith(QLatin1String("janela: ")) != deJanela) continue;
+            if (!lenta || i.ms > lenta->ms) lenta = &i;
+            maiorParada = std::max(maiorParada, i.vigia.maiorParadaMs);
+        }
+        if (lenta)
+            std::printf("%s: %s, %.2f s, %d pages; longest stretch without events of all: %.3f s\n",
+                        deJanela ? "slowest report from its own window" : "slowest report of the lists",
+                        qPrintable(lenta->rotulo), lenta->ms / 1000.0, lenta->paginas, maiorParada / 1000.0);
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "registration/aparencia_grade.h"
 #include "reports/anexos.h"
 #include "reports/elementos_relatorio.h"
+#include "reports/leitura_relatorio.h"
 #include "reports/pesquisas.h"
 
 #include <QFormLayout>
@@ -655,7 +656,12 @@ void TFrmAcompOrc::btnpesqsubuniClick() {
 
 void TFrmAcompOrc::BtnImprimirClick() {
     try {
-        if (!Relatorio.executa(Parametros, filtro())) dataref->setFocus();
+        bool executou = false;
+        {
+            const LeituraRelatorio leitura(dm_);
+            executou = Relatorio.executa(Parametros, filtro());
+        }
+        if (!executou) dataref->setFocus();
     } catch (const std::exception& e) {
         AppException(e);
     }

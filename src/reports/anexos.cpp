@@ -11,6 +11,7 @@
 #include "platform/widgets/dialogs.h"
 #include "registration/entidade.h"
 #include "registration/vinculo.h"
+#include "reports/leitura_relatorio.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -652,21 +653,8 @@ void TFrmAnexos::BtnImprimirClick() {
     p.RegiaoDIR = faz("FAZ_DIREITA");
     p.vsDataAssinatura = DataAssinatura(e);
 
-    std::unique_ptr<app::TfrmAguardeVista> aguarde(new app::TfrmAguardeVista);
-    aguarde->show();
-    aguarde->Img->repaint();
-    // The wait window is painted and the program keeps answering while the report reads and
-    // builds: events every 50 ms between rows and queries, the user's input left for after the
-    // run (a click could close the dispatcher under it).
-    const auto eventos = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    eventos();
-    const ds::WorkPulse pulso(eventos, 50);
-    // A query that holds the engine a while reads on another thread, the events going on.
-    std::shared_future<void> emCurso;
-    dm_.Conexao.setReadRunner([&](const QString&, const std::function<void()>& leitura) {
-        db::runOnAnotherThread(leitura, eventos, emCurso);
-    });
-    const auto semLeitor = qScopeGuard([this] { dm_.Conexao.setReadRunner(nullptr); });
+    // The wait window is painted and the program keeps answering while the report reads and builds.
+    const LeituraRelatorio leitura(dm_);
 
     const AbaAnexos aba = abaAtiva();
     QListWidget* l = lista(aba);

@@ -10,6 +10,7 @@
 #include "reports/anexos_mensais.h"
 #include "reports/balanco.h"
 #include "reports/elementos_relatorio.h"
+#include "reports/leitura_relatorio.h"
 #include "reports/pesquisas.h"
 
 #include <QApplication>
@@ -1137,6 +1138,8 @@ void TFrmFinanceiro::BitBtn1Click() {
                     ui::DlgType::Information, ui::mbOK);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The statement's own gauges show its progress; its reads run as the dispatcher's do.
+    const LeituraRelatorio leitura(dm_, false);
     const auto restaura = qScopeGuard([this] {
         QApplication::restoreOverrideCursor();
         CdsImp.close();

@@ -7,6 +7,7 @@
 #include "platform/widgets/dialogs.h"
 #include "reports/anexos.h"
 #include "reports/leiautes.h"
+#include "reports/leitura_relatorio.h"
 #include "reports/pesquisas.h"
 
 #include <QButtonGroup>
@@ -454,6 +455,7 @@ SelecaoEmpenhos TFrmEmpPorCod::selecao() const {
 }
 
 void TFrmEmpPorCod::BtnImprimirClick() {
+    const LeituraRelatorio leitura(dm_);
     listagem_.Executa(selecao());
 }
 

@@ -10,6 +10,7 @@
 #include "registration/aparencia_grade.h"
 #include "registration/vinculo_campos.h"
 #include "reports/elementos_relatorio.h"
+#include "reports/leitura_relatorio.h"
 #include "reports/subanexos.h"
 
 #include <QDialog>
@@ -302,6 +303,7 @@ void TFrmFundos::BitBtn3Click() {
 }
 
 void TFrmFundos::BitBtn4Click() {
+    const LeituraRelatorio leitura(dm_);
     QString cliente, exercicio;
     try {
         dm_.CdsCliente.close();
