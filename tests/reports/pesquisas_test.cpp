@@ -1,15 +1,23 @@
 #include "reports/pesquisas.h"
 
+#include "app/windows/aguarde_vista.h"
 #include "relatorios_fixture.h"
+#include "reports/fundos.h"
+#include "reports/leitura_relatorio.h"
 #include "reports/subanexos.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -463,6 +471,70 @@ TEST_F(FundosTest, AlterarExcluirAndPrint) {
     f.BitBtn3Click();
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM CADFUNDO").toInt(), 0);
     EXPECT_TRUE(f.CdsFundos.isEmpty());
+}
+
+// A report's reading scope: the reads of the connection run on another thread, the program taking
+// its events meanwhile, under the wait window; nested in another scope (a form opened by the
+// dispatcher) it shows no second wait window and gives the connection back to the outer scope.
+TEST_F(FundosTest, AReportsReadsRunOnAnotherThreadWhileTheProgramAnswers) {
+    db::Connection& c = dm_->Conexao;
+    const auto principal = std::this_thread::get_id();
+    {
+        const LeituraRelatorio leitura(*dm_);
+        ASSERT_TRUE(c.readRunner());
+        int voltas = 0;
+        QTimer relogio;
+        relogio.setInterval(5);
+        QObject::connect(&relogio, &QTimer::timeout, [&] { ++voltas; });
+        relogio.start();
+        std::thread::id leitor;
+        c.runRead("SELECT 1 FROM RDB$DATABASE", [&] {
+            leitor = std::this_thread::get_id();
+            QDeadlineTimer limite(10000);
+            while (voltas < 3 && !limite.hasExpired()) std::this_thread::yield();
+        });
+        EXPECT_NE(leitor, principal);
+        EXPECT_GE(voltas, 3);
+        bool esperaVisivel = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            esperaVisivel = esperaVisivel || (qobject_cast<app::TfrmAguardeVista*>(w) && w->isVisible());
+        EXPECT_TRUE(esperaVisivel);
+        EXPECT_EQ(c.queryAll("SELECT NOMEABREVIADO FROM CADFUNDO").size(), 1u);
+    }
+    EXPECT_FALSE(c.readRunner());
+
+    int externas = 0;
+    c.setReadRunner([&](const QString&, const std::function<void()>& leitura) {
+        ++externas;
+        leitura();
+    });
+    {
+        const LeituraRelatorio leitura(*dm_);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<app::TfrmAguardeVista*>(w) && w->isVisible());
+        c.queryAll("SELECT 1 FROM RDB$DATABASE");
+        EXPECT_EQ(externas, 0);
+    }
+    c.queryAll("SELECT 1 FROM RDB$DATABASE");
+    EXPECT_EQ(externas, 1);
+    c.setReadRunner(nullptr);
+}
+
+// The special-funds register reads through its own reading scope: a reader set around it (as the
+// dispatcher's) sees none of its reads, and has the connection back afterwards.
+TEST_F(FundosTest, ThePrintReadsThroughItsOwnScope) {
+    TFrmFundos f(*dm_);
+    int externas = 0;
+    dm_->Conexao.setReadRunner([&](const QString&, const std::function<void()>& leitura) {
+        ++externas;
+        leitura();
+    });
+    f.BitBtn4Click();
+    EXPECT_EQ(captura->paginas().size(), 1u);
+    EXPECT_EQ(externas, 0);
+    dm_->Conexao.queryAll("SELECT 1 FROM RDB$DATABASE");
+    EXPECT_EQ(externas, 1);
+    dm_->Conexao.setReadRunner(nullptr);
 }
 
 TEST_F(FundosTest, PickerIncluirRegistersAndListsTheNewFund) {
