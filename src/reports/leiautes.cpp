@@ -726,9 +726,10 @@ void TFRelatorio::visualiza() {
         ppStatus->clear();
         return;
     }
-    gerenciador_->CarregarLayout(nome);
-    // A layout whose data is not at hand here still loads; only its preview is missing.
+    // A layout that cannot be read or generated goes to the application's exception handler; the
+    // preview stays empty.
     try {
+        gerenciador_->CarregarLayout(nome);
         report::PreviewOptions opcoes = Relatorio->previewOptions();
         opcoes.zoomPercent = zoom_;
         auto* v = new report::ReportPreview(Relatorio->generate(), opcoes, ppVisualizar);
@@ -738,7 +739,8 @@ void TFRelatorio::visualiza() {
         ppVisualizar->setWidget(v);
         ppStatus->setText(QStringLiteral("Página 1 de ") + QString::number(v->model().pageCount()));
     } catch (const std::exception& e) {
-        ppStatus->setText(QString::fromUtf8(e.what()));
+        ppStatus->clear();
+        AppException(e);
     }
 }
 

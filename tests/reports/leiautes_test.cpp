@@ -561,6 +561,28 @@ TEST_F(GerenciadorTelaTest, FormListsPreviewsAndActsOnTheSelectedItem) {
     EXPECT_EQ(tituloDe(relatorio), "ORIGINAL");
 }
 
+// Selecting a stored layout that cannot be read: the application's exception handler tells the
+// error; the preview stays empty and the status bar does not take the error's text.
+TEST_F(GerenciadorTelaTest, UnreadableLayoutGoesToTheExceptionHandler) {
+    insere("Bom", "BOM");
+    const int codigo = insere("Quebrado", "X");
+    db::Statement(owner(), QString("UPDATE RB_RELATORIOS SET LAYOUT = 'lixo' WHERE CODIGO = %1").arg(codigo))
+        .execute();
+    roteiro = [&](TFRelatorio& form) {
+        form.selecionaItem("Bom");
+        EXPECT_EQ(form.paginasVisualizadas(), 1);
+        const std::size_t antes = dialogs.count();
+        form.selecionaItem("Quebrado");
+        EXPECT_EQ(form.paginasVisualizadas(), 0);
+        EXPECT_TRUE(form.ppStatus->text().isEmpty()) << form.ppStatus->text().toStdString();
+        ASSERT_EQ(dialogs.count(), antes + 1);
+        EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8("Modelo de relatório inválido")))
+            << dialogs.last().text.toStdString();
+        form.btnSair->click();
+    };
+    dmRelatorios().AbreGerenciador("TFrmListaEmpenhos", "", relatorio, original);
+}
+
 // ---- the layout designer behind "Alterar"
 
 TEST_F(LeiautesTest, AlterarInTheDesignerStoresTheMovedLabelOnYes) {
