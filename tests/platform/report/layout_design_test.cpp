@@ -306,16 +306,27 @@ TEST_F(DesignerWindow, PreviewGeneratesTheDesignWithTheReportsData) {
     d.select({{detail, 2}});
     d.moveSelection(50, 0);
 
+    // The preview is read and closed first, whatever it shows; the test asserts after it has
+    // closed, so a missing or wrong window fails the test instead of waiting on it. The timer
+    // lives in the test: it never fires after it.
     QStringList shown;
     double x = -1;
-    QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<report::ReportPreview*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(preview);
-        shown = preview->model().texts(0);
-        if (const report::PageItem* item = preview->model().findText(0, "Valor")) x = item->rect.x();
-        preview->close();
+    bool preview = false;
+    QTimer leitura;
+    leitura.setSingleShot(true);
+    QObject::connect(&leitura, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* p = qobject_cast<report::ReportPreview*>(modal)) {
+            preview = true;
+            shown = p->model().texts(0);
+            if (const report::PageItem* item = p->model().findText(0, "Valor")) x = item->rect.x();
+        }
+        if (modal) modal->close();
     });
+    leitura.start(0);
     designer.action("Visualizar")->trigger();
+    leitura.stop();
+    ASSERT_TRUE(preview);
     EXPECT_TRUE(shown.contains("10")) << shown.join('|').toStdString();
     EXPECT_DOUBLE_EQ(x, relatorio.definition().page.marginLeft + 50);
 }
