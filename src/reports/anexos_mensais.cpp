@@ -227,12 +227,14 @@ void TFrmMen_Anexo_VII::SpeedButton1Click() {
         if (ElementDef* e = a.context.element(QStringLiteral("ppTotalMes")))
             e->text = QStringLiteral("TOTAL A SEREM PAGOS EM ") + mesDaLinha(a) + QLatin1Char(':');
     });
-    // The preview shows the title with the fiscal year.
+    // The title with the fiscal year, on the preview and on every other device alike.
+    const QString titulo =
+        QStringLiteral("RELAÇÃO DOS EMPENHOS A SEREM PAGOS NO ANO DE ") + dm().ExercicioAtual;
+    if (ElementDef* e = elementos::procura(def, QStringLiteral("ppTitulo1"))) e->text = titulo;
+    def.title = titulo;
     def.previewCreated = QStringLiteral("RelatorioPreviewFormCreate");
-    const QString ano = dm().ExercicioAtual;
-    r.handlers().bind(def.previewCreated, [ano](report::EventArgs& a) {
-        if (ElementDef* e = a.context.element(QStringLiteral("ppTitulo1")))
-            e->text = QStringLiteral("RELAÇÃO DOS EMPENHOS A SEREM PAGOS NO ANO DE ") + ano;
+    r.handlers().bind(def.previewCreated, [titulo](report::EventArgs& a) {
+        if (ElementDef* e = a.context.element(QStringLiteral("ppTitulo1"))) e->text = titulo;
     });
     AbreEImprime(Sql());
 }

@@ -656,7 +656,7 @@ report::ReportDef DefinicaoFinanceiro(const CabecalhoFinanceiro& c) {
                                    largura - 22, 0, 22, HAlign::Left, 7, true));
     ElementDef pagina = item(ElementKind::SystemVar, QStringLiteral("ppPagina"), largura - 40, 5, 40, 3.6, 7);
     pagina.systemVar = report::SystemVarKind::PageNofM;
-    pagina.text = QStringLiteral("Pag. {page} de {pages}");
+    pagina.text = QStringLiteral("Pag. {page:00} de {pages:00}");
     pagina.align = HAlign::Right;
     regiao.children.push_back(pagina);
     ElementDef tit = texto(QStringLiteral("Tit"), c.Tit, 24, 13, 140, 8);

@@ -75,7 +75,7 @@ report::ReportDef DefinicaoAjudaFundos() {
     def.addBand(BandKind::Detail, 10);
     report::BandDef& cab = *def.findBand(BandKind::PageHeader);
     report::ElementDef pagina = elementoTexto(ElementKind::SystemVar, QStringLiteral("ppSystemVariable1"),
-                                              QStringLiteral("Pag {page}"), 0, largura, 4, 8, false);
+                                              QStringLiteral("Pag {page:00}"), 0, largura, 4, 8, false);
     pagina.systemVar = report::SystemVarKind::PageNumber;
     pagina.align = report::HAlign::Right;
     cab.elements.push_back(pagina);

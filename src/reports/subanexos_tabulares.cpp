@@ -397,7 +397,8 @@ MembroAnexo MembroAnexoXXVIII() {
         Coluna(QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 20, {}, HAlign::Center),
         Coluna(QStringLiteral("Conta Corrente"), QStringLiteral("CONTA_CORRENTE"), 34),
         texto(QStringLiteral("Denominação"), QStringLiteral("DENOMINACAO"), 94),
-        ColunaValor(QStringLiteral("Disponível"), QStringLiteral("DISPONIVEL"), 40, true, saldo),
+        ColunaValor(QStringLiteral("Disponível\nEm Conta Corrente"), QStringLiteral("DISPONIVEL"), 40, true,
+                    saldo),
         ColunaValor(QStringLiteral("Aplicação Financeira"), QStringLiteral("APLICACAO"), 40, true, saldo),
         ColunaValor(QStringLiteral("Conciliado"), QStringLiteral("CONCILIADO"), 40, true, saldo)};
     return m;

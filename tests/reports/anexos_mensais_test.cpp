@@ -152,8 +152,8 @@ TEST_F(MensaisTest, AnexoVIIAgrupaPorMesDoEmpenho) {
     EXPECT_TRUE(t.contains(QStringLiteral("190,50")));    // March group: 150 + 40,50
     EXPECT_TRUE(t.contains(QStringLiteral("1.199,50")));  // total
     EXPECT_TRUE(t.contains(QStringLiteral("Total Geral")));
-
-    // The preview shows the title with the fiscal year.
+    // The title with the fiscal year, printed straight to a device as on the preview.
+    EXPECT_TRUE(t.contains(QStringLiteral("RELAÇÃO DOS EMPENHOS A SEREM PAGOS NO ANO DE 2025")));
     TFrmMen_Anexo_VII f(*dm_);
     CapturaRelatorios captura(*dm_);
     f.roda(p, ctx);

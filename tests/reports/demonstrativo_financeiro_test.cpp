@@ -459,8 +459,8 @@ TEST_F(TelaFinanceiroTest, ImprimeOsDoisLadosLadoALado) {
     for (const char* esperado :
          {"BALANCETE FINANCEIRO DE MARÇO DE 2025", "CONSOLIDADO", "R E C E I T A", "D E S P E S A", "PERIODO",
           "=> SALDO ANTERIOR", "RECEITAS CORRENTES", "RECEITA TRIBUTARIA", "1.250,50", "TOTAL DA RECEITA",
-          "TOTAL DA DESPESA", "Total SALDOS PARA O MÊS SEGUINTE", "Campo Grande, 31 de março de 2025",
-          "2025"})
+          "TOTAL DA DESPESA", "Total SALDOS PARA O MÊS SEGUINTE", "Campo Grande, 31 de março de 2025", "2025",
+          "Pag. 01 de 01"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado;
     // Line tables are closed after the run; the screen stays for another one.
     EXPECT_FALSE(f.CdsImp.active());

@@ -520,27 +520,13 @@ TEST_F(EmpenhosTest, LayoutPadraoGravadoSubstituiODesenhoMasNaoAOrdem) {
     ASSERT_EQ(l.Executa(s), ListagemEmpenhos::Resultado::Impresso);
     const QString t = junta(captura);
     // Rows still in entity order; the breaks are the stored layout's.
-    emOrdem(t, {"GRAVADA",
-                "04",
-                "ADMINISTRACAO",
-                "300,30",
-                "00001",
-                QString::fromUtf8("ORÇAMENTÁRIA"),
-                "00002",
-                "GRAVADA",
-                "12",
-                "310,00",
-                "00003",
-                "GRAVADA",
-                "01",
-                "50,05",
-                "00005",
-                "GRAVADA",
-                "04",
-                "400,40",
-                "00004",
-                "TOTAL GERAL",
-                "1.060,75"});
+    emOrdem(t, {"GRAVADA", "04",          "ADMINISTRACAO",
+                "300,30",  "00001",       QString::fromUtf8("ORÇAMENTÁRIA"),
+                "00002",   "GRAVADA",     "12",
+                "310,00",  "00003",       "GRAVADA",
+                "01",      "50,05",       "00005",
+                "GRAVADA", "04",          "400,40",
+                "00004",   "TOTAL GERAL", "1.060,75"});
     EXPECT_FALSE(t.contains("PREFEITURA"));
     EXPECT_TRUE(dialogs.shown().empty());
 }

@@ -393,6 +393,7 @@ TEST_F(FundosTest, IncluirShowsSheetThenSavesOrRefuses) {
     f.BitBtn1Click();
     ASSERT_EQ(captura->paginas().size(), 1u);
     EXPECT_TRUE(captura->textos().join("\n").contains("ESCLARECIMENTOS SOBRE FUNDOS ESPECIAIS"));
+    EXPECT_TRUE(captura->textos().contains("Pag 01")) << captura->textos().join('|').toStdString();
     EXPECT_TRUE(f.emEdicao());
     EXPECT_TRUE(f.DBCODIGO->isEnabled());
 

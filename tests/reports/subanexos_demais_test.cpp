@@ -314,6 +314,9 @@ TEST_F(SubAnexosTest, ContasBancarias) {
     EXPECT_EQ(texto("ppTotalAPLICACAO"), "5.000,00");
     EXPECT_EQ(texto("ppTotalCONCILIADO"), "5.750,00");
     EXPECT_EQ(texto("ppRotuloTotal"), "Saldo Total:");
+    // The header: the balance columns under "Saldo Final R$", the available one in the account.
+    EXPECT_EQ(texto("ppGrupo4"), QStringLiteral("Saldo Final R$"));
+    EXPECT_EQ(texto("ppTituloColuna4"), QStringLiteral("Disponível\nEm Conta Corrente"));
 }
 
 // XXIV: the typed rows of the month and year; an empty month shows the notice.
