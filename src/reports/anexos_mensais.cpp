@@ -197,7 +197,7 @@ void TFrmMen_Anexo_VII::SpeedButton1Click() {
                  Coluna(QStringLiteral("Categoria"), QStringLiteral("CATEC"), 22),
                  Coluna(QStringLiteral("Data"), QStringLiteral("DATAE"), 18, FormatoData),
                  Coluna(QStringLiteral("Processo"), QStringLiteral("PROC"), 18),
-                 Coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 60),
+                 Coluna(QStringLiteral("Credor"), QStringLiteral("NOME"), 73),
                  ColunaValor(QStringLiteral("Não Processado"), QStringLiteral("NPROCESSADO"), 25),
                  ColunaValor(QStringLiteral("Processado"), QStringLiteral("PROCESSADO"), 24),
                  ColunaValor(QStringLiteral("A Pagar"), QStringLiteral("APAGAR"), 25)};

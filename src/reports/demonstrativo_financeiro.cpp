@@ -625,10 +625,12 @@ const QString PipelineDados = QStringLiteral("ppDBPipeline1");
 const QString PipelineCliente = QStringLiteral("ppDBPipeline3");
 const QString PipelineLogo = QStringLiteral("ppLogo");
 
-// Value columns of a side: wide enough for a bold total of hundreds of millions.
-constexpr double kXMes = 60;
-constexpr double kXTotal = 81;
+// The two sides stand a gutter apart; a side's value columns are wide enough for a bold total of
+// hundreds of millions.
+constexpr double kVaoLados = 3;
 constexpr double kLarguraValor = 20;
+constexpr double kXMes = 59;
+constexpr double kXTotal = 80;
 
 report::ReportDef DefinicaoFinanceiro(const CabecalhoFinanceiro& c) {
     report::ReportDef def;
@@ -637,7 +639,7 @@ report::ReportDef DefinicaoFinanceiro(const CabecalhoFinanceiro& c) {
     def.page.paper = report::Paper::Letter;
     def.pipeline = PipelineDados;
     const double largura = def.page.contentWidth();
-    const double lado = largura / 2;
+    const double lado = (largura + kVaoLados) / 2;
 
     report::BandDef& cab = def.addBand(BandKind::PageHeader, 36);
     cab.name = QStringLiteral("PpHeaderBand1");

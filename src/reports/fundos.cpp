@@ -358,7 +358,7 @@ void TFrmFundos::BitBtn4Click() {
     report::BandDef& cab = *def.findBand(report::BandKind::PageHeader);
     const double largura = def.page.contentWidth();
     report::ElementDef pagina = elementos::elemento(report::ElementKind::SystemVar,
-                                                    QStringLiteral("ppPagina"), largura - 30, 0, 30, 4);
+                                                    QStringLiteral("ppPagina"), largura - 31, 1, 30, 4);
     pagina.systemVar = report::SystemVarKind::PageNumber;
     pagina.text = QStringLiteral("Pag {page:00}");
     pagina.align = report::HAlign::Right;
@@ -366,7 +366,7 @@ void TFrmFundos::BitBtn4Click() {
     cab.elements.push_back(pagina);
     // The logo, shown when LOGO.MOSTRA is "S".
     const report::ElementDef logo =
-        elementos::logo(QStringLiteral("ppDBImage1"), QStringLiteral("ppLogo"), 0, 0, 20, 16);
+        elementos::logo(QStringLiteral("ppDBImage1"), QStringLiteral("ppLogo"), 1, 1, 20, 15);
     cab.elements.push_back(logo);
     try {
         dm_.CdsLogo.close();

@@ -173,16 +173,23 @@ TFrmPrest_Anexo_XXXIV::TFrmPrest_Anexo_XXXIV(TDM& dm)
           report::BandDef* det = def.findBand(report::BandKind::Detail);
           det->elements.clear();
           const double largura = def.page.contentWidth();
-          const double wId = 80, wAl = 40, wFu = largura - wId - wAl;
-          auto titulo = [&](const QString& nome, const QString& t, double x, double w) {
-              report::ElementDef e = elemento(report::ElementKind::Label, nome, x, 2, w, 5, t, true, 9);
-              e.backColor = QColor(0xE0, 0xE0, 0xE0);
-              e.align = HAlign::Center;
+          // Each caption stands over its values, aligned as they are, a margin inside its column.
+          const double wId = 80, wAl = 40, wFu = largura - wId - wAl, folga = 2;
+          auto titulo = [&](const QString& nome, const QString& t, double x, double w, HAlign alinha) {
+              report::ElementDef fundo =
+                  elemento(report::ElementKind::Rect, nome + QStringLiteral("Fundo"), x, 2, w, 5);
+              fundo.backColor = QColor(0xE0, 0xE0, 0xE0);
+              fundo.penWidth = 0;
+              det->elements.push_back(fundo);
+              report::ElementDef e =
+                  elemento(report::ElementKind::Label, nome, x + folga, 2.4, w - 2 * folga, 4.5, t, true, 9);
+              e.align = alinha;
               det->elements.push_back(e);
           };
-          titulo(QStringLiteral("ppTitIdentificacao"), QStringLiteral("IDENTIFICAÇÃO"), 0, wId);
-          titulo(QStringLiteral("ppTitAliquota"), QStringLiteral("ALÍQUOTA"), wId, wAl);
-          titulo(QStringLiteral("ppTitFundamento"), QStringLiteral("FUNDAMENTO LEGAL"), wId + wAl, wFu);
+          titulo(QStringLiteral("ppTitIdentificacao"), QStringLiteral("IDENTIFICAÇÃO"), 0, wId, HAlign::Left);
+          titulo(QStringLiteral("ppTitAliquota"), QStringLiteral("ALÍQUOTA"), wId, wAl, HAlign::Right);
+          titulo(QStringLiteral("ppTitFundamento"), QStringLiteral("FUNDAMENTO LEGAL"), wId + wAl, wFu,
+                 HAlign::Left);
           const std::pair<QString, QString> linhas[] = {
               {QStringLiteral("Contribuição  Patronal"), QStringLiteral("PATRONAL")},
               {QStringLiteral("Contribuição Servidores"), QStringLiteral("SERVIDOR")},
@@ -191,17 +198,17 @@ TFrmPrest_Anexo_XXXIV::TFrmPrest_Anexo_XXXIV(TDM& dm)
           double y = 8;
           for (const auto& [rotulo, sufixo] : linhas) {
               det->elements.push_back(elemento(report::ElementKind::Label, QStringLiteral("ppRot") + sufixo,
-                                               0, y, wId, 5, rotulo, false, 8));
+                                               folga, y, wId - 2 * folga, 5, rotulo, false, 8));
               report::ElementDef al =
-                  elemento(report::ElementKind::Field, QStringLiteral("ppCampoAL_") + sufixo, wId, y, wAl, 5,
-                           {}, false, 8);
+                  elemento(report::ElementKind::Field, QStringLiteral("ppCampoAL_") + sufixo, wId + folga, y,
+                           wAl - 2 * folga, 5, {}, false, 8);
               al.field = QStringLiteral("AL_") + sufixo;
               al.displayFormat = FormatoValor;
               al.align = HAlign::Right;
               det->elements.push_back(al);
               report::ElementDef fu =
-                  elemento(report::ElementKind::Field, QStringLiteral("ppCampoFU_") + sufixo, wId + wAl + 2,
-                           y, wFu - 2, 5, {}, false, 8);
+                  elemento(report::ElementKind::Field, QStringLiteral("ppCampoFU_") + sufixo,
+                           wId + wAl + folga, y, wFu - 2 * folga, 5, {}, false, 8);
               fu.field = QStringLiteral("FU_") + sufixo;
               det->elements.push_back(fu);
               y += 5.5;

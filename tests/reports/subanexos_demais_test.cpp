@@ -535,6 +535,14 @@ TEST_F(SubAnexosTest, TomadasConcluidasEAliquotas) {
     EXPECT_EQ(paginas.findText(1, "ppCampoFU_PATRONAL")->text, "LEI 10");
     EXPECT_EQ(paginas.findText(1, "ppCampoAL_SERVIDOR")->text, "14,00");
     EXPECT_TRUE(paginas.texts(1).contains(u("ALÍQUOTA")));
+    // Each value stands under its caption, aligned as it is: the rates right, the legal grounds left.
+    const report::PageItem* tituloAliquota = paginas.findText(1, "ppTitAliquota");
+    const report::PageItem* tituloFundamento = paginas.findText(1, "ppTitFundamento");
+    ASSERT_TRUE(tituloAliquota && tituloFundamento);
+    EXPECT_EQ(tituloAliquota->align, report::HAlign::Right);
+    EXPECT_DOUBLE_EQ(paginas.findText(1, "ppCampoAL_PATRONAL")->rect.right(), tituloAliquota->rect.right());
+    EXPECT_EQ(tituloFundamento->align, report::HAlign::Left);
+    EXPECT_DOUBLE_EQ(paginas.findText(1, "ppCampoFU_PATRONAL")->rect.left(), tituloFundamento->rect.left());
 }
 
 // XVI: contracts running beyond the year (by their end or an amendment's); the commitment and the

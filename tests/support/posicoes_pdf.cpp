@@ -16,9 +16,9 @@ namespace {
 // graze: a third of the lower word's height and half a point across.
 constexpr double kCruzaAltura = 0.33;
 constexpr double kCruzaLargura = 0.5;
-// Words of one text stand a space apart (a third of the font size); two texts closer than a
-// quarter of the font size read as one. A word's box is 1.164 times the font size high.
-constexpr double kVaoMinimo = 0.25;
+// Words of one text stand a space apart (0.32 of the font size, 0.35 in bold); two texts closer
+// than 0.3 of the font size read as one. A word's box is 1.164 times the font size high.
+constexpr double kVaoMinimo = 0.3;
 constexpr double kAlturaPorPonto = 1.164;
 
 QString trecho(const QString& t) {

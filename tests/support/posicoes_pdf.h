@@ -38,7 +38,8 @@ QStringList Cruzamentos(const PaginaPdf& pagina);
 // touching each other.
 QStringList Encostados(const PaginaPdf& pagina, const QStringList& textos);
 
-// Pairs of words of one line closer than a quarter of their font size: two texts nearly touching.
+// Pairs of words of one line closer than a space (0.3 of their font size): two texts nearly
+// touching.
 QStringList Vizinhas(const PaginaPdf& pagina);
 
 // The lines printed on page `pagina` (0-based) of a model.
