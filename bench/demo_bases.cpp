@@ -32,11 +32,13 @@ QByteArray versaoGerador() {
 }  // namespace
 
 QString bancoDemo(const QString& base, int escala) {
-    const QString pasta = QDir(base).filePath(QStringLiteral("s%1").arg(escala));
+    // Read once: a build made while the benchmark runs does not make it start the bases again.
+    // The folder is the version's own, so benchmarks of two builds never remove each other's bases.
+    static const QByteArray versao = versaoGerador();
+    const QString pasta =
+        QDir(base).filePath(QStringLiteral("s%1-%2").arg(escala).arg(QString::fromLatin1(versao.left(10))));
     const QString banco = QDir(pasta).filePath(QStringLiteral("VENK2025.FDB"));
     const QString pronto = QDir(pasta).filePath(QStringLiteral("pronto"));
-    // Read once: a build made while the benchmark runs does not make it start the bases again.
-    static const QByteArray versao = versaoGerador();
     {
         QFile marca(pronto);
         if (marca.open(QIODevice::ReadOnly) && marca.readAll() == versao) return banco;

@@ -9,8 +9,8 @@
 
 namespace bench {
 
-// BASE/sSCALE/VENK2025.FDB (with VENK2024.FDB beside it), made when missing or made by another
-// build of the generator or the schema. Raises std::runtime_error saying why when the scale cannot
+// BASE/sSCALE-VERSION/VENK2025.FDB (with VENK2024.FDB beside it), made when missing; VERSION is
+// that of the generator and the schema that make it. Raises std::runtime_error saying why when the scale cannot
 // be made (before touching the folder) or the generation fails (the half-made folder is removed).
 QString bancoDemo(const QString& base, int escala);
 
