@@ -661,8 +661,12 @@ void TFrmBalanceteTce::MontaBalancete() {
         ds::WorkPulse::beat();
     }
     CdsAtu.close();
-    std::stable_sort(diario.begin(), diario.end(),
-                     [](const Lancamento& a, const Lancamento& b) { return a.balco < b.balco; });
+    // A long sort: the pulse beats every few thousand comparisons.
+    std::size_t comparacoes = 0;
+    std::stable_sort(diario.begin(), diario.end(), [&comparacoes](const Lancamento& a, const Lancamento& b) {
+        if (++comparacoes % 4096 == 0) ds::WorkPulse::beat();
+        return a.balco < b.balco;
+    });
     ds::WorkPulse::beat();
 
     // Entity filter of the sums: the run's entity, or the group's entities.

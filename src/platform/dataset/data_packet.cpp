@@ -2,6 +2,7 @@
 
 #include "client_dataset.h"
 #include "dataset_error.h"
+#include "work_pulse.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -190,6 +191,7 @@ QString xmlValue(FieldType t, const QVariant& v) {
 void writeRowsXml(QXmlStreamWriter& w, ClientDataset& ds, const QString& rowTag) {
     const auto& defs = ds.fieldDefs();
     for (auto& row : ds.rows()) {
+        WorkPulse::beat();
         w.writeStartElement(rowTag);
         for (size_t i = 0; i < defs.size(); ++i) {
             const FieldDef& d = defs[i];
@@ -359,6 +361,7 @@ struct XmlReader {
         QHash<QString, int> index;
         for (size_t i = 0; i < t.defs.size(); ++i) index.insert(xmlName(t.defs[i].name), int(i));
         while (nextElement()) {
+            WorkPulse::beat();
             if (r.name() != rowTag) fail(QStringLiteral("elemento inesperado ") + r.name().toString());
             Table::Row row;
             row.values.resize(t.defs.size());
@@ -480,6 +483,7 @@ void writeRowsBin(BinWriter& w, ClientDataset& ds) {
     w.num<quint32>(quint32(ds.rows().size()));
     QByteArray mask(qsizetype(maskBytes), '\0');
     for (auto& row : ds.rows()) {
+        WorkPulse::beat();
         mask.fill('\0');
         for (size_t k = 0; k < stored.size(); ++k)
             if (defs[stored[k]].type != FieldType::DataSet && !row->values[stored[k]].isValid())
@@ -595,6 +599,7 @@ void readRowsBin(BinReader& r, Table& t, int depth) {
     if (nf == 0 && count > 0) bad(r.source(), QStringLiteral("linhas sem campos"));
     t.rows.reserve(count);
     for (quint32 n = 0; n < count; ++n) {
+        WorkPulse::beat();
         const char* mask = r.peek(maskBytes);
         QByteArray m(mask, qsizetype(maskBytes));
         r.skip(maskBytes);

@@ -3,8 +3,8 @@
 // A pulse for long work on the GUI thread: while a WorkPulse is alive, beat() runs its action
 // when the interval has passed since the last run, so a window can process events during a long
 // read or build. Fetches of SqlProvider beat before the query and between rows, the report
-// generator between records and the PDF and print output between pages; long loops beat between
-// their records. Without a live WorkPulse beat() does nothing, and so on any thread but the one
+// generator between records and the PDF and print output between pages, data packets written or
+// read between rows; long loops beat between their records. Without a live WorkPulse beat() does nothing, and so on any thread but the one
 // that made the pulse (a read run on another thread). Pulses nest: the innermost runs.
 
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/data_packet.h"
+#include "platform/dataset/work_pulse.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -91,6 +92,26 @@ TEST(DataPacket, BothEncodingsKeepEveryTypeNullsAndNestedRows) {
         back.first();
         EXPECT_EQ(back.fieldByName("FIXO").asString(), "AB    ");
         EXPECT_EQ(back.changeCount(), 0);
+    }
+}
+
+// Writing and reading a packet of many rows beats the work pulse between rows, so a window keeps
+// answering while a large work file is saved or loaded.
+TEST(DataPacket, LargePacketsBeatTheWorkPulseBetweenRows) {
+    for (PacketFormat f : {PacketFormat::Xml, PacketFormat::Binary}) {
+        ClientDataset d(QStringLiteral("CdsGrande"));
+        d.addField(FieldDef::make("CONTA", FieldType::String, 10));
+        d.createDataSet();
+        for (int i = 0; i < 500; ++i) d.appendRecord({QString::number(i)});
+        int batidas = 0;
+        const WorkPulse pulso([&] { ++batidas; }, 0);
+        const QByteArray bytes = d.saveToBytes(f);
+        EXPECT_GE(batidas, 500) << int(f);
+        batidas = 0;
+        ClientDataset lido(QStringLiteral("CdsLido"));
+        lido.loadFromBytes(bytes);
+        EXPECT_GE(batidas, 500) << int(f);
+        EXPECT_EQ(lido.recordCount(), 500);
     }
 }
 
