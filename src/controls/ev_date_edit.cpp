@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace controls {
 
@@ -665,6 +668,14 @@ TFrmCustomDateEdCal::TFrmCustomDateEdCal(const QString& name)
         QStringLiteral("QHeaderView::section { padding: 0px; border: none; "
                        "background: palette(button); color: palette(highlight); }"));
     back->addWidget(StrGrid, 1);
+    // The cells are as wide as the form was drawn for, or as the widest day name needs in the font
+    // that draws it, with a gap between names: a wider font widens the columns and the form with
+    // them rather than running the names together.
+    int coluna = StrGrid->horizontalHeader()->defaultSectionSize();
+    const QFontMetrics metrica(dias->font());
+    for (const QString& d : days) coluna = std::max(coluna, metrica.horizontalAdvance(d) + 8);
+    dias->setDefaultSectionSize(coluna);
+    setFixedWidth(std::max(width(), 7 * coluna + 2));
 
     connect(prev_, &QToolButton::clicked, this,
             [this] { UpDownMonthClick(-1, QApplication::keyboardModifiers()); });
@@ -695,8 +706,8 @@ void TFrmCustomDateEdCal::openAt(TEvCustomDateEdit* owner, const QDate& active, 
     owner_ = owner;
     const QPoint p = owner->mapToGlobal(QPoint(0, 0));
     const QRect desk = owner->screen() ? owner->screen()->geometry() : QRect(0, 0, 1024, 768);
-    const int left = desk.width() < p.x() + 179 ? p.x() + owner->width() - width() - 2 : p.x() - 2;
-    const int top = desk.height() < p.y() + 131 ? p.y() - height() - 2 : p.y() + owner->height() - 3;
+    const int left = desk.width() < p.x() + width() ? p.x() + owner->width() - width() - 2 : p.x() - 2;
+    const int top = desk.height() < p.y() + height() ? p.y() - height() - 2 : p.y() + owner->height() - 3;
     move(left, top);
     model_.setActiveDate(active);
     fill();

@@ -3,6 +3,7 @@
 #include "controls/ev_date_edit.h"
 #include "platform/dataset/client_dataset.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -254,6 +255,27 @@ TEST_F(DateEditTest, KeyCOpensTheCalendarOnlyWithTheButtonEnabled) {
     EXPECT_FALSE(cal->isVisible());
     EXPECT_EQ(edit->DateValue(), QDate(2034, 2, 27));
     EXPECT_EQ(edit->text(), QStringLiteral("27/02/2034"));
+}
+
+// The day names over the calendar's columns each fit their column with room to spare, whatever the
+// font that draws them: none runs into the next ("domseg"), and the calendar shows all seven.
+TEST_F(DateEditTest, TheCalendarsDayNamesHaveRoom) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_C);
+    TFrmDateEdCal* cal = TFrmDateEdCal::existing();
+    ASSERT_NE(cal, nullptr);
+    QHeaderView* dias = cal->grid()->horizontalHeader();
+    const QFontMetrics metrica(dias->font());
+    int colunas = 0;
+    for (int c = 0; c < 7; ++c) {
+        const QString nome = cal->grid()->horizontalHeaderItem(c)->text();
+        EXPECT_GE(dias->sectionSize(c), metrica.horizontalAdvance(nome) + 6) << nome.toStdString();
+        colunas += dias->sectionSize(c);
+    }
+    EXPECT_LE(colunas, cal->grid()->viewport()->width());
+    EXPECT_GE(cal->width(), 179);
+    EXPECT_EQ(cal->height(), 131);
+    cal->close();
 }
 
 TEST_F(DateEditTest, ButtonHandlerReplacesTheCalendar) {
