@@ -70,25 +70,21 @@ class TelasDemoTest : public DemoFixture {
     std::unique_ptr<TFrmPrincipalMS8_Ordax> janela_;
 };
 
-// A message that tells of a file, table or setting the workspace lacks.
-bool faltaAlgo(const ui::MessageRequest& m) {
-    for (const QString& t : {m.text, m.caption})
-        if (t.contains(QStringLiteral("encontrad"), Qt::CaseInsensitive) ||
-            t.contains(QStringLiteral("sem Assinatura definida"), Qt::CaseInsensitive) ||
-            t.contains(QStringLiteral("Definir Assinaturas"), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 // Each button is pressed in turn; a modal screen is closed once it runs, an MDI screen after it
-// opened. No message may name a missing file, table or signature.
-TEST_F(TelasDemoTest, EveryButtonOpensWithoutAMissingFileMessage) {
+// opened. No button shows a message box, but the few whose box is their normal first step on the
+// demo workspace, each with its own text: the error log before any run has written one, and the
+// comparison of bank accounts, which serves the 2014 year only.
+TEST_F(TelasDemoTest, EveryButtonOpensWithoutAMessageBox) {
     QStringList enderecos;
     TFrmPrincipalMS8_Ordax& w = abreJanela();
     w.AbreUrl = [&](const QUrl& u) { enderecos << u.toString(); };
     ASSERT_TRUE(w.formShowExecutado());
+    const std::map<std::string, QStringList> caixasEsperadas = {
+        {"btnErros", {"Atenção | Não há registros para Imprimir!!!"}},
+        {"btnCompararContas", {" | Configuração válida apenas no de Exercício 2014. "}},
+    };
 
     // Closes the modal screen on top; one that will not close is ended.
     int tentativas = 0;
@@ -104,36 +100,35 @@ TEST_F(TelasDemoTest, EveryButtonOpensWithoutAMissingFileMessage) {
             modal->close();
     });
 
-    std::string faltas;
     for (const TFrmPrincipalMS8_Ordax::Botao& b : TFrmPrincipalMS8_Ordax::Botoes()) {
+        SCOPED_TRACE(b.nome);
         const QString nome = QString::fromLatin1(b.nome);
         QPushButton* botao = w.botao(nome);
-        ASSERT_NE(botao, nullptr) << b.nome;
-        EXPECT_TRUE(botao->isEnabled()) << b.nome << ": " << botao->toolTip().toStdString();
+        ASSERT_NE(botao, nullptr);
+        EXPECT_TRUE(botao->isEnabled()) << botao->toolTip().toStdString();
         dialogs.clear();
         tentativas = 0;
         fecha.start();
         botao->click();
         QCoreApplication::processEvents();
         fecha.stop();
-        // The screen opened, unless it refused with a message of its own (comparing accounts
-        // serves the 2014 year only).
+        QStringList caixas;
+        for (const ui::MessageRequest& m : dialogs.shown()) caixas << m.caption + " | " + m.text;
+        const auto esperada = caixasEsperadas.find(b.nome);
+        const QStringList esperadas = esperada == caixasEsperadas.end() ? QStringList() : esperada->second;
+        EXPECT_EQ(caixas.join('\n').toStdString(), esperadas.join('\n').toStdString());
+        // The screen opened, unless its box refused it.
         using A = TFrmPrincipalMS8_Ordax::Abertura;
         if (b.abertura == A::FilhoMdi || b.abertura == A::FilhoMdiAnexos) {
-            EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1) << b.nome;
-        } else if (b.abertura != A::Especial) {
-            EXPECT_TRUE(tentativas > 0 || dialogs.count() > 0) << b.nome;
+            EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
+        } else if (b.abertura != A::Especial && esperadas.isEmpty()) {
+            EXPECT_GT(tentativas, 0);
         }
         for (QMdiSubWindow* s : w.mdiArea()->subWindowList()) {
-            EXPECT_TRUE(s->close()) << b.nome;
+            EXPECT_TRUE(s->close());
             QCoreApplication::processEvents();
         }
-        for (const ui::MessageRequest& m : dialogs.shown())
-            if (faltaAlgo(m))
-                faltas += std::string(b.nome) + ": " + m.caption.toStdString() + " | " +
-                          m.text.toStdString() + '\n';
     }
-    EXPECT_EQ(faltas, "");
     EXPECT_EQ(enderecos, QStringList{TFrmPrincipalMS8_Ordax::EnderecoAnalisador});
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
