@@ -275,9 +275,10 @@ bool defaultDebuggerAttached() {
 }
 
 // A broken connection: Firebird 3 reports it by these codes ("Error reading data from the
-// connection." and the like) more often than by the "Unable to complete network request" text.
+// connection.", "connection shutdown" when the server stops, and the like) more often than by the
+// "Unable to complete network request" text.
 bool isLostConnection(const db::DbError& e) {
-    static const long long codes[] = {335544721, 335544726, 335544727, 335544741};
+    static const long long codes[] = {335544721, 335544726, 335544727, 335544741, 335544856};
     for (long long code : codes)
         if (e.hasCode(code)) return true;
     return upperAscii(e.message()).contains(QLatin1String("UNABLE TO COMPLETE"));

@@ -28,8 +28,9 @@ class DatabaseError : public std::runtime_error {
 //   Interbase   db::DbError whose ISC code (the primary one, else the first later code of its
 //               status vector) is in the code table of MostraErroInterbase, unless it tells
 //               of a lost connection (the text "UNABLE TO COMPLETE", or the network codes
-//               335544721, 335544726, 335544727, 335544741): that one shows "FALHA DE CONEXÃO"
-//               and reconnects, whatever the table says for its code;
+//               335544721, 335544726, 335544727, 335544741 and the server's "connection
+//               shutdown" 335544856): that one shows "FALHA DE CONEXÃO" and reconnects,
+//               whatever the table says for its code;
 //   Database    DatabaseError, ds::DatasetError (the client datasets, fields and providers)
 //               and the types registered with RegistraFamiliaExcecao;
 //   Conversion  ConversionError, std::invalid_argument (texts that are no number or date) and

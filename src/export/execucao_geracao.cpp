@@ -4,8 +4,10 @@
 #include "common/routines.h"
 #include "common/sql_filters.h"
 #include "data/data_module.h"
+#include "data/error_handler.h"
 #include "data/suite_settings.h"
 #include "export/parametros_kavro.h"
+#include "platform/db/db_error.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/zip/zip_folder.h"
 
@@ -101,6 +103,14 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         janela_.limpaRotulosProgresso();
         erro(e.mensagem() + CR + CR + QStringLiteral("Geração interrompida!"));
         return Resultado::Falhou;
+    } catch (const db::DbError& e) {
+        liberaJanela();
+        // A server gone in the middle of a read may answer with a statement's own error ("Cursor
+        // is not open") in place of the network's: the connection tells whether it was lost, and
+        // a lost one is raised as such, so the handler tells the user and connects again.
+        if (!ConexaoPerdida(e) && dm_.Conexao.connected() && !dm_.Conexao.ping())
+            throw db::DbError(e.message(), db::isc::lost_db_connection, e.sqlCode(), e.sqlState());
+        throw;
     } catch (...) {
         liberaJanela();
         throw;

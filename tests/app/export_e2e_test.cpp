@@ -220,6 +220,80 @@ TEST_F(ExportE2E, ServidorLostDuringTheExportStopsTheRunAsAFailure) {
     dm_->Conexao.disconnect();
 }
 
+// The server stops while the payment-order file (OPS) is being written, in the middle of its query
+// or while its rows are walked, and starts again: the user is told once, in Portuguese, that the
+// connection to the server was lost; the next run in the same window writes the whole set the
+// first time.
+TEST_F(ExportE2E, ServidorStoppedDuringOpsIsToldAsALostConnectionAndTheNextRunWorks) {
+    testsupport::FirebirdServer servidor;
+    QString motivo;
+    if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
+    ASSERT_TRUE(servidor.start());
+    writeIni("Ano=2025\r\nServidor=" + servidor.address() + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" +
+             base() + "\r\nDiretorio_Servidor=" + base() + "\r\n");
+    TFrmGeraOrdax* aberta = abreExportacao();
+    ASSERT_NE(aberta, nullptr);
+    TFrmGeraOrdax& f = *aberta;
+    const QString arquivo = saida_ + "BALANCETE/BALANCETE_03.ZIP";
+
+    // While OPS reads (its queries run before its first line), and once it writes its lines (or,
+    // when they are written between two looks, as the next file begins).
+    GeraOrdax& kit = f.kit();
+    auto consulta = [&] { return kit.NomeArquivo.startsWith("OPS") && kit.LinhasArquivo == 0; };
+    auto linhas = [&] {
+        return (kit.NomeArquivo.startsWith("OPS") && kit.LinhasArquivo > 0) ||
+               kit.NomeArquivo.startsWith("AOP");
+    };
+    // Killed, as when the machine fails, or stopped as its service is, which shuts the connections
+    // down first.
+    auto mata = [&] { servidor.stop(); };
+    auto encerra = [&] { servidor.shutDown(); };
+    const struct {
+        const char* caso;
+        std::function<bool()> momento;
+        std::function<void()> para;
+    } casos[] = {
+        {"morto durante as consultas", consulta, mata},
+        {"morto durante as linhas", linhas, mata},
+        {"parado durante as consultas", consulta, encerra},
+        {"parado durante as linhas", linhas, encerra},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(arquivo);
+        dialogs.clear();
+        bool parou = false;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (!parou && c.momento()) {
+                c.para();
+                parou = true;
+            }
+        });
+        vigia.start(0);
+        rodaMensal(f);
+        vigia.stop();
+        ASSERT_TRUE(parou);
+
+        const QStringList textos = textosMostrados();
+        ASSERT_EQ(textos.size(), 1) << textos.join(" | ").toStdString();
+        EXPECT_TRUE(textos[0].startsWith("FALHA DE CONEXÃO. TENTE NOVAMENTE!!")) << textos[0].toStdString();
+        EXPECT_FALSE(QFile::exists(arquivo));
+        EXPECT_TRUE(f.BtnConfirma->isEnabled());
+
+        // Server back: the next run goes through the first time.
+        ASSERT_TRUE(servidor.start());
+        dialogs.clear();
+        rodaMensal(f);
+        EXPECT_TRUE(QFile::exists(arquivo)) << textosMostrados().join(" | ").toStdString();
+        for (const QString& t : textosMostrados())
+            EXPECT_FALSE(t.contains("FALHA") || t.contains("Erro:") || t.contains("ESTRUTURA"))
+                << t.toStdString();
+    }
+    janela_.reset();
+    dm_->Conexao.disconnect();
+}
+
 namespace {
 
 // Lets events run, deferred deletions too, until `feito` holds (bounded, so a fault fails the

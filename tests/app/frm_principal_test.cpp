@@ -157,8 +157,12 @@ TEST_F(MainWindowTest, MissingDatabaseIsToldAndTheProgramGoesOn) {
     TFrmPrincipalMS8_Ordax& w = inicia();
     ASSERT_GE(dialogs.count(), 2u);
     EXPECT_EQ(dialogs.shown()[0].text, "Não foi possível efetuar a conexão com a base de dados");
-    // The client row's read fails again and reaches the global handler.
-    EXPECT_FALSE(dialogs.shown()[1].text.isEmpty());
+    // The client row's read fails again and reaches the global handler, which says in Portuguese
+    // which database is missing, without the engine's English I/O lines.
+    EXPECT_EQ(dialogs.shown()[1].text.toStdString(),
+              ("O seguinte erro ocorreu...\rErro:Não foi possível conectar à base de dados \"" + banco() +
+               "\": o arquivo não existe.")
+                  .toStdString());
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.fechamentoPedido());
 }

@@ -660,4 +660,24 @@ TEST(MostraErroInterbase, CodeTable) {
               ExceptionFamily::Other);
 }
 
+// Every way Firebird tells that the connection went, the server's own shutdown included, is a lost
+// connection; a statement's error is not.
+TEST(ConexaoPerdida, NetworkCodesAndTheServersShutdown) {
+    const struct {
+        const char* texto;
+        long long codigo;
+        bool perdida;
+    } casos[] = {
+        {"Unable to complete network request to host \"127.0.0.1\".", 0, true},
+        {"Error reading data from the connection.", 335544726, true},
+        {"Error writing data to the connection.", 335544727, true},
+        {"Connection lost to database", 335544741, true},
+        {"connection shutdown", 335544856, true},
+        {"Dynamic SQL Error\nSQL error code = -504\nCursor is not open", 335544569, false},
+        {"lock time-out on wait transaction", 335544517, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ConexaoPerdida(db::DbError(c.texto, c.codigo)), c.perdida) << c.texto;
+}
+
 }  // namespace

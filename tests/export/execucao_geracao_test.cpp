@@ -1,6 +1,9 @@
 #include "export/execucao_geracao.h"
 #include "data/data_module.h"
+#include "data/error_handler.h"
 #include "export/parametros_kavro.h"
+#include "firebird_server.h"
+#include "platform/db/db_error.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "platform/zip/zip_folder.h"
 #include "qt_printers.h"
@@ -527,6 +530,78 @@ TEST_F(RunTest, AnOutputFolderThatMayNotBeWrittenIsToldInPortuguese) {
                   .toStdString());
     EXPECT_TRUE(janela_.confirmar);
     EXPECT_EQ(arquivosAbertosEm(saida_), QStringList{});
+}
+
+// The server goes away while a writer reads, and the read fails with a statement's own error rather
+// than the network's: the run raises it as the lost connection it is, so the handler tells it as
+// on a registration save and connects again; with the server back, the next run goes through.
+TEST_F(RunTest, ServidorGoneDuringAReadIsToldAsALostConnection) {
+    testsupport::FirebirdServer servidor;
+    QString motivo;
+    if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
+    ASSERT_TRUE(servidor.start());
+    dm_->Conexao.disconnect();
+    dm_->Conexao.params().database = servidor.address() + ":" + db_->path();
+    dm_->Conexao.params().user = "SYSDBA";
+    dm_->Conexao.params().password = "masterkey";
+    dm_->Conexao.params().role.clear();
+    const ErrorServices servicos = ServicosErro();
+    const auto restaura = qScopeGuard([&] { ServicosErro() = servicos; });
+    ServicosErro().connection = &dm_->Conexao;
+
+    // What a read says when its cursor went with the server.
+    const auto falha = [&] {
+        servidor.stop();
+        throw db::DbError("Dynamic SQL Error\nSQL error code = -504\nCursor is not open", 335544569, -504);
+    };
+    const struct {
+        const char* caso;
+        bool nasChecagens;  // else in a writer, inside the writers' transaction
+    } casos[] = {{"nas checagens", true}, {"num escritor", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        bool parou = false;
+        EtapasGeracao etapas;
+        if (c.nasChecagens)
+            etapas.ChecagensConfiguracao = [&](ContextoGeracao&) {
+                if (parou) return;
+                parou = true;
+                falha();
+            };
+        ExecucaoGeracao run(*kit_, *dm_, janela_, etapas);
+        run.pastaPrograma = run_->pastaPrograma;
+        run.pastaDados = run_->pastaDados;
+        run.pastaTabelas = run_->pastaTabelas;
+        run.escritoresMensais = run_->escritoresMensais;
+        for (Escritor& e : run.escritoresMensais)
+            if (e.codigo == "REC" && !c.nasChecagens)
+                e.gera = [&](ContextoGeracao& k) {
+                    if (parou) return escritorSimples(k, "REC", false);
+                    k.kit.NomeArquivo = "REC" + k.kit.MesAno;
+                    ASSERT_TRUE(k.kit.Criar_Arquivo());
+                    parou = true;
+                    falha();
+                };
+        dialogs_.clear();
+        try {
+            run.BtnConfirmaClick(opcoes_);
+            ADD_FAILURE() << "a execução terminou sem erro";
+        } catch (const std::exception& e) {
+            AppException(e);  // as the export window hands it over
+        }
+        ASSERT_TRUE(parou);
+        ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs_.last().text.startsWith("FALHA DE CONEXÃO. TENTE NOVAMENTE!!"))
+            << dialogs_.last().text.toStdString();
+        EXPECT_TRUE(janela_.confirmar);
+        EXPECT_FALSE(kit_->arquivoAberto());
+
+        ASSERT_TRUE(servidor.start());
+        dialogs_.clear();
+        EXPECT_EQ(run.BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+        EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+    }
+    dm_->Conexao.disconnect();
 }
 
 TEST_F(RunTest, AnArchiveThatCannotBeWrittenKeepsTheFilesAndTheOldArchive) {

@@ -160,4 +160,10 @@ void FirebirdServer::stop() {
     process_.waitForFinished(10000);
 }
 
+void FirebirdServer::shutDown() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(20000)) stop();
+}
+
 }  // namespace testsupport

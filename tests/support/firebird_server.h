@@ -29,16 +29,16 @@ inline constexpr const char* kSemServidor =
 bool servidorPrometido();
 
 // Ends the current test for want of a server: a failure where one is promised, else a skip.
-#define ORDAX_SEM_SERVIDOR(motivo)                                   \
-    do {                                                             \
+#define ORDAX_SEM_SERVIDOR(motivo)                                        \
+    do {                                                                  \
         if (::testsupport::servidorPrometido()) GTEST_FAIL() << (motivo); \
-        GTEST_SKIP() << (motivo);                                    \
+        GTEST_SKIP() << (motivo);                                         \
     } while (false)
 
 // Declares `var` with the shared server's address, or ends the test without it.
-#define ORDAX_REQUER_SERVIDOR(var)                                        \
-    const auto var##_opt = ::testsupport::servidorCompartilhado();        \
-    if (!var##_opt) ORDAX_SEM_SERVIDOR(::testsupport::kSemServidor);      \
+#define ORDAX_REQUER_SERVIDOR(var)                                   \
+    const auto var##_opt = ::testsupport::servidorCompartilhado();   \
+    if (!var##_opt) ORDAX_SEM_SERVIDOR(::testsupport::kSemServidor); \
     const QString var = *var##_opt
 
 class FirebirdServer {
@@ -56,6 +56,9 @@ class FirebirdServer {
     bool start();
     // Kills the server process and waits for its end.
     void stop();
+    // Asks the server to end, as stopping its service does (SIGTERM: it shuts its connections
+    // down), and waits for its end.
+    void shutDown();
     bool running() const { return process_.state() != QProcess::NotRunning; }
 
     QString folder() const { return dir_.path(); }

@@ -84,9 +84,16 @@ IAttachment* Connection::open(const CreateOptions* create) {
             return a;
         });
     } catch (const DbError& e) {
-        const QString what = create ? QStringLiteral("Não foi possível criar a base de dados \"%1\".")
-                                    : QStringLiteral("Não foi possível conectar à base de dados \"%1\".");
-        throw e.withContext(what.arg(params_.database));
+        const QString what = (create ? QStringLiteral("Não foi possível criar a base de dados \"%1\"")
+                                     : QStringLiteral("Não foi possível conectar à base de dados \"%1\""))
+                                 .arg(params_.database);
+        // A file the engine could not open: the system's reason in the user's words in place of
+        // the engine's lines, which say no more than that.
+        const QString reason = e.hasCode(isc::io_error) ? e.systemReason() : QString();
+        if (!reason.isEmpty())
+            throw DbError(what + QStringLiteral(": ") + reason + u'.', e.iscCode(), e.sqlCode(), e.sqlState(),
+                          e.statusVector());
+        throw e.withContext(what + u'.');
     }
 }
 
@@ -141,6 +148,16 @@ void runOnAnotherThread(const std::function<void()>& read, const std::function<v
     }
     const std::shared_future<void> done = std::exchange(current, {});
     done.get();
+}
+
+bool Connection::ping() {
+    if (!attachment_) return false;
+    try {
+        fb::call([&](ThrowStatusWrapper* st) { attachment_->ping(st); });
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 void Connection::cancelOperation() {

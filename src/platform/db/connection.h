@@ -102,6 +102,9 @@ class Connection {
     using ReadRunner = std::function<void(const QString& sql, const std::function<void()>& read)>;
     void setReadRunner(ReadRunner runner) { readRunner_ = std::move(runner); }
     const ReadRunner& readRunner() const { return readRunner_; }
+    // Whether the attachment still answers (one round trip to the server); false when it is not
+    // connected or the server went away.
+    bool ping();
     // Asks the engine to stop the operation that another thread runs on this connection: it then
     // fails with the engine's "operation was cancelled". Nothing happens when none runs.
     void cancelOperation();

@@ -3,6 +3,7 @@
 #include "fb_api.h"
 #include "win1252.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include <QStringList>
@@ -52,6 +53,54 @@ DbError DbError::fromStatus(const std::intptr_t* vector) {
     QString message = lines.join(QLatin1Char('\n'));
     if (message.isEmpty()) message = QStringLiteral("Erro do banco de dados sem descrição");
     return DbError(message, primary, sqlCode, QString::fromLatin1(state), std::move(copy));
+}
+
+long DbError::systemError(bool* windows) const {
+    for (std::size_t i = 0; i + 1 < status_.size(); i += 2) {
+        const std::intptr_t tag = status_[i];
+        if (tag == isc_arg_end) break;
+        if (tag == isc_arg_unix || tag == isc_arg_win32) {
+            if (windows) *windows = tag == isc_arg_win32;
+            return long(status_[i + 1]);
+        }
+    }
+    return 0;
+}
+
+QString DbError::systemReason() const {
+    bool windows = false;
+    const long erro = systemError(&windows);
+    if (windows) {
+        switch (erro) {
+            case 2:
+                return QStringLiteral("o arquivo não existe");
+            case 3:
+                return QStringLiteral("a pasta do arquivo não existe");
+            case 5:
+                return QStringLiteral("sem permissão para abrir o arquivo");
+            case 32:
+                return QStringLiteral("o arquivo está em uso por outro programa");
+            default:
+                return {};
+        }
+    }
+    switch (erro) {
+        case ENOENT:
+            return QStringLiteral("o arquivo não existe");
+        case ENOTDIR:
+            return QStringLiteral("uma parte do caminho não é uma pasta");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sem permissão para abrir o arquivo");
+        case EISDIR:
+            return QStringLiteral("o caminho é de uma pasta, não de um arquivo");
+        case EROFS:
+            return QStringLiteral("o disco só permite leitura");
+        case ENOSPC:
+            return QStringLiteral("não há espaço livre no disco");
+        default:
+            return {};
+    }
 }
 
 bool DbError::hasCode(std::intptr_t code) const {

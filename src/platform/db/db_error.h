@@ -23,6 +23,7 @@ constexpr std::intptr_t network_error = 335544721;
 constexpr std::intptr_t net_read_err = 335544726;
 constexpr std::intptr_t net_write_err = 335544727;
 constexpr std::intptr_t network_lost = 335544722;
+constexpr std::intptr_t lost_db_connection = 335544741;
 constexpr std::intptr_t no_dup = 335544349;
 constexpr std::intptr_t not_valid = 335544347;
 constexpr std::intptr_t dsql_error = 335544569;
@@ -48,6 +49,11 @@ class DbError : public std::runtime_error {
     const std::vector<std::intptr_t>& statusVector() const { return status_; }
     // True when `code` is the primary code or any later ISC code of the vector.
     bool hasCode(std::intptr_t code) const;
+    // The operating system's error number that the vector carries (a file the engine could not
+    // open, ...), 0 when it has none; `windows` tells whether it is a Windows error code.
+    long systemError(bool* windows = nullptr) const;
+    // That error in the user's words ("o arquivo não existe"); empty when it has no words of its own.
+    QString systemReason() const;
 
     // The same error with `context` put before the message (on its own line).
     DbError withContext(const QString& context) const;

@@ -253,14 +253,17 @@ TEST_P(DbTest, BadInputGivesAClearError) {
 }
 
 TEST(DbConnection, MissingFileAndUnreachableServerRaise) {
-    db::Connection missing(paramsFor(QDir::temp().filePath("ordax_nao_existe/VENK1999.FDB")));
+    // A file that is not there is told in Portuguese, the engine's English I/O lines left out.
+    const QString caminho = QDir::temp().filePath("ordax_nao_existe/VENK1999.FDB");
+    db::Connection missing(paramsFor(caminho));
     try {
         missing.connect();
         FAIL();
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains("ordax_nao_existe/VENK1999.FDB")) << e.what();
-        EXPECT_TRUE(e.message().startsWith("Não foi possível conectar à base de dados")) << e.what();
-        EXPECT_NE(e.iscCode(), 0);
+        EXPECT_EQ(e.message().toStdString(),
+                  ("Não foi possível conectar à base de dados \"" + caminho + "\": o arquivo não existe.")
+                      .toStdString());
+        EXPECT_TRUE(e.hasCode(db::isc::io_error)) << e.what();
     }
     // Nothing listens on port 1 of the loopback address.
     db::Connection unreachable(paramsFor(QStringLiteral("127.0.0.1/1:/tmp/VENK1999.FDB")));
