@@ -61,6 +61,20 @@ class ExportE2E : public DemoFixture {
         return f;
     }
 
+    // Opens the export window (`f`) of a workspace in server mode on `servidor`, a private server the
+    // test may stop and start; `f` stays null when the server could not start (the test then failed
+    // or was skipped).
+    void abreNoServidor(testsupport::FirebirdServer& servidor, TFrmGeraOrdax*& f) {
+        f = nullptr;
+        QString motivo;
+        if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
+        ASSERT_TRUE(servidor.start());
+        writeIni("Ano=2025\r\nServidor=" + servidor.address() +
+                 "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + base() +
+                 "\r\nDiretorio_Servidor=" + base() + "\r\n");
+        f = abreExportacao();
+    }
+
     // The monthly set of March (February was sent) and the annual set, as the user asks for them.
     static void rodaMensal(TFrmGeraOrdax& f) {
         f.ComboTipo->setCurrentIndex(1);  // the window starts on the set last run

@@ -176,12 +176,9 @@ QStringList abertosEm(const QString& pasta) {
 // run completes.
 TEST_F(ExportE2E, ServidorLostDuringTheExportStopsTheRunAsAFailure) {
     testsupport::FirebirdServer servidor;
-    QString motivo;
-    if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
-    ASSERT_TRUE(servidor.start());
-    writeIni("Ano=2025\r\nServidor=" + servidor.address() + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" +
-             base() + "\r\nDiretorio_Servidor=" + base() + "\r\n");
-    TFrmGeraOrdax* aberta = abreExportacao();
+    TFrmGeraOrdax* aberta = nullptr;
+    abreNoServidor(servidor, aberta);
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_NE(aberta, nullptr);
     TFrmGeraOrdax& f = *aberta;
 
@@ -226,12 +223,9 @@ TEST_F(ExportE2E, ServidorLostDuringTheExportStopsTheRunAsAFailure) {
 // first time.
 TEST_F(ExportE2E, ServidorStoppedDuringOpsIsToldAsALostConnectionAndTheNextRunWorks) {
     testsupport::FirebirdServer servidor;
-    QString motivo;
-    if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
-    ASSERT_TRUE(servidor.start());
-    writeIni("Ano=2025\r\nServidor=" + servidor.address() + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" +
-             base() + "\r\nDiretorio_Servidor=" + base() + "\r\n");
-    TFrmGeraOrdax* aberta = abreExportacao();
+    TFrmGeraOrdax* aberta = nullptr;
+    abreNoServidor(servidor, aberta);
+    if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_NE(aberta, nullptr);
     TFrmGeraOrdax& f = *aberta;
     const QString arquivo = saida_ + "BALANCETE/BALANCETE_03.ZIP";
