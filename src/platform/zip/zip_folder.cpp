@@ -24,6 +24,10 @@ QString lockPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral(".ordax-zip.lock"));
 }
 
+// A lock whose process is gone is taken over at once (same machine); one of another machine only
+// once it is older than any packing takes.
+constexpr int kLockAntigoMs = 10 * 60 * 1000;
+
 int removeLeftoversLocked(const QString& folder) {
     int removed = 0;
     QDir dir(folder);
@@ -58,6 +62,7 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
 int removeLeftovers(const QString& folder) {
     if (!QDir(folder).exists()) return 0;
     QLockFile lock(lockPath(folder));
+    lock.setStaleLockTime(kLockAntigoMs);
     if (!lock.tryLock(0)) return 0;  // another packing of the folder is under way
     return removeLeftoversLocked(folder);
 }
@@ -69,6 +74,7 @@ QStringList zipFiles(const QString& folder, const QStringList& files, const QStr
 
     const QString archiveFolder = QFileInfo(archive).absolutePath();
     QLockFile lock(lockPath(archiveFolder));
+    lock.setStaleLockTime(kLockAntigoMs);
     if (!lock.tryLock(60000))
         throw ZipError(
             QStringLiteral("Outro arquivo compactado está sendo gravado em %1").arg(archiveFolder));
