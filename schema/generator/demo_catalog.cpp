@@ -729,6 +729,7 @@ void DemoGenerator::suppliers() {
                 {"DATAFIM", start_.addDays(rng_.range(180, 364))}});
         insert(QStringLiteral("DESFOR_ATIVIDADES"), {{"CODIF", codif}, {"CODATIV", 1 + i % 3}});
         suppliers_.push_back(codif);
+        supplierNames_[codif] = nome;
     }
     for (int i = 0; i < people; ++i) {
         ++codif;
@@ -765,12 +766,17 @@ void DemoGenerator::suppliers() {
                                           {"UF", QStringLiteral("MS")},
                                           {"BLOQ_OPCAO", QStringLiteral("N")}});
     }
-    // The entities that receive the prefeitura's transfers, as creditors.
-    const std::tuple<int, const char16_t*, std::int64_t> receiving[] = {
-        {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 23456789},
-        {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", 34567890}};
-    for (const auto& [empresa, nome, cnpj] : receiving) {
-        entityCodif_[empresa] = ++codif;
+    // The entities that receive the prefeitura's transfers, as creditors, and the parties of the
+    // agreements: the municipality itself, the state that grants the paving and the association
+    // the municipality grants to.
+    const std::tuple<int*, const char16_t*, std::int64_t> partes[] = {
+        {&entityCodif_[2], u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 23456789},
+        {&entityCodif_[3], u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", 34567890},
+        {&entityCodif_[1], u"MUNICÍPIO DE SÃO JOÃO DO PIQUIRI", 12345678},
+        {&estadoCodif_, u"ESTADO DE MATO GROSSO DO SUL - SECRETARIA DE INFRAESTRUTURA", 15412257},
+        {&apaeCodif_, u"ASSOCIAÇÃO DE PAIS E AMIGOS DOS EXCEPCIONAIS DE SÃO JOÃO DO PIQUIRI", 3981504}};
+    for (const auto& [destino, nome, cnpj] : partes) {
+        *destino = ++codif;
         insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
                                           {"NOME", QString::fromUtf16(nome)},
                                           {"INSMF", makeCnpj(cnpj)},

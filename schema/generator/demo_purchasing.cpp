@@ -235,16 +235,17 @@ void DemoGenerator::bidsContractsWorks() {
             total += unit * qty * 100;
         }
         for (int k = 0; k < 3; ++k) {
+            // Every bidder qualified ("A") and classified ("C") in the order of its price.
             insert(QStringLiteral("PROLIC"), {{"NUMLIC", numlic},
                                               {"CODIF", bidders[k]},
-                                              {"NOME", QStringLiteral("LICITANTE %1").arg(bidders[k])},
-                                              {"STATUS", QStringLiteral("H")}});
+                                              {"NOME", supplierNames_[bidders[k]]},
+                                              {"STATUS", QStringLiteral("A")}});
             insert(QStringLiteral("PROLICS"), {{"NUMLIC", numlic}, {"SESSAO", 1}, {"CODIF", bidders[k]}});
             insert(QStringLiteral("CADPRO"),
                    {{"NUMLIC", numlic},
                     {"CODIF", bidders[k]},
-                    {"SUBEM", 1},
-                    {"STATUS", k == 0 ? QStringLiteral("V") : QStringLiteral("P")},
+                    {"SUBEM", k + 1},
+                    {"STATUS", QStringLiteral("C")},
                     {"VATO1", money(total * (100 + 4 * k) / 100)},
                     {"MOTIVO", k == 0 ? QStringLiteral("MENOR PREÇO") : QStringLiteral("PREÇO SUPERIOR")}});
         }
@@ -315,53 +316,89 @@ void DemoGenerator::bidsContractsWorks() {
                     {"VALOR", money(total / 4)},
                     {"DESCRICAO", QStringLiteral("ACRÉSCIMO DE 25% DO VALOR")}});
         }
-        // The first contract is partly rescinded two months after the homologation.
+        // The first contract is partly rescinded a month after the homologation.
         if (b == 1)
             insert(QStringLiteral("CONTRATOSADITAMENTO"),
                    {{"CONTRATO", ct.codigo},
                     {"TERMO", QStringLiteral("01")},
                     {"TIPOHIST", QStringLiteral("RESCISÃO PARCIAL")},
-                    {"DTLAN", homologated.addMonths(2)},
-                    {"DTPUBLICACAO", homologated.addMonths(2).addDays(2)},
+                    {"DTLAN", homologated.addMonths(1)},
+                    {"DTPUBLICACAO", homologated.addMonths(1).addDays(2)},
                     {"VEIC_PUBLICACAO", QStringLiteral("DIÁRIO OFICIAL DO MUNICÍPIO")},
                     {"VALOR", money(-total / 10)},
                     {"DESCRICAO", QStringLiteral("SUPRESSÃO DE 10% DO VALOR")}});
     }
 
-    // Agreements: the state's paving agreement (grantor) and a grant to a local association.
+    // Agreements: the state's paving agreement, extended in March and increased in June, and a
+    // grant of the municipality to a local association, signed in March.
     insert(QStringLiteral("CADCONV"),
            {{"CONVENIO", 1},
             {"EMPRESA", 1},
             {"NUMCONV", QStringLiteral("012/%1").arg(y)},
             {"NOME", QStringLiteral("PAVIMENTAÇÃO URBANA - SEINFRA/MS")},
             {"ESPECIF", QStringLiteral("CONVÊNIO PARA PAVIMENTAÇÃO DE VIAS URBANAS")},
-            {"CODIF", suppliers_.front()},
-            {"CODIF_CONC", suppliers_.back()},
+            {"CODIF", entityCodif_.at(1)},
+            {"CODIF_CONC", estadoCodif_},
             {"DATA", QDate(y, 2, 1)},
-            {"TIPOPRES", QStringLiteral("CONVÊNIO")},
+            {"TIPOPRES", QStringLiteral("002 AO FINAL DA VIGÊNCIA")},
             {"VALOR", money(100000000LL * options_.scale)}});
     insert(QStringLiteral("CADCONVADITAMENTO"),
            {{"CONVENIO", 1},
             {"TERMO", QStringLiteral("01")},
+            {"DTLAN", QDate(y, 3, 20)},
+            {"VALOR", money(0)},
+            {"DESCRICAO", QStringLiteral("PRORROGAÇÃO DO PRAZO DE EXECUÇÃO DAS OBRAS")}});
+    insert(QStringLiteral("CADCONVADITAMENTO"),
+           {{"CONVENIO", 1},
+            {"TERMO", QStringLiteral("02")},
             {"DTLAN", QDate(y, 6, 10)},
             {"VALOR", money(20000000LL * options_.scale)},
             {"DESCRICAO", QStringLiteral("ACRÉSCIMO DO VALOR CONVENIADO")}});
+    insert(QStringLiteral("CADCONV"),
+           {{"CONVENIO", 2},
+            {"EMPRESA", 1},
+            {"NUMCONV", QStringLiteral("003/%1").arg(y)},
+            {"NOME", QStringLiteral("EDUCAÇÃO ESPECIAL")},
+            {"ESPECIF", QStringLiteral("ATENDIMENTO EDUCACIONAL ESPECIALIZADO A ALUNOS DA REDE MUNICIPAL")},
+            {"CODIF", apaeCodif_},
+            {"CODIF_CONC", entityCodif_.at(1)},
+            {"DATA", QDate(y, 3, 12)},
+            {"TIPOPRES", QStringLiteral("001 TRIMESTRAL")},
+            {"VALOR", money(12000000LL * options_.scale)}});
 }
 
 void DemoGenerator::annexTables() {
     const int y = options_.year;
     const QString ano = QString::number(y);
     const std::int64_t s = options_.scale;
+    // Contributions of each group of insured staff to the own regime (VII) and to the general one
+    // (VIII): the employer's share liquidated and transferred, the staff's share withheld and paid
+    // over, all but a tenth within the month; what is left opens the next month.
+    const char* groups[] = {"SA", "ED", "FU", "DE"};
+    std::int64_t saldos[2][4][2];  // regime, group, employer / staff
+    for (int r = 0; r < 2; ++r)
+        for (int g = 0; g < 4; ++g)
+            for (int lado = 0; lado < 2; ++lado)
+                saldos[r][g][lado] = (r ? 1200000 : 2400000) * (g + 1) * s / 10;
     for (int m = 1; m <= 12; ++m) {
         const QString mes = pad(m, 2);
-        for (const QString& table : {QStringLiteral("NIVRA_ANX_VII"), QStringLiteral("NIVRA_ANX_VIII")}) {
+        for (int r = 0; r < 2; ++r) {
             QVariantMap row{{"ENTIDADE", 1}, {"MES", mes}, {"ANO", ano}};
-            const char* groups[] = {"SA", "ED", "FU", "DE"};
-            for (int g = 0; g < 4; ++g)
-                for (int v = 1; v <= 8; ++v)
-                    row[QStringLiteral("%1_VALOR%2").arg(QLatin1String(groups[g])).arg(v)] =
-                        money((1000 + 100 * g + 10 * v + m) * 100 * s);
-            insert(table, row);
+            for (int g = 0; g < 4; ++g) {
+                const std::int64_t base = (r ? 1200000 : 2400000) * (g + 1) * s * (100 + m) / 100;
+                for (int lado = 0; lado < 2; ++lado) {
+                    const std::int64_t doMes = lado ? base * 11 / 20 : base;  // the staff's rate is lower
+                    const std::int64_t anterior = saldos[r][g][lado];
+                    const std::int64_t resto = doMes / 10;
+                    const QString coluna = QStringLiteral("%1_VALOR%2").arg(QLatin1String(groups[g]));
+                    row[coluna.arg(lado * 4 + 1)] = money(anterior);
+                    row[coluna.arg(lado * 4 + 2)] = money(doMes);
+                    row[coluna.arg(lado * 4 + 3)] = money(anterior + doMes - resto);
+                    row[coluna.arg(lado * 4 + 4)] = money(resto);
+                    saldos[r][g][lado] = resto;
+                }
+            }
+            insert(r ? QStringLiteral("NIVRA_ANX_VIII") : QStringLiteral("NIVRA_ANX_VII"), row);
         }
         // Pension institute: origin and use of the resources, contribution base and rates.
         insert(QStringLiteral("KAVRO_ANX_XXXI"), {{"CODIGO", m},
@@ -477,14 +514,15 @@ void DemoGenerator::annexTables() {
         const Item& it = items_[itemIndex_.at(c.ficha)];
         if (it.extra || it.elemento() != u"52" || c.liquidated <= 0 || bem >= 40 * options_.scale) continue;
         ++bem;
-        insert(QStringLiteral("PT_CADPAT"),
-               {{"CODIGO_PAT", bem},
-                {"CODIGO_GRU_PAT", 1},
-                {"CHAPA_PAT", pad(bem, 6)},
-                {"DISCR_PAT", QStringLiteral("EQUIPAMENTO DO EMPENHO %1").arg(c.nempg)},
-                {"CODIGO_SET_ATU_PAT", 1},
-                {"NEMPG_PAT", c.nempg},
-                {"ORIG_PAT", QStringLiteral("C")}});
+        QVariantMap bemRow{{"CODIGO_PAT", bem},
+                           {"CODIGO_GRU_PAT", 1},
+                           {"CHAPA_PAT", pad(bem, 6)},
+                           {"DISCR_PAT", QStringLiteral("EQUIPAMENTO DO EMPENHO %1").arg(c.nempg)},
+                           {"CODIGO_SET_ATU_PAT", 1},
+                           {"NEMPG_PAT", c.nempg},
+                           {"ORIG_PAT", QStringLiteral("C")}};
+        if (!c.proclic.isEmpty()) bemRow[QStringLiteral("NUMLIC_PAT")] = c.proclic;  // the bid it came from
+        insert(QStringLiteral("PT_CADPAT"), bemRow);
         insert(QStringLiteral("PT_CADPAT_EMPEN"), {{"CODIGO_PAT_PTE", bem}, {"NEMPG_PTE", c.nempg}});
         insert(QStringLiteral("PT_MOVBEM"), {{"CODIGO_MOV", ++mov},
                                              {"CODIGO_PAT_MOV", bem},
@@ -498,6 +536,31 @@ void DemoGenerator::annexTables() {
                                                  {"DATA_MOV", std::min(end_, c.datae.addDays(200))},
                                                  {"VALOR_MOV", money(c.liquidated)},
                                                  {"CODIGO_BAI_MOV", 1}});
+    }
+
+    // Goods of earlier years written off as worn out in March.
+    const std::pair<const char16_t*, int> antigos[] = {{u"MICROCOMPUTADOR COM MONITOR", 2017},
+                                                       {u"MOTOCICLETA 150 CC DA FISCALIZAÇÃO", 2013}};
+    for (const auto& [descricao, ano] : antigos) {
+        ++bem;
+        insert(QStringLiteral("PT_CADPAT"), {{"CODIGO_PAT", bem},
+                                             {"CODIGO_GRU_PAT", 1},
+                                             {"CHAPA_PAT", pad(bem, 6)},
+                                             {"DISCR_PAT", QString::fromUtf16(descricao)},
+                                             {"CODIGO_SET_ATU_PAT", 1},
+                                             {"ORIG_PAT", QStringLiteral("C")}});
+        const std::int64_t valor = (ano < 2015 ? 890000 : 320000) * s;
+        insert(QStringLiteral("PT_MOVBEM"), {{"CODIGO_MOV", ++mov},
+                                             {"CODIGO_PAT_MOV", bem},
+                                             {"TIPO_MOV", QStringLiteral("A")},
+                                             {"DATA_MOV", QDate(ano, 5, 10)},
+                                             {"VALOR_MOV", money(valor)}});
+        insert(QStringLiteral("PT_MOVBEM"), {{"CODIGO_MOV", ++mov},
+                                             {"CODIGO_PAT_MOV", bem},
+                                             {"TIPO_MOV", QStringLiteral("B")},
+                                             {"DATA_MOV", QDate(y, 3, 18)},
+                                             {"VALOR_MOV", money(valor)},
+                                             {"CODIGO_BAI_MOV", 1}});
     }
 
     // The module's registers: organ change of the health fund, replacement extra numbers,

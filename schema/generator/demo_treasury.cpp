@@ -225,6 +225,7 @@ void DemoGenerator::commitments() {
         u"FORNECIMENTO DE GÊNEROS ALIMENTÍCIOS", u"SERVIÇOS DE LIMPEZA E CONSERVAÇÃO"};
     const char* licits[] = {"PREGÃO PRESENCIAL", "DISPENSA", "PREGÃO ELETRÔNICO", "INEXIGIBILIDADE",
                             "MAT / SERV - CONVITE"};
+    bool adiantamentos = false;
     for (int idx = 0; idx < int(items_.size()); ++idx) {
         if (items_[idx].extra || items_[idx].dotac <= 0) continue;
         const Kind kind = kindOf(items_[idx].elemento());
@@ -232,13 +233,21 @@ void DemoGenerator::commitments() {
                           ? 1
                           : std::max<int>(1, (kind == Kind::Global ? 4 : 24) * options_.scale / replicas);
         const std::int64_t budget = items_[idx].available(end_) * rng_.range(82, 95) / 100;
-        for (int k = 0; k < n; ++k) {
+        // The administration's first item of consumables also funds, every month, an advance to a
+        // servant for small purchases paid on the spot (a suprimento de fundos).
+        const bool comAdiantamentos = !adiantamentos && items_[idx].empresa == 1 &&
+                                      items_[idx].fonte == fonte::livre && items_[idx].elemento() == u"30";
+        adiantamentos = adiantamentos || comAdiantamentos;
+        for (int k = 0; k < n + (comAdiantamentos ? 12 : 0); ++k) {
             Item& it = items_[idx];
-            QDate date = kind == Kind::Estimativo ? start_.addDays(rng_.range(1, 9))
-                         : kind == Kind::Global   ? start_.addDays(rng_.range(4, 250))
-                                                  : start_.addDays(rng_.range(4, 340));
+            const bool adiantamento = k >= n;
+            QDate date = adiantamento               ? QDate(options_.year, k - n + 1, 5)
+                         : kind == Kind::Estimativo ? start_.addDays(rng_.range(1, 9))
+                         : kind == Kind::Global     ? start_.addDays(rng_.range(4, 250))
+                                                    : start_.addDays(rng_.range(4, 340));
             if (date.dayOfWeek() > 5) date = date.addDays(8 - date.dayOfWeek());
-            std::int64_t value = budget / n * rng_.range(60, 140) / 100;
+            std::int64_t value = adiantamento ? std::int64_t(rng_.range(150000, 300000))
+                                              : budget / n * rng_.range(60, 140) / 100;
             value = value / 100 * 100 + rng_.range(0, 99);
             value = std::min(value, it.available(date));
             if (value <= 1000) continue;
@@ -246,16 +255,21 @@ void DemoGenerator::commitments() {
             int codif;
             if (kind == Kind::Estimativo)
                 codif = payrollCodif_;
-            else if (elemento == u"36" || elemento == u"14")
+            else if (elemento == u"36" || elemento == u"14" || adiantamento)
                 codif = persons_[rng_.range(0, persons_.size() - 1)];
             else
                 codif = suppliers_[rng_.range(0, suppliers_.size() - 1)];
             const QString produ =
-                kind == Kind::Estimativo
+                adiantamento
+                    ? QStringLiteral("SUPRIMENTO DE FUNDOS PARA DESPESAS DE PRONTO PAGAMENTO - %1/%2")
+                          .arg(date.month(), 2, 10, QLatin1Char('0'))
+                          .arg(options_.year)
+                : kind == Kind::Estimativo
                     ? QStringLiteral("FOLHA DE PAGAMENTO DO EXERCÍCIO DE %1").arg(options_.year)
                     : QString::fromUtf16(objetos[rng_.range(0, 5)]) +
                           QStringLiteral(" CONFORME PROCESSO %1/%2").arg(k + 1).arg(options_.year);
-            const int ci = addCommitment(it.ficha, tpemOf(kind), date, value, codif);
+            const int ci = addCommitment(it.ficha, adiantamento ? QStringLiteral("AD") : tpemOf(kind), date,
+                                         value, codif);
             Commitment& c = commitments_[ci];
             // Procedure number and year, digits only as the court reads it; the pension institute's
             // first commitment keeps the punctuated form of the paper file.
@@ -299,6 +313,7 @@ void DemoGenerator::commitments() {
                 if (!fit.empty()) {
                     const ContractInfo& ct = contracts_[fit[rng_.range(0, fit.size() - 1)]];
                     c.contrato = ct.codigo;
+                    c.proclic = ct.proclic;
                     row.insert({{"CONTRATO", ct.codigo},
                                 {"NUMLIC", ct.nlicitacao},
                                 {"PROCLIC", ct.proclic},
@@ -321,6 +336,9 @@ void DemoGenerator::commitments() {
                                 {"VALOR", money(0)},
                                 {"DESCRICAO", QStringLiteral("PRORROGAÇÃO DO PRAZO DA OBRA")}});
                 }
+            } else if (adiantamento) {
+                row[QStringLiteral("LICIT")] = QStringLiteral("DISPENSA");
+                row[QStringLiteral("FUNDLEGAL")] = QStringLiteral("ART. 68 DA LEI 4.320/1964");
             } else if (kind == Kind::Ordinario) {
                 const QString licit = QLatin1String(licits[rng_.range(0, 4)]);
                 row[QStringLiteral("LICIT")] = licit;
@@ -328,6 +346,7 @@ void DemoGenerator::commitments() {
                     const auto& bid = bids_[rng_.range(0, bids_.size() - 1)];
                     row[QStringLiteral("PROCLIC")] = bid.second;
                     row[QStringLiteral("NUMLIC")] = bid.first;
+                    c.proclic = bid.second;
                 } else {
                     row[QStringLiteral("FUNDLEGAL")] = QStringLiteral("ART. 75, II DA LEI 14.133/2021");
                 }
@@ -350,11 +369,12 @@ void DemoGenerator::commitments() {
                 oldJournal(c.empresa, d, contaAntiga::despesaOrcamentaria, contaAntiga::empenhosAPagar, v);
             };
             empenhoAntigo(date, value);
-            for (int d = 1; d <= (kind == Kind::Ordinario ? 2 : 1); ++d)
+            // The detail of an advance is its purpose ("M"); of any other commitment, its items.
+            for (int d = 1; d <= (kind == Kind::Ordinario && !adiantamento ? 2 : 1); ++d)
                 insert(QStringLiteral("DESPESAD"),
                        {{"PKEMP", c.pkemp},
                         {"ITEM", d},
-                        {"TIPO", QStringLiteral("P")},
+                        {"TIPO", adiantamento ? QStringLiteral("M") : QStringLiteral("P")},
                         {"DESCRICAO", QStringLiteral("ITEM %1 - %2").arg(d).arg(produ.left(150))},
                         {"VALOR", money(d == 1 && kind == Kind::Ordinario ? value / 2 : value - value / 2)}});
 
@@ -385,7 +405,7 @@ void DemoGenerator::commitments() {
                 it.committed -= parte;
             };
             // Annulled before any liquidation (an ordinary commitment now and then).
-            if (kind == Kind::Ordinario && rng_.chance(4)) {
+            if (kind == Kind::Ordinario && !adiantamento && rng_.chance(4)) {
                 anula(std::min(end_, date.addDays(rng_.range(1, 10))), value,
                       QStringLiteral("ANULAÇÃO TOTAL DO EMPENHO %1").arg(c.nempg));
                 continue;
@@ -441,6 +461,9 @@ void DemoGenerator::commitments() {
                     plan.emplace_back(d, v);
                     left -= v;
                 }
+            } else if (adiantamento) {
+                // The advance is granted, liquidated and paid within the week.
+                plan.emplace_back(date.addDays(1), c.committed);
             } else {
                 const QDate d = date.addDays(rng_.range(3, 40));
                 if (d <= end_) {
@@ -458,7 +481,7 @@ void DemoGenerator::commitments() {
                 const int li = addLiquidation(ci, ld, lv, 0);
                 std::int64_t payable = lv;
                 // Now and then part of a liquidation is annulled a few days later, before payment.
-                if (rng_.chance(3)) {
+                if (!adiantamento && rng_.chance(3)) {
                     const QDate ad = std::min(end_, ld.addDays(rng_.range(1, 3)));
                     const std::int64_t back = lv * rng_.range(10, 50) / 100;
                     addLiquidation(ci, ad, -back, liquidations_[li].numsub);
@@ -468,13 +491,14 @@ void DemoGenerator::commitments() {
                 p.commitment = ci;
                 p.liquidation = li;
                 p.amount = payable;
-                p.due =
-                    kind == Kind::Estimativo ? ld.addDays(rng_.range(3, 6)) : ld.addDays(rng_.range(2, 20));
+                p.due = adiantamento               ? ld.addDays(1)
+                        : kind == Kind::Estimativo ? ld.addDays(rng_.range(3, 6))
+                                                   : ld.addDays(rng_.range(2, 20));
                 if (p.due > end_ || payable <= 0) {
                     if (payable > 0 && p.due > end_) continue;  // left to be paid next year
                     continue;
                 }
-                p.annulAfter = rng_.chance(2);
+                p.annulAfter = !adiantamento && rng_.chance(2);
                 // Retentions: payroll (pension contribution and, for the prefeitura's own resources,
                 // income tax), individuals' services (INSS) and companies' services (ISS and income
                 // tax).
@@ -573,6 +597,7 @@ int DemoGenerator::receipt(int revenue, Detail& d, const QDate& date, std::int64
                     {"VAREC", money(cents)}, {"CONTA", d.conta},  {"CONTAD", d.contad}, {"HISTO", histo}};
     if (anula) row[QStringLiteral("NLANC_ANULA")] = anula;
     if (transfEntidade) row[QStringLiteral("TRANSFENTIDADE")] = transfEntidade;
+    if (!rv.extra && rv.fonte == fonte::convenio) row[QStringLiteral("CONVENIO")] = 1;  // the state's paving
     insert(QStringLiteral("RECEIT"), row);
     // The bank movement follows the revenue: a reversal is a negative credit.
     ledger(d, date, cents, 0, histo, cheqn, 0);

@@ -4,6 +4,7 @@
 #include "common/routines.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
+#include "platform/dataset/work_pulse.h"
 #include "platform/widgets/dialogs.h"
 #include "reports/elementos_relatorio.h"
 #include "reports/registro_subanexo.h"
@@ -532,6 +533,7 @@ void AnaliseOrcamento::montaLinhas() {
         diario.push_back({maiusculo(balco.asString()), CdsAnt.fieldByName(QStringLiteral("DATAE")).asDate(),
                           valor(CdsAnt.fieldByName(QStringLiteral("DEBIT"))),
                           valor(CdsAnt.fieldByName(QStringLiteral("CREDI")))});
+        ds::WorkPulse::beat();
     }
     CdsAnt.close();
     std::stable_sort(diario.begin(), diario.end(),
@@ -551,8 +553,9 @@ void AnaliseOrcamento::montaLinhas() {
         const QString chave = maiusculo(prefixo ? padrao.chopped(1) : padrao);
         auto it = std::lower_bound(diario.begin(), diario.end(), chave,
                                    [](const Lancamento& l, const QString& k) { return l.balco < k; });
-        for (; it != diario.end(); ++it) {
+        for (int n = 0; it != diario.end(); ++it) {
             if (prefixo ? !it->balco.startsWith(chave) : it->balco != chave) break;
+            if ((++n & 1023) == 0) ds::WorkPulse::beat();  // a system's run is most of the journal
             if (it->data <= fimAnterior) {
                 ant.deb += it->debit;
                 ant.cre += it->credi;
@@ -596,6 +599,7 @@ void AnaliseOrcamento::montaLinhas() {
             CdsAnalitico.deleteRecord();
         else
             CdsAnalitico.next();
+        ds::WorkPulse::beat();
     }
     marcaTotais();
     CdsAnalitico.first();

@@ -691,8 +691,9 @@ void TFrmBalanceteTce::MontaBalancete() {
         const QString chave = prefixo ? padrao.chopped(1).toUpper() : padrao.toUpper();
         auto it = std::lower_bound(diario.begin(), diario.end(), chave,
                                    [](const Lancamento& l, const QString& k) { return l.balco < k; });
-        for (; it != diario.end(); ++it) {
+        for (int n = 0; it != diario.end(); ++it) {
             if (prefixo ? !it->balco.startsWith(chave) : it->balco != chave) break;
+            if ((++n & 1023) == 0) ds::WorkPulse::beat();  // a group's run may be most of the journal
             if (!empresas.empty() && !empresas.count(it->empresa)) continue;
             if (it->data <= fimAnterior) {
                 ant.deb += it->debit;

@@ -825,6 +825,7 @@ void assign(ClientDataset& ds, Table&& table) {
     ds.fieldDefs() = defs;
     ds.beginBulkLoad();
     for (auto& row : table.rows) {
+        WorkPulse::beat();  // and between the rows loaded into the dataset
         auto& r = ds.addLoadedRowRef(std::move(row.values));
         for (size_t i = 0; i < row.nested.size(); ++i) {
             if (!row.nested[i]) continue;
