@@ -33,7 +33,8 @@ struct BandInstance {
     double xOffset = 0;
     bool detail = false;
     bool groupHeader = false;
-    bool withRows = false;  // a summary: printed on the page of the last rows, never alone
+    bool groupFooter = false;  // a group's totals: printed on the page of the group's last rows
+    bool withRows = false;     // a summary: printed on the page of the last rows, never alone
     std::vector<BandItem> items;
 };
 
@@ -182,6 +183,7 @@ class Paginator {
         a.xOffset = b.xOffset = inst.xOffset;
         a.detail = b.detail = inst.detail;
         a.groupHeader = b.groupHeader = inst.groupHeader;
+        a.groupFooter = b.groupFooter = inst.groupFooter;
         a.height = cut;
         double bHeight = std::max(0.0, inst.height - cut);
         for (const auto& bi : inst.items) {
@@ -231,9 +233,9 @@ class Paginator {
                 }
                 return;
             }
-            if (inst.withRows && contentOnPage_) {
-                // The summary does not fit under the last rows: the last row (with the group header
-                // above it and what follows it) moves over with it.
+            if ((inst.withRows || inst.groupFooter) && contentOnPage_) {
+                // The summary (or a group's totals) does not fit under the last rows: the last row
+                // (with the group header above it and what follows it) moves over with it.
                 moveLastRowsOver();
                 continue;
             }
@@ -743,6 +745,7 @@ class Run : public ReportContext, public PageBandSource {
         out.xOffset = xOffset_;
         out.detail = kind == BandKind::Detail;
         out.groupHeader = kind == BandKind::GroupHeader;
+        out.groupFooter = kind == BandKind::GroupFooter && mode_ != Mode::Child;
         out.withRows = kind == BandKind::Summary && mode_ != Mode::Child;
         currentBand_ = band;
         if (kind == BandKind::PageHeader || kind == BandKind::PageFooter || kind == BandKind::ColumnHeader) {

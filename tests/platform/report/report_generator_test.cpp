@@ -648,3 +648,26 @@ TEST_F(GeneratorTest, SummaryStaysWithTheLastRows) {
         EXPECT_EQ(m.textItems(0).size(), static_cast<std::size_t>(c.pagina1.size() + 1));
     }
 }
+
+// A group's totals stay with the group's last rows as the summary does: when the footer does not fit
+// under them, the last row moves over with it, so the summary that follows never prints on a page
+// without rows.
+TEST_F(GeneratorTest, GroupTotalsStayWithTheLastRows) {
+    MemoryPipeline data({"N", "G"});
+    for (int i = 1; i <= 8; ++i) data.appendRow({QString::number(i), "A"});
+    pipelines.insert("dados", &data);
+    ReportDef def = a4();
+    def.pipeline = "dados";
+    def.addBand(BandKind::PageHeader, 10).elements.push_back(label("cab", "CABEÇALHO", 0, 0));
+    def.groups.push_back({"g", "G", {}, false, false});
+    def.addBand(BandKind::Detail, 30).elements.push_back(field("linha", "N", 0, 0));
+    def.addBand(BandKind::GroupFooter, 40, "g").elements.push_back(label("soma", "SOMA", 0, 0));
+    def.addBand(BandKind::Summary, 10).elements.push_back(label("total", "TOTAL", 0, 0));
+    const PageModel m = generate(def);
+    ASSERT_EQ(m.pageCount(), 2);
+    QStringList p1 = m.texts(0), p2 = m.texts(1);
+    p1.removeAll("CABEÇALHO");
+    p2.removeAll("CABEÇALHO");
+    EXPECT_EQ(p1, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(p2, (QStringList{"8", "SOMA", "TOTAL"}));
+}
