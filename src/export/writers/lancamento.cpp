@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 using namespace escrita;
@@ -331,6 +334,11 @@ void passagemLnc(EstadoLnc& e, Passagem p) {
         k.Proximo_Registro();
     }
     cab.close();
+    // A capital's month holds hundreds of thousands of entries here: they are let go on another
+    // thread, the window taking its events meanwhile.
+    auto solta = std::async(std::launch::async, [m = std::move(mes)]() mutable { m = MesLnc(); });
+    while (solta.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        k.view().processaEventos();
 }
 
 // ---------------------------------------------------------------------------------------------
