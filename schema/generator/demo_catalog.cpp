@@ -733,17 +733,17 @@ void DemoGenerator::suppliers() {
     }
     for (int i = 0; i < people; ++i) {
         ++codif;
-        insert(QStringLiteral("DESFOR"),
-               {{"CODIF", codif},
-                {"NOME", QString::fromUtf16(first[i % 8]) + u' ' + QString::fromUtf16(last[i % 7]) + u' ' +
-                             QString::fromUtf16(last[(i / 7) % 7])},
-                {"INSMF", makeCpf(300000000LL + codif * 7919)},
-                {"CODTIP", QStringLiteral("02")},
-                {"ENDER", QStringLiteral("RUA DAS PALMEIRAS, %1").arg(codif)},
-                {"CEP", QStringLiteral("79990-000")},
-                {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
-                {"UF", QStringLiteral("MS")},
-                {"BLOQ_OPCAO", QStringLiteral("N")}});
+        supplierNames_[codif] = QString::fromUtf16(first[i % 8]) + u' ' + QString::fromUtf16(last[i % 7]) +
+                                u' ' + QString::fromUtf16(last[(i / 7) % 7]);
+        insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
+                                          {"NOME", supplierNames_[codif]},
+                                          {"INSMF", makeCpf(300000000LL + codif * 7919)},
+                                          {"CODTIP", QStringLiteral("02")},
+                                          {"ENDER", QStringLiteral("RUA DAS PALMEIRAS, %1").arg(codif)},
+                                          {"CEP", QStringLiteral("79990-000")},
+                                          {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
+                                          {"UF", QStringLiteral("MS")},
+                                          {"BLOQ_OPCAO", QStringLiteral("N")}});
         persons_.push_back(codif);
     }
     // Creditors of the payroll and of the retentions.

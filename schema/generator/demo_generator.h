@@ -302,7 +302,7 @@ class DemoGenerator {
     std::map<int, int> ordpgseq_;                                   // per entity
     std::map<std::pair<int, int>, std::int64_t> retainedByDetail_;  // (revenue index, contad) -> cents
     std::vector<int> suppliers_;                                    // CODIF of companies
-    std::map<int, QString> supplierNames_;                          // CODIF -> NOME of a company
+    std::map<int, QString> supplierNames_;                          // CODIF -> NOME of a creditor
     std::vector<int> persons_;                                      // CODIF of individuals
     int payrollCodif_ = 0, inssCodif_ = 0, rppsCodif_ = 0;
     std::map<int, int> entityCodif_;       // EMPRESA -> CODIF of the entity as a creditor of transfers

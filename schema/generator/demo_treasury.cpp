@@ -1229,7 +1229,7 @@ void DemoGenerator::writeLiquidations() {
                {{"CODIGO", ++diaria},
                 {"PKEMP", c.pkemp},
                 {"NUMSUB", 1},
-                {"NOME", QStringLiteral("SERVIDOR %1").arg(c.codif)},
+                {"NOME", supplierNames_[c.codif]},  // the servant the commitment pays
                 {"CPF", makeCpf(300000000LL + c.codif * 7919)},
                 {"CIDADE", QStringLiteral("CAMPO GRANDE")},
                 {"UF", QStringLiteral("MS")},
