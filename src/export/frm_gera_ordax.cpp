@@ -43,6 +43,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace {
 
 const QString kMeses[] = {
@@ -256,6 +258,11 @@ TFrmGeraOrdax::TFrmGeraOrdax(TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm
     escolhePasta = [this](const QString& atual) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Local onde o arquivo será gerado"),
                                                  atual);
+    };
+    relogio = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
     };
     PastaTemporaria = QDir::tempPath() + u'/';
     montaTela();
@@ -848,7 +855,7 @@ int TFrmGeraOrdax::adicionaLinhaArquivo(const QString& arquivo, const QString& t
     pendente_.barras = true;
     // Between two files the window always takes its events: a "Fechar" pressed meanwhile stops
     // the run before the file is created.
-    desdeEventos_.invalidate();
+    ultimosEventos_.reset();
     return lstArqs->indexOfTopLevelItem(item);
 }
 
@@ -907,7 +914,7 @@ void TFrmGeraOrdax::contadorDuplicados(const QString& texto) {
 }
 
 void TFrmGeraOrdax::mostraPendente() {
-    desdeMostra_.start();
+    ultimaMostra_ = relogio();
     if (pendente_.arquivo) LabArqATU->setText(*std::exchange(pendente_.arquivo, std::nullopt));
     if (pendente_.registro) LabRegAtu->setText(*std::exchange(pendente_.registro, std::nullopt));
     if (pendente_.erros) LabContaErros->setText(*std::exchange(pendente_.erros, std::nullopt));
@@ -928,10 +935,11 @@ void TFrmGeraOrdax::mensagem(const QString& texto) {
 }
 
 void TFrmGeraOrdax::processaEventos() {
-    if (desdeEventos_.isValid() && !desdeEventos_.hasExpired(kEventosMs)) return;
-    if (!desdeMostra_.isValid() || desdeMostra_.hasExpired(kMostraMs)) mostraPendente();
+    const qint64 agora = relogio();
+    if (ultimosEventos_ && agora - *ultimosEventos_ <= kEventosMs) return;
+    if (!ultimaMostra_ || agora - *ultimaMostra_ > kMostraMs) mostraPendente();
     QApplication::processEvents();
-    desdeEventos_.start();
+    ultimosEventos_ = relogio();
 }
 
 void TFrmGeraOrdax::aguardaConsulta(bool inicio) {

@@ -4,7 +4,6 @@
 #include "export/gera_ordax.h"
 #include "export/janela_geracao.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,6 +47,9 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     static EtapasGeracao& EtapasPadrao();
     // Folder chooser; replaceable in tests. Returns the chosen folder or an empty text.
     std::function<QString(const QString& atual)> escolhePasta;
+    // The clock (milliseconds, never going back) that paces the events taken and the progress
+    // shown during a run; replaceable in tests.
+    std::function<qint64()> relogio;
 
     GeraOrdax& kit() { return kit_; }
     ExecucaoGeracao& execucao() { return *execucao_; }
@@ -206,5 +208,6 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
         QStringList sql;
     } pendente_;
     int parcial_ = 0, parcialMaximo_ = 1, total_ = 0, totalMaximo_ = 1;
-    QElapsedTimer desdeEventos_, desdeMostra_;
+    // When the window last took its events and showed the progress (relogio); none yet: empty.
+    std::optional<qint64> ultimosEventos_, ultimaMostra_;
 };

@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class FormTest : public ExportFixture {
@@ -181,17 +184,20 @@ TEST_F(FormTest, ClosingDuringTheRunWaitsForIt) {
     EXPECT_TRUE(form_.isNull());
 }
 
-// A file of many records: the window takes its events all along (no stretch without them near
-// 0.3 s), but shows the progress, the labels and the SQL tab a few times a second instead of per
-// record; when the run ends they hold what the run told last, and the SQL tab every query in order.
+// A file of many records: the window takes its events all along (never more than its pace
+// without them), but shows the progress, the labels and the SQL tab a few times a second instead of
+// per record; when the run ends they hold what the run told last, and the SQL tab every query in
+// order. The window's clock is the test's: every record takes a millisecond of it.
 TEST_F(FormTest, ALongFileIsShownAtAHumanRateWhileTheWindowKeepsAnswering) {
     TFrmGeraOrdax& f = abre();
     f.sb->click();
     f.CheckZipar->setChecked(false);
+    qint64 agora = 0;
+    f.relogio = [&agora] { return agora; };
     constexpr int kRegistros = 4000;
     for (Escritor& e : f.execucao().escritoresMensais)
         if (e.codigo == "IDE")
-            e.gera = [](ContextoGeracao& c) {
+            e.gera = [&agora](ContextoGeracao& c) {
                 GeraOrdax& k = c.kit;
                 k.NomeArquivo = "IDE";
                 if (!k.Criar_Arquivo()) return;
@@ -202,10 +208,7 @@ TEST_F(FormTest, ALongFileIsShownAtAHumanRateWhileTheWindowKeepsAnswering) {
                     k.view().adicionaSql(
                         {"-- " + k.RegistroAtual, "SELECT " + k.RegistroAtual + " FROM RDB$DATABASE"});
                     k.Grava_Linha("10" + k.Ret("N", QString::number(i), 6));
-                    QElapsedTimer espera;  // a record's own work
-                    espera.start();
-                    while (espera.nsecsElapsed() < 300000) {
-                    }
+                    ++agora;  // a record's own work
                     k.view().avancaProgressoParcial();
                     k.view().processaEventos();
                 }
@@ -213,24 +216,26 @@ TEST_F(FormTest, ALongFileIsShownAtAHumanRateWhileTheWindowKeepsAnswering) {
             };
     int mudancasBarra = 0;
     QObject::connect(f.ProgParcial, &QProgressBar::valueChanged, [&] { ++mudancasBarra; });
-    QElapsedTimer relogio;
-    qint64 maiorParada = 0;
-    QTimer vigia;
-    vigia.setInterval(5);
-    QObject::connect(&vigia, &QTimer::timeout,
-                     [&] { maiorParada = std::max(maiorParada, relogio.restart()); });
-    relogio.start();
-    vigia.start();
-    QElapsedTimer duracao;
-    duracao.start();
+    // Each turn of the event loop delivers the event posted at the last one: the clock of each turn.
+    std::vector<qint64> voltas;
+    QObject marcador;
+    std::function<void()> marca = [&] {
+        voltas.push_back(agora);
+        QMetaObject::invokeMethod(&marcador, marca, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&marcador, marca, Qt::QueuedConnection);
     f.BtnConfirma->click();
-    const qint64 ms = duracao.elapsed();
-    vigia.stop();
+    marca = [] {};
 
     EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
-    EXPECT_LT(maiorParada, 200);
+    ASSERT_EQ(agora, kRegistros);
+    ASSERT_FALSE(voltas.empty());
+    qint64 maiorParada = voltas.front();
+    for (std::size_t i = 1; i < voltas.size(); ++i) maiorParada = std::max(maiorParada, voltas[i] - voltas[i - 1]);
+    maiorParada = std::max(maiorParada, agora - voltas.back());
+    EXPECT_LE(maiorParada, 50) << voltas.size() << " turns";
     // A few changes a second (and the resets of each file), not one per record.
-    EXPECT_LT(mudancasBarra, 10 + ms / 100) << ms << " ms";
+    EXPECT_LE(mudancasBarra, 10 + agora / 250);
     EXPECT_EQ(f.ProgParcial->value(), kRegistros);
     EXPECT_EQ(f.ProgParcial->maximum(), kRegistros);
     const QStringList sql = f.Memo1->toPlainText().split(u'\n');

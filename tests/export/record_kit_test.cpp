@@ -407,9 +407,10 @@ TEST_F(RecordKitTest, ReadsLetTheWindowAnswerAndKeepTheirResultsAndErrors) {
     EXPECT_FALSE(conexao.readRunner());
 }
 
-// A read asked for by an event while another read runs on the other thread: the first read is
-// held until the second has been asked for, so the second surely arrives while the first runs; it
-// waits for the first to end, then runs, and both get their rows.
+// A read asked for by an event while another read runs on the other thread: the event asks for it
+// only once the first has begun, and the first is held until the second has been asked for, so the
+// second surely arrives while the first runs; it waits for the first to end, then runs on the
+// caller's thread (the connection serves one thread at a time), and both get their rows.
 TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
     EventCountingView view;
     GeraOrdax kit(view, cdsAux_);
@@ -423,14 +424,18 @@ TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
         std::lock_guard<std::mutex> l(m);
         ordem << o;
     };
-    std::promise<void> pedida;
+    std::promise<void> comecou, pedida;
+    std::shared_future<void> primeiraComecou = comecou.get_future().share();
     std::shared_future<void> segundaPedida = pedida.get_future().share();
+    const auto principal = std::this_thread::get_id();
+    std::thread::id leitorDaSegunda;
     const db::Connection::ReadRunner doKit = conexao.readRunner();
     ASSERT_TRUE(doKit);
     conexao.setReadRunner([&](const QString& sql, const std::function<void()>& leitura) {
         if (sql == primeira) {
             doKit(sql, [&] {
                 nota("primeira começa");
+                comecou.set_value();
                 const bool chegou =
                     segundaPedida.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
                 nota(chegou ? "primeira viu a segunda pedida" : "a segunda não foi pedida");
@@ -442,6 +447,7 @@ TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
             pedida.set_value();
             doKit(sql, [&] {
                 nota("segunda lê");
+                leitorDaSegunda = std::this_thread::get_id();
                 leitura();
             });
         } else {
@@ -449,13 +455,17 @@ TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
         }
     });
     std::vector<QVariantList> doEvento;
-    view.aoProcessar = [&] { doEvento = conexao.queryAll(segunda); };
+    view.aoProcessar = [&] {
+        if (primeiraComecou.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return;
+        doEvento = conexao.queryAll(segunda);
+    };
     kit.NomeArquivo = "TST0314";
     kit.RegistroAtual = "10";
     kit.Abre_Registro(primeira, cdsAux_);
 
     EXPECT_EQ(ordem, QStringList({"primeira começa", "segunda pedida", "primeira viu a segunda pedida",
                                   "primeira termina", "segunda lê"}));
+    EXPECT_EQ(leitorDaSegunda, principal);
     EXPECT_EQ(cdsAux_.recordCount(), 2);
     ASSERT_EQ(doEvento.size(), 1u);
     EXPECT_EQ(doEvento.front().value(0).toString().trimmed(),
