@@ -3,12 +3,15 @@
 #include "data_packet.h"
 #include "filter_expression.h"
 #include "sql_provider.h"
+#include "work_pulse.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace ds {
 
@@ -153,29 +156,48 @@ void ClientDataset::open() {
     raise(DatasetError::Kind::NoProvider, QStringLiteral("Missing data provider or data packet"));
 }
 
+namespace {
+// Packets from this size on are written on another thread.
+constexpr qsizetype kWriteAsideBytes = 1 << 20;
+
+// Lets go of many rows a block at a time, beating the work pulse between blocks: freeing millions
+// of values holds the thread a while.
+void releaseRows(std::vector<std::unique_ptr<ClientDataset::Row>> rows) {
+    constexpr std::size_t kBlock = 4096;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].reset();
+        if (i % kBlock == kBlock - 1) WorkPulse::beat();
+    }
+}
+}  // namespace
+
 void ClientDataset::close() {
     if (!active()) return;
     editRow_.reset();
     editBuffer_.clear();
+    view_.clear();
+    std::vector<std::unique_ptr<Row>> rows = std::move(rows_);
     rows_.clear();
     deleted_.clear();
-    view_.clear();
     pos_ = -1;
     bof_ = eof_ = true;
     state_ = DatasetState::Inactive;
     notifyState();
     notifyReset();
+    releaseRows(std::move(rows));
 }
 
 void ClientDataset::emptyDataSet() {
     requireActive();
     if (state_ != DatasetState::Browse) cancel();
+    view_.clear();
+    std::vector<std::unique_ptr<Row>> rows = std::move(rows_);
     rows_.clear();
     deleted_.clear();
-    view_.clear();
     pos_ = -1;
     bof_ = eof_ = true;
     notifyReset();
+    releaseRows(std::move(rows));
 }
 
 qint64 ClientDataset::execute() {
@@ -491,16 +513,18 @@ int ClientDataset::positionInView(const Row* row) const {
     return -1;
 }
 
-void ClientDataset::placeInView(Row* row, int hint) {
+int ClientDataset::placeInView(Row* row, int hint) {
     const auto keys = sortKeys();
     if (!keys.empty()) {
         auto it = std::upper_bound(view_.begin(), view_.end(), row,
                                    [this](Row* a, Row* b) { return compareRows(*a, *b) < 0; });
+        const int at = int(it - view_.begin());
         view_.insert(it, row);
-        return;
+        return at;
     }
     hint = std::clamp(hint, 0, int(view_.size()));
     view_.insert(view_.begin() + hint, row);
+    return hint;
 }
 
 void ClientDataset::post() {
@@ -519,6 +543,7 @@ void ClientDataset::post() {
     }
 
     Row* row = nullptr;
+    int placed = -1;  // the row's position in the view, when it passes the filter
     if (state_ == DatasetState::Edit) {
         row = view_[pos_];
         if (row->values != editBuffer_) {
@@ -532,7 +557,7 @@ void ClientDataset::post() {
         view_.erase(view_.begin() + pos_);
         state_ = DatasetState::Browse;
         calcRow(*row);
-        if (!filtered_ || passesFilter(*row)) placeInView(row, pos_);
+        if (!filtered_ || passesFilter(*row)) placed = placeInView(row, pos_);
     } else {
         editRow_->values = std::move(editBuffer_);
         std::unique_ptr<Row> owned = std::move(editRow_);
@@ -554,12 +579,11 @@ void ClientDataset::post() {
         rows_.insert(rows_.begin() + natural, std::move(owned));
         state_ = DatasetState::Browse;
         calcRow(*row);
-        if (!filtered_ || passesFilter(*row)) placeInView(row, insertPos_);
+        if (!filtered_ || passesFilter(*row)) placed = placeInView(row, insertPos_);
     }
     editBuffer_.clear();
-    const int p = positionInView(row);
-    if (p >= 0)
-        pos_ = p;
+    if (placed >= 0)
+        pos_ = placed;
     else
         pos_ = std::min(pos_, int(view_.size()) - 1);
     bof_ = eof_ = false;
@@ -1153,10 +1177,25 @@ void ClientDataset::saveToFile(const QString& file, PacketFormat format) {
     const QString target = file.isEmpty() ? fileName_ : file;
     if (target.isEmpty()) raise(DatasetError::Kind::Other, QStringLiteral("Missing file name"));
     const QByteArray bytes = saveToBytes(format);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    // Written and committed (flushed to the disk) on another thread, the work pulse beating
+    // meanwhile: a large packet holds the system a while.
+    auto write = [&]() -> QString {
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            return out.errorString().isEmpty() ? QStringLiteral(" ") : out.errorString();
+        return QString();
+    };
+    QString error;
+    if (bytes.size() < kWriteAsideBytes) {
+        error = write();
+    } else {
+        std::future<QString> done = std::async(std::launch::async, write);
+        while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) WorkPulse::beat();
+        error = done.get();
+    }
+    if (!error.isNull())
         raise(DatasetError::Kind::Other,
-              QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". ") + out.errorString());
+              QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". ") + error.trimmed());
 }
 
 void ClientDataset::loadFromFile(const QString& file) {

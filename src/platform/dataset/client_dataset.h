@@ -259,7 +259,7 @@ class ClientDataset {
     void checkRequired(const std::vector<QVariant>& values);
     void checkUnique(Row& candidate, Row* self);
     int positionInView(const Row* row) const;
-    void placeInView(Row* row, int hint);
+    int placeInView(Row* row, int hint);  // the position it took
     bool rowMatches(Row& row, const std::vector<int>& fields, const QVariantList& values,
                     const LocateOptions& o);
     void undoRow(Row* row);

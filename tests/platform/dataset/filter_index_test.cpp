@@ -219,3 +219,45 @@ TEST(ClientDataset, LookupAndInternalCalcFields) {
     cod.setFiltered(true);
     EXPECT_EQ(cod.recordCount(), 1);
 }
+
+// After a post the cursor is on the row posted, wherever the index or the insert point put it:
+// rows appended and inserted in and out of the index's order, edited across it, many enough that
+// the view grows, and with a filter that leaves some out.
+TEST(IndexedPost, TheCursorStaysOnThePostedRow) {
+    ClientDataset d;
+    d.addField(FieldDef::make("N", FieldType::Integer));
+    d.addField(FieldDef::make("T", FieldType::FixedChar, 4));
+    d.createDataSet();
+    struct Caso {
+        const char* indice;
+        const char* filtro;
+    } casos[] = {{"N", ""}, {"", ""}, {"N", "T = 'SIM'"}, {"", "T = 'SIM'"}};
+    for (const Caso& c : casos) {
+        d.emptyDataSet();
+        d.setIndexFieldNames(c.indice);
+        d.setFilter(c.filtro);
+        d.setFiltered(*c.filtro != 0);
+        for (int i = 0; i < 300; ++i) {
+            const int n = (i * 7919) % 1000;
+            const QString t = i % 3 ? "SIM" : "NAO";
+            if (i % 5 == 4 && !d.isEmpty()) {
+                d.insert();
+            } else {
+                d.append();
+            }
+            d.fieldByName("N").setAsInteger(n);
+            d.fieldByName("T").setAsString(t);
+            d.post();
+            if (t == "SIM" || !d.filtered()) {
+                EXPECT_EQ(d.fieldByName("N").asInteger(), n) << c.indice << c.filtro << " row " << i;
+            }
+            if (i % 7 == 6 && !d.isEmpty()) {
+                d.first();
+                d.edit();
+                d.fieldByName("N").setAsInteger(n + 1);
+                d.post();
+                EXPECT_EQ(d.fieldByName("N").asInteger(), n + 1) << c.indice << c.filtro << " edit " << i;
+            }
+        }
+    }
+}
