@@ -443,6 +443,8 @@ void GeraOrdax::ZeraContadores() {
 }
 
 void GeraOrdax::CriaLog() {
+    chavesLog_.clear();
+    linhasChaves_ = 0;
     CdsLog.close();
     CdsLog.clearFields();
     using ds::FieldDef;
@@ -458,17 +460,57 @@ void GeraOrdax::CriaLog() {
     CdsLog.createDataSet();
 }
 
+namespace {
+// The log's text fields that tell a repeated error, with their widths.
+constexpr int kLarguraStatus = 11, kLarguraTipoArquivo = 50, kLarguraArquivo = 50, kLarguraDescricao = 5000;
+
+QString semBrancosFinais(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ') --n;
+    return s.left(n);
+}
+}  // namespace
+
+// A row matches a new error when each of these fields, as the row holds it (cut to its width) and
+// without trailing blanks, equals the new text without trailing blanks: a text longer than its
+// field matches no row. The key of a text that cannot match is empty.
+QString GeraOrdax::chaveLog(const QString& status, const QString& tipoArquivo, const QString& arquivo,
+                            const QString& descricao) {
+    QString chave;
+    const std::pair<const QString*, int> campos[] = {
+        {&status, kLarguraStatus}, {&tipoArquivo, kLarguraTipoArquivo}, {&arquivo, kLarguraArquivo},
+        {&descricao, kLarguraDescricao}};
+    for (const auto& [texto, largura] : campos) {
+        const QString t = semBrancosFinais(*texto);
+        if (t.size() > largura) return QString();
+        chave += QString::number(t.size()) + u':' + t;
+    }
+    return chave;
+}
+
+QString GeraOrdax::chaveLinhaLog() {
+    auto texto = [this](const char* campo) { return CdsLog.fieldByName(QLatin1String(campo)).asString(); };
+    return chaveLog(texto("STATUS"), texto("TIPOARQUIVO"), texto("ARQUIVO"), texto("DESCRICAO"));
+}
+
+bool GeraOrdax::logTem(const QString& chave) {
+    if (CdsLog.filtered()) CdsLog.setFiltered(false);
+    if (CdsLog.recordCount() != linhasChaves_) {
+        chavesLog_.clear();
+        for (CdsLog.first(); !CdsLog.eof(); CdsLog.next()) chavesLog_.insert(chaveLinhaLog());
+        linhasChaves_ = CdsLog.recordCount();
+    }
+    return !chave.isEmpty() && chavesLog_.contains(chave);
+}
+
 void GeraOrdax::Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QString& DESCRICAO,
                     const QString& RESOLVER, int REGISTRO) {
     if (!CdsLog.active()) CriaLog();
     StatusArquivo = LogAdvertencia ? QStringLiteral("ADVERTENCIA") : QStringLiteral("ERRO");
-    CdsLog.setFilter(
-        QStringLiteral("STATUS = %1 AND TIPOARQUIVO = %2 AND ARQUIVO = %3 AND DESCRICAO = %4")
-            .arg(TextoSql(StatusArquivo), TextoSql(TIPOARQUIVO), TextoSql(ARQUIVO), TextoSql(DESCRICAO)));
-    CdsLog.setFiltered(true);
-    const bool existe = CdsLog.recordCount() > 0;
-    CdsLog.setFiltered(false);
+    const QString chave = chaveLog(StatusArquivo, TIPOARQUIVO, ARQUIVO, DESCRICAO);
+    const bool existe = logTem(chave);
     if (existe) {
+        CdsLog.first();
         ++ErrosDuplicados;
         view_.contadorDuplicados(QString::number(ErrosDuplicados) +
                                  (ErrosDuplicados > 1 ? QStringLiteral(" Erros Ignorados Duplicados.")
@@ -493,6 +535,8 @@ void GeraOrdax::Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QS
         CdsLog.fieldByName(QStringLiteral("HORA"))
             .setAsTime(QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
         CdsLog.post();
+        chavesLog_.insert(chaveLinhaLog());
+        ++linhasChaves_;
     }
     view_.processaEventos();
     LogAdvertencia = false;

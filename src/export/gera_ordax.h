@@ -148,6 +148,16 @@ class GeraOrdax {
     // Logs the non-numeric fields formatted since the last line that `linha` carries.
     void registraNaoNumericos(const QString& linha);
 
+    // The log's rows by what tells a repeated error (status, file type, file, description, as the
+    // rows hold them), for a lookup per row added instead of a walk of the log; rebuilt when the
+    // log's rows are not those counted here.
+    QSet<QString> chavesLog_;
+    int linhasChaves_ = 0;
+    static QString chaveLog(const QString& status, const QString& tipoArquivo, const QString& arquivo,
+                            const QString& descricao);
+    QString chaveLinhaLog();  // of the current row
+    bool logTem(const QString& chave);
+
     struct CampoNaoNumerico {
         QString tipo, valor, texto;
         int tamanho;

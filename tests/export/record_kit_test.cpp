@@ -304,6 +304,54 @@ TEST_F(RecordKitTest, ErrorLogCountsDuplicatesOnceAndSavesAndLoads) {
     EXPECT_EQ(back.fieldByName("STATUS").asString().size(), 11);  // fixed width kept
 }
 
+// What makes an error a repeat of one already in the log: the status, file type, file and
+// description as the log's row holds them (cut to the field's width), trailing blanks aside,
+// capitals counting; the place to fix it and the line do not count.
+TEST_F(RecordKitTest, ARepeatedErrorIsTheSameTextAsTheLogHoldsIt) {
+    const QString longo = QString(60, u'A');  // over the 50 of the file columns
+    struct Caso {
+        const char* nome;
+        QString tipoArquivo, arquivo, descricao;
+        bool advertencia;
+        bool repetido;
+    } casos[] = {
+        {"the same", "TST0314.TXT", "Campo", "Valor inválido", false, true},
+        {"trailing blanks", "TST0314.TXT  ", "Campo ", "Valor inválido   ", false, true},
+        {"other capitals", "TST0314.TXT", "campo", "Valor inválido", false, false},
+        {"leading blank", "TST0314.TXT", " Campo", "Valor inválido", false, false},
+        {"an advertence", "TST0314.TXT", "Campo", "Valor inválido", true, false},
+        {"other description", "TST0314.TXT", "Campo", "Valor inválido.", false, false},
+        {"a file name over its width, once", longo, "Campo", "Valor inválido", false, false},
+        {"the same name over its width again", longo, "Campo", "Valor inválido", false, false},
+        {"that name as the log holds it", QString(50, u'A'), "Campo", "Valor inválido", false, true},
+        {"quotes", "TST0314.TXT", "Campo 'X'", "O valor \"1\" de 'Y'", false, false},
+        {"quotes again", "TST0314.TXT", "Campo 'X'", "O valor \"1\" de 'Y'", false, true},
+    };
+    kit_->Log("TST0314.TXT", "Campo", "Valor inválido", "Cadastro", 3);
+    int linhas = 1, repetidos = 0;
+    for (const Caso& c : casos) {
+        kit_->LogAdvertencia = c.advertencia;
+        kit_->Log(c.tipoArquivo, c.arquivo, c.descricao, "Menu", 1);
+        linhas += c.repetido ? 0 : 1;
+        repetidos += c.repetido ? 1 : 0;
+        EXPECT_EQ(kit_->CdsLog.recordCount(), linhas) << c.nome;
+        EXPECT_EQ(kit_->ErrosDuplicados, repetidos) << c.nome;
+    }
+    // A row put in the log by other means counts too; a new log starts empty.
+    kit_->CdsLog.append();
+    kit_->CdsLog.fieldByName("STATUS").setAsString("ERRO");
+    kit_->CdsLog.fieldByName("TIPOARQUIVO").setAsString("CTB");
+    kit_->CdsLog.fieldByName("ARQUIVO").setAsString("Conta");
+    kit_->CdsLog.fieldByName("DESCRICAO").setAsString("Saldo");
+    kit_->CdsLog.post();
+    kit_->Log("CTB", "Conta", "Saldo", "Menu", 0);
+    EXPECT_EQ(kit_->ErrosDuplicados, repetidos + 1);
+    kit_->CriaLog();
+    kit_->Log("CTB", "Conta", "Saldo", "Menu", 0);
+    EXPECT_EQ(kit_->CdsLog.recordCount(), 1);
+    EXPECT_EQ(kit_->ErrosDuplicados, repetidos + 1);
+}
+
 TEST_F(RecordKitTest, AdvertenceOnlyFileEndsWithAdvertenceStatus) {
     kit_->NomeArquivo = "TST0314";
     ASSERT_TRUE(kit_->Criar_Arquivo());
