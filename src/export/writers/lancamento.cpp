@@ -49,6 +49,14 @@ struct EstadoLnc {
     QString mesEnviado;  // send-month condition
 };
 
+// The month's days as a range beside the month's text: the same rows, which the index on the
+// entity and the date then serves instead of the whole year's.
+QString mesComoIntervalo(const GeraOrdax& k) {
+    if (k.DataInicialSQL.isEmpty() || k.DataFinalSQL.isEmpty()) return QString();
+    return QStringLiteral(" AND C.DATAE BETWEEN ") + TextoSql(k.DataInicialSQL) + QStringLiteral(" AND ") +
+           TextoSql(k.DataFinalSQL);
+}
+
 QString sqlCabecalho(const EstadoLnc& e, Passagem p) {
     const QString orgao = TextoSql(e.c.opcoes.orgao);
     const QString de = QStringLiteral(
@@ -69,7 +77,7 @@ QString sqlCabecalho(const EstadoLnc& e, Passagem p) {
                " AS CODORGAO, E.TIPO_TCE AS TipoOrgao, C.Chave AS Chave, C.Evento AS Evento, "
                "C.Datae AS dataRegistro, ") +
            kTipoLancamento + QStringLiteral(" AS tipoLancamento, ") + kSomas + de +
-           QStringLiteral("WHERE C.UG = ") + e.ug + QStringLiteral(" AND ") + kPeriodo +
+           QStringLiteral("WHERE C.UG = ") + e.ug + mesComoIntervalo(e.c.kit) + QStringLiteral(" AND ") + kPeriodo +
            QStringLiteral(" = ") + e.periodoMes + kContaTce + chaveEvento + e.mesEnviado +
            QStringLiteral("GROUP BY E.EMPRESA, E.TIPO_TCE, C.Chave, C.Evento, C.Datae, ") + kTipoLancamento +
            QStringLiteral(" ORDER BY 4, 5, 6, 7");
@@ -182,19 +190,27 @@ void carregaMesLnc(EstadoLnc& e, MesLnc& mes) {
                             QStringLiteral(" AND ") + TextoSql(k.DataFinalSQL);
 
     // An entry's details compare its key and event as texts (a missing one as ''), with no date.
+    // The entries of the month's pairs are summed by account and nature before the chart is
+    // joined (the sums of exact amounts are the same): the engine then reads the chart for those
+    // sums instead of for every entry of the year.
     k.RegistroAtual = kRegistro11Lnc;
     k.Abre_Registro(
         QStringLiteral("SELECT C.Chave AS ChaveDet, C.Evento AS EventoDet, P.balco AS codConta, ") +
-            kAtributoConta + QStringLiteral(" AS atributoConta, ") + kNaturezaLancamento +
-            QStringLiteral(" AS natLancamento, ") + kSomas +
-            QStringLiteral("FROM (SELECT DISTINCT COALESCE(M.Chave, '') AS Chave, COALESCE(M.Evento, '') "
+            kAtributoConta +
+            QStringLiteral(" AS atributoConta, C.natLancamento, "
+                           "CAST(COALESCE(SUM(C.debit), 0) AS NUMERIC(14,2)) AS debito, "
+                           "CAST(COALESCE(SUM(C.credi), 0) AS NUMERIC(14,2)) AS credito "
+                           "FROM (SELECT D.Chave, D.Evento, D.BALCO, ") +
+            QString(kNaturezaLancamento).replace(QStringLiteral("C."), QStringLiteral("D.")) +
+            QStringLiteral(" AS natLancamento, SUM(D.debit) AS debit, SUM(D.credi) AS credi "
+                           "FROM (SELECT DISTINCT COALESCE(M.Chave, '') AS Chave, COALESCE(M.Evento, '') "
                            "AS Evento FROM CONDIA_TCE M WHERE M.UG = ") +
             e.ug + QStringLiteral(" AND M.DATAE") + periodo +
-            QStringLiteral(") K INNER JOIN CONDIA_TCE C ON C.Chave = K.Chave AND C.Evento = K.Evento "
-                           "AND C.UG = ") +
-            e.ug + QStringLiteral(" INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO GROUP BY 1, 2, 3, ") +
-            kAtributoConta + QStringLiteral(", ") + kNaturezaLancamento +
-            QStringLiteral(" ORDER BY 1, 2, 3, 4, 5"),
+            QStringLiteral(") K INNER JOIN CONDIA_TCE D ON D.Chave = K.Chave AND D.Evento = K.Evento "
+                           "AND D.UG = ") +
+            e.ug +
+            QStringLiteral(" GROUP BY 1, 2, 3, 4) C INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO "
+                           "GROUP BY 1, 2, 3, 4, 5 ORDER BY 1, 2, 3, 4, 5"),
         q);
     for (int n = 0; !q.eof(); q.next()) {
         mes.detalhes[{semBrancosFinais(campo(q, "CHAVEDET")), semBrancosFinais(campo(q, "EVENTODET"))}]
