@@ -90,6 +90,7 @@ class Bancada {
     int mes = 11;
     bool todos = false;    // --all
     bool janelas = false;  // --windows
+    QString so;            // --only: the reports whose label holds this text
 
     std::vector<Impressao> executa(int escala) {
         QTemporaryDir dir(QDir(base).filePath(QStringLiteral("anexos-XXXXXX")));
@@ -150,6 +151,7 @@ class Bancada {
             anexos.show();
             auto imprime = [&](const QString& rotulo, const QString& nome, AbaAnexos aba,
                                const QString& classe, int tipo) {
+                if (!so.isEmpty() && !rotulo.contains(so, Qt::CaseInsensitive)) return;
                 const std::vector<ItemAnexo>& itens = ItensAnexos(aba);
                 int linha = -1;
                 for (int i = 0; i < int(itens.size()); ++i)
@@ -283,7 +285,7 @@ class Bancada {
                 porJanela(QStringLiteral("janela: análise p/ exercício seguinte"),
                           QStringLiteral("TFrmAnexo_I"));
                 modais.stop();
-                {
+                if (so.isEmpty() || QStringLiteral("janela: fundos especiais").contains(so, Qt::CaseInsensitive)) {
                     Impressao i;
                     i.rotulo = QStringLiteral("janela: fundos especiais");
                     pdf.defineNome(QStringLiteral("fundos-especiais"));
@@ -347,6 +349,8 @@ void defineOpcoes(QCommandLineParser& parser) {
         {QStringLiteral("keep"), QStringLiteral("Guarda os PDFs."), QStringLiteral("pasta")},
         {QStringLiteral("all"), QStringLiteral("Também os demais relatórios do despachante.")},
         {QStringLiteral("windows"), QStringLiteral("Os relatórios impressos das suas próprias janelas.")},
+        {QStringLiteral("only"), QStringLiteral("Só os relatórios cujo rótulo contém o texto."),
+         QStringLiteral("texto")},
     });
 }
 
@@ -365,6 +369,7 @@ int main(int argc, char* argv[]) {
     b.mes = parser.value(QStringLiteral("month")).toInt();
     b.todos = parser.isSet(QStringLiteral("all"));
     b.janelas = parser.isSet(QStringLiteral("windows"));
+    b.so = parser.value(QStringLiteral("only"));
     const QList<int> escalas = bench::listaInteiros(parser.value(QStringLiteral("scales")));
     if (escalas.isEmpty() || b.mes < 1 || b.mes > 12) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));

@@ -17,13 +17,17 @@
 // run starts from the same data. --keep leaves the files of every run under FOLDER (to compare
 // runs byte for byte; the real window's beside the stub's); --entities runs the monthly set of
 // each entity listed; --no-window leaves the real window out.
+#include "app/startup_checks.h"
+#include "common/routines.h"
 #include "data/data_module.h"
+#include "data/version_routines.h"
 #include "demo_bases.h"
 #include "export/ajusta_dados.h"
 #include "export/analisa_inconsistencias.h"
 #include "export/checagens_configuracao.h"
 #include "export/escritores.h"
 #include "export/execucao_geracao.h"
+#include "export/frm_gera_ordax.h"
 #include "export/janela_geracao.h"
 #include "export/tabelas_tce.h"
 #include "platform/db/connection.h"
@@ -45,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -65,7 +70,13 @@ class JanelaBench : public JanelaSemTela<> {
     QString onde;  // what the run said it was doing last
 
     QStringList itensArquivos() const override { return itens; }
-    bool itemMarcado(int) const override { return true; }
+    // Ticked as the window's tick-all box ticks them (never a vetoed file), or those of --files.
+    QStringList arquivos;
+    bool itemMarcado(int i) const override {
+        const QString& item = itens.at(i);
+        return !TFrmGeraOrdax::ItemVetado(item) &&
+               (arquivos.isEmpty() || arquivos.contains(item.left(5).trimmed()));
+    }
     QElapsedTimer desdeInicio;     // started with the run
     qint64 antesDosArquivos = -1;  // checks and analysis, until the first file
     int adicionaLinhaArquivo(const QString& a, const QString&) override {
@@ -146,6 +157,12 @@ class Vigia {
   private:
     void marca() {
         const qint64 ms = relogio_.restart();
+        if (ms > 100 && qEnvironmentVariableIsSet("BENCH_PARADAS")) {
+            timespec ts;
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            const double fim = ts.tv_sec + ts.tv_nsec / 1e9;
+            std::fprintf(stderr, "PARADA %.6f %.6f\n", fim - ms / 1000.0, fim);
+        }
         maior_ = std::max(maior_, ms);
         if (ms > 300) longos << QStringLiteral("%1 s em %2").arg(ms / 1000.0, 0, 'f', 3).arg(onde_);
     }
@@ -206,6 +223,10 @@ class Bancada {
         GeraOrdax kit(janela, dm.CdsAux);
         ui::ScriptedDialogs dialogos;
         ui::ScopedDialogs escopo(dialogos);
+        // The fix-ups the program makes when its export window is opened.
+        DM = &dm;
+        app::AjustaTabelas(dm);
+        DM = nullptr;
         // The window's steps, with the court tables of this run's data folder.
         EtapasGeracao etapas;
         etapas.Ajusta_Dados_Geracao = [](ContextoGeracao& c) { Ajusta_Dados_Geracao(c); };
@@ -238,16 +259,16 @@ class Bancada {
             o.textoEntidade = QStringLiteral("%1 - %2")
                                   .arg(empresa, 4, 10, QChar(u'0'))
                                   .arg(t.front().value(0).toString().trimmed());
-            o.orgao = t.front().value(1).toString().trimmed().rightJustified(2, u'0');
-            o.unidade = t.front().value(2).toString().trimmed().rightJustified(2, u'0');
+            // As the window fills its organ and unit edits from the entity.
+            o.orgao = CompletaZeros(RetiraEspacos(t.front().value(1).toString()), 2);
+            o.unidade = CompletaZeros(RetiraEspacos(t.front().value(2).toString()), 2);
         } else {
-            o.textoTipo = QStringLiteral("SUBANEXO I - PPA - LDO - LOA");
-            o.unidade = QStringLiteral("01");
+            o.textoTipo = QStringLiteral("SUBANEXO I - PPA - LDO - LOA");  // organ and unit cleared
         }
-        for (const Escritor& e : tipo == 1 ? run.escritoresMensais : run.escritoresAnuais)
-            if (e.gera && (arquivos.isEmpty() || arquivos.contains(e.codigo)))
-                janela.itens << e.codigo.leftJustified(6) + QStringLiteral("- ") + e.codigo;
-        o.itensMarcados = int(janela.itens.size());
+        janela.itens = tipo == 1 ? TFrmGeraOrdax::ListaMensal() : TFrmGeraOrdax::ListaAnual();
+        janela.arquivos = arquivos;
+        o.itensMarcados = 0;
+        for (int i = 0; i < janela.itens.size(); ++i) o.itensMarcados += janela.itemMarcado(i) ? 1 : 0;
 
         Vigia vigia(janela.onde);
         Resultado r;

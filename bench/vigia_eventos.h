@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace bench {
 
@@ -67,6 +69,12 @@ class VigiaEventos : public QObject {
   private:
     void marca() {
         const qint64 parada = relogio_.restart();
+        if (parada > 100 && qEnvironmentVariableIsSet("BENCH_PARADAS")) {
+            timespec ts;
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            const double fim = ts.tv_sec + ts.tv_nsec / 1e9;
+            std::fprintf(stderr, "PARADA %.6f %.6f\n", fim - parada / 1000.0, fim);
+        }
         if (parada > r_.maiorParadaMs) {
             r_.maiorParadaMs = parada;
             r_.maiorParadaDesdeMs = inicio_.elapsed() - parada;

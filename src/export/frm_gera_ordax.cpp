@@ -610,11 +610,15 @@ void TFrmGeraOrdax::Carrega_Lista_Arquivos() {
     CheckBoxTXTClick();
 }
 
+bool TFrmGeraOrdax::ItemVetado(const QString& texto) {
+    return texto.right(8).toUpper() == QLatin1String("(VETADO)");
+}
+
 void TFrmGeraOrdax::CheckBoxTXTClick() {
     const bool marcar = CheckBoxTXT->isChecked();
     for (int i = 0; i < CheckTXT->count(); ++i) {
         QListWidgetItem* item = CheckTXT->item(i);
-        if (item->text().right(8).toUpper() == QLatin1String("(VETADO)")) {
+        if (ItemVetado(item->text())) {
             item->setCheckState(Qt::Unchecked);
             item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
         } else {

@@ -131,6 +131,8 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     // The file lists of each set (captions as the check list shows them).
     static const QStringList& ListaAnual();
     static const QStringList& ListaMensal();
+    // An item of the lists that can never be ticked (its caption ends in "(VETADO)").
+    static bool ItemVetado(const QString& texto);
 
     OpcoesGeracao opcoes() const;
 
