@@ -16,7 +16,10 @@
 // The demo databases are made once per scale under --base and copied before every run, so every
 // run starts from the same data. --keep leaves the files of every run under FOLDER (to compare
 // runs byte for byte; the real window's beside the stub's); --entities runs the monthly set of
-// each entity listed; --no-window leaves the real window out.
+// each entity listed; --no-window leaves the real window out. The stub runs what the window runs
+// (the program's fix-ups of the entities, the window's file lists, its organ and unit codes).
+// BENCH_PARADAS=1 prints every stretch without events over 0.1 s with the monotonic clock at its
+// start and end, to find it in a perf record -k CLOCK_MONOTONIC profile.
 #include "app/startup_checks.h"
 #include "common/routines.h"
 #include "data/data_module.h"
