@@ -279,6 +279,7 @@ bool RegistrosCruzados::gravaLncPorIndice(const QString& criterio, const QString
         for (int r = 1; r <= linhas; ++r) {
             const QVariant v = cdsGerarLnc_.valueAt(r, campo);
             if (!v.isNull()) indice.porValor[forma(v)].push_back(r);
+            if (r % 4096 == 0) g_.view().processaEventos();  // the month's entries of a capital
         }
         indice.linhas = linhas;
     }

@@ -415,6 +415,16 @@ void Gera_REC(ContextoGeracao& c) {
     // appearance, its accounts under it and their sources under each account.
     ds::Field* nlanc = lancamentos.findField(QStringLiteral("NLANC"));
     ds::Field* codMs = lancamentos.findField(QStringLiteral("COD_MS"));
+    // The month's entries by their rubric's first eight digits, in the order of the dataset: read
+    // once instead of once per rubric.
+    QHash<QString, QStringList> lancamentosPorCodigo;
+    if (c.opcoes.gerarPlanoConta && nlanc && codMs) {
+        int n = 0;
+        for (lancamentos.first(); !lancamentos.eof(); lancamentos.next()) {
+            lancamentosPorCodigo[codMs->asString().trimmed()].append(nlanc->asString().trimmed());
+            if (++n % 4096 == 0) k.view().processaEventos();
+        }
+    }
     for (const LinhaRubrica& r : t.rubricas) {
         if (r.mes.isZero() && r.acumulado.isZero()) continue;
         k.Grava_Linha(QStringLiteral("10") + k.Ret(N, r.orgao, 2) + k.Ret(N, r.unidade, 2) +
@@ -422,10 +432,12 @@ void Gera_REC(ContextoGeracao& c) {
                       k.Ret(V, r.mes, 13) + k.Ret(V, r.acumulado, 13) + numeroLinha(k));
         if (c.opcoes.gerarPlanoConta && nlanc && codMs) {
             const QString cod = k.Ret(CPF, r.rubrica.left(8), 8);
-            for (lancamentos.first(); !lancamentos.eof(); lancamentos.next())
-                if (codMs->asString().trimmed() == cod)
-                    c.registros.GravaLNC(QStringLiteral(" Receit = '") + nlanc->asString().trimmed() + u'\'',
-                                         QStringLiteral("01"), QStringLiteral("15"));
+            int n = 0;
+            for (const QString& l : lancamentosPorCodigo.value(cod)) {
+                c.registros.GravaLNC(QStringLiteral(" Receit = '") + l + u'\'', QStringLiteral("01"),
+                                     QStringLiteral("15"));
+                if (++n % 512 == 0) k.view().processaEventos();  // a capital's month has many entries
+            }
         }
         k.UltimaLinha.clear();
         for (const LinhaConta& lc : t.contas) {
