@@ -488,9 +488,16 @@ QString GeraOrdax::chaveLog(const QString& status, const QString& tipoArquivo, c
     return chave;
 }
 
+// A row with an empty field (held as null) matches no error.
 QString GeraOrdax::chaveLinhaLog() {
-    auto texto = [this](const char* campo) { return CdsLog.fieldByName(QLatin1String(campo)).asString(); };
-    return chaveLog(texto("STATUS"), texto("TIPOARQUIVO"), texto("ARQUIVO"), texto("DESCRICAO"));
+    QString textos[4];
+    const char* campos[] = {"STATUS", "TIPOARQUIVO", "ARQUIVO", "DESCRICAO"};
+    for (int i = 0; i < 4; ++i) {
+        const ds::Field& f = CdsLog.fieldByName(QLatin1String(campos[i]));
+        if (f.isNull()) return QString();
+        textos[i] = f.asString();
+    }
+    return chaveLog(textos[0], textos[1], textos[2], textos[3]);
 }
 
 bool GeraOrdax::logTem(const QString& chave) {
@@ -507,8 +514,19 @@ void GeraOrdax::Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QS
                     const QString& RESOLVER, int REGISTRO) {
     if (!CdsLog.active()) CriaLog();
     StatusArquivo = LogAdvertencia ? QStringLiteral("ADVERTENCIA") : QStringLiteral("ERRO");
-    const QString chave = chaveLog(StatusArquivo, TIPOARQUIVO, ARQUIVO, DESCRICAO);
-    const bool existe = logTem(chave);
+    bool existe;
+    const QString textos[] = {TIPOARQUIVO, ARQUIVO, DESCRICAO};
+    if (std::any_of(std::begin(textos), std::end(textos), [](const QString& t) { return t.endsWith(u'*'); })) {
+        // A text ending in "*" matches the rows that begin with the rest: the log's filter decides.
+        CdsLog.setFilter(
+            QStringLiteral("STATUS = %1 AND TIPOARQUIVO = %2 AND ARQUIVO = %3 AND DESCRICAO = %4")
+                .arg(TextoSql(StatusArquivo), TextoSql(TIPOARQUIVO), TextoSql(ARQUIVO), TextoSql(DESCRICAO)));
+        CdsLog.setFiltered(true);
+        existe = CdsLog.recordCount() > 0;
+        CdsLog.setFiltered(false);
+    } else {
+        existe = logTem(chaveLog(StatusArquivo, TIPOARQUIVO, ARQUIVO, DESCRICAO));
+    }
     if (existe) {
         CdsLog.first();
         ++ErrosDuplicados;

@@ -306,7 +306,8 @@ TEST_F(RecordKitTest, ErrorLogCountsDuplicatesOnceAndSavesAndLoads) {
 
 // What makes an error a repeat of one already in the log: the status, file type, file and
 // description as the log's row holds them (cut to the field's width), trailing blanks aside,
-// capitals counting; the place to fix it and the line do not count.
+// capitals counting, a field the row holds as null never matching; the place to fix it and the
+// line do not count.
 TEST_F(RecordKitTest, ARepeatedErrorIsTheSameTextAsTheLogHoldsIt) {
     const QString longo = QString(60, u'A');  // over the 50 of the file columns
     struct Caso {
@@ -326,6 +327,12 @@ TEST_F(RecordKitTest, ARepeatedErrorIsTheSameTextAsTheLogHoldsIt) {
         {"that name as the log holds it", QString(50, u'A'), "Campo", "Valor inválido", false, true},
         {"quotes", "TST0314.TXT", "Campo 'X'", "O valor \"1\" de 'Y'", false, false},
         {"quotes again", "TST0314.TXT", "Campo 'X'", "O valor \"1\" de 'Y'", false, true},
+        {"an empty field", "TST0314.TXT", "", "Sem campo", false, false},
+        {"an empty field again", "TST0314.TXT", "", "Sem campo", false, true},
+        {"blanks only, as empty", "TST0314.TXT", "  ", "Sem campo", false, true},
+        {"a text ending in * matches the rows that begin with the rest", "TST0314.TXT", "Campo", "Valor*",
+         false, true},
+        {"and nothing else", "TST0314.TXT", "Campo", "Outro*", false, false},
     };
     kit_->Log("TST0314.TXT", "Campo", "Valor inválido", "Cadastro", 3);
     int linhas = 1, repetidos = 0;
@@ -345,6 +352,15 @@ TEST_F(RecordKitTest, ARepeatedErrorIsTheSameTextAsTheLogHoldsIt) {
     kit_->CdsLog.fieldByName("DESCRICAO").setAsString("Saldo");
     kit_->CdsLog.post();
     kit_->Log("CTB", "Conta", "Saldo", "Menu", 0);
+    EXPECT_EQ(kit_->ErrosDuplicados, repetidos + 1);
+    // A row with a field left null matches no error, not even one with that field empty.
+    kit_->CdsLog.append();
+    kit_->CdsLog.fieldByName("STATUS").setAsString("ERRO");
+    kit_->CdsLog.fieldByName("TIPOARQUIVO").setAsString("CTB");
+    kit_->CdsLog.fieldByName("DESCRICAO").setAsString("Sem conta");
+    kit_->CdsLog.post();
+    kit_->Log("CTB", "", "Sem conta", "Menu", 0);
+    EXPECT_EQ(kit_->CdsLog.recordCount(), linhas + 3);
     EXPECT_EQ(kit_->ErrosDuplicados, repetidos + 1);
     kit_->CriaLog();
     kit_->Log("CTB", "Conta", "Saldo", "Menu", 0);
