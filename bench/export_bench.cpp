@@ -15,9 +15,10 @@
 //                     [--keep FOLDER] [--entities 1,2] [--files LQD,OPS] [--no-raw] [--no-window]
 // The demo databases are made once per scale under --base and copied before every run, so every
 // run starts from the same data. --keep leaves the files of every run under FOLDER (to compare
-// runs byte for byte; the real window's beside the stub's); --entities runs the monthly set of
-// each entity listed; --no-window leaves the real window out. The stub runs what the window runs
-// (the program's fix-ups of the entities, the window's file lists, its organ and unit codes).
+// runs byte for byte; the real window's beside the stub's, and the stub's program folder with its
+// error log); --entities runs the monthly set of each entity listed; --no-window leaves the real
+// window out. The stub runs what the window runs (the program's fix-ups of the entities, the
+// window's file lists, its organ and unit codes).
 // BENCH_PARADAS=1 prints every stretch without events over 0.1 s with the monotonic clock at its
 // start and end, to find it in a perf record -k CLOCK_MONOTONIC profile.
 #include "app/startup_checks.h"
@@ -287,6 +288,14 @@ class Bancada {
         r.ms = t.elapsed();
         r.maiorParada = vigia.para();
         dm.Conexao.disconnect();
+        // The program folder's work files (the error log among them) beside the files kept.
+        if (!guarda.isEmpty()) {
+            QDir destino(QDir(guarda).filePath(QStringLiteral("s%1/%2-programa").arg(escala).arg(rotulo)));
+            destino.removeRecursively();
+            QDir().mkpath(destino.path());
+            for (const QFileInfo& f : QDir(programa).entryInfoList(QDir::Files))
+                QFile::copy(f.filePath(), destino.filePath(f.fileName()));
+        }
 
         std::printf("\nescala %d, %s%s\n", escala, qPrintable(rotulo), r.concluido ? "" : " (PARADO)");
         if (!r.concluido)
