@@ -163,7 +163,10 @@ const ItemSpec kItems[] = {
 }  // namespace
 
 void DemoGenerator::revenueItems() {
-    for (const auto& [code, name] : kRevenueNames) {
+    std::vector<std::pair<const char*, const char16_t*>> nomes(std::begin(kRevenueNames),
+                                                               std::end(kRevenueNames));
+    for (const ConsignacaoFolha& k : kConsignacoesFolha) nomes.emplace_back(k.codre, k.nome);
+    for (const auto& [code, name] : nomes) {
         const QString codre = QLatin1String(code);
         insert(QStringLiteral("RECTAB"),
                {{"CODRE", codre},
@@ -201,7 +204,7 @@ void DemoGenerator::extraItems() {
         const char16_t* descricao;
         int tipoExtra;
     };
-    const ExtraSpec specs[] = {
+    std::vector<ExtraSpec> specs = {
         {1, "323101", "3231.01.00.00", u"INSS RETIDO NA FONTE", 1},
         {2, "323102", "3231.02.00.00", u"CONTRIBUIÇÃO AO RPPS RETIDA", 2},
         {3, "323201", "3232.01.00.00", u"CAUÇÕES EM DINHEIRO", 3},
@@ -209,6 +212,8 @@ void DemoGenerator::extraItems() {
         {5, "321101", "", u"RESTOS A PAGAR PROCESSADOS", 5},
         {6, "321102", "", u"RESTOS A PAGAR NÃO PROCESSADOS", 6},
         {kTransferenciaConcedida, "323701", "", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA", 7}};
+    for (const ConsignacaoFolha& k : kConsignacoesFolha)
+        specs.push_back({k.extra, k.balco, k.codre, k.nome, k.extra});
     int recFicha = 500, desFicha = firstExtraFicha() - 1;
     for (int e = 1; e <= 4; ++e) {
         for (const ExtraSpec& s : specs) {

@@ -446,8 +446,11 @@ void DemoGenerator::sourcesOfFunds() {
         {3, 1, 2, u"RESTOS A PAGAR", u"RESTOS A PAGAR NÃO PROCESSADOS"},
         {2, 2, 0, u"TRANSFERÊNCIAS FINANCEIRAS", u"TRANSFERÊNCIA FINANCEIRA CONCEDIDA"},
     };
+    std::vector<TipoExtra> tipos(std::begin(tiposExtra), std::end(tiposExtra));
+    for (const ConsignacaoFolha& k : kConsignacoesFolha)
+        tipos.push_back({1, 1, k.extra - 5, u"CONSIGNAÇÕES", k.nome});
     int codigo = 0;
-    for (const TipoExtra& t : tiposExtra) {
+    for (const TipoExtra& t : tipos) {
         insert(QStringLiteral("KAVRO_TIPOEXTRA"), {{"CODTIPO", t.tipo},
                                                    {"CODSUBTIPO", t.subtipo},
                                                    {"CODDESDSUBTIPO", t.desdobra},
@@ -533,7 +536,9 @@ void DemoGenerator::chartsOfAccounts() {
                            {"481101", u"TRANSFERÊNCIAS FINANCEIRAS RECEBIDAS", 'C'},
                            {"491100", u"RESULTADO DO EXERCÍCIO", 'C'},
                            {"491101", u"RESULTADO APURADO DO EXERCÍCIO", 'C'}};
-    for (const Conta& c : plain) {
+    std::vector<Conta> contas(std::begin(plain), std::end(plain));
+    for (const ConsignacaoFolha& k : kConsignacoesFolha) contas.push_back({k.balco, k.nome, 'C'});
+    for (const Conta& c : contas) {
         const QVariantMap row{{"BALCO", QLatin1String(c.balco)},
                               {"TITCO", QString::fromUtf16(c.titulo)},
                               {"D_C", QString(QLatin1Char(c.natureza))}};
@@ -546,8 +551,9 @@ void DemoGenerator::chartsOfAccounts() {
     }
 
     // The court chart: the analytic accounts of the court's table with their parents, and the
-    // entity's own accounts that detail some of them (each bank account, the kinds of creditors and
-    // of withholdings), each correlated with the court account it details.
+    // entity's own accounts that detail some of them (each bank account, the kinds of creditors, of
+    // withholdings and of transfers owed; each creditor's own account comes with the creditors),
+    // each correlated with the court account it details.
     std::map<QString, std::pair<QString, QString>> proprias;  // code -> (title, court account)
     for (const Account& a : kAccounts) {
         const QString codigo = QLatin1String(a.contabil);
@@ -556,41 +562,60 @@ void DemoGenerator::chartsOfAccounts() {
     }
     for (const auto& [codigo, titulo] : conta::detalhesCredores)
         proprias[codigo] = {titulo, codigo.left(7) + QStringLiteral("00")};
+    for (const ConsignacaoFolha& k : kConsignacoesFolha)
+        proprias[QLatin1String(k.contaTce)] = {QStringLiteral("CONSIGNAÇÕES - ") + QString::fromUtf16(k.nome),
+                                               QLatin1String(k.contaTce).left(7) + QStringLiteral("00")};
     std::set<QString> detalhadas;
     for (const auto& [codigo, p] : proprias) detalhadas.insert(p.second);
 
-    auto conta = [&](const QString& code, const QString& title, const QString& tce, bool analytic) {
-        QVariantMap row{
-            {"BALCO", code},
-            {"TITCO", title},
-            {"CODIGO_TCE", tce},
-            {"D_C",
-             QString((code[0] == u'1' || code[0] == u'3' || code[0] == u'5' || code[0] == u'7') ? u'D'
-                                                                                                : u'C')},
-            {"TIPO", analytic ? QStringLiteral("A") : QStringLiteral("S")},
-            // The system of the account: budgetary ("O") for classes 5 and 6, patrimonial ("P")
-            // below them and control ("C") above.
-            {"GRUPO", code[0] == u'5' || code[0] == u'6' ? QStringLiteral("O")
-                      : code[0] < u'5'                   ? QStringLiteral("P")
-                                                         : QStringLiteral("C")},
-            // Current assets and liabilities make the financial system.
-            {"IDENTIFICADOR_SUP_FINAN",
-             code.startsWith(u"11") || code.startsWith(u"21") ? QStringLiteral("F") : QStringLiteral("P")},
-            {"ENVIADO_TCE", QStringLiteral("01")}};
-        for (int i = 0; i < 6; ++i) {
-            const int l = tabelas_tce::kNiveisTce[i];
-            row[QStringLiteral("N%1").arg(i + 1)] = code.left(l) + QString(9 - l, u'0');
-        }
-        insert(QStringLiteral("CONPLA_TCE"), row);
-    };
     for (const auto& [code, title] : tabelas_tce::ContasPlanoTce()) {
         const bool analytic =
             std::find_if(std::begin(tabelas_tce::kContasTce), std::end(tabelas_tce::kContasTce),
                          [&](const tabelas_tce::ContaTce& c) { return QLatin1String(c.codigo) == code; }) !=
             std::end(tabelas_tce::kContasTce);
-        conta(code, title, code, analytic && !detalhadas.count(code));
+        courtAccount(code, title, code, analytic && !detalhadas.count(code));
     }
-    for (const auto& [code, p] : proprias) conta(code, p.first, p.second, true);
+    for (const auto& [code, p] : proprias) courtAccount(code, p.first, p.second, true);
+}
+
+void DemoGenerator::courtAccount(const QString& code, const QString& title, const QString& tce,
+                                 bool analytic) {
+    QVariantMap row{
+        {"BALCO", code},
+        {"TITCO", title},
+        {"CODIGO_TCE", tce},
+        {"D_C",
+         QString((code[0] == u'1' || code[0] == u'3' || code[0] == u'5' || code[0] == u'7') ? u'D' : u'C')},
+        {"TIPO", analytic ? QStringLiteral("A") : QStringLiteral("S")},
+        // The system of the account: budgetary ("O") for classes 5 and 6, patrimonial ("P")
+        // below them and control ("C") above.
+        {"GRUPO", code[0] == u'5' || code[0] == u'6' ? QStringLiteral("O")
+                  : code[0] < u'5'                   ? QStringLiteral("P")
+                                                     : QStringLiteral("C")},
+        // Current assets and liabilities make the financial system.
+        {"IDENTIFICADOR_SUP_FINAN",
+         code.startsWith(u"11") || code.startsWith(u"21") ? QStringLiteral("F") : QStringLiteral("P")},
+        {"ENVIADO_TCE", QStringLiteral("01")}};
+    for (int i = 0; i < 6; ++i) {
+        const int l = tabelas_tce::kNiveisTce[i];
+        row[QStringLiteral("N%1").arg(i + 1)] = code.left(l) + QString(9 - l, u'0');
+    }
+    insert(QStringLiteral("CONPLA_TCE"), row);
+}
+
+QString DemoGenerator::repasseDe(int codif) const {
+    return codif == entityCodif_.at(2) ? conta::repasseCamara : conta::repasseSaude;
+}
+
+QString DemoGenerator::restosDe(int codif) const {
+    const auto proprio = creditorAccount_.find(codif);
+    return proprio != creditorAccount_.end() ? proprio->second : conta::restosProcessados;
+}
+
+QString DemoGenerator::passivoDe(int codif, const QString& conta) const {
+    if (!conta::detalhadoPorCredor(conta)) return conta;
+    const auto proprio = creditorAccount_.find(codif);
+    return proprio != creditorAccount_.end() ? proprio->second : conta;
 }
 
 void DemoGenerator::banksAndAccounts(const CarryOver& previous) {
@@ -751,9 +776,11 @@ void DemoGenerator::suppliers() {
         {u"FOLHA DE PAGAMENTO DOS SERVIDORES MUNICIPAIS", makeCnpj(12345678)},
         {u"INSTITUTO NACIONAL DO SEGURO SOCIAL - INSS", makeCnpj(29979036)},
         {u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", makeCnpj(45678901)}};
+    std::map<int, QString> nomes = supplierNames_;  // of every creditor
     int k = 0;
     for (const auto& [nome, doc] : special) {
         ++codif;
+        nomes[codif] = QString::fromUtf16(nome);
         (k == 0 ? payrollCodif_ : k == 1 ? inssCodif_ : rppsCodif_) = codif;
         ++k;
         insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
@@ -777,6 +804,7 @@ void DemoGenerator::suppliers() {
         {&apaeCodif_, u"ASSOCIAÇÃO DE PAIS E AMIGOS DOS EXCEPCIONAIS DE SÃO JOÃO DO PIQUIRI", 3981504}};
     for (const auto& [destino, nome, cnpj] : partes) {
         *destino = ++codif;
+        nomes[codif] = QString::fromUtf16(nome);
         insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
                                           {"NOME", QString::fromUtf16(nome)},
                                           {"INSMF", makeCnpj(cnpj)},
@@ -784,7 +812,38 @@ void DemoGenerator::suppliers() {
                                           {"UF", QStringLiteral("MS")},
                                           {"BLOQ_OPCAO", QStringLiteral("N")}});
     }
+    // The creditors of the payroll's consignations.
+    for (const ConsignacaoFolha& k : kConsignacoesFolha) {
+        consignacaoCodif_[k.extra] = ++codif;
+        nomes[codif] = QString::fromUtf16(k.credor);
+        insert(QStringLiteral("DESFOR"),
+               {{"CODIF", codif},
+                {"NOME", nomes[codif]},
+                {"INSMF", k.pessoa ? makeCpf(k.inscricao) : makeCnpj(k.inscricao)},
+                {"CODTIP", k.pessoa ? QStringLiteral("02") : QStringLiteral("01")},
+                {"ENDER", QStringLiteral("RUA CAMPO GRANDE, %1").arg(100 + k.extra)},
+                {"CEP", QStringLiteral("79990-000")},
+                {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
+                {"UF", QStringLiteral("MS")},
+                {"BLOQ_OPCAO", QStringLiteral("N")}});
+    }
     keys_[QStringLiteral("CODIF")] = codif;
+
+    // The suppliers' court account detailed per creditor: the creditors of the withholdings and of
+    // the consignations and the association the municipality grants to, then the companies and the
+    // individuals, while the court's two digits last.
+    std::vector<int> credores{inssCodif_, rppsCodif_};
+    for (const auto& [extra, credor] : consignacaoCodif_) credores.push_back(credor);
+    credores.push_back(apaeCodif_);
+    credores.insert(credores.end(), suppliers_.begin(), suppliers_.end());
+    credores.insert(credores.end(), persons_.begin(), persons_.end());
+    int detalhe = conta::kPrimeiroCredor;
+    for (int credor : credores) {
+        if (detalhe > conta::kUltimoCredor) break;
+        const QString codigo = conta::fornecedoresBens.left(7) + pad(detalhe++, 2);
+        creditorAccount_[credor] = codigo;
+        courtAccount(codigo, nomes.at(credor), codigo.left(7) + QStringLiteral("00"), true);
+    }
 }
 
 }  // namespace demo

@@ -219,6 +219,16 @@ class DemoGenerator {
     void chartsOfAccounts();
     void banksAndAccounts(const CarryOver& previous);
     void suppliers();
+    // A row of the court chart CONPLA_TCE: `tce` is the court account it is correlated with.
+    void courtAccount(const QString& code, const QString& title, const QString& tce, bool analytic);
+    // The account that owes a creditor what would go to the kind's account `conta`: the creditor's
+    // own account when the kind is detailed per creditor and the creditor has one.
+    QString passivoDe(int codif, const QString& conta) const;
+    // The account that owes a creditor last year's liquidated commitments: its own, else the
+    // processed commitments carried over.
+    QString restosDe(int codif) const;
+    // What the prefeitura owes the receiving entity of a transfer (its creditor code).
+    QString repasseDe(int codif) const;
 
     // demo_budget.cpp
     void budgetItems();
@@ -305,8 +315,10 @@ class DemoGenerator {
     std::map<int, QString> supplierNames_;                          // CODIF -> NOME of a creditor
     std::vector<int> persons_;                                      // CODIF of individuals
     int payrollCodif_ = 0, inssCodif_ = 0, rppsCodif_ = 0;
-    std::map<int, int> entityCodif_;       // EMPRESA -> CODIF of the entity as a creditor of transfers
-    int estadoCodif_ = 0, apaeCodif_ = 0;  // the parties of the agreements besides the municipality
+    std::map<int, QString> creditorAccount_;  // CODIF -> the creditor's own court account
+    std::map<int, int> consignacaoCodif_;     // EXTRA of a payroll consignation -> CODIF of its creditor
+    std::map<int, int> entityCodif_;          // EMPRESA -> CODIF of the entity as a creditor of transfers
+    int estadoCodif_ = 0, apaeCodif_ = 0;     // the parties of the agreements besides the municipality
     std::vector<ContractInfo> contracts_;
     std::map<int, int> collected_;               // collection id -> RECEIT.NLANC
     std::vector<std::pair<int, QString>> bids_;  // (NLICITACAO, PROCLIC)

@@ -45,6 +45,34 @@ constexpr std::int64_t kSaudeTransfer = 2000000;
 // Extra-budget item (EXTRA) of the prefeitura's transfers to the other entities.
 constexpr int kTransferenciaConcedida = 7;
 
+// Consignations withheld from every entity's payroll besides the pension contribution: each an
+// extra-budget item (its EXTRA is also the code of its court class in TIPO_EXTRA), held in an
+// account of its own and paid out the next month to its creditor.
+struct ConsignacaoFolha {
+    int extra;
+    const char* balco;     // the suite's chart
+    const char* codre;     // the deposit item
+    const char* contaTce;  // the court chart, under the consignations' court account
+    const char16_t* nome;
+    int milesimos;  // of the gross payroll
+    const char16_t* credor;
+    bool pessoa;             // the creditor is an individual (CPF), else a company (CNPJ)
+    std::int64_t inscricao;  // base of the creditor's CPF or CNPJ
+};
+inline constexpr ConsignacaoFolha kConsignacoesFolha[] = {
+    {8, "323103", "3231.03.00.00", "218810103", u"PENSÃO ALIMENTÍCIA", 10, u"ANA PAULA RODRIGUES", true,
+     418237561},
+    {9, "323104", "3231.04.00.00", "218810104", u"EMPRÉSTIMOS CONSIGNADOS - BANCO DO BRASIL", 30,
+     u"BANCO DO BRASIL S.A. - AGÊNCIA SÃO JOÃO DO PIQUIRI", false, 191},
+    {10, "323105", "3231.05.00.00", "218810105", u"EMPRÉSTIMOS CONSIGNADOS - CAIXA ECONÔMICA FEDERAL", 20,
+     u"CAIXA ECONÔMICA FEDERAL - AGÊNCIA SÃO JOÃO DO PIQUIRI", false, 360305},
+    {11, "323106", "3231.06.00.00", "218810106", u"EMPRÉSTIMOS CONSIGNADOS - SICREDI", 15,
+     u"COOPERATIVA DE CRÉDITO SICREDI PIQUIRI", false, 3042597},
+    {12, "323107", "3231.07.00.00", "218810107", u"CONTRIBUIÇÃO AO SINDICATO DOS SERVIDORES", 10,
+     u"SINDICATO DOS SERVIDORES PÚBLICOS MUNICIPAIS DE SÃO JOÃO DO PIQUIRI", false, 5871233},
+    {13, "323108", "3231.08.00.00", "218810108", u"MENSALIDADE DA ASSOCIAÇÃO DOS SERVIDORES", 5,
+     u"ASSOCIAÇÃO DOS SERVIDORES MUNICIPAIS DE SÃO JOÃO DO PIQUIRI", false, 7412956}};
+
 // Sources of funds: group (1) + code (2) + detail (3).
 namespace fonte {
 inline const QString livre = QStringLiteral("100000");     // ordinary resources
@@ -81,6 +109,8 @@ inline const QString consignacaoInss = QStringLiteral("218810101");
 inline const QString consignacaoRpps = QStringLiteral("218810102");
 inline const QString caucoes = QStringLiteral("218910100");
 inline const QString transferenciasARepassar = QStringLiteral("218920100");
+inline const QString repasseCamara = QStringLiteral("218920101");
+inline const QString repasseSaude = QStringLiteral("218920102");
 inline const QString vpdPessoal = QStringLiteral("311110100");
 inline const QString vpdPatronal = QStringLiteral("312110100");
 inline const QString vpdAposentadorias = QStringLiteral("321110100");
@@ -121,7 +151,29 @@ inline const std::pair<QString, QString> detalhesCredores[] = {
     {consignatarios, QStringLiteral("CONSIGNATÁRIOS A RECOLHER")},
     {restosProcessados, QStringLiteral("RESTOS A PAGAR PROCESSADOS")},
     {consignacaoInss, QStringLiteral("CONSIGNAÇÕES - INSS")},
-    {consignacaoRpps, QStringLiteral("CONSIGNAÇÕES - RPPS")}};
+    {consignacaoRpps, QStringLiteral("CONSIGNAÇÕES - RPPS")},
+    {repasseCamara, QStringLiteral("DUODÉCIMOS A REPASSAR À CÂMARA MUNICIPAL")},
+    {repasseSaude, QStringLiteral("REPASSES A TRANSFERIR AO FUNDO MUNICIPAL DE SAÚDE")}};
+
+// Each creditor of the suppliers' court account has an account of its own, numbered from 10 to 98
+// in the two digits the court leaves to the entity, which holds what the creditor is owed, last
+// year's liquidated commitments included; creditors beyond them post to the account of their kind
+// (01 to 09) and their commitments carried over to 99.
+constexpr int kPrimeiroCredor = 10;
+constexpr int kUltimoCredor = 98;
+inline bool detalhadoPorCredor(const QString& conta) {
+    return conta == fornecedoresBens || conta == fornecedoresServicosPj || conta == fornecedoresServicosPf ||
+           conta == empreiteiras || conta == consignatarios || conta == diariasAPagar;
+}
+
+// The court account that holds what an extra-budget deposit item withheld.
+inline QString consignacaoDe(int extra) {
+    if (extra == 1) return consignacaoInss;
+    if (extra == 2) return consignacaoRpps;
+    for (const ConsignacaoFolha& k : kConsignacoesFolha)
+        if (k.extra == extra) return QLatin1String(k.contaTce);
+    return caucoes;
+}
 
 // What a liquidation of the economic category recognises (a diminutive variation, or an asset
 // for works, equipment and the debt paid back) and owes until it is paid.

@@ -199,20 +199,20 @@ int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_
     Liquidation& l2 = liquidations_.back();
     if (!it.extra || (c.restos && date >= start_)) {
         const conta::Reconhecimento r = conta::reconhecimentoDe(it.extra ? c.catec : it.catec);
-        l2.passivo = r.passivo;
+        l2.passivo = passivoDe(c.codif, r.passivo);
         if (cents > 0)
-            journal(c.empresa, date, QStringLiteral("3.R.009"), chave, r.debito, r.passivo, cents,
+            journal(c.empresa, date, QStringLiteral("3.R.009"), chave, r.debito, l2.passivo, cents,
                     QStringLiteral("RECONHECIMENTO DA LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg),
                     {{"PKEMP", c.pkemp}});
         else
-            journal(c.empresa, date, QStringLiteral("3.R.010"), chave, r.passivo, r.debito, -cents,
+            journal(c.empresa, date, QStringLiteral("3.R.010"), chave, l2.passivo, r.debito, -cents,
                     QStringLiteral("ESTORNO DO RECONHECIMENTO DA LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg),
                     {{"PKEMP", c.pkemp}});
     } else if (c.restos) {
-        l2.passivo = conta::restosProcessados;
+        l2.passivo = restosDe(c.codif);
     } else {
-        l2.passivo =
-            it.fichaExtra == kTransferenciaConcedida ? conta::transferenciasARepassar : conta::consignatarios;
+        l2.passivo = it.fichaExtra == kTransferenciaConcedida ? repasseDe(c.codif)
+                                                              : passivoDe(c.codif, conta::consignatarios);
     }
     return int(liquidations_.size()) - 1;
 }
@@ -499,9 +499,9 @@ void DemoGenerator::commitments() {
                     continue;
                 }
                 p.annulAfter = !adiantamento && rng_.chance(2);
-                // Retentions: payroll (pension contribution and, for the prefeitura's own resources,
-                // income tax), individuals' services (INSS) and companies' services (ISS and income
-                // tax).
+                // Retentions: payroll (pension contribution, the consignations and, for the
+                // prefeitura's own resources, income tax), individuals' services (INSS) and
+                // companies' services (ISS and income tax).
                 auto revenueOf = [&](int empresa, int extra, const char* codre) {
                     for (int r = 0; r < int(revenues_.size()); ++r) {
                         const Revenue& rv = revenues_[r];
@@ -519,6 +519,9 @@ void DemoGenerator::commitments() {
                     if (r >= 0) p.retentions.emplace_back(r, payable * 14 / 100);
                     if (const int irrf = revenueOf(1, 0, "1112.04.31.00"); ownResources && irrf >= 0)
                         p.retentions.emplace_back(irrf, payable * 7 / 100);
+                    for (const ConsignacaoFolha& k : kConsignacoesFolha)
+                        if (const int rk = revenueOf(c.empresa, k.extra, nullptr); rk >= 0)
+                            p.retentions.emplace_back(rk, payable * k.milesimos / 1000);
                 } else if (elemento == u"36") {
                     const int r = revenueOf(c.empresa, 1, nullptr);
                     if (r >= 0) p.retentions.emplace_back(r, payable * 11 / 100);
@@ -605,9 +608,7 @@ int DemoGenerator::receipt(int revenue, Detail& d, const QDate& date, std::int64
     // entity); the budget revenue is a variation by its kind.
     const QString other = !rv.extra            ? conta::vpaDe(rv.codre)
                           : rv.fichaExtra == 4 ? conta::vpaTransfRecebida
-                          : rv.fichaExtra == 1 ? conta::consignacaoInss
-                          : rv.fichaExtra == 2 ? conta::consignacaoRpps
-                                               : conta::caucoes;
+                                               : conta::consignacaoDe(rv.fichaExtra);
     const QString evento = rv.extra     ? QStringLiteral("5.R.001")
                            : cents >= 0 ? QStringLiteral("1.R.001")
                                         : QStringLiteral("1.R.002");
@@ -999,7 +1000,7 @@ void DemoGenerator::transferBetweenEntities(Detail& from, int toRevenue, const Q
     const int ci =
         extraCommitment(ficha, date, cents, entityCodif_.at(rv.empresa), histo, {{"TRANSFENTIDADE", id}});
     journal(from.empresa, date, QStringLiteral("5.R.020"), QStringLiteral("TFE.%1").arg(id),
-            conta::vpdTransfConcedida, conta::transferenciasARepassar, cents, histo,
+            conta::vpdTransfConcedida, repasseDe(entityCodif_.at(rv.empresa)), cents, histo,
             {{"PKEMP", commitments_[ci].pkemp}});
     Payable transferencia;
     transferencia.transferRevenue = toRevenue;
@@ -1056,7 +1057,9 @@ void DemoGenerator::payExtras(const QDate& date) {
         for (const Item& it : items_)
             if (it.extra && it.empresa == rv.empresa && it.fichaExtra == rv.fichaExtra) ficha = it.ficha;
         if (!ficha) continue;
-        const int codif = rv.fichaExtra == 1 ? inssCodif_ : rppsCodif_;
+        const int codif = rv.fichaExtra == 1   ? inssCodif_
+                          : rv.fichaExtra == 2 ? rppsCodif_
+                                               : consignacaoCodif_.at(rv.fichaExtra);
         const QString produ = QStringLiteral("RECOLHIMENTO DE %1 - %2/%3")
                                   .arg(rv.name)
                                   .arg(date.month(), 2, 10, QLatin1Char('0'))
@@ -1064,8 +1067,8 @@ void DemoGenerator::payExtras(const QDate& date) {
         const int ci = extraCommitment(ficha, date, held, codif, produ, {});
         const Commitment& c = commitments_[ci];
         journal(c.empresa, date, QStringLiteral("5.R.002"), QStringLiteral("EXT.%1").arg(c.pkemp),
-                rv.fichaExtra == 1 ? conta::consignacaoInss : conta::consignacaoRpps, conta::consignatarios,
-                held, produ, {{"PKEMP", c.pkemp}, {"EXTRA", rv.fichaExtra}});
+                conta::consignacaoDe(rv.fichaExtra), passivoDe(codif, conta::consignatarios), held, produ,
+                {{"PKEMP", c.pkemp}, {"EXTRA", rv.fichaExtra}});
         const std::int64_t amount = held;
         held = 0;  // before paying: the payment books its own retentions
         // The prefeitura's first payment of September is sent back by the bank and paid again.
@@ -1277,6 +1280,7 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
     }
     std::map<std::tuple<int, QString, bool>, int> fichaOf;
     std::map<int, std::pair<std::int64_t, std::int64_t>> aberturaRestos;  // processed, not processed
+    std::map<std::pair<int, QString>, std::int64_t> devidoRestos;         // processed, by entity and account
     int ficha = 8000;
     if (!itemIndex_.empty() && itemIndex_.rbegin()->first > ficha)
         throw std::logic_error("demo: the items' numbering runs into the carried-over items'");
@@ -1358,6 +1362,7 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
         int li = -1;
         const std::int64_t naoProcessado = u.committed - std::max(u.liquidated, u.paid);
         aberturaRestos[u.empresa].first += u.liquidated > u.paid ? u.liquidated - u.paid : 0;
+        if (u.liquidated > u.paid) devidoRestos[{u.empresa, restosDe(u.codif)}] += u.liquidated - u.paid;
         aberturaRestos[u.empresa].second += std::max<std::int64_t>(naoProcessado, 0);
         if (u.liquidated > u.paid) {
             li = addLiquidation(ci, lastYear, u.liquidated - u.paid, 0);
@@ -1417,12 +1422,12 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
             payables_.push_back(p);
         }
     }
-    // What is owed of last year opens this year: the processed part as a debt, in the suite's chart
-    // the two kinds of commitments carried over.
+    // What is owed of last year opens this year: the processed part as a debt to each creditor, in
+    // the suite's chart the two kinds of commitments carried over.
+    for (const auto& [chave, v] : devidoRestos)
+        journal(chave.first, start_, QString(), QString(), conta::superavit, chave.second, v,
+                QStringLiteral("RESTOS A PAGAR PROCESSADOS DE EXERCÍCIOS ANTERIORES"), {});
     for (const auto& [empresa, v] : aberturaRestos) {
-        if (v.first > 0)
-            journal(empresa, start_, QString(), QString(), conta::superavit, conta::restosProcessados,
-                    v.first, QStringLiteral("RESTOS A PAGAR PROCESSADOS DE EXERCÍCIOS ANTERIORES"), {});
         oldJournal(empresa, start_, contaAntiga::saldoPatrimonial, contaAntiga::restosProcessados, v.first);
         oldJournal(empresa, start_, contaAntiga::saldoPatrimonial, contaAntiga::restosNaoProcessados,
                    v.second);

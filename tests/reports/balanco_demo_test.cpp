@@ -18,17 +18,6 @@ const char* const kMeses[] = {"01 - JANEIRO",  "02 - FEVEREIRO", "03 - MARÇO", 
                               "05 - MAIO",     "06 - JUNHO",     "07 - JULHO",    "08 - AGOSTO",
                               "09 - SETEMBRO", "10 - OUTUBRO",   "11 - NOVEMBRO", "12 - DEZEMBRO"};
 
-// An amount as the report prints it ("1.234,56", "-7,00") in cents; nothing for any other text.
-std::optional<qint64> centavos(QString texto) {
-    texto.remove(u'.');
-    const int virgula = texto.indexOf(u',');
-    if (virgula < 0 || virgula != texto.size() - 3) return std::nullopt;
-    texto.remove(virgula, 1);
-    bool ok = false;
-    const qint64 v = texto.toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
-}
-
 // What one run printed: the two "Total Geral" amounts and the six lines of each balance block.
 struct Balanco {
     std::vector<qint64> totaisGerais;
@@ -47,7 +36,7 @@ Balanco le(const report::PageModel& m) {
         }
         const int i = l.indexOf(QStringLiteral("Total Geral"));
         if (i >= 0 && i + 1 < l.size())
-            if (const auto v = centavos(l[i + 1])) b.totaisGerais.push_back(*v);
+            if (const auto v = CentavosImpressos(l[i + 1])) b.totaisGerais.push_back(*v);
         if (l.size() == 1 && (l[0] == QStringLiteral("SALDOS DO EXERCÍCIO ANTERIOR") ||
                               l[0] == QStringLiteral("SALDOS PARA O MÊS SEGUINTE"))) {
             bloco = l[0];
@@ -117,9 +106,9 @@ TEST_F(BalancoDemoTest, FechaEmTodosOsMesesETodasAsEntidades) {
                     EXPECT_EQ(l.first(), nomes[i]) << onde;
                     // The month column is blank where the entity has no such account; the last
                     // line ends with the block's total.
-                    if (l.size() > (i == 5 ? 2 : 1)) soma += centavos(l[1]).value_or(0);
+                    if (l.size() > (i == 5 ? 2 : 1)) soma += CentavosImpressos(l[1]).value_or(0);
                 }
-                const auto total = centavos(linhasBloco.back().last());
+                const auto total = CentavosImpressos(linhasBloco.back().last());
                 ASSERT_TRUE(total) << onde << " " << titulo.toStdString();
                 EXPECT_EQ(*total, soma) << onde << " " << titulo.toStdString();
                 blocos[titulo] = *total;

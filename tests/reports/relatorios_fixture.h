@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The printed lines of a report: the texts of each line of every page, left to right.
@@ -32,6 +33,17 @@ inline std::vector<QStringList> LinhasImpressas(const report::PageModel& m) {
         }
     }
     return r;
+}
+
+// An amount as a report prints it ("1.234,56", "-7,00") in cents; nothing for any other text.
+inline std::optional<qint64> CentavosImpressos(QString texto) {
+    texto.remove(u'.');
+    const int virgula = texto.indexOf(u',');
+    if (virgula < 0 || virgula != texto.size() - 3) return std::nullopt;
+    texto.remove(virgula, 1);
+    bool ok = false;
+    const qint64 v = texto.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
 class RelatorioFixture : public DmFixture {

@@ -182,6 +182,18 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "LEFT JOIN (SELECT EMPRESA, SUM(DEBIT - CREDI) AS B FROM CONDIA WHERE BALCO STARTING WITH '311' OR "
      "  BALCO STARTING WITH '312' GROUP BY EMPRESA) V ON V.EMPRESA = E.EMPRESA "
      "WHERE E.B <> COALESCE(J.B, 0) OR E.B <> COALESCE(V.B, 0)"},
+    // The entity details a court account in the two digits of the last level: every detail is an
+    // analytic account correlated with its synthetic parent, and every account of the court chart
+    // has its level-5 parent there (the synthetic trial balances print it).
+    {"the court chart's details are analytic accounts under their court account",
+     "SELECT P.BALCO FROM CONPLA_TCE P WHERE (P.BALCO <> P.N6 AND (P.TIPO <> 'A' OR P.CODIGO_TCE <> P.N6 OR "
+     "CHAR_LENGTH(P.BALCO) <> 9 OR NOT EXISTS (SELECT 1 FROM CONPLA_TCE S WHERE S.BALCO = P.N6 AND S.TIPO = "
+     "'S'))) OR NOT EXISTS (SELECT 1 FROM CONPLA_TCE S WHERE S.BALCO = P.N5)"},
+    {"a creditor's own account moves only with that creditor's commitments",
+     "SELECT C.SEQUENCIA FROM CONDIA_TCE C INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO "
+     "INNER JOIN DESPES E ON E.PKEMP = C.PKEMP INNER JOIN DESFOR F ON F.CODIF = E.CODIF "
+     "WHERE C.BALCO STARTING WITH '2131101' AND SUBSTRING(C.BALCO FROM 8 FOR 2) BETWEEN '10' AND '98' "
+     "AND P.TITCO <> F.NOME"},
     {"no financial liability of the court journal ends owing less than nothing",
      "SELECT UG, BALCO, SUM(CREDI - DEBIT) FROM CONDIA_TCE WHERE BALCO STARTING WITH '21' GROUP BY UG, BALCO "
      "HAVING SUM(CREDI - DEBIT) < 0"},
@@ -256,6 +268,10 @@ TEST_P(DemoConsistencyTest, CoversEveryKindOfRecord) {
         {"annulling payment order", "SELECT COUNT(*) FROM ORDPAG WHERE VALOR + DESCO < 0"},
         {"revenue reversal", "SELECT COUNT(*) FROM RECEIT WHERE VAREC < 0 AND NLANC_ANULA IS NOT NULL"},
         {"retention", "SELECT COUNT(*) FROM RATEIO_PAGAMENTO WHERE CHEQN = 'DESCONTO'"},
+        {"payroll consignation paid to its creditor",
+         "SELECT COUNT(*) FROM DESPES E INNER JOIN DESDIS D ON D.FICHA = E.FICHA INNER JOIN EXTRA X ON "
+         "X.EXTRA = D.FICHA_EXTRA AND X.EMPRESA = D.EMPRESA WHERE E.TPEM = 'EX' AND X.BALCO = '323104'"},
+        {"creditor's own account", "SELECT COUNT(*) FROM CONDIA_TCE WHERE BALCO = '213110110'"},
         {"payment split over two accounts",
          "SELECT COUNT(*) FROM (SELECT ORDPG FROM RATEIO_PAGAMENTO WHERE CHEQN <> 'DESCONTO' GROUP BY ORDPG "
          "HAVING COUNT(DISTINCT CONTA) > 1)"},

@@ -1,0 +1,108 @@
+// The trial balances of sub-annexes II and III on the demo municipality's books, as the dispatcher
+// prints them for the whole municipality: in every month the analytic and the synthetic form of
+// each sum the same journal, so their totals are the same; the budgetary system's entries of the
+// month debit what they credit; the money accounts of the financial system end the month with what
+// the bank ledger holds; and the financial system's analytic form of March, one account per bank
+// account, creditor, consignation and transfer owed, runs over several pages.
+
+#include "relatorios_fixture.h"
+#include "reports/itens_anexos.h"
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kMeses[] = {"01 - JANEIRO",  "02 - FEVEREIRO", "03 - MARÇO",    "04 - ABRIL",
+                              "05 - MAIO",     "06 - JUNHO",     "07 - JULHO",    "08 - AGOSTO",
+                              "09 - SETEMBRO", "10 - OUTUBRO",   "11 - NOVEMBRO", "12 - DEZEMBRO"};
+
+const char* const kTotais[] = {"DEVANT", "CREANT", "DEBITOMES", "CREDITOMES",
+                               "DEVMOV", "CREMOV", "DEVSAL",    "CRESAL"};
+
+// What one trial balance printed: its pages, the pages that hold account rows, and the eight
+// totals of its summary by field name.
+struct Balancete {
+    int paginas = 0;
+    int paginasComContas = 0;
+    int contas = 0;
+    std::map<QString, qint64> totais;
+};
+
+class BalancetesDemoTest : public DespachanteFixture {
+  protected:
+    void SetUp() override {
+        DespachanteFixture::SetUp();
+        conectaDemo();
+        ctx.dm = dm_.get();
+    }
+
+    Balancete imprime(const char* classe, int mes, bool analitico) {
+        EscolhaAnexos e;
+        e.textoMes = QString::fromUtf8(kMeses[mes - 1]);
+        e.exercicio = QStringLiteral("2025");
+        CalculaPeriodo(e, p);
+        p.CodEMP = QStringLiteral("0");
+        this->mes(0, kMeses[mes - 1]);
+        dialogs.answer(analitico ? ui::mrYes : ui::mrNo);
+        CapturaRelatorios captura(*dm_);
+        Balancete b;
+        if (!rodaRegistrado(classe, captura) || captura.paginas().size() != 1) {
+            ADD_FAILURE() << classe << " month " << mes << ": " << captura.paginas().size() << " reports";
+            return b;
+        }
+        const report::PageModel& m = captura.paginas().front();
+        b.paginas = m.pageCount();
+        for (int pg = 0; pg < m.pageCount(); ++pg) {
+            int nestaPagina = 0;
+            for (const report::PageItem* i : m.textItems(pg))
+                if (i->name == QLatin1String("ppCampoNOME_CONTA")) ++nestaPagina;
+            b.contas += nestaPagina;
+            if (nestaPagina) ++b.paginasComContas;
+            for (const char* campo : kTotais)
+                if (const report::PageItem* t =
+                        m.findText(pg, QStringLiteral("ppTotal") + QLatin1String(campo)))
+                    if (const auto v = CentavosImpressos(t->text)) b.totais[QLatin1String(campo)] = *v;
+        }
+        EXPECT_EQ(b.totais.size(), std::size(kTotais)) << classe << " month " << mes;
+        return b;
+    }
+
+    // What the bank ledger holds at the end of the month, in cents.
+    qint64 bancos(int mes) {
+        return owner()
+            .scalar(QStringLiteral(
+                        "SELECT CAST(SUM(CREDI - DEBIT) * 100 AS BIGINT) FROM ORDCAI WHERE DTLAN <= ?"),
+                    {QDate(2025, mes, 1).addMonths(1).addDays(-1)})
+            .toLongLong();
+    }
+};
+
+}  // namespace
+
+TEST_F(BalancetesDemoTest, FormasSomamOMesmoDiarioEmTodosOsMeses) {
+    for (int mes = 1; mes <= 12; ++mes) {
+        const std::string onde = "month " + std::to_string(mes);
+        const Balancete financeiroA = imprime("TFrmPrest_Anexo_II", mes, true);
+        const Balancete financeiroS = imprime("TFrmPrest_Anexo_II", mes, false);
+        EXPECT_EQ(financeiroA.totais, financeiroS.totais) << onde;
+        // The debit-nature accounts of the financial system are the cash and bank accounts.
+        EXPECT_EQ(financeiroA.totais.at(QStringLiteral("DEVSAL")), bancos(mes)) << onde;
+        EXPECT_GT(financeiroA.contas, financeiroS.contas) << onde;
+
+        const Balancete orcamentarioA = imprime("TFrmPrest_Anexo_III", mes, true);
+        const Balancete orcamentarioS = imprime("TFrmPrest_Anexo_III", mes, false);
+        EXPECT_EQ(orcamentarioA.totais, orcamentarioS.totais) << onde;
+        EXPECT_EQ(orcamentarioA.totais.at(QStringLiteral("DEBITOMES")),
+                  orcamentarioA.totais.at(QStringLiteral("CREDITOMES")))
+            << onde;
+        EXPECT_GT(orcamentarioA.totais.at(QStringLiteral("DEBITOMES")), 0) << onde;
+    }
+}
+
+TEST_F(BalancetesDemoTest, AnaliticoFinanceiroDeMarcoOcupaVariasPaginas) {
+    const Balancete b = imprime("TFrmPrest_Anexo_II", 3, true);
+    EXPECT_GE(b.paginasComContas, 3) << b.contas << " accounts";
+    EXPECT_GE(b.contas, 80);
+}
