@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace galeria {
@@ -67,16 +68,25 @@ QString NomeArquivo(const QString& legenda) {
 
 namespace {
 
-// Answers every message as a user who goes on, and keeps what was shown.
+// Answers every message as a user who goes on, and keeps what was shown. A question with "Não"
+// is answered "Não" unless an answer of its own is set for the run.
 class RespostasGaleria : public ui::Dialogs {
   public:
     int show(const ui::MessageRequest& pedido) override {
         mensagens << pedido.caption + QStringLiteral(": ") + QString(pedido.text).replace(u'\r', u' ');
+        if (resposta && pedido.hasButton(*resposta)) return *resposta;
         if (pedido.hasButton(ui::mrNo)) return ui::mrNo;
         return pedido.buttons.empty() ? ui::mrOk : pedido.buttons.front().result;
     }
     QStringList mensagens;
+    std::optional<int> resposta;
 };
+
+// The trial balances print an analytic and a synthetic form, chosen by the first question.
+bool DuasFormas(const ItemAnexo& item) {
+    return item.classe == QLatin1String("TFrmPrest_Anexo_II") ||
+           item.classe == QLatin1String("TFrmPrest_Anexo_III");
+}
 
 // While alive, the screens of the parameterised reports that the dispatcher shows modally are
 // filled for the month, printed by their own button and closed; any other modal window is
@@ -146,13 +156,16 @@ std::vector<ItemGaleria> Imprime(TDM& dm, const QString& pasta, int mes,
     ModaisGaleria modais(inicio.addMonths(1).addDays(-1));
     std::vector<ItemGaleria> itens;
 
-    auto executa = [&](const QString& legenda, const QString& nome, const std::function<void()>& roda) {
+    auto executa = [&](const QString& legenda, const QString& nome, const std::function<void()>& roda,
+                       std::optional<int> resposta = std::nullopt) {
         if (progresso) progresso(legenda);
         ItemGaleria item;
         item.legenda = legenda;
         impressao.defineNome(nome);
         const int antes = static_cast<int>(impressao.arquivos().size());
         respostas.mensagens.clear();
+        respostas.resposta = resposta;
+        const auto semResposta = qScopeGuard([&respostas] { respostas.resposta.reset(); });
         try {
             roda();
         } catch (const std::exception& e) {
@@ -174,13 +187,21 @@ std::vector<ItemGaleria> Imprime(TDM& dm, const QString& pasta, int mes,
             const ItemAnexo& item = lista[static_cast<std::size_t>(i)];
             const QString nome = prefixo(aba) + QStringLiteral("-%1-").arg(i + 1, 2, 10, QLatin1Char('0')) +
                                  NomeArquivo(item.legenda);
-            executa(item.legenda, nome, [&] {
+            auto roda = [&] {
                 anexos.defineRgEntidade(0);
                 anexos.lista(aba)->setCurrentRow(i);
                 anexos.CheckAnexosClick(aba);
                 anexos.EdtMes->setCurrentIndex(aba == AbaAnexos::LRF ? (mes - 1) / 2 : mes - 1);
                 anexos.BtnImprimirClick();
-            });
+            };
+            if (DuasFormas(item)) {
+                executa(item.legenda + QStringLiteral(" - Analítica"), nome + QStringLiteral("-analitica"),
+                        roda, ui::mrYes);
+                executa(item.legenda + QStringLiteral(" - Sintética"), nome + QStringLiteral("-sintetica"),
+                        roda, ui::mrNo);
+            } else {
+                executa(item.legenda, nome, roda);
+            }
         }
     }
     anexos.close();

@@ -288,16 +288,17 @@ Esperado esperado(const QString& legenda) {
 
 }  // namespace
 
-// Every item of the dispatcher (March, consolidated), every parameterised report and the
-// special-funds listing: each report prints one PDF/A file with pages and its own title and shows
-// no message but the questions it asks; each item printed by another module shows its notice and
-// prints nothing. The demo has rows for every report in March, so no report of this module may
-// print nothing.
+// Every item of the dispatcher (March, consolidated; the trial balances of sub-annexes II and III
+// in both their forms), every parameterised report and the special-funds listing: each report
+// prints one PDF/A file with pages and its own title and shows no message but the questions it
+// asks; each item printed by another module shows its notice and prints nothing. The demo has rows
+// for every report in March, so no report of this module may print nothing.
 TEST_F(GaleriaTest, TodosOsRelatoriosEmPdf) {
     QTemporaryDir pasta;
     const std::vector<galeria::ItemGaleria> itens = galeria::Imprime(*dm_, pasta.path(), 3);
     int avisos = 0;
     std::set<QString> legendas;
+    QStringList formas;
     for (const galeria::ItemGaleria& item : itens) {
         const std::string legenda = item.legenda.toStdString();
         EXPECT_TRUE(legendas.insert(item.legenda).second) << legenda;
@@ -316,12 +317,25 @@ TEST_F(GaleriaTest, TodosOsRelatoriosEmPdf) {
         EXPECT_FALSE(titulo.isEmpty()) << pdf.toStdString();
         EXPECT_TRUE(simples(texto(pdf)).contains(simples(titulo)))
             << pdf.toStdString() << ": " << titulo.toStdString();
+        // A trial balance prints the form its item names.
+        if (item.legenda.endsWith(u(" - Analítica")) || item.legenda.endsWith(u(" - Sintética"))) {
+            formas << item.legenda;
+            const QString forma =
+                item.legenda.endsWith(u(" - Analítica")) ? u("Contas Analíticas") : u("Contas Sintéticas");
+            EXPECT_TRUE(texto(pdf).contains(forma)) << legenda;
+        }
     }
-    // The three lists of the dispatcher whole, and the special-funds listing last.
+    EXPECT_EQ(formas,
+              (QStringList{u("ANEXO II - Balancete de Verificação do Sistema Financeiro - Analítica"),
+                           u("ANEXO II - Balancete de Verificação do Sistema Financeiro - Sintética"),
+                           u("ANEXO III - Balancete de Verificação do Sistema Orçamentário - Analítica"),
+                           u("ANEXO III - Balancete de Verificação do Sistema Orçamentário - Sintética")}));
+    // The three lists of the dispatcher whole (the two trial balances twice), and the special-funds
+    // listing last.
     std::size_t dispatcher = 0;
     for (AbaAnexos aba : {AbaAnexos::INS, AbaAnexos::BAL, AbaAnexos::LRF})
         dispatcher += ItensAnexos(aba).size();
-    EXPECT_EQ(itens.size(), dispatcher + 1);
+    EXPECT_EQ(itens.size(), dispatcher + 2 + 1);
     EXPECT_EQ(avisos, 12);  // ten personnel-system items, the LC 101 item and the bank reconciliation
     EXPECT_EQ(itens.back().legenda, QStringLiteral("Cadastro de Fundos - FUNDOS ESPECIAIS"));
 }
