@@ -563,7 +563,7 @@ void DemoGenerator::chartsOfAccounts() {
     for (const auto& [codigo, titulo] : conta::detalhesCredores)
         proprias[codigo] = {titulo, codigo.left(7) + QStringLiteral("00")};
     for (const ConsignacaoFolha& k : kConsignacoesFolha)
-        proprias[QLatin1String(k.contaTce)] = {QStringLiteral("CONSIGNAÇÕES - ") + QString::fromUtf16(k.nome),
+        proprias[QLatin1String(k.contaTce)] = {QString::fromUtf16(k.conta),
                                                QLatin1String(k.contaTce).left(7) + QStringLiteral("00")};
     std::set<QString> detalhadas;
     for (const auto& [codigo, p] : proprias) detalhadas.insert(p.second);
@@ -771,62 +771,49 @@ void DemoGenerator::suppliers() {
                                           {"BLOQ_OPCAO", QStringLiteral("N")}});
         persons_.push_back(codif);
     }
+    // A creditor's short name (NOM_FANT) titles its own account in the court chart.
+    std::map<int, QString> titulos = supplierNames_;  // of every creditor's own account
+    auto credor = [&](const QString& nome, const char16_t* fantasia, const QString& inscricao, bool pessoa,
+                      const QVariantMap& endereco) {
+        QVariantMap row{
+            {"CODIF", ++codif},           {"NOME", nome},
+            {"INSMF", inscricao},         {"CODTIP", pessoa ? QStringLiteral("02") : QStringLiteral("01")},
+            {"UF", QStringLiteral("MS")}, {"BLOQ_OPCAO", QStringLiteral("N")}};
+        row.insert(endereco);
+        if (fantasia) row[QStringLiteral("NOM_FANT")] = QString::fromUtf16(fantasia);
+        titulos[codif] = fantasia ? QString::fromUtf16(fantasia) : nome;
+        insert(QStringLiteral("DESFOR"), row);
+        return codif;
+    };
+    auto endereco = [](int numero) {
+        return QVariantMap{{"ENDER", QStringLiteral("RUA CAMPO GRANDE, %1").arg(numero)},
+                           {"CEP", QStringLiteral("79990-000")},
+                           {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")}};
+    };
     // Creditors of the payroll and of the retentions.
-    const std::pair<const char16_t*, QString> special[] = {
-        {u"FOLHA DE PAGAMENTO DOS SERVIDORES MUNICIPAIS", makeCnpj(12345678)},
-        {u"INSTITUTO NACIONAL DO SEGURO SOCIAL - INSS", makeCnpj(29979036)},
-        {u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", makeCnpj(45678901)}};
-    std::map<int, QString> nomes = supplierNames_;  // of every creditor
-    int k = 0;
-    for (const auto& [nome, doc] : special) {
-        ++codif;
-        nomes[codif] = QString::fromUtf16(nome);
-        (k == 0 ? payrollCodif_ : k == 1 ? inssCodif_ : rppsCodif_) = codif;
-        ++k;
-        insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
-                                          {"NOME", QString::fromUtf16(nome)},
-                                          {"INSMF", doc},
-                                          {"CODTIP", QStringLiteral("01")},
-                                          {"ENDER", QStringLiteral("RUA CAMPO GRANDE, %1").arg(10 * k)},
-                                          {"CEP", QStringLiteral("79990-000")},
-                                          {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
-                                          {"UF", QStringLiteral("MS")},
-                                          {"BLOQ_OPCAO", QStringLiteral("N")}});
-    }
+    payrollCodif_ = credor(QStringLiteral("FOLHA DE PAGAMENTO DOS SERVIDORES MUNICIPAIS"), nullptr,
+                           makeCnpj(12345678), false, endereco(10));
+    inssCodif_ = credor(QStringLiteral("INSTITUTO NACIONAL DO SEGURO SOCIAL - INSS"), nullptr,
+                        makeCnpj(29979036), false, endereco(20));
+    rppsCodif_ = credor(QStringLiteral("INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI"),
+                        u"INSTITUTO DE PREVIDÊNCIA MUNICIPAL", makeCnpj(45678901), false, endereco(30));
     // The entities that receive the prefeitura's transfers, as creditors, and the parties of the
     // agreements: the municipality itself, the state that grants the paving and the association
     // the municipality grants to.
-    const std::tuple<int*, const char16_t*, std::int64_t> partes[] = {
-        {&entityCodif_[2], u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", 23456789},
-        {&entityCodif_[3], u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", 34567890},
-        {&entityCodif_[1], u"MUNICÍPIO DE SÃO JOÃO DO PIQUIRI", 12345678},
-        {&estadoCodif_, u"ESTADO DE MATO GROSSO DO SUL - SECRETARIA DE INFRAESTRUTURA", 15412257},
-        {&apaeCodif_, u"ASSOCIAÇÃO DE PAIS E AMIGOS DOS EXCEPCIONAIS DE SÃO JOÃO DO PIQUIRI", 3981504}};
-    for (const auto& [destino, nome, cnpj] : partes) {
-        *destino = ++codif;
-        nomes[codif] = QString::fromUtf16(nome);
-        insert(QStringLiteral("DESFOR"), {{"CODIF", codif},
-                                          {"NOME", QString::fromUtf16(nome)},
-                                          {"INSMF", makeCnpj(cnpj)},
-                                          {"CODTIP", QStringLiteral("01")},
-                                          {"UF", QStringLiteral("MS")},
-                                          {"BLOQ_OPCAO", QStringLiteral("N")}});
-    }
+    const std::tuple<int*, const char16_t*, const char16_t*, std::int64_t> partes[] = {
+        {&entityCodif_[2], u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", nullptr, 23456789},
+        {&entityCodif_[3], u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", nullptr, 34567890},
+        {&entityCodif_[1], u"MUNICÍPIO DE SÃO JOÃO DO PIQUIRI", nullptr, 12345678},
+        {&estadoCodif_, u"ESTADO DE MATO GROSSO DO SUL - SECRETARIA DE INFRAESTRUTURA", nullptr, 15412257},
+        {&apaeCodif_, u"ASSOCIAÇÃO DE PAIS E AMIGOS DOS EXCEPCIONAIS DE SÃO JOÃO DO PIQUIRI",
+         u"APAE DE SÃO JOÃO DO PIQUIRI", 3981504}};
+    for (const auto& [destino, nome, fantasia, cnpj] : partes)
+        *destino = credor(QString::fromUtf16(nome), fantasia, makeCnpj(cnpj), false, {});
     // The creditors of the payroll's consignations.
-    for (const ConsignacaoFolha& k : kConsignacoesFolha) {
-        consignacaoCodif_[k.extra] = ++codif;
-        nomes[codif] = QString::fromUtf16(k.credor);
-        insert(QStringLiteral("DESFOR"),
-               {{"CODIF", codif},
-                {"NOME", nomes[codif]},
-                {"INSMF", k.pessoa ? makeCpf(k.inscricao) : makeCnpj(k.inscricao)},
-                {"CODTIP", k.pessoa ? QStringLiteral("02") : QStringLiteral("01")},
-                {"ENDER", QStringLiteral("RUA CAMPO GRANDE, %1").arg(100 + k.extra)},
-                {"CEP", QStringLiteral("79990-000")},
-                {"CEPCI", QStringLiteral("SÃO JOÃO DO PIQUIRI")},
-                {"UF", QStringLiteral("MS")},
-                {"BLOQ_OPCAO", QStringLiteral("N")}});
-    }
+    for (const ConsignacaoFolha& k : kConsignacoesFolha)
+        consignacaoCodif_[k.extra] = credor(QString::fromUtf16(k.credor), k.fantasia,
+                                            k.pessoa ? makeCpf(k.inscricao) : makeCnpj(k.inscricao), k.pessoa,
+                                            endereco(100 + k.extra));
     keys_[QStringLiteral("CODIF")] = codif;
 
     // The suppliers' court account detailed per creditor: the creditors of the withholdings and of
@@ -838,11 +825,11 @@ void DemoGenerator::suppliers() {
     credores.insert(credores.end(), suppliers_.begin(), suppliers_.end());
     credores.insert(credores.end(), persons_.begin(), persons_.end());
     int detalhe = conta::kPrimeiroCredor;
-    for (int credor : credores) {
+    for (int c : credores) {
         if (detalhe > conta::kUltimoCredor) break;
         const QString codigo = conta::fornecedoresBens.left(7) + pad(detalhe++, 2);
-        creditorAccount_[credor] = codigo;
-        courtAccount(codigo, nomes.at(credor), codigo.left(7) + QStringLiteral("00"), true);
+        creditorAccount_[c] = codigo;
+        courtAccount(codigo, titulos.at(c), codigo.left(7) + QStringLiteral("00"), true);
     }
 }
 

@@ -54,24 +54,33 @@ struct ConsignacaoFolha {
     const char* codre;     // the deposit item
     const char* contaTce;  // the court chart, under the consignations' court account
     const char16_t* nome;
-    int milesimos;  // of the gross payroll
+    const char16_t* conta;  // title of its account in the court chart
+    int milesimos;          // of the gross payroll
     const char16_t* credor;
-    bool pessoa;             // the creditor is an individual (CPF), else a company (CNPJ)
-    std::int64_t inscricao;  // base of the creditor's CPF or CNPJ
+    const char16_t* fantasia;  // the creditor's short name, which titles its account
+    bool pessoa;               // the creditor is an individual (CPF), else a company (CNPJ)
+    std::int64_t inscricao;    // base of the creditor's CPF or CNPJ
 };
 inline constexpr ConsignacaoFolha kConsignacoesFolha[] = {
-    {8, "323103", "3231.03.00.00", "218810103", u"PENSÃO ALIMENTÍCIA", 10, u"ANA PAULA RODRIGUES", true,
-     418237561},
-    {9, "323104", "3231.04.00.00", "218810104", u"EMPRÉSTIMOS CONSIGNADOS - BANCO DO BRASIL", 30,
-     u"BANCO DO BRASIL S.A. - AGÊNCIA SÃO JOÃO DO PIQUIRI", false, 191},
-    {10, "323105", "3231.05.00.00", "218810105", u"EMPRÉSTIMOS CONSIGNADOS - CAIXA ECONÔMICA FEDERAL", 20,
-     u"CAIXA ECONÔMICA FEDERAL - AGÊNCIA SÃO JOÃO DO PIQUIRI", false, 360305},
-    {11, "323106", "3231.06.00.00", "218810106", u"EMPRÉSTIMOS CONSIGNADOS - SICREDI", 15,
-     u"COOPERATIVA DE CRÉDITO SICREDI PIQUIRI", false, 3042597},
-    {12, "323107", "3231.07.00.00", "218810107", u"CONTRIBUIÇÃO AO SINDICATO DOS SERVIDORES", 10,
-     u"SINDICATO DOS SERVIDORES PÚBLICOS MUNICIPAIS DE SÃO JOÃO DO PIQUIRI", false, 5871233},
-    {13, "323108", "3231.08.00.00", "218810108", u"MENSALIDADE DA ASSOCIAÇÃO DOS SERVIDORES", 5,
-     u"ASSOCIAÇÃO DOS SERVIDORES MUNICIPAIS DE SÃO JOÃO DO PIQUIRI", false, 7412956}};
+    {8, "323103", "3231.03.00.00", "218810103", u"PENSÃO ALIMENTÍCIA", u"CONSIGNAÇÕES - PENSÃO ALIMENTÍCIA",
+     10, u"ANA PAULA RODRIGUES", u"ANA PAULA RODRIGUES", true, 418237561},
+    {9, "323104", "3231.04.00.00", "218810104", u"EMPRÉSTIMOS CONSIGNADOS - BANCO DO BRASIL",
+     u"CONSIGNAÇÕES - EMPRÉSTIMOS BB", 30, u"BANCO DO BRASIL S.A. - AGÊNCIA SÃO JOÃO DO PIQUIRI",
+     u"BANCO DO BRASIL S.A.", false, 191},
+    {10, "323105", "3231.05.00.00", "218810105", u"EMPRÉSTIMOS CONSIGNADOS - CAIXA ECONÔMICA FEDERAL",
+     u"CONSIGNAÇÕES - EMPRÉSTIMOS CEF", 20, u"CAIXA ECONÔMICA FEDERAL - AGÊNCIA SÃO JOÃO DO PIQUIRI",
+     u"CAIXA ECONÔMICA FEDERAL", false, 360305},
+    {11, "323106", "3231.06.00.00", "218810106", u"EMPRÉSTIMOS CONSIGNADOS - SICREDI",
+     u"CONSIGNAÇÕES - EMPRÉSTIMOS SICREDI", 15, u"COOPERATIVA DE CRÉDITO SICREDI PIQUIRI", u"SICREDI PIQUIRI",
+     false, 3042597},
+    {12, "323107", "3231.07.00.00", "218810107", u"CONTRIBUIÇÃO AO SINDICATO DOS SERVIDORES",
+     u"CONSIGNAÇÕES - SINDICATO DOS SERVIDORES", 10,
+     u"SINDICATO DOS SERVIDORES PÚBLICOS MUNICIPAIS DE SÃO JOÃO DO PIQUIRI",
+     u"SINDICATO DOS SERVIDORES MUNICIPAIS", false, 5871233},
+    {13, "323108", "3231.08.00.00", "218810108", u"MENSALIDADE DA ASSOCIAÇÃO DOS SERVIDORES",
+     u"CONSIGNAÇÕES - ASSOCIAÇÃO DOS SERVIDORES", 5,
+     u"ASSOCIAÇÃO DOS SERVIDORES MUNICIPAIS DE SÃO JOÃO DO PIQUIRI", u"ASSOCIAÇÃO DOS SERVIDORES MUNICIPAIS",
+     false, 7412956}};
 
 // Sources of funds: group (1) + code (2) + detail (3).
 namespace fonte {
@@ -153,7 +162,7 @@ inline const std::pair<QString, QString> detalhesCredores[] = {
     {consignacaoInss, QStringLiteral("CONSIGNAÇÕES - INSS")},
     {consignacaoRpps, QStringLiteral("CONSIGNAÇÕES - RPPS")},
     {repasseCamara, QStringLiteral("DUODÉCIMOS A REPASSAR À CÂMARA MUNICIPAL")},
-    {repasseSaude, QStringLiteral("REPASSES A TRANSFERIR AO FUNDO MUNICIPAL DE SAÚDE")}};
+    {repasseSaude, QStringLiteral("REPASSES A TRANSFERIR AO FUNDO DE SAÚDE")}};
 
 // Each creditor of the suppliers' court account has an account of its own, numbered from 10 to 98
 // in the two digits the court leaves to the entity, which holds what the creditor is owed, last

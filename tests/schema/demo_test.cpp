@@ -189,11 +189,12 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "SELECT P.BALCO FROM CONPLA_TCE P WHERE (P.BALCO <> P.N6 AND (P.TIPO <> 'A' OR P.CODIGO_TCE <> P.N6 OR "
      "CHAR_LENGTH(P.BALCO) <> 9 OR NOT EXISTS (SELECT 1 FROM CONPLA_TCE S WHERE S.BALCO = P.N6 AND S.TIPO = "
      "'S'))) OR NOT EXISTS (SELECT 1 FROM CONPLA_TCE S WHERE S.BALCO = P.N5)"},
+    // (titled with the creditor's short name, or its name)
     {"a creditor's own account moves only with that creditor's commitments",
      "SELECT C.SEQUENCIA FROM CONDIA_TCE C INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO "
      "INNER JOIN DESPES E ON E.PKEMP = C.PKEMP INNER JOIN DESFOR F ON F.CODIF = E.CODIF "
      "WHERE C.BALCO STARTING WITH '2131101' AND SUBSTRING(C.BALCO FROM 8 FOR 2) BETWEEN '10' AND '98' "
-     "AND P.TITCO <> F.NOME"},
+     "AND P.TITCO <> COALESCE(F.NOM_FANT, F.NOME)"},
     {"no financial liability of the court journal ends owing less than nothing",
      "SELECT UG, BALCO, SUM(CREDI - DEBIT) FROM CONDIA_TCE WHERE BALCO STARTING WITH '21' GROUP BY UG, BALCO "
      "HAVING SUM(CREDI - DEBIT) < 0"},
