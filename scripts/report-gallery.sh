@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Prints every report of the annex dispatcher (March, consolidated entity) and every
-# parameterised report of the demo workspace to PDF files, one per report, through the same code
-# as the buttons. The folder holding them is the last line printed.
+# Prints every report of the annex dispatcher (March, consolidated entity; the trial balances of
+# sub-annexes II and III in both forms, analytic and synthetic) and every parameterised report of
+# the demo workspace to PDF files, one per report, through the same code as the buttons. The folder
+# holding them is the last line printed.
 # Usage: scripts/report-gallery.sh [BUILD_DIR] [OUT_DIR] [MONTH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
