@@ -95,7 +95,7 @@ const std::vector<Account> kAccounts = {
      "311501",
      "111115101",
      "001",
-     u"BB - CONTA ESCRITURAL DO CONVÊNIO",
+     u"BB - ESCRITURAL DO CONVÊNIO",
      u"CONTA ESCRITURAL",
      {{fonte::convenio, 10000}}},
     {"2001",

@@ -64,8 +64,8 @@ struct ItemGaleria {
 // the bimester of that month), every item of the dispatcher's three lists (those that another
 // module of the suite prints show their notice and print nothing; the trial balances of
 // sub-annexes II and III twice, as items of their own captioned " - Analítica" and
-// " - Sintética", answering their first question "Analitica" and then "Sintética"), the parameterised reports
-// among them (their screens filled for the month and printed by their buttons), and the
+// " - Sintética", whose question of the kind is answered with that kind), the parameterised
+// reports among them (their screens filled for the month and printed by their buttons), and the
 // special-funds listing. Messages are answered as a user who goes on
 // (questions with "Não", so reports without signatures print without them). `progresso` is told
 // each caption before it runs, `observador` of each file written. Database errors of one report
