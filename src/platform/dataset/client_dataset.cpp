@@ -79,6 +79,7 @@ void ClientDataset::clearFields() {
 }
 
 void ClientDataset::resetStructure() {
+    changed();
     fields_.clear();
     fieldIndexByName_.clear();
     hasCalc_ = false;
@@ -132,6 +133,7 @@ std::vector<int> ClientDataset::fieldList(const QString& names) const {
 // life
 
 void ClientDataset::createDataSet() {
+    changed();
     if (active()) close();
     if (defs_.empty()) raise(DatasetError::Kind::Other, QStringLiteral("Field definitions empty"));
     resetStructure();
@@ -172,6 +174,7 @@ void releaseRows(std::vector<std::unique_ptr<ClientDataset::Row>> rows) {
 }  // namespace
 
 void ClientDataset::close() {
+    changed();
     if (!active()) return;
     editRow_.reset();
     editBuffer_.clear();
@@ -188,6 +191,7 @@ void ClientDataset::close() {
 }
 
 void ClientDataset::emptyDataSet() {
+    changed();
     requireActive();
     if (state_ != DatasetState::Browse) cancel();
     view_.clear();
@@ -207,6 +211,7 @@ qint64 ClientDataset::execute() {
 }
 
 void ClientDataset::beginBulkLoad() {
+    changed();
     editRow_.reset();
     editBuffer_.clear();
     rows_.clear();
@@ -218,6 +223,7 @@ void ClientDataset::beginBulkLoad() {
 }
 
 ClientDataset::Row& ClientDataset::addLoadedRowRef(std::vector<QVariant>&& values) {
+    changed();
     auto row = std::make_unique<Row>();
     row->values = std::move(values);
     row->values.resize(defs_.size());
@@ -231,6 +237,7 @@ void ClientDataset::addLoadedRow(std::vector<QVariant>&& values) {
 }
 
 void ClientDataset::endBulkLoad() {
+    changed();
     state_ = DatasetState::Browse;
     if (hasCalc_ && onCalcFields)
         for (auto& r : rows_) calcRow(*r);
@@ -514,6 +521,7 @@ int ClientDataset::positionInView(const Row* row) const {
 }
 
 int ClientDataset::placeInView(Row* row, int hint) {
+    changed();
     const auto keys = sortKeys();
     if (!keys.empty()) {
         auto it = std::upper_bound(view_.begin(), view_.end(), row,
@@ -528,6 +536,7 @@ int ClientDataset::placeInView(Row* row, int hint) {
 }
 
 void ClientDataset::post() {
+    changed();
     requireActive();
     if (state_ != DatasetState::Edit && state_ != DatasetState::Insert)
         raise(DatasetError::Kind::NotEditing, QStringLiteral("Dataset not in edit or insert mode"));
@@ -605,6 +614,7 @@ void ClientDataset::cancel() {
 }
 
 void ClientDataset::deleteRecord() {
+    changed();
     requireActive();
     if (state_ == DatasetState::Insert) {
         cancel();
@@ -657,6 +667,7 @@ int ClientDataset::changeCount() const {
 }
 
 void ClientDataset::mergeChangeLog() {
+    changed();
     for (auto& r : rows_) {
         r->status = Row::Unmodified;
         r->original.reset();
@@ -665,6 +676,7 @@ void ClientDataset::mergeChangeLog() {
 }
 
 void ClientDataset::cancelUpdates() {
+    changed();
     requireActive();
     cancel();
     rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
@@ -726,6 +738,7 @@ std::vector<ClientDataset::Change> ClientDataset::pendingChanges() {
 }
 
 void ClientDataset::undoRow(Row* row) {
+    changed();
     for (auto it = deleted_.begin(); it != deleted_.end(); ++it) {
         if (it->row.get() == row) {
             if (row->original) row->values = *row->original;
@@ -753,6 +766,7 @@ void ClientDataset::undoRow(Row* row) {
 void ClientDataset::finishApply(const std::vector<Change>& changes, const std::vector<bool>& applied,
                                 const std::vector<std::optional<ReconcileInfo>>& failures,
                                 bool mergeApplied) {
+    changed();
     auto merge = [this](const Change& c) {
         if (c.kind == UpdateKind::Delete) {
             deleted_.erase(std::remove_if(deleted_.begin(), deleted_.end(),
@@ -887,6 +901,7 @@ int ClientDataset::compareRows(Row& a, Row& b) {
 }
 
 void ClientDataset::sortView() {
+    changed();
     const auto keys = sortKeys();
     if (keys.empty()) return;
     const bool plain = std::all_of(keys.begin(), keys.end(), [this](const SortKey& k) {
@@ -907,6 +922,7 @@ void ClientDataset::sortView() {
 }
 
 void ClientDataset::rebuildView(bool keepCurrent) {
+    changed();
     Row* cur = keepCurrent && pos_ >= 0 && pos_ < int(view_.size()) ? view_[pos_] : nullptr;
     view_.clear();
     view_.reserve(rows_.size());
@@ -1086,14 +1102,96 @@ QVariant ClientDataset::lookup(const QString& keyFields, const QVariant& values,
                             ? values.toList()
                             : QVariantList{values};
     if (vals.size() != int(fields.size())) return {};
-    for (Row* r : view_) {
-        if (!rowMatches(*r, fields, vals, {})) continue;
-        if (result.size() == 1) return rowValue(*r, result[0]);
+    auto resultOf = [&](Row& r) -> QVariant {
+        if (result.size() == 1) return rowValue(r, result[0]);
         QVariantList out;
-        for (int f : result) out << rowValue(*r, f);
+        for (int f : result) out << rowValue(r, f);
         return out;
-    }
+    };
+    bool decided = false;
+    if (Row* r = lookupByIndex(fields, vals, decided)) return resultOf(*r);
+    if (decided) return {};
+    for (Row* r : view_)
+        if (rowMatches(*r, fields, vals, {})) return resultOf(*r);
     return {};
+}
+
+namespace {
+
+// From this many rows in the view, lookups go through an index.
+constexpr std::size_t kLookupIndexRows = 64;
+
+bool isWholeNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Adds the form a key value takes in a lookup index: a text field's value as text without
+// trailing blanks, compared case by case; a whole number as itself; null as null. False for a
+// value the index cannot hold (rowMatches then decides).
+bool addKeyPart(QString& key, bool text, const QVariant& v) {
+    if (!v.isValid()) {
+        key += u'N';
+    } else if (text) {
+        const QString t = rtrimmed(v.toString());
+        key += u'S' + QString::number(t.size()) + u':' + t;
+    } else if (isWholeNumber(v)) {
+        key += u'I' + QString::number(v.toLongLong()) + u';';
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The first row of the view that rowMatches would find (without options), through an index of
+// the view made once per version of the rows; `decided` says whether the index could answer.
+ClientDataset::Row* ClientDataset::lookupByIndex(const std::vector<int>& fields,
+                                                       const QVariantList& values, bool& decided) {
+    decided = false;
+    if (view_.size() < kLookupIndexRows) return nullptr;
+    for (int f : fields)
+        if (defs_[f].kind != FieldKind::Data || defs_[f].type == FieldType::DataSet) return nullptr;
+    QString key;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& d = defs_[fields[i]];
+        const bool text = isTextType(d.type);
+        const QVariant& k = values[int(i)];
+        const QVariant forma = text || !k.isValid() ? k : keyFor(d, k, name_);
+        if (k.isValid() != forma.isValid() || !addKeyPart(key, text, forma)) return nullptr;
+    }
+    auto it = std::find_if(lookupIndexes_.begin(), lookupIndexes_.end(),
+                           [&](const auto& e) { return e.first == fields; });
+    if (it == lookupIndexes_.end()) it = lookupIndexes_.insert(lookupIndexes_.end(), {fields, LookupIndex{}});
+    LookupIndex& ix = it->second;
+    if (ix.version != version_) {
+        ix.version = version_;
+        ix.first.clear();
+        ix.usable = true;
+        for (Row* r : view_) {
+            QString k;
+            for (int f : fields)
+                if (!addKeyPart(k, isTextType(defs_[f].type), r->values[f])) {
+                    ix.usable = false;
+                    break;
+                }
+            if (!ix.usable) break;
+            if (!ix.first.contains(k)) ix.first.insert(k, r);
+        }
+        if (!ix.usable) ix.first.clear();
+    }
+    if (!ix.usable) return nullptr;
+    decided = true;
+    return ix.first.value(key, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -264,6 +264,9 @@ class ClientDataset {
                     const LocateOptions& o);
     void undoRow(Row* row);
     void resetStructure();
+    // The rows or their order changed: the lookup indexes are made again when next asked for.
+    void changed() { ++version_; }
+    Row* lookupByIndex(const std::vector<int>& fields, const QVariantList& values, bool& decided);
 
     QString name_;
     std::vector<FieldDef> defs_;
@@ -307,6 +310,16 @@ class ClientDataset {
     QString indexFieldNames_;
     std::vector<IndexDef> indexDefs_;
     QString indexName_;
+
+    // Lookups on stored fields, by key field list: the first row of the view for each key, as
+    // rowMatches compares it, made for the rows of one version.
+    struct LookupIndex {
+        quint64 version = 0;
+        bool usable = false;
+        QHash<QString, Row*> first;
+    };
+    std::vector<std::pair<std::vector<int>, LookupIndex>> lookupIndexes_;
+    quint64 version_ = 1;
 
     QHash<QString, QString> aggregates_;
     std::vector<DatasetObserver*> observers_;

@@ -261,3 +261,83 @@ TEST(IndexedPost, TheCursorStaysOnThePostedRow) {
         }
     }
 }
+
+// A lookup in a large dataset finds the row a walk of the view finds (locate, without options):
+// the first in the view's order, texts without trailing blanks and capitals counting, numbers
+// as numbers, null only for null; after every kind of change of the rows or of their order.
+TEST(IndexedLookup, FindsTheRowTheWalkFinds) {
+    ClientDataset d;
+    d.addField(FieldDef::make("N", FieldType::Integer));
+    d.addField(FieldDef::make("T", FieldType::FixedChar, 6));
+    d.addField(FieldDef::make("S", FieldType::String, 10));
+    d.addField(FieldDef::make("V", FieldType::Currency));
+    d.addField(FieldDef::make("R", FieldType::Integer));
+    d.createDataSet();
+    int proximo = 0;
+    auto acrescenta = [&](int quantos) {
+        for (int i = 0; i < quantos; ++i, ++proximo) {
+            d.append();
+            if (proximo % 11 != 5) d.fieldByName("N").setAsInteger((proximo * 37) % 50);
+            d.fieldByName("T").setAsString(proximo % 3 ? QString("a%1").arg(proximo % 7) : QString("A%1").arg(proximo % 7));
+            if (proximo % 13 != 0) d.fieldByName("S").setAsString(QString("s%1 ").arg(proximo % 9));
+            d.fieldByName("V").setAsCurrency(dec(QString("%1.50").arg(proximo % 4).toLatin1().constData()));
+            d.fieldByName("R").setAsInteger(proximo);
+            d.post();
+        }
+    };
+    struct Procura {
+        const char* campos;
+        QVariant valores;
+    };
+    const std::vector<Procura> procuras = {
+        {"N", 7},          {"N", 49},         {"N", 50},         {"N", QVariant()},  {"N", "7"},
+        {"N", 7.0},        {"N", "x"},        {"T", "a1"},       {"T", "A1"},        {"T", "a1   "},
+        {"T", " a1"},      {"T", "b1"},       {"T", QVariant()}, {"S", "s3"},        {"S", "s3 "},
+        {"S", QVariant()}, {"S", 3},          {"V", QVariant::fromValue(dec("2.50"))}, {"V", "1.5"},      {"N;T", QVariantList{7, "a0"}},
+        {"T;S", QVariantList{"A0", "s0"}},    {"N;S", QVariantList{QVariant(), "s5"}},
+        {"N;T", QVariantList{13, "zz"}},
+    };
+    auto confere = [&](const char* etapa) {
+        for (const Procura& p : procuras) {
+            const QVariant achado = d.lookup(p.campos, p.valores, "R");
+            const QVariant esperado = d.locate(p.campos, p.valores) ? d.fieldByName("R").value() : QVariant();
+            EXPECT_EQ(achado, esperado) << etapa << ": " << p.campos << " = " << p.valores.toString().toStdString();
+        }
+    };
+    acrescenta(300);
+    confere("loaded");
+    d.first();
+    d.edit();
+    d.fieldByName("N").setAsInteger(49);
+    d.fieldByName("T").setAsString("b1");
+    d.post();
+    confere("a key edited");
+    d.last();
+    d.deleteRecord();
+    d.first();
+    d.deleteRecord();
+    confere("rows deleted");
+    d.setIndexFieldNames("R");
+    d.setIndexFieldNames("V;R");
+    confere("in another order");
+    d.setFilter("N > 20");
+    d.setFiltered(true);
+    confere("filtered");
+    d.setFiltered(false);
+    d.first();
+    d.insert();
+    d.fieldByName("N").setAsInteger(7);
+    d.fieldByName("T").setAsString("zz");
+    d.fieldByName("R").setAsInteger(-1);
+    d.post();
+    confere("a row inserted");
+    d.emptyDataSet();
+    confere("emptied");
+    acrescenta(100);
+    confere("filled again");
+    d.setIndexFieldNames("");
+    d.close();
+    d.createDataSet();
+    acrescenta(70);
+    confere("made again");
+}
