@@ -474,7 +474,12 @@ void writeDefsBin(BinWriter& w, const std::vector<FieldDef>& defs) {
     }
 }
 
-void writeRowsBin(BinWriter& w, ClientDataset& ds) {
+// A large packet's buffer is sized once from its first rows: growing it by doubling copies tens of
+// megabytes into fresh pages at once, holding the thread a long moment, where a buffer taken early
+// fills its pages a row at a time, the pulse beating between them.
+constexpr std::size_t kRowsToEstimate = 256;
+
+void writeRowsBin(BinWriter& w, ClientDataset& ds, bool outermost = false) {
     const auto& defs = ds.fieldDefs();
     std::vector<int> stored;
     for (size_t i = 0; i < defs.size(); ++i)
@@ -482,8 +487,15 @@ void writeRowsBin(BinWriter& w, ClientDataset& ds) {
     const size_t maskBytes = (stored.size() + 7) / 8;
     w.num<quint32>(quint32(ds.rows().size()));
     QByteArray mask(qsizetype(maskBytes), '\0');
+    const qsizetype start = w.out.size();
+    const std::size_t total = ds.rows().size();
+    std::size_t written = 0;
     for (auto& row : ds.rows()) {
         WorkPulse::beat();
+        if (outermost && written++ == kRowsToEstimate && total > 4 * kRowsToEstimate) {
+            const qsizetype perRow = (w.out.size() - start) / qsizetype(kRowsToEstimate);
+            w.out.reserve(w.out.size() + perRow * qsizetype(total - kRowsToEstimate) * 5 / 4 + 64);
+        }
         mask.fill('\0');
         for (size_t k = 0; k < stored.size(); ++k)
             if (defs[stored[k]].type != FieldType::DataSet && !row->values[stored[k]].isValid())
@@ -714,7 +726,7 @@ QByteArray writeBinary(ClientDataset& ds) {
     w.num<quint16>(kBinaryVersion);
     w.num<quint16>(0);
     writeDefsBin(w, ds.fieldDefs());
-    writeRowsBin(w, ds);
+    writeRowsBin(w, ds, true);
     w.raw(kEndMark, sizeof kEndMark);
     return w.out;
 }
