@@ -736,6 +736,13 @@ void TFrmBalanceteTce::MontaBalancete() {
             CdsAnalitico.next();
         ds::WorkPulse::beat();
     }
+    // The journal is let go before printing, a block at a time with the pulse beating: a capital's
+    // million entries freed at once hold the window a while.
+    for (std::size_t n = 0; !diario.empty(); ++n) {
+        diario.pop_back();
+        if ((n & 4095) == 4095) ds::WorkPulse::beat();
+    }
+    std::vector<Lancamento>().swap(diario);
     CdsAnalitico.first();
     Imprime();
 }
