@@ -147,6 +147,23 @@ class Bancada {
                 msRelatorio += t.elapsed();
             };
 
+            // Times a click that prints: the whole click, the report inside it, the events' stretches.
+            auto mede = [&](Impressao& i, const std::function<void()>& clique) {
+                msRelatorio = 0;
+                bench::VigiaEventos vigia;
+                QElapsedTimer t;
+                t.start();
+                vigia.inicia();
+                try {
+                    clique();
+                } catch (const std::exception& e) {
+                    respostas.mensagens << QString::fromLocal8Bit(e.what());
+                }
+                i.ms = t.elapsed();
+                i.vigia = vigia.para();
+                i.msRelatorio = msRelatorio;
+            };
+
             TFrmAnexos anexos(dm);
             anexos.show();
             auto imprime = [&](const QString& rotulo, const QString& nome, AbaAnexos aba,
@@ -168,21 +185,9 @@ class Bancada {
                 respostas.mensagens.clear();
                 pdf.defineNome(nome);
                 const int antes = int(pdf.arquivos().size());
-                msRelatorio = 0;
                 Impressao i;
                 i.rotulo = rotulo;
-                bench::VigiaEventos vigia;
-                QElapsedTimer t;
-                t.start();
-                vigia.inicia();
-                try {
-                    anexos.BtnImprimirClick();
-                } catch (const std::exception& e) {
-                    respostas.mensagens << QString::fromLocal8Bit(e.what());
-                }
-                i.ms = t.elapsed();
-                i.vigia = vigia.para();
-                i.msRelatorio = msRelatorio;
+                mede(i, [&] { anexos.BtnImprimirClick(); });
                 i.mensagens = respostas.mensagens;
                 for (const QString& a : pdf.arquivos().mid(antes)) i.paginas += paginasPdf(a);
                 r.push_back(i);
@@ -226,19 +231,7 @@ class Bancada {
                         return;
                     }
                     QPointer<QWidget> janela = w;
-                    msRelatorio = 0;
-                    bench::VigiaEventos vigia;
-                    QElapsedTimer t;
-                    t.start();
-                    vigia.inicia();
-                    try {
-                        clica();
-                    } catch (const std::exception& e) {
-                        respostas.mensagens << QString::fromLocal8Bit(e.what());
-                    }
-                    atual->ms = t.elapsed();
-                    atual->vigia = vigia.para();
-                    atual->msRelatorio = msRelatorio;
+                    mede(*atual, clica);
                     if (auto* d = qobject_cast<QDialog*>(janela.data()))
                         d->reject();
                     else if (janela)
@@ -292,19 +285,7 @@ class Bancada {
                     const int antes = int(pdf.arquivos().size());
                     respostas.mensagens.clear();
                     TFrmFundos fundos(dm);
-                    msRelatorio = 0;
-                    bench::VigiaEventos vigia;
-                    QElapsedTimer t;
-                    t.start();
-                    vigia.inicia();
-                    try {
-                        fundos.BitBtn4->click();
-                    } catch (const std::exception& e) {
-                        respostas.mensagens << QString::fromLocal8Bit(e.what());
-                    }
-                    i.ms = t.elapsed();
-                    i.vigia = vigia.para();
-                    i.msRelatorio = msRelatorio;
+                    mede(i, [&] { fundos.BitBtn4->click(); });
                     i.mensagens = respostas.mensagens;
                     for (const QString& a : pdf.arquivos().mid(antes)) i.paginas += paginasPdf(a);
                     r.push_back(i);
