@@ -105,6 +105,52 @@ QIcon iconeEstado(ExportView::Imagem imagem) {
     return QIcon(pm);
 }
 
+// A strip of one-line labels laid out by the strip itself, left to right `espaco` pixels apart,
+// the last one taking the rest of the width. A label's new text reaches the strip alone: it does not lay out the page
+// again, and the tab widget above it is not repainted whole for a progress text.
+class FaixaRotulos : public QWidget {
+  public:
+    explicit FaixaRotulos(std::initializer_list<QLabel*> rotulos, int espaco = 0)
+        : rotulos_(rotulos), espaco_(std::max(0, espaco)) {
+        int altura = 0;
+        for (QLabel* r : rotulos_) {
+            r->setParent(this);
+            altura = std::max(altura, r->sizeHint().height());
+        }
+        setFixedHeight(altura);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {0, height()}; }
+
+  protected:
+    bool event(QEvent* e) override {
+        // Posted by a label whose text changed (this strip has no layout).
+        if (e->type() == QEvent::LayoutRequest) {
+            posiciona();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        posiciona();
+    }
+
+  private:
+    void posiciona() {
+        int x = 0;
+        for (qsizetype i = 0; i < rotulos_.size(); ++i) {
+            QLabel* r = rotulos_[i];
+            const bool ultimo = i + 1 == rotulos_.size();
+            const int largura = ultimo ? std::max(0, width() - x) : r->sizeHint().width();
+            r->setGeometry(x, 0, largura, height());
+            x += largura + espaco_;
+        }
+    }
+    QList<QLabel*> rotulos_;
+    int espaco_;
+};
+
 // The first column of the error log: the row's status image 15 pixels from the cell's left edge
 // (the image of files with errors for "ERRO", of files with advertences otherwise), then the text.
 class StatusLogDelegate : public QStyledItemDelegate {
@@ -394,9 +440,9 @@ void TFrmGeraOrdax::montaTela() {
     ProgTotal = new QProgressBar;
     LabRegAtu = new QLabel(QStringLiteral("Registro Atual"));
     ProgParcial = new QProgressBar;
-    lg->addWidget(LabArqATU);
+    lg->addWidget(new FaixaRotulos({LabArqATU}));
     lg->addWidget(ProgTotal);
-    lg->addWidget(LabRegAtu);
+    lg->addWidget(new FaixaRotulos({LabRegAtu}));
     lg->addWidget(ProgParcial);
     Label18 = new QLabel;
     Label19 = new QLabel;
@@ -462,9 +508,8 @@ void TFrmGeraOrdax::montaTela() {
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     BtnConfirma = new QPushButton(QStringLiteral("Confirmar"));
     BtnFechar = new QPushButton(QStringLiteral("Fechar"));
-    botoes->addWidget(LabContaErros);
-    botoes->addWidget(LabErroIgnorado);
-    botoes->addStretch();
+    // Spaced as the row's own layout spaces its items.
+    botoes->addWidget(new FaixaRotulos({LabContaErros, LabErroIgnorado}, raiz->spacing()), 1);
     botoes->addWidget(RzBitBtn1);
     botoes->addWidget(RzBitBtn2);
     botoes->addWidget(BtnConfirma);
@@ -775,10 +820,12 @@ void TFrmGeraOrdax::BtnConfirmaClick() {
     }
     executando_ = true;
     setProperty("tarefaEmAndamento", true);
+    qApp->installEventFilter(this);
     EntregaComTratamento([this, &escolhidas] {
         execucao_->BtnConfirmaClick(escolhidas);
         return true;
     });
+    qApp->removeEventFilter(this);
     executando_ = false;
     mostraPendente();
     setProperty("tarefaEmAndamento", false);
@@ -829,6 +876,10 @@ void TFrmGeraOrdax::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFrmGeraOrdax::eventFilter(QObject* watched, QEvent* event) {
+    // A box or window the run opens shows the progress as it stands, the file list among it.
+    if (event->type() == QEvent::Show && executando_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && watched != aguarde_.get())
+        mostraPendente();
     if (watched == ComboMes && event->type() == QEvent::FocusOut) ComboMesExit();
     if ((watched == Memo1 || watched == MemoSolucoes) && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
@@ -853,8 +904,9 @@ bool TFrmGeraOrdax::itemMarcado(int indice) const {
 }
 
 int TFrmGeraOrdax::adicionaLinhaArquivo(const QString& arquivo, const QString& tipoArquivo) {
+    listaAlterada();
     auto* item = new QTreeWidgetItem(lstArqs, {arquivo, tipoArquivo});
-    lstArqs->scrollToItem(item);
+    if (!pendente_.lista) lstArqs->scrollToItem(item);  // otherwise when the list is shown
     parcial_ = 0;
     pendente_.barras = true;
     // Between two files the window always takes its events: a "Fechar" pressed meanwhile stops
@@ -867,6 +919,7 @@ void TFrmGeraOrdax::completaLinhaArquivo(int linha, int linhas, const QDate& dat
                                          const QString& status) {
     QTreeWidgetItem* item = lstArqs->topLevelItem(linha);
     if (!item) return;
+    listaAlterada();
     item->setText(2, QString::number(linhas));
     item->setText(3, QLocale().toString(data, QLocale::ShortFormat));
     item->setText(4, tamanho);
@@ -876,11 +929,15 @@ void TFrmGeraOrdax::completaLinhaArquivo(int linha, int linhas, const QDate& dat
         fundo = QColor(0xFF, 0xE6, 0xE6);  // $E6E6FF is BGR
     else if (status.endsWith(QLatin1String("COM ADVERTÊNCIA!")))
         fundo = palette().button();
-    for (int c = 0; c < lstArqs->columnCount(); ++c) item->setBackground(c, fundo);
+    if (fundo != item->background(0))
+        for (int c = 0; c < lstArqs->columnCount(); ++c) item->setBackground(c, fundo);
 }
 
 void TFrmGeraOrdax::imagemLinhaArquivo(int linha, Imagem imagem) {
-    if (QTreeWidgetItem* item = lstArqs->topLevelItem(linha)) item->setIcon(0, iconeEstado(imagem));
+    if (QTreeWidgetItem* item = lstArqs->topLevelItem(linha)) {
+        listaAlterada();
+        item->setIcon(0, iconeEstado(imagem));
+    }
 }
 
 void TFrmGeraOrdax::arquivoAtual(const QString& texto) {
@@ -929,8 +986,23 @@ void TFrmGeraOrdax::mostraPendente() {
         ProgParcial->setRange(0, parcialMaximo_);
         ProgParcial->setValue(parcial_);
     }
+    if (std::exchange(pendente_.lista, false)) {
+        lstArqs->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        if (const int n = lstArqs->topLevelItemCount()) lstArqs->scrollToItem(lstArqs->topLevelItem(n - 1));
+        lstArqs->setUpdatesEnabled(true);
+    }
     // One paragraph per line, as when they were appended one by one.
     if (!pendente_.sql.isEmpty()) Memo1->appendPlainText(std::exchange(pendente_.sql, {}).join(u'\n'));
+}
+
+void TFrmGeraOrdax::listaAlterada() {
+    // Painted with the rest of the progress (mostraPendente), not at each row the run adds or fills.
+    if (!executando_ || pendente_.lista) return;
+    pendente_.lista = true;
+    lstArqs->setUpdatesEnabled(false);
+    // Fitting the columns measures the text of every row: done once when the list is shown, not
+    // at each cell the run fills.
+    lstArqs->header()->setSectionResizeMode(QHeaderView::Interactive);
 }
 
 void TFrmGeraOrdax::mensagem(const QString& texto) {
@@ -941,6 +1013,7 @@ void TFrmGeraOrdax::mensagem(const QString& texto) {
 void TFrmGeraOrdax::processaEventos() {
     const qint64 agora = relogio();
     if (ultimosEventos_ && agora - *ultimosEventos_ <= kEventosMs) return;
+    if (consultaDesde_ && agora - *consultaDesde_ >= kAguardeMs) mostraAguarde();
     if (!ultimaMostra_ || agora - *ultimaMostra_ > kMostraMs) mostraPendente();
     QApplication::processEvents();
     ultimosEventos_ = relogio();
@@ -956,19 +1029,22 @@ void TFrmGeraOrdax::aguardaConsulta(bool inicio) {
         });
     }
     if (!inicio) {
+        consultaDesde_.reset();
         escondeAguarde_->start();
         return;
     }
     escondeAguarde_->stop();
+    consultaDesde_ = relogio();
+}
+
+void TFrmGeraOrdax::mostraAguarde() {
     if (!aguarde_) {
         aguarde_ = std::make_unique<app::TfrmAguardeVista>(this);
         aguarde_->PROGRESS->setMaxValue(1);  // no gauge: the query tells no progress
     }
-    if (!aguarde_->isVisible()) {
-        mostraPendente();
-        aguarde_->show();
-        aguarde_->repaint();  // painted now: the query that follows lets no event through
-    }
+    if (aguarde_->isVisible()) return;
+    mostraPendente();
+    aguarde_->show();
 }
 
 void TFrmGeraOrdax::focaTipo() {

@@ -192,21 +192,28 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     bool mostrado_ = false;
     bool executando_ = false;
     bool fecharAoTerminar_ = false;
-    // The wait window over a query that cannot be split; hidden a moment after the query ends,
-    // so that a row of short queries does not make it blink.
+    // The wait window over a query that cannot be split: shown once the query has run for
+    // kAguardeMs (a quick one shows nothing), hidden a moment after the query ends, so that a row
+    // of short queries does not make it blink.
+    static constexpr qint64 kAguardeMs = 150;
     std::unique_ptr<app::TfrmAguardeVista> aguarde_;
     QTimer* escondeAguarde_ = nullptr;
+    std::optional<qint64> consultaDesde_;  // relogio when the running query began
+    void mostraAguarde();
 
     // What the run told the window since it last showed it: the labels, the bars and the queries
     // of the SQL tab reach their widgets a few times a second (kMostraMs) and whenever the run
-    // stops or asks something, so that a record costs no repainting, text layout or accessibility
-    // event; the window takes its events every kEventosMs between records.
+    // stops, asks something or opens a window, so that a record costs no repainting, text layout or accessibility
+    // event; the window takes its events every kEventosMs between records. The file list, whose
+    // rows the run adds and fills, is painted at the same pace.
     static constexpr qint64 kEventosMs = 40;
     static constexpr qint64 kMostraMs = 250;
     void mostraPendente();
+    void listaAlterada();
     struct Pendente {
         std::optional<QString> arquivo, registro, erros, duplicados;
         bool barras = false;
+        bool lista = false;
         QStringList sql;
     } pendente_;
     int parcial_ = 0, parcialMaximo_ = 1, total_ = 0, totalMaximo_ = 1;

@@ -1,4 +1,5 @@
 #include "export/frm_gera_ordax.h"
+#include "app/windows/aguarde_vista.h"
 #include "data/data_module.h"
 #include "export/parametros_kavro.h"
 #include "export/registros_cruzados.h"
@@ -7,10 +8,12 @@
 #include "run_fixture.h"
 #include "test_database.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,6 +70,18 @@ class FormTest : public ExportFixture {
         }
         form_->show();
         return *form_;
+    }
+
+    // Opens the window for a monthly run left unpacked, on the test's clock, with `gera` in place
+    // of the identification file's writer.
+    TFrmGeraOrdax& abreComIde(qint64& agora, std::function<void(ContextoGeracao&)> gera) {
+        TFrmGeraOrdax& f = abre();
+        f.sb->click();
+        f.CheckZipar->setChecked(false);
+        f.relogio = [&agora] { return agora; };
+        for (Escritor& e : f.execucao().escritoresMensais)
+            if (e.codigo == "IDE") e.gera = gera;
+        return f;
     }
 
     QPointer<TFrmGeraOrdax> form_;
@@ -189,31 +204,25 @@ TEST_F(FormTest, ClosingDuringTheRunWaitsForIt) {
 // per record; when the run ends they hold what the run told last, and the SQL tab every query in
 // order. The window's clock is the test's: every record takes a millisecond of it.
 TEST_F(FormTest, ALongFileIsShownAtAHumanRateWhileTheWindowKeepsAnswering) {
-    TFrmGeraOrdax& f = abre();
-    f.sb->click();
-    f.CheckZipar->setChecked(false);
     qint64 agora = 0;
-    f.relogio = [&agora] { return agora; };
     constexpr int kRegistros = 4000;
-    for (Escritor& e : f.execucao().escritoresMensais)
-        if (e.codigo == "IDE")
-            e.gera = [&agora](ContextoGeracao& c) {
-                GeraOrdax& k = c.kit;
-                k.NomeArquivo = "IDE";
-                if (!k.Criar_Arquivo()) return;
-                k.view().totalProgressoParcial(kRegistros);
-                for (int i = 1; i <= kRegistros; ++i) {
-                    k.RegistroAtual = QString::number(i);
-                    k.view().registroAtual("Registro " + k.RegistroAtual);
-                    k.view().adicionaSql(
-                        {"-- " + k.RegistroAtual, "SELECT " + k.RegistroAtual + " FROM RDB$DATABASE"});
-                    k.Grava_Linha("10" + k.Ret("N", QString::number(i), 6));
-                    ++agora;  // a record's own work
-                    k.view().avancaProgressoParcial();
-                    k.view().processaEventos();
-                }
-                k.Fechar_Arquivo(0);
-            };
+    TFrmGeraOrdax& f = abreComIde(agora, [&agora](ContextoGeracao& c) {
+        GeraOrdax& k = c.kit;
+        k.NomeArquivo = "IDE";
+        if (!k.Criar_Arquivo()) return;
+        k.view().totalProgressoParcial(kRegistros);
+        for (int i = 1; i <= kRegistros; ++i) {
+            k.RegistroAtual = QString::number(i);
+            k.view().registroAtual("Registro " + k.RegistroAtual);
+            k.view().adicionaSql(
+                {"-- " + k.RegistroAtual, "SELECT " + k.RegistroAtual + " FROM RDB$DATABASE"});
+            k.Grava_Linha("10" + k.Ret("N", QString::number(i), 6));
+            ++agora;  // a record's own work
+            k.view().avancaProgressoParcial();
+            k.view().processaEventos();
+        }
+        k.Fechar_Arquivo(0);
+    });
     int mudancasBarra = 0;
     QObject::connect(f.ProgParcial, &QProgressBar::valueChanged, [&] { ++mudancasBarra; });
     // Each turn of the event loop delivers the event posted at the last one: the clock of each turn.
@@ -243,6 +252,99 @@ TEST_F(FormTest, ALongFileIsShownAtAHumanRateWhileTheWindowKeepsAnswering) {
     for (int i = 1; i <= kRegistros; ++i)
         esperadas << "-- " + QString::number(i) << "SELECT " + QString::number(i) + " FROM RDB$DATABASE";
     EXPECT_EQ(sql.mid(sql.size() - esperadas.size()), esperadas);
+}
+
+namespace {
+
+// Counts the events of one type a widget receives.
+class ContaEventos : public QObject {
+  public:
+    ContaEventos(QObject* alvo, QEvent::Type tipo) : tipo_(tipo) { alvo->installEventFilter(this); }
+    int n = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == tipo_) ++n;
+        return false;
+    }
+
+  private:
+    QEvent::Type tipo_;
+};
+
+bool aguardeVisivel() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<app::TfrmAguardeVista*>(w) && w->isVisible()) return true;
+    return false;
+}
+
+}  // namespace
+
+// What the run tells the window reaches the screen at the window's pace: a file's new row waits
+// for it (the list is not repainted per row), a new progress text repaints its label alone (the
+// page is not laid out again, so the tab widget is not repainted whole), and a window the run
+// opens finds the progress as it stands.
+TEST_F(FormTest, TheRunReachesTheScreenAtTheWindowsPace) {
+    qint64 agora = 0;
+    bool listaAntes = true, listaDepois = false;
+    int pedidosDeLeiaute = -1;
+    QString rotuloSobACaixa;
+    TFrmGeraOrdax& f = abreComIde(agora, [&](ContextoGeracao& c) {
+        GeraOrdax& k = c.kit;
+        k.NomeArquivo = "IDE";
+        if (!k.Criar_Arquivo()) return;
+        listaAntes = form_->lstArqs->updatesEnabled();
+        // What the opening and the click left to lay out (the disabled choices) settles.
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        ContaEventos pedidos(form_->PageControl, QEvent::LayoutRequest);
+        for (int i = 1; i <= 10; ++i) {
+            k.view().registroAtual("Registro " + QString(i * 8, u'9'));
+            agora += 100;
+            k.view().processaEventos();
+        }
+        QCoreApplication::processEvents();
+        pedidosDeLeiaute = pedidos.n;
+        listaDepois = form_->lstArqs->updatesEnabled();
+        k.view().registroAtual("Antes da janela");
+        QWidget janela;
+        janela.show();
+        rotuloSobACaixa = form_->LabRegAtu->text();
+        k.Grava_Linha("10" + k.Ret("N", "1", 6));
+        k.Fechar_Arquivo(0);
+    });
+    f.BtnConfirma->click();
+
+    EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
+    EXPECT_FALSE(listaAntes);
+    EXPECT_TRUE(listaDepois);
+    EXPECT_EQ(pedidosDeLeiaute, 0);
+    EXPECT_EQ(rotuloSobACaixa, "Antes da janela");
+    // The run over: the list is live again and fits its columns to their contents.
+    EXPECT_TRUE(f.lstArqs->updatesEnabled());
+    EXPECT_EQ(f.lstArqs->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    ASSERT_EQ(f.lstArqs->topLevelItemCount(), 1);
+    EXPECT_EQ(f.lstArqs->topLevelItem(0)->text(0), "IDE.TXT");
+}
+
+// The wait window over a query the run cannot split shows once the query has lasted, not for
+// every quick one.
+TEST_F(FormTest, TheWaitWindowShowsOnlyForAQueryThatLasts) {
+    qint64 agora = 0;
+    std::vector<bool> visto;
+    TFrmGeraOrdax& f = abreComIde(agora, [&](ContextoGeracao& c) {
+        GeraOrdax& k = c.kit;
+        for (const int duracao : {100, 300}) {
+            k.view().aguardaConsulta(true);
+            for (int passado = 0; passado < duracao; passado += 50) {
+                agora += 50;
+                k.view().processaEventos();
+            }
+            visto.push_back(aguardeVisivel());
+            k.view().aguardaConsulta(false);
+        }
+    });
+    f.BtnConfirma->click();
+    EXPECT_EQ(visto, (std::vector<bool>{false, true}));
 }
 
 namespace {
