@@ -1,6 +1,7 @@
 // The whole export run on the demo municipality at several scales: the monthly set of one entity
 // and month and the annual set, through the run the export window starts (checks, analysis and
-// every writer), with a window stub that records what it is told. Prints per file its records,
+// every writer), with a window stub that records what it is told, each run in a program of its own
+// just started (as the window's run is). Prints per file its records,
 // bytes and time, the total, the longest stretch without processing events and the time isql-fb
 // needs for the writers' main queries alone (the raw read): every query a writer runs once in the
 // set, leaving out those it repeats per record (the same text with other values).
@@ -9,7 +10,8 @@
 // (bench_export_janela) on a virtual X display (xvfb-run -a), with the accessibility bridge off and
 // on, timed from "Confirmar" to the closing message; its longest stretch without events and its
 // peak resident memory. The last lines give the largest scale's figures of the real window beside
-// the stub's.
+// the stub's. The annual set, a tenth of a second, is run five times by each and compared by its
+// medians.
 //
 // Usage: bench_export [--scales 20,80] [--entity 1] [--months 11] [--base /tmp/bench-demo]
 //                     [--keep FOLDER] [--entities 1,2] [--files LQD,OPS] [--no-raw] [--no-window]
@@ -54,6 +56,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -193,6 +197,27 @@ struct ResultadoJanela {
     QString mensagem;  // the closing message
 };
 
+constexpr int kRepeticoesAnual = 5;
+
+// The run of median time among several, with the longest stretch without events and the peak
+// memory of them all.
+template <class R>
+R mediana(std::vector<R> runs) {
+    if (runs.empty()) return {};
+    qint64 parada = 0;
+    long pico = -1;
+    for (const R& r : runs) {
+        parada = std::max(parada, r.maiorParada);
+        if constexpr (requires { r.picoKb; }) pico = std::max(pico, r.picoKb);
+    }
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end(),
+                     [](const R& a, const R& b) { return a.ms < b.ms; });
+    R m = runs[runs.size() / 2];
+    m.maiorParada = parada;
+    if constexpr (requires { m.picoKb; }) m.picoKb = pico;
+    return m;
+}
+
 const char* const kMeses[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
                               "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
 
@@ -319,6 +344,37 @@ class Bancada {
                     r.ms / 1000.0, r.rawMs / 1000.0, r.maiorParada / 1000.0);
         std::fflush(stdout);
         return r;
+    }
+
+    // executa in a program of its own just started (this one with --stub-run), as the window's run
+    // is: a run in this process finds the database engine and the allocator warmed by the runs
+    // before it (five annual sets in one process went from 0.12 s to 0.08 s at scale 80), which no
+    // first click in the program does. Its report is printed here.
+    Resultado executaFora(int escala, int tipo, int empresa, int mes, const QString& rotulo) {
+        QStringList args = {QStringLiteral("--stub-run"),
+                            QStringLiteral("%1,%2,%3,%4,%5").arg(escala).arg(tipo).arg(empresa).arg(mes).arg(rotulo),
+                            QStringLiteral("--base"), base};
+        if (!guarda.isEmpty()) args << QStringLiteral("--keep") << guarda;
+        if (!raw) args << QStringLiteral("--no-raw");
+        if (!arquivos.isEmpty()) args << QStringLiteral("--files") << arquivos.join(u',');
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), args);
+        p.waitForFinished(-1);
+        std::optional<Resultado> r;
+        for (const QString& linha : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+            if (!linha.startsWith(QLatin1String("stub: "))) {
+                if (!linha.isEmpty()) std::printf("%s\n", qPrintable(linha));
+                continue;
+            }
+            const QStringList v = linha.mid(6).split(u' ');
+            if (v.size() == 4) r = Resultado{v[0].toLongLong(), v[1].toLongLong(), v[2].toLongLong(), v[3] == u'1'};
+        }
+        std::fflush(stdout);
+        if (!r)
+            throw std::runtime_error(
+                QStringLiteral("a execução do stub (%1, escala %2) não terminou").arg(rotulo).arg(escala).toStdString());
+        return *r;
     }
 
     // The same run from the program's own export window on a virtual X display (xvfb-run -a),
@@ -494,6 +550,8 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("files"), QStringLiteral("Só estes arquivos."), QStringLiteral("lista")});
     parser.addOption({QStringLiteral("no-raw"), QStringLiteral("Sem a leitura bruta.")});
     parser.addOption({QStringLiteral("no-window"), QStringLiteral("Sem a janela real (só o stub).")});
+    parser.addOption({QStringLiteral("stub-run"), QStringLiteral("Uma execução do stub (uso interno)."),
+                      QStringLiteral("escala,tipo,entidade,mês,rótulo")});
     parser.process(app);
 
     Bancada b;
@@ -506,6 +564,22 @@ int main(int argc, char* argv[]) {
     MostraJanelaAnalise() = [](const QStringList& linhas) {
         for (const QString& l : linhas) std::printf("  análise: %s\n", qPrintable(l));
     };
+
+    // One stub run for the process that started this one (executaFora).
+    if (parser.isSet(QStringLiteral("stub-run"))) {
+        const QStringList v = parser.value(QStringLiteral("stub-run")).split(u',');
+        if (v.size() != 5) return 2;
+        try {
+            const Resultado r = b.executa(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt(), v[4]);
+            std::printf("stub: %lld %lld %lld %d\n", static_cast<long long>(r.ms),
+                        static_cast<long long>(r.maiorParada), static_cast<long long>(r.rawMs), r.concluido ? 1 : 0);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "Erro: %s\n", e.what());
+            return 1;
+        }
+    }
 
     const QList<int> escalas = bench::listaInteiros(parser.value(QStringLiteral("scales")));
     QList<int> entidades = bench::listaInteiros(parser.value(QStringLiteral("entities")));
@@ -532,17 +606,27 @@ int main(int argc, char* argv[]) {
             for (int e : entidades)
                 for (int m : meses) {
                     const QString rotulo = QStringLiteral("e%1m%2").arg(e).arg(m);
-                    const Resultado r = b.executa(escala, 1, e, m, rotulo);
+                    const Resultado r = b.executaFora(escala, 1, e, m, rotulo);
                     if (e != entidades.first() || m != meses.last()) continue;
                     p.mensal = r;
                     if (comJanela)
                         for (bool acessivel : {false, true})
                             p.janelaMensal[acessivel] = b.janela(escala, 1, e, m, rotulo, acessivel);
                 }
-            p.anual = b.executa(escala, 0, 0, 0, QStringLiteral("anual"));
+            // The annual set lasts a tenth of a second: the stub and the window take turns
+            // kRepeticoesAnual times and their medians are compared.
+            std::vector<Resultado> anuais;
+            std::vector<ResultadoJanela> janelasAnuais[2];
+            for (int i = 0; i < kRepeticoesAnual; ++i) {
+                anuais.push_back(b.executaFora(escala, 0, 0, 0, QStringLiteral("anual")));
+                if (comJanela)
+                    for (bool acessivel : {false, true})
+                        janelasAnuais[acessivel].push_back(
+                            b.janela(escala, 0, 0, 0, QStringLiteral("anual"), acessivel));
+            }
+            p.anual = mediana(anuais);
             if (comJanela)
-                for (bool acessivel : {false, true})
-                    p.janelaAnual[acessivel] = b.janela(escala, 0, 0, 0, QStringLiteral("anual"), acessivel);
+                for (bool acessivel : {false, true}) p.janelaAnual[acessivel] = mediana(janelasAnuais[acessivel]);
             resultados.push_back(p);
         }
     } catch (const std::exception& e) {
@@ -555,7 +639,9 @@ int main(int argc, char* argv[]) {
     auto janelaMaisLenta = [](const ResultadoJanela(&j)[2]) { return j[0].ms >= j[1].ms ? j[0] : j[1]; };
     auto razao = [](qint64 a, qint64 b) { return a >= 0 && b > 0 ? double(a) / b : 0.0; };
     std::printf(
-        "\njanela real / stub, por escala (conjunto mensal, anual; acessibilidade desligada, ligada):\n");
+        "\njanela real / stub, por escala (conjunto mensal, anual em medianas de %d execuções; "
+        "acessibilidade desligada, ligada):\n",
+        kRepeticoesAnual);
     for (const PorEscala& p : resultados)
         std::printf("  escala %d: mensal %.2f, %.2f; anual %.2f, %.2f\n", p.escala,
                     razao(p.janelaMensal[0].ms, p.mensal.ms), razao(p.janelaMensal[1].ms, p.mensal.ms),
@@ -584,8 +670,8 @@ int main(int argc, char* argv[]) {
     std::printf("growth: %.2f\n", razao(jm.ms, jmMenor.ms));
     std::printf("longest stretch without events: %.3f s\n",
                 std::max(jm.maiorParada, ja.maiorParada) / 1000.0);
-    std::printf("annual set: %.2f s (stub %.2f s, window/stub %.2f)\n", ja.ms / 1000.0,
-                maior.anual.ms / 1000.0, razao(ja.ms, maior.anual.ms));
+    std::printf("annual set (medians of %d runs): %.2f s (stub %.2f s, window/stub %.2f)\n", kRepeticoesAnual,
+                ja.ms / 1000.0, maior.anual.ms / 1000.0, razao(ja.ms, maior.anual.ms));
     std::printf("peak resident memory: %.0f MB\n", pico / 1024.0);
     return 0;
 }
