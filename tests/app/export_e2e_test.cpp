@@ -66,6 +66,7 @@ TEST_F(ExportE2E, MonthlyAndAnnualSetsFromTheMainWindow) {
     f.PageControl->setCurrentIndex(int(JanelaGeracao::Aba::Saldos));
     foto(QStringLiteral("exportacao_erros_saldos.png"));
     f.PageControl->setCurrentIndex(0);
+    foto(QStringLiteral("exportacao_mensal_arquivos.png"));  // the file list as the run left it
 
     rodaAnual(f);
     // The annual run rebuilt the registers and has no balance file: the grid holds nothing of the
