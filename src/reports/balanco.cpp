@@ -387,7 +387,11 @@ report::ReportDef TFrmMen_Anexo_I::Secao(report::Report& r, const QString& pipel
     const double xValores = PosicaoColuna(l, CamposValor[0]).first;
     for (const QString& campo :
          {QStringLiteral("GRUPO"), QStringLiteral("GRUPO2"), QStringLiteral("GRUPO3")}) {
-        const QString grupo = AdicionaGrupo(def, campo).name;
+        report::GroupDef& g = AdicionaGrupo(def, campo);
+        // A balance block prints on one page with its total; the part before it, first on its
+        // section's page, flows over the pages as it needs.
+        g.keepTogether = campo == QLatin1String("GRUPO");
+        const QString grupo = g.name;
         const QString id = campo + sufixo;
         report::BandDef& cab = def.addBand(BandKind::GroupHeader, 5, grupo);
         cab.name = QStringLiteral("ppGroupHeader") + id;

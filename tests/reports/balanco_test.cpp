@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 // Readable failures of QString comparisons.
 void PrintTo(const QString& s, std::ostream* os) {
@@ -325,6 +326,36 @@ TEST_F(BalancoTest, JaneiroEDezembro) {
     EXPECT_TRUE(l.contains("04 | ADMINISTRACAO | 1.749,00 | 0,00 | 1.749,00")) << l.join('\n').toStdString();
     EXPECT_TRUE(l.contains("1100.00.00.00 | RECEITA TRIBUTARIA | 1.149,25 | 0,00 | 1.149,25"));
     EXPECT_TRUE(l.contains("BANCO CONTA MOVIMENTO | 4.799,00"));  // 10 April counted by 31 December
+}
+
+// However many lines come before it, the block of the balances brought forward prints on one page
+// with its total: its title, its six lines and "Total SALDOS DO EXERCÍCIO ANTERIOR" together.
+TEST_F(BalancoTest, BlocoDeSaldosNaPaginaDoSeuTotal) {
+    movimento();
+    const QString bloco = QStringLiteral("SALDOS DO EXERCÍCIO ANTERIOR");
+    const QString total = QStringLiteral("Total ") + bloco;
+    int receitaEmDuasPaginas = 0;
+    for (int ficha = 301; ficha <= 350; ++ficha) {
+        // One more deposit line above the block.
+        owner().execute(
+            QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, CODRE) VALUES (%1, 1, 'S', '2110.01')")
+                .arg(ficha));
+        owner().execute(
+            QStringLiteral("INSERT INTO RECEIT (NLANC, FICHA, DTLAN, VAREC) VALUES (%1, %1, '2025-03-10', 1)")
+                .arg(ficha));
+        CapturaRelatorios captura(*dm_);
+        ASSERT_TRUE(rodaRegistrado("TFrmMen_Anexo_I", captura));
+        ASSERT_EQ(captura.paginas().size(), 1u);
+        const report::PageModel& m = captura.paginas().back();
+        std::map<QString, std::set<int>> paginas;
+        for (int pg = 0; pg < m.pageCount(); ++pg)
+            for (const report::PageItem* i : m.textItems(pg))
+                if (i->text == bloco || i->text == total) paginas[i->text].insert(pg);
+        ASSERT_EQ(paginas[bloco].size(), 1u) << ficha;
+        EXPECT_EQ(paginas[bloco], paginas[total]) << ficha - 300 << " deposit lines";
+        if (m.pageCount() > 2) ++receitaEmDuasPaginas;
+    }
+    EXPECT_GT(receitaEmDuasPaginas, 0);
 }
 
 // A database without movement: both sections print with the commitments line, the six balance

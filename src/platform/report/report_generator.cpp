@@ -35,6 +35,7 @@ struct BandInstance {
     bool groupHeader = false;
     bool groupFooter = false;  // a group's totals: printed on the page of the group's last rows
     bool withRows = false;     // a summary: printed on the page of the last rows, never alone
+    int keep = 0;              // the block kept together it was placed with (0: none)
     std::vector<BandItem> items;
 };
 
@@ -184,6 +185,7 @@ class Paginator {
         a.detail = b.detail = inst.detail;
         a.groupHeader = b.groupHeader = inst.groupHeader;
         a.groupFooter = b.groupFooter = inst.groupFooter;
+        a.keep = b.keep = inst.keep;
         a.height = cut;
         double bHeight = std::max(0.0, inst.height - cut);
         for (const auto& bi : inst.items) {
@@ -268,6 +270,12 @@ class Paginator {
         while (k > 0 && !placed_[k - 1].inst.detail) --k;
         if (k > 0) --k;
         while (k > 0 && placed_[k - 1].inst.groupHeader) --k;
+        // A block kept together moves whole when something stays above it.
+        if (k < placed_.size() && placed_[k].inst.keep != 0) {
+            std::size_t start = k;
+            while (start > 0 && placed_[start - 1].inst.keep == placed_[k].inst.keep) --start;
+            if (start > 0) k = start;
+        }
         std::vector<BandInstance> moved;
         if (k > 0 && k < placed_.size()) {
             for (std::size_t i = k; i < placed_.size(); ++i) moved.push_back(std::move(placed_[i].inst));
@@ -323,13 +331,23 @@ class Paginator {
 
     void placeFlat(Block& b) {
         for (auto& e : b.entries) {
-            if (e.isBreak)
+            if (e.isBreak) {
                 requestNewPage();
-            else if (e.block)
+            } else if (e.block) {
                 placeFlat(*e.block);
-            else
+            } else {
+                if (e.inst.keep == 0) e.inst.keep = keep_;
                 place(std::move(e.inst));
+            }
         }
+    }
+
+    // A block that fits on the page: its bands remember it, so that they move on together.
+    void placeKept(Block& b) {
+        const bool outermost = keep_ == 0;
+        if (outermost) keep_ = ++keeps_;
+        placeFlat(b);
+        if (outermost) keep_ = 0;
     }
 
     void layoutBlock(Block& b) {
@@ -337,13 +355,13 @@ class Paginator {
         bool hasBreak = false;
         const double h = blockHeight(b, hasBreak);
         if (!hasBreak && h <= bottom() - y_ + kEps) {
-            placeFlat(b);
+            placeKept(b);
             return;
         }
         // Does not fit here: start on a fresh page; if it still does not fit, it flows on.
         if (!hasBreak && contentOnPage_) newPage();
         if (!hasBreak && h <= bottom() - y_ + kEps) {
-            placeFlat(b);
+            placeKept(b);
             return;
         }
         for (auto& e : b.entries) {
@@ -375,6 +393,8 @@ class Paginator {
     bool firstDetail_ = true;
     double y_ = 0;
     double bottom_ = 0;
+    int keep_ = 0;  // the block kept together being placed
+    int keeps_ = 0;
 };
 
 struct Shared {

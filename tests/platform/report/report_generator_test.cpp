@@ -651,23 +651,34 @@ TEST_F(GeneratorTest, SummaryStaysWithTheLastRows) {
 
 // A group's totals stay with the group's last rows as the summary does: when the footer does not fit
 // under them, the last row moves over with it, so the summary that follows never prints on a page
-// without rows.
+// without rows. A group kept together stays together: when the summary after it does not fit, the
+// whole group moves over with it, not only its last row.
 TEST_F(GeneratorTest, GroupTotalsStayWithTheLastRows) {
-    MemoryPipeline data({"N", "G"});
-    for (int i = 1; i <= 8; ++i) data.appendRow({QString::number(i), "A"});
-    pipelines.insert("dados", &data);
-    ReportDef def = a4();
-    def.pipeline = "dados";
-    def.addBand(BandKind::PageHeader, 10).elements.push_back(label("cab", "CABEÇALHO", 0, 0));
-    def.groups.push_back({"g", "G", {}, false, false});
-    def.addBand(BandKind::Detail, 30).elements.push_back(field("linha", "N", 0, 0));
-    def.addBand(BandKind::GroupFooter, 40, "g").elements.push_back(label("soma", "SOMA", 0, 0));
-    def.addBand(BandKind::Summary, 10).elements.push_back(label("total", "TOTAL", 0, 0));
-    const PageModel m = generate(def);
-    ASSERT_EQ(m.pageCount(), 2);
-    QStringList p1 = m.texts(0), p2 = m.texts(1);
-    p1.removeAll("CABEÇALHO");
-    p2.removeAll("CABEÇALHO");
-    EXPECT_EQ(p1, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
-    EXPECT_EQ(p2, (QStringList{"8", "SOMA", "TOTAL"}));
+    const struct {
+        bool keepTogether;
+        int rowsOfA;  // rows 1-8: the first in group A, the others in B
+        double footer;
+        QStringList page1, page2;
+    } cases[] = {{false, 8, 40, {"1", "2", "3", "4", "5", "6", "7"}, {"8", "SOMA", "TOTAL"}},
+                 {true, 4, 10, {"1", "2", "3", "4", "SOMA"}, {"5", "6", "7", "8", "SOMA", "TOTAL"}}};
+    for (const auto& c : cases) {
+        MemoryPipeline data({"N", "G"});
+        for (int i = 1; i <= 8; ++i) data.appendRow({QString::number(i), i <= c.rowsOfA ? "A" : "B"});
+        pipelines.insert("dados", &data);
+        ReportDef def = a4();
+        def.pipeline = "dados";
+        def.addBand(BandKind::PageHeader, 10).elements.push_back(label("cab", "CABEÇALHO", 0, 0));
+        def.groups.push_back({"g", "G", {}, c.keepTogether, false});
+        def.addBand(BandKind::Detail, 30).elements.push_back(field("linha", "N", 0, 0));
+        def.addBand(BandKind::GroupFooter, c.footer, "g").elements.push_back(label("soma", "SOMA", 0, 0));
+        def.addBand(BandKind::Summary, 10).elements.push_back(label("total", "TOTAL", 0, 0));
+        const PageModel m = generate(def);
+        ASSERT_EQ(m.pageCount(), 2) << c.keepTogether;
+        QStringList p1 = m.texts(0), p2 = m.texts(1);
+        p1.removeAll("CABEÇALHO");
+        p2.removeAll("CABEÇALHO");
+        EXPECT_EQ(p1, c.page1) << c.keepTogether;
+        EXPECT_EQ(p2, c.page2) << c.keepTogether;
+    }
 }
+
