@@ -131,7 +131,7 @@ const std::vector<Account> kAccounts = {
      "311201",
      "111110204",
      "001",
-     u"BB - FMS RECURSOS PRÓPRIOS",
+     u"BANCO DO BRASIL S/A - AG 1191 - FMS RECURSOS PRÓPRIOS - C/C 121037-1",
      u"FMS PRÓPRIOS",
      {{fonte::saude, 300000}}},
     {"3002",

@@ -646,9 +646,11 @@ LayoutAnexo layoutAnalise() {
     layout.nome = QStringLiteral("Relatorio");
     layout.pipeline = QStringLiteral("DbpAnalitico");
     layout.coresAlternadas = false;
-    layout.colunas = {Coluna(QStringLiteral("Código"), QStringLiteral("BALCO"), 18, {}, HAlign::Left, false,
-                             QStringLiteral("Contas")),
-                      Coluna(QStringLiteral("Nome da Conta"), QStringLiteral("NOME_CONTA"), 74)};
+    layout.colunas = {
+        Coluna(QStringLiteral("Código"), QStringLiteral("BALCO"), 18, {}, HAlign::Left, false,
+               QStringLiteral("Contas")),
+        // The account's title prints whole, wrapping in its column.
+        Coluna(QStringLiteral("Nome da Conta"), QStringLiteral("NOME_CONTA"), 74, {}, HAlign::Left, true)};
     const double largura = 32;
     const QString anteriores = QStringLiteral("Saldos Anteriores");
     const QString movimento = QStringLiteral("Movimento");

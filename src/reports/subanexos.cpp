@@ -506,6 +506,8 @@ void TFrmBalanceteTce::SpeedButton1Click() {
     ColunaAnexo conta;
     conta.titulo = QStringLiteral("Conta");
     conta.campo = QStringLiteral("NOME_CONTA");
+    // The account's code and title print whole: a long title wraps and its row grows.
+    conta.quebraLinha = true;
     report::PageSetup pagina;
     pagina.orientation = report::Orientation::Landscape;
     conta.largura = pagina.contentWidth() - 8 * largura;

@@ -2,11 +2,17 @@
 // prints them for the whole municipality: in every month the analytic and the synthetic form of
 // each sum the same journal, so their totals are the same; the budgetary system's entries of the
 // month debit what they credit; the money accounts of the financial system end the month with what
-// the bank ledger holds; and the financial system's analytic form of March, one account per bank
-// account, creditor, consignation and transfer owed, runs over several pages.
+// the bank ledger holds; the financial system's analytic form of March, one account per bank
+// account, creditor, consignation and transfer owed, runs over several pages; and every account
+// prints its code and its whole title.
 
+#include "posicoes_pdf.h"
 #include "relatorios_fixture.h"
 #include "reports/itens_anexos.h"
+
+#include "platform/report/pdf_exporter.h"
+
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -38,7 +44,8 @@ class BalancetesDemoTest : public DespachanteFixture {
         ctx.dm = dm_.get();
     }
 
-    Balancete imprime(const char* classe, int mes, bool analitico) {
+    // The pages of one trial balance of the month, in the form chosen.
+    std::optional<report::PageModel> paginas(const char* classe, int mes, bool analitico) {
         EscolhaAnexos e;
         e.textoMes = QString::fromUtf8(kMeses[mes - 1]);
         e.exercicio = QStringLiteral("2025");
@@ -47,12 +54,18 @@ class BalancetesDemoTest : public DespachanteFixture {
         this->mes(0, kMeses[mes - 1]);
         dialogs.answer(analitico ? ui::mrYes : ui::mrNo);
         CapturaRelatorios captura(*dm_);
-        Balancete b;
         if (!rodaRegistrado(classe, captura) || captura.paginas().size() != 1) {
             ADD_FAILURE() << classe << " month " << mes << ": " << captura.paginas().size() << " reports";
-            return b;
+            return std::nullopt;
         }
-        const report::PageModel& m = captura.paginas().front();
+        return captura.paginas().front();
+    }
+
+    Balancete imprime(const char* classe, int mes, bool analitico) {
+        Balancete b;
+        const std::optional<report::PageModel> modelo = paginas(classe, mes, analitico);
+        if (!modelo) return b;
+        const report::PageModel& m = *modelo;
         b.paginas = m.pageCount();
         for (int pg = 0; pg < m.pageCount(); ++pg) {
             int nestaPagina = 0;
@@ -105,4 +118,53 @@ TEST_F(BalancetesDemoTest, AnaliticoFinanceiroDeMarcoOcupaVariasPaginas) {
     const Balancete b = imprime("TFrmPrest_Anexo_II", 3, true);
     EXPECT_GE(b.paginasComContas, 3) << b.contas << " accounts";
     EXPECT_GE(b.contas, 80);
+}
+
+// Every account of both trial balances, in both forms, prints its code and its whole title as the
+// court chart holds it, read back from the PDF: a long title (the health fund's bank account, which
+// ends with its account number) wraps in the account column instead of losing its end.
+TEST_F(BalancetesDemoTest, ContasComTituloInteiro) {
+    std::map<QString, QString> titulos;
+    for (const QVariantList& r : owner().queryAll(QStringLiteral("SELECT BALCO, TITCO FROM CONPLA_TCE")))
+        titulos[r[0].toString().trimmed()] = r[1].toString().simplified();
+    const double pontos = 72 / 25.4;
+    QTemporaryDir pasta;
+    int contas = 0, emDuasLinhas = 0;
+    bool contaBancaria = false;  // the bank account titled with its agency and account number
+    for (const char* classe : {"TFrmPrest_Anexo_II", "TFrmPrest_Anexo_III"})
+        for (const int mes : {3, 12})
+            for (const bool analitico : {true, false}) {
+                const std::string onde = std::string(classe) + " month " + std::to_string(mes) +
+                                         (analitico ? " analytic" : " synthetic");
+                const std::optional<report::PageModel> m = paginas(classe, mes, analitico);
+                ASSERT_TRUE(m) << onde;
+                const QString pdf = pasta.filePath(QStringLiteral("balancete.pdf"));
+                report::writePdf(*m, pdf);
+                const std::vector<posicoes::PaginaPdf> lidas = posicoes::LePaginas(pdf);
+                ASSERT_EQ(static_cast<int>(lidas.size()), m->pageCount()) << onde;
+                for (int pg = 0; pg < m->pageCount(); ++pg)
+                    for (const report::PageItem* i : m->textItems(pg)) {
+                        if (i->name != QLatin1String("ppCampoNOME_CONTA")) continue;
+                        // The words inside the account's cell, line by line.
+                        const QRectF celula(i->rect.topLeft() * pontos, i->rect.bottomRight() * pontos);
+                        std::map<std::pair<long, double>, QString> palavras;
+                        for (const posicoes::Palavra& w : lidas[static_cast<std::size_t>(pg)].palavras)
+                            if (celula.contains(w.caixa.center()))
+                                palavras[{std::lround(w.caixa.top()), w.caixa.left()}] = w.texto;
+                        QStringList impresso;
+                        for (const auto& [posicao, texto] : palavras) impresso << texto;
+                        const QString codigo = impresso.value(0);
+                        ASSERT_TRUE(titulos.count(codigo))
+                            << onde << ": " << impresso.join(u' ').toStdString();
+                        EXPECT_EQ(impresso.join(u' ').toStdString(),
+                                  (codigo + QStringLiteral(" - ") + titulos[codigo]).toStdString())
+                            << onde << ", page " << pg + 1;
+                        ++contas;
+                        if (i->lines().size() > 1) ++emDuasLinhas;
+                        contaBancaria = contaBancaria || titulos[codigo].contains(QLatin1String(" - C/C "));
+                    }
+            }
+    EXPECT_GT(contas, 100);
+    EXPECT_GT(emDuasLinhas, 0);
+    EXPECT_TRUE(contaBancaria);
 }

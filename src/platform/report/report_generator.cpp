@@ -148,6 +148,7 @@ class Paginator {
         }
         BandInstance c;
         if (src && src->columnHeader(c)) placeRaw(c);
+        room_ = bottom_ - y_;
         contentOnPage_ = false;
         firstDetail_ = true;
     }
@@ -241,7 +242,10 @@ class Paginator {
                 moveLastRowsOver();
                 continue;
             }
-            if (splittable(inst) && rem > 0) {
+            // A row whose text wrapped moves whole to the next page when it fits there: its lines
+            // are split only when they are longer than a page.
+            const bool wholeRow = inst.detail && contentOnPage_ && inst.height <= room_ + kEps;
+            if (splittable(inst) && rem > 0 && !wholeRow) {
                 auto [head, tail] = split(inst, rem);
                 if (head.height > kEps && !head.items.empty()) {
                     placeRaw(head);
@@ -393,7 +397,8 @@ class Paginator {
     bool firstDetail_ = true;
     double y_ = 0;
     double bottom_ = 0;
-    int keep_ = 0;  // the block kept together being placed
+    double room_ = 0;  // what the last page started had under its headers
+    int keep_ = 0;     // the block kept together being placed
     int keeps_ = 0;
 };
 

@@ -682,3 +682,26 @@ TEST_F(GeneratorTest, GroupTotalsStayWithTheLastRows) {
     }
 }
 
+// A row whose text wrapped is not split over two pages: when it does not fit under the rows above
+// it, the whole row moves to the next page (its lines are split only when longer than a page).
+TEST_F(GeneratorTest, WrappedRowMovesWholeToTheNextPage) {
+    const QString longo =
+        QStringLiteral("BANCO DO BRASIL S/A - AG 1191 - FUNDO MUNICIPAL DE SAÚDE - C/C 121037-1");
+    MemoryPipeline data({"T"});
+    for (int i = 1; i <= 27; ++i) data.appendRow({QStringLiteral("linha %1").arg(i)});
+    data.appendRow({longo});
+    pipelines.insert("dados", &data);
+    ReportDef def = a4();
+    def.pipeline = "dados";
+    ElementDef texto = field("texto", "T", 0, 0);
+    texto.kind = ElementKind::FieldMemo;
+    texto.stretch = true;
+    def.addBand(BandKind::Detail, 10).elements.push_back(texto);
+    const PageModel m = generate(def);
+    ASSERT_EQ(m.pageCount(), 2);
+    EXPECT_EQ(m.texts(0).size(), 27);
+    const PageItem* ultima = m.findText(1, "texto");
+    ASSERT_NE(ultima, nullptr);
+    EXPECT_GT(ultima->lines().size(), 1);
+    EXPECT_EQ(ultima->lines().join(u' '), longo);
+}
