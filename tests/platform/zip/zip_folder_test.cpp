@@ -169,3 +169,29 @@ TEST(ZipFiles, LeftoversOfAKilledPackingAreRemoved) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               (QStringList{".outro-oculto", "BALANCETE_10.ZIP", "IDE.TXT"}));
 }
+
+// Regular files only: a symbolic link standing where a file to pack is expected (to a file outside
+// the folder, or to a file of the folder) is never followed; the error names it and no archive is
+// written.
+TEST(ZipFiles, ALinkIsNeverFollowed) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(dir.filePath("segredo.txt"), "o que o link aponta");
+    ASSERT_TRUE(QFile::link(dir.filePath("segredo.txt"), folder + "/SUP012325.doc"));
+    ASSERT_TRUE(QFile::link(folder + "/IDE.TXT", folder + "/LEI.doc"));
+    for (const char* link : {"SUP012325.doc", "LEI.doc"}) {
+        SCOPED_TRACE(link);
+        try {
+            zipper::zipFiles(folder, {"IDE.TXT", link}, folder + "/BALANCETE_03.ZIP");
+            ADD_FAILURE() << "compactou o link";
+        } catch (const zipper::ZipError& e) {
+            EXPECT_EQ(e.message().toStdString(),
+                      (folder + "/" + link +
+                       " é um link simbólico (atalho), não um arquivo, e não foi compactado: ponha na pasta o "
+                       "próprio arquivo no lugar do link")
+                          .toStdString());
+        }
+        EXPECT_FALSE(QFile::exists(folder + "/BALANCETE_03.ZIP"));
+    }
+}
