@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 void put(const QString& path, const QByteArray& data) {
@@ -96,17 +93,13 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A process that takes the folder's packing lock and dies without letting it go, as a program
-// killed while it packs.
+// A process of its own that takes the folder's packing lock and dies without letting it go, as a
+// program killed while it packs.
 bool travaEMorre(const QString& folder) {
-    const pid_t filho = fork();
-    if (filho == 0) {
-        QLockFile trava(folder + "/.ordax-zip.lock");
-        _exit(trava.tryLock(0) ? 0 : 1);
-    }
-    int estado = 0;
-    return filho > 0 && waitpid(filho, &estado, 0) == filho && WIFEXITED(estado) &&
-           WEXITSTATUS(estado) == 0 && QFile::exists(folder + "/.ordax-zip.lock");
+    QProcess filho;
+    filho.start(ZIP_TRAVA_E_MORRE, {folder + "/.ordax-zip.lock"});
+    return filho.waitForFinished(30000) && filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0 &&
+           QFile::exists(folder + "/.ordax-zip.lock");
 }
 
 }  // namespace
