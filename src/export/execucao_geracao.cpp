@@ -363,7 +363,29 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
 }
 
 QStringList ExecucaoGeracao::ArquivosAZipar() const {
-    return kit_.NomesArquivos + kit_.DocumentosAnexos;
+    QStringList arquivos = kit_.NomesArquivos + kit_.DocumentosAnexos;
+    QSet<QString> listados;
+    for (const QString& a : arquivos) listados.insert(QDir::cleanPath(QFileInfo(a).absoluteFilePath()));
+    QStringList codigos;
+    for (const auto* escritores : {&EscritoresAnuais(), &EscritoresMensais()})
+        for (const Escritor& e : *escritores) codigos << QRegularExpression::escape(e.codigo);
+    codigos.removeDuplicates();
+    // A set's file of any period (REC0325.TXT, AMP2025.TXT, IDE.TXT).
+    const QRegularExpression arquivoTribunal(
+        QStringLiteral("^(%1)(\\d{4})?\\.TXT$").arg(codigos.join(u'|')), QRegularExpression::CaseInsensitiveOption);
+    // Word's and editors' work files, the system's folder files.
+    const QRegularExpression trabalho(QStringLiteral("^~|~$|\\.(tmp|bak|lock)$|^(thumbs\\.db|desktop\\.ini)$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    const QDir pasta(kit_.PastaArquivos);
+    QStringList outros = pasta.entryList(QDir::Files | QDir::System, QDir::Name);
+    for (const QString& nome : std::as_const(outros)) {
+        if (nome.startsWith(u'.') || nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
+            arquivoTribunal.match(nome).hasMatch() || trabalho.match(nome).hasMatch())
+            continue;
+        const QString caminho = pasta.filePath(nome);
+        if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath()))) arquivos << caminho;
+    }
+    return arquivos;
 }
 
 bool ExecucaoGeracao::Zipar(const QString& Nome) {

@@ -52,11 +52,13 @@ class ExecucaoGeracao {
     Resultado BtnConfirmaClick(const OpcoesGeracao& opcoes);
 
     // Packs into PastaArquivos + Nome + ".ZIP" this run's text files, each only while it is byte
-    // for byte what the run closed, and the law documents its writers found (ArquivosAZipar).
+    // for byte what the run closed, and every document the user placed in the folder (ArquivosAZipar).
     // True when the archive was written, otherwise the reason is in erroZip().
     bool Zipar(const QString& Nome);
-    // What the archive packs: this run's text files in their order and the law documents its
-    // writers found.
+    // What the archive packs: this run's text files in their order, the law documents its writers
+    // found, then the folder's other files by name, leaving out the court files of other periods
+    // (a set's file code with or without a period, not written by this run), hidden and work files
+    // and the archives.
     QStringList ArquivosAZipar() const;
     const QString& erroZip() const { return erroZip_; }
     void LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA);

@@ -818,17 +818,24 @@ TEST_F(RunTest, AFolderThatRefusesTheHoldOrTheArchiveIsToldAsTheFolders) {
     EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
 }
 
-// The archive holds the files this run wrote for its set and nothing else of the folder: another
-// month's files (one cut short by a run that was killed), a file of the user's and a law document
-// no writer of this run asked for stay out, and on disk. What a packing killed midway left behind
-// is gone.
-TEST_F(RunTest, TheArchiveHoldsThisRunsFilesOnly) {
-    QDir().mkpath(pasta());
+// The archive holds the files this run wrote for its set and every document the user placed in the
+// folder, whether a writer of the run asked for it or not. Other periods' court files (one cut short
+// by a run that was killed, one of this month that this run did not write, names in any case),
+// hidden and work files and other archives stay out, and on disk. What a packing killed midway left
+// behind is gone.
+TEST_F(RunTest, TheArchiveHoldsThisRunsFilesAndTheUsersDocuments) {
     const std::map<QString, QByteArray> alheios = {
         {"OPS1125.TXT", "10ORDEM DE NOVEMBRO SEM O REGISTRO 99\r\n"},
         {"REC1125.TXT", "99                    000001\r\n"},
+        {"uoc0325.txt", "10UOC DE UMA GERAÇÃO ANTERIOR\r\n"},
+        {"AMP2025.TXT", "10AÇÕES DO PPA\r\n"},
+        {"BALANCETE_02.ZIP", "PK\x03\x04 remessa de fevereiro"},
+        {".oculto", "do sistema"},
+        {"~$P012325.doc", "trava do editor"},
+        {"oficio.doc.tmp", "cópia de trabalho do editor"},
         {"anotacoes.txt", "lembrar de enviar"},
         {"SUP012325.doc", "lei de outro mês"},
+        {"LEI 12-2025.pdf", "%PDF lei"},
     };
     coloca(alheios);
     for (const char* sobra : {".ordax-zip-BALANCETE_11.ZIP.Xa91Qz", ".ordax-zip-BALANCETE_11.ZIP"}) {
@@ -836,24 +843,32 @@ TEST_F(RunTest, TheArchiveHoldsThisRunsFilesOnly) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 arquivo compactado pela metade");
     }
+    const QStringList esperados = {"IDE.TXT", "REC0325.TXT", "LEI 12-2025.pdf", "SUP012325.doc", "anotacoes.txt"};
 
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
     QStringList nomes;
-    for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) nomes << e.name;
-    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT"}));
+    for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) {
+        nomes << e.name;
+        if (alheios.count(e.name)) {
+            EXPECT_EQ(e.data, alheios.at(e.name)) << e.name.toStdString();
+        }
+    }
+    EXPECT_EQ(nomes, esperados);
     for (const auto& [nome, bytes] : alheios) EXPECT_EQ(lido(pasta() + nome), bytes) << nome.toStdString();
     QStringList naPasta = QDir(pasta()).entryList(QDir::Files | QDir::Hidden);
+    QStringList ficam = {"BALANCETE_03.ZIP"};
+    for (const auto& [nome, bytes] : alheios) ficam << nome;
     naPasta.sort();
-    EXPECT_EQ(naPasta, (QStringList{"BALANCETE_03.ZIP", "OPS1125.TXT", "REC1125.TXT", "SUP012325.doc",
-                                    "anotacoes.txt"}));
+    ficam.sort();
+    EXPECT_EQ(naPasta, ficam);
 
-    // A law document that a writer of the run found beside its file goes in with it.
+    // A law document that a writer of the run found beside its file comes right after the files.
     recAnexa("SUP012325.doc");
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     nomes.clear();
     for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) nomes << e.name;
-    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT", "SUP012325.doc"}));
+    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT", "SUP012325.doc", "LEI 12-2025.pdf", "anotacoes.txt"}));
     EXPECT_EQ(lido(pasta() + "SUP012325.doc"), "lei de outro mês");  // the user's document stays
 }
 
