@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace {
@@ -85,6 +86,8 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         janela_.habilitaConfirmar(true);
         janela_.habilitaZipar(true);
     };
+    // The output folder is let go whichever way the run ends, after the file in hand was closed.
+    const auto soltaPasta = qScopeGuard([this] { posse_.reset(); });
     LeituraSemTravar leitura(kit_, dm_.Conexao);
     // Whichever way the run ends, the data module's datasets it used are left at rest for the
     // next run and the other screens.
@@ -359,19 +362,69 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
     encerra();
 }
 
+QStringList ExecucaoGeracao::ArquivosAZipar() const {
+    QStringList arquivos = kit_.NomesArquivos + kit_.DocumentosAnexos;
+    QSet<QString> listados;
+    for (const QString& a : arquivos) listados.insert(QDir::cleanPath(QFileInfo(a).absoluteFilePath()));
+    QStringList codigos;
+    for (const auto* escritores : {&EscritoresAnuais(), &EscritoresMensais()})
+        for (const Escritor& e : *escritores) codigos << QRegularExpression::escape(e.codigo);
+    codigos.removeDuplicates();
+    // A set's file of any period (REC0325.TXT, AMP2025.TXT, IDE.TXT).
+    const QRegularExpression arquivoTribunal(
+        QStringLiteral("^(%1)(\\d{4})?\\.TXT$").arg(codigos.join(u'|')), QRegularExpression::CaseInsensitiveOption);
+    // Word's and editors' work files, the system's folder files.
+    const QRegularExpression trabalho(QStringLiteral("^~|~$|\\.(tmp|bak|lock)$|^(thumbs\\.db|desktop\\.ini)$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    const QDir pasta(kit_.PastaArquivos);
+    QStringList outros = pasta.entryList(QDir::Files | QDir::System, QDir::Name);
+    for (const QString& nome : std::as_const(outros)) {
+        if (nome.startsWith(u'.') || nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
+            arquivoTribunal.match(nome).hasMatch() || trabalho.match(nome).hasMatch())
+            continue;
+        const QString caminho = pasta.filePath(nome);
+        if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath()))) arquivos << caminho;
+    }
+    return arquivos;
+}
+
 bool ExecucaoGeracao::Zipar(const QString& Nome) {
     const QString arquivo = kit_.PastaArquivos + Nome + QStringLiteral(".ZIP");
     erroZip_.clear();
-    try {
-        // This run's files alone, each closed whole, and the law documents its writers found:
-        // another month's files, a file cut short by an earlier run and anything else the
-        // folder holds stay out.
-        zipper::zipFiles(kit_.PastaArquivos, kit_.NomesArquivos + kit_.DocumentosAnexos, arquivo);
-        return true;
-    } catch (const zipper::ZipError& e) {
-        erroZip_ = e.message();
+    if (posse_ && !posse_->valida()) {
+        erroZip_ = QStringLiteral(
+                       "A pasta %1 deixou de estar reservada a esta geração (outra estação a tomou): os "
+                       "arquivos gravados podem ter sido alterados. Gere os arquivos novamente.")
+                       .arg(kit_.PastaArquivos);
         return false;
     }
+    QHash<QString, zipper::Expected> gravados;
+    for (auto it = kit_.ArquivosGravados.cbegin(); it != kit_.ArquivosGravados.cend(); ++it)
+        gravados.insert(QDir::cleanPath(QFileInfo(it.key()).absoluteFilePath()),
+                        {it.value().tamanho, it.value().crc32});
+    try {
+        zipper::zipFiles(kit_.PastaArquivos, ArquivosAZipar(), arquivo, gravados);
+        return true;
+    } catch (const zipper::ZipError& e) {
+        // A folder that refuses the archive says why, as the writers' files do.
+        erroZip_ = e.systemError() == 0
+                       ? e.message()
+                       : QStringLiteral("Não foi possível gravar na pasta %1: %2.")
+                             .arg(e.path(), ErroGravacaoArquivo::Motivo(e.systemError(), e.message()));
+        return false;
+    }
+}
+
+bool ExecucaoGeracao::tomaPasta() {
+    posse_ = std::make_unique<PossePasta>(kit_.PastaArquivos);
+    if (posse_->toma()) return true;
+    const PossePasta::Dono ocupante = posse_->ocupante();
+    posse_.reset();
+    aviso(PossePasta::mensagemOcupada(kit_.PastaArquivos, ocupante));
+    janela_.habilitaConfirmar(true);
+    janela_.habilitaZipar(true);
+    janela_.limpaRotulosProgresso();
+    return false;
 }
 
 ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
@@ -430,6 +483,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     kit_.ZiparArquivos = o.zipar;
     kit_.NomesArquivos.clear();
     kit_.DocumentosAnexos.clear();
+    kit_.ArquivosGravados.clear();
     QFile::remove(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")));
     QFile::remove(arquivoPrograma(QStringLiteral("CHAVE_LNC.XML")));
     registros_->Cria_Chave_Lnc();
@@ -442,6 +496,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
         kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("PPA_LDO_LOA/");
         kit_.TipoArquivo = QStringLiteral("PPA_LDO_LOA");
         QDir().mkpath(kit_.PastaArquivos);
+        if (!tomaPasta()) return Resultado::Parado;
         zipper::removeLeftovers(kit_.PastaArquivos);
         executaEscritores(escritoresAnuais, contexto);
         if (kit_.GeracaoCancelada) return encerraCancelada();
@@ -457,6 +512,8 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
             }
         }
         QDir().mkpath(kit_.PastaArquivos);
+        // Nothing of the folder is written or removed before the run holds it.
+        if (!tomaPasta()) return Resultado::Parado;
         // What a packing cut short by the end of the program left behind.
         zipper::removeLeftovers(kit_.PastaArquivos);
         bool rateiosEmOrdem = false;

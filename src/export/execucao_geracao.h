@@ -4,6 +4,7 @@
 #include "export/gera_ordax.h"
 #include "export/janela_geracao.h"
 #include "export/opcoes_geracao.h"
+#include "export/posse_pasta.h"
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
 
@@ -50,10 +51,15 @@ class ExecucaoGeracao {
     // shows no outcome.
     Resultado BtnConfirmaClick(const OpcoesGeracao& opcoes);
 
-    // Packs the files of this run (its text files closed whole and the law documents its writers
-    // found) into PastaArquivos + Nome + ".ZIP"; nothing else of the folder goes in. True when the
-    // archive was written, otherwise the reason is in erroZip().
+    // Packs into PastaArquivos + Nome + ".ZIP" this run's text files, each only while it is byte
+    // for byte what the run closed, and every document the user placed in the folder (ArquivosAZipar).
+    // True when the archive was written, otherwise the reason is in erroZip().
     bool Zipar(const QString& Nome);
+    // What the archive packs: this run's text files in their order, the law documents its writers
+    // found, then the folder's other files by name, leaving out the court files of other periods
+    // (a set's file code with or without a period, not written by this run), hidden and work files
+    // and the archives.
+    QStringList ArquivosAZipar() const;
     const QString& erroZip() const { return erroZip_; }
     void LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA);
 
@@ -70,6 +76,8 @@ class ExecucaoGeracao {
     void executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto);
     void finaliza(const OpcoesGeracao& opcoes, bool zipado);
     Resultado encerraCancelada();
+    // Takes the hold on PastaArquivos; false (the user told who holds it) when another run has it.
+    bool tomaPasta();
     void salvaLog();
     bool existeLinha(const QString& sql);
     QString arquivoPrograma(const QString& nome) const;
@@ -81,6 +89,7 @@ class ExecucaoGeracao {
     std::unique_ptr<ValidadoresTce> validadores_;
     std::unique_ptr<RegistrosCruzados> registros_;
     QString erroZip_;
+    std::unique_ptr<PossePasta> posse_;  // on PastaArquivos while the run writes there
 };
 
 inline constexpr const char* kTituloAplicacao = "TCE/MS - ORDAX";

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <zlib.h>
+
 #include <stdexcept>
 
 namespace {
@@ -145,6 +147,7 @@ bool GeraOrdax::Criar_Arquivo() {
     if (f->exists() && !f->remove()) falha(errno);
     if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) falha(errno);
     arquivo_ = std::move(f);
+    gravado_ = {};
     pendente_.resize(0);
     pendente_.reserve(kBlocoGravacao + 4096);
     desdeGravacao_.start();
@@ -157,6 +160,9 @@ void GeraOrdax::descarrega() {
     errno = 0;
     const qint64 gravados = arquivo_->write(pendente_);
     const int erro = errno;
+    gravado_.crc32 = quint32(crc32_z(gravado_.crc32, reinterpret_cast<const Bytef*>(pendente_.constData()),
+                                     size_t(tamanho)));
+    gravado_.tamanho += tamanho;
     pendente_.resize(0);
     desdeGravacao_.start();
     if (gravados != tamanho) falhaArquivo(*arquivo_, erro);
@@ -269,6 +275,7 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
         descarrega();
         arquivo_->close();
         arquivo_.reset();
+        ArquivosGravados.insert(caminho, gravado_);
     }
     if (ZiparArquivos) NomesArquivos << caminho;
 

@@ -93,6 +93,13 @@ class GeraOrdax {
     // run's archive with its text files (full paths, each once).
     QStringList DocumentosAnexos;
     void AnexaDocumento(const QString& caminho);
+    // Size and CRC-32 of every file of the run closed whole, by its path: the archive packs a
+    // file only while it is, byte for byte, what the run wrote.
+    struct Gravado {
+        qint64 tamanho = 0;
+        quint32 crc32 = 0;
+    };
+    QHash<QString, Gravado> ArquivosGravados;
 
     // ---- record kit
     bool Criar_Arquivo();
@@ -170,6 +177,7 @@ class GeraOrdax {
     int linhaLista_ = -1;
     static constexpr qsizetype kBlocoGravacao = 64 * 1024;
     QByteArray pendente_;
+    Gravado gravado_;  // of the file in hand, as handed to the system
     QElapsedTimer desdeGravacao_;
     bool interrompido_ = false;  // "Fechar" ended the walk of the file in hand
     // How long each record type's query took last, by file and record type.

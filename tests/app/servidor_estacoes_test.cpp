@@ -1,10 +1,15 @@
-// Two workstations on the test server at once, one exporting, the other saving a registration.
+// Two workstations on the test server at once: one exporting while the other saves a registration,
+// or confirms the same set into the same output folder.
 #include "export_e2e_fixture.h"
+#include "export/posse_pasta.h"
 #include "registration/responsaveis.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <map>
 
 // Two workstations on the test server: while one writes the monthly set, the other saves a
 // responsible person; the export completes and the save is kept.
@@ -50,6 +55,100 @@ TEST_F(ExportE2E, ServidorExportsWhileAnotherWorkstationSaves) {
     EXPECT_EQ(textosMostrados(),
               QStringList{QString::fromUtf8("Concluido com Sucesso, porem, existem Arquivos Gerados com Advertências!")});
     cadastro.close();
+    janela_.reset();
+    dm_->Conexao.disconnect();
+}
+
+namespace {
+
+std::map<QString, QByteArray> entradas(const QString& arquivo) {
+    std::map<QString, QByteArray> r;
+    for (const zipper::Entry& e : zipper::readArchive(arquivo)) r[e.name] = e.data;
+    return r;
+}
+
+}  // namespace
+
+// Two workstations on one output folder (a shared folder, as an accounting office keeps its court
+// files), both on the test server: while this one writes March's set, the other, a program of its
+// own in a program folder of its own, confirms the same set into the same folder, at the first
+// file, in the middle and at the last files of this run (this run waits there until the other has
+// been answered or has begun writing). The other is refused before it writes anything, naming this
+// workstation; this run ends as it ends alone, its archive holding the same bytes.
+TEST_F(ExportE2E, ServidorSecondWorkstationOnTheSameFolderIsRefused) {
+    const auto servidor = testsupport::servidorCompartilhado();
+    if (!servidor) ORDAX_SEM_SERVIDOR(testsupport::kSemServidor);
+    writeIni("Ano=2025\r\nServidor=" + *servidor + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + base() +
+             "\r\nDiretorio_Servidor=" + base() + "\r\n");
+    const QString progB = base() + "ESTACAO_B/";
+    ASSERT_TRUE(QDir().mkpath(progB));
+    for (const QString& nome : QDir(prog()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(prog() + nome, progB + nome)) << nome.toStdString();
+    const QString estacaoB = progB + "ordax_estacao";
+    ASSERT_TRUE(QFile::copy(ORDAX_ESTACAO, estacaoB));
+    QFile::setPermissions(estacaoB, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    TFrmGeraOrdax* aberta = abreExportacao();
+    ASSERT_NE(aberta, nullptr);
+    TFrmGeraOrdax& f = *aberta;
+    const QString zip = saida_ + "BALANCETE/BALANCETE_03.ZIP";
+    rodaMensal(f);
+    const QStringList sozinha = textosMostrados();
+    ASSERT_TRUE(QFile::exists(zip)) << sozinha.join(" | ").toStdString();
+    const auto referencia = entradas(zip);
+    const int total = f.lstArqs->topLevelItemCount();
+    ASSERT_GT(total, 10);
+
+    for (const int k : {1, total / 2, total - 1}) {
+        SCOPED_TRACE(k);
+        const QString pronta = base() + "estacao_b_pronta", gatilho = base() + "estacao_b_gatilho";
+        QFile::remove(pronta);
+        QFile::remove(gatilho);
+        QProcess b;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ORDAX_ROTEIRO_SAIDA", saida_);
+        env.insert("ORDAX_ESTACAO_PRONTA", pronta);
+        env.insert("ORDAX_ESTACAO_GATILHO", gatilho);
+        b.setProcessEnvironment(env);
+        b.start(estacaoB, {});
+        ASSERT_TRUE(b.waitForStarted(30000));
+        QByteArray saidaB;
+        while (!QFile::exists(pronta) && !b.waitForFinished(20)) saidaB += b.readAllStandardOutput();
+        ASSERT_TRUE(QFile::exists(pronta)) << saidaB.toStdString() << b.readAllStandardError().toStdString();
+
+        bool disparado = false, limpa = false;  // the list of the run before is cleared first
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            limpa = limpa || f.lstArqs->topLevelItemCount() == 0;
+            if (disparado || !limpa || f.lstArqs->topLevelItemCount() < k) return;
+            disparado = true;
+            QFile(gatilho).open(QIODevice::WriteOnly);
+            // This run stands still until the other has been answered or writes.
+            while (!saidaB.contains("CAIXA") && !saidaB.contains("ESCREVENDO") &&
+                   b.state() != QProcess::NotRunning) {
+                b.waitForReadyRead(100);
+                saidaB += b.readAllStandardOutput();
+            }
+        });
+        vigia.start(0);
+        dialogs.clear();
+        rodaMensal(f);
+        vigia.stop();
+        ASSERT_TRUE(disparado);
+        b.waitForFinished(600000);
+        saidaB += b.readAllStandardOutput();
+        const std::string outra = saidaB.toStdString();
+        EXPECT_TRUE(saidaB.contains("FIM")) << outra;
+        EXPECT_FALSE(saidaB.contains("ESCREVENDO")) << outra;
+        EXPECT_TRUE(QString::fromUtf8(saidaB).contains(
+            "CAIXA Atenção: A pasta \"" + saida_ + "BALANCETE/\" está sendo usada por outra geração de arquivos: "
+            "|  | Estação: " + PossePasta::estacaoAtual() + " | Usuário: "))
+            << outra;
+        EXPECT_EQ(textosMostrados(), sozinha);
+        EXPECT_TRUE(entradas(zip) == referencia);
+        EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/.ordax-posse"));
+    }
     janela_.reset();
     dm_->Conexao.disconnect();
 }

@@ -1,6 +1,6 @@
-// The archives of the demo municipality's sets: each holds the files its run wrote and the law
+// The archives of the demo municipality's sets: each holds the files its run wrote, the law
 // documents its writers asked for and found in the folder, whatever the case of their names, and
-// nothing else the folder holds.
+// every other document the user placed there; another period's court file stays out.
 
 #include "demo_fixture.h"
 #include "platform/zip/zip_folder.h"
@@ -31,8 +31,9 @@ class DemoArquivoCompactadoTest : public DemoRunFixture {
     }
 
     // Runs the set twice: without its law documents, which names them, and with them placed (the
-    // first one's name in capitals, as a user may save it) beside another set's file and a file of
-    // the user's. The archive holds the run's files in their order and the documents.
+    // first one's name in capitals, as a user may save it) beside another period's file, a law
+    // document no writer asks for and a file of the user's. The archive holds the run's files in
+    // their order, then the documents and the user's files.
     void confere(const QString& pasta, const QString& arquivo,
                  const std::function<ExecucaoGeracao::Resultado(bool zipar)>& roda) {
         ASSERT_EQ(roda(false), ExecucaoGeracao::Resultado::Concluido);
@@ -52,6 +53,7 @@ class DemoArquivoCompactadoTest : public DemoRunFixture {
                                                        {"SUP999999.doc", "lei que nenhum escritor pediu"},
                                                        {"oficio.txt", "anotação do usuário"}};
         for (const auto& [nome, bytes] : alheios) grava(p + nome, bytes);
+        colocados << "SUP999999.doc" << "oficio.txt";
 
         dialogs_.clear();
         ASSERT_EQ(roda(true), ExecucaoGeracao::Resultado::Concluido);
@@ -63,7 +65,7 @@ class DemoArquivoCompactadoTest : public DemoRunFixture {
         colocados.sort();
         EXPECT_EQ(docs, colocados);
         for (const auto& [nome, bytes] : alheios) EXPECT_EQ(leArquivoExportado(p + nome), bytes);
-        // The run's text files went into the archive; the documents stay with the user.
+        // The run's text files went into the archive; the documents and files of the user stay.
         for (const QString& e : escritos) EXPECT_FALSE(QFile::exists(p + e)) << e.toStdString();
         for (const QString& d : colocados) EXPECT_TRUE(QFile::exists(p + d)) << d.toStdString();
     }

@@ -2,6 +2,7 @@
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "export/parametros_kavro.h"
+#include "export/posse_pasta.h"
 #include "firebird_server.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/scripted_dialogs.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -179,6 +181,24 @@ class RunTest : public ExportFixture {
         f.close();
         zipper::zipFolder(d.path(), pasta() + "BALANCETE_03.ZIP");
         return lido(pasta() + "BALANCETE_03.ZIP");
+    }
+    // REC finds the law document `nome` beside its file.
+    void recAnexa(const QString& nome) {
+        for (Escritor& e : run_->escritoresMensais)
+            if (e.codigo == "REC")
+                e.gera = [nome](ContextoGeracao& c) {
+                    escritorSimples(c, "REC", false);
+                    c.kit.AnexaDocumento(c.kit.PastaArquivos + nome);
+                };
+    }
+    // Files of others placed in the month's folder.
+    void coloca(const std::map<QString, QByteArray>& arquivos) {
+        QDir().mkpath(pasta());
+        for (const auto& [nome, bytes] : arquivos) {
+            QFile f(pasta() + nome);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
     }
     static QByteArray lido(const QString& arquivo) {
         QFile f(arquivo);
@@ -621,52 +641,258 @@ TEST_F(RunTest, AnArchiveThatCannotBeWrittenKeepsTheFilesAndTheOldArchive) {
     EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
 }
 
-// The archive holds the files this run wrote for its set and nothing else of the folder: another
-// month's files (one cut short by a run that was killed), a file of the user's and a law document
-// no writer of this run asked for stay out, and on disk. What a packing killed midway left behind
-// is gone.
-TEST_F(RunTest, TheArchiveHoldsThisRunsFilesOnly) {
+namespace {
+
+// A hold file as a run of `estacao` (process `processo`) left it, renewed `renovadaHa` ago.
+QByteArray posseDe(const QString& estacao, qint64 processo, qint64 renovadaHaMs) {
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    return PossePasta::texto({estacao, "contador2", processo, agora.addSecs(-3600), agora.addMSecs(-renovadaHaMs),
+                              "posse-de-outra-geracao"});
+}
+
+// A process of this machine that has ended: its id names no process.
+qint64 processoEncerrado() {
+    QProcess p;
+    p.start("true", {});
+    if (!p.waitForStarted()) return 0;
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
+}  // namespace
+
+// A second run that finds the folder held by another run (of this machine or another one) is
+// refused before it writes or removes anything, naming who holds it; a hold whose run is gone (its
+// process ended on this machine, or not renewed for five minutes on another one) is taken over.
+TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
+    const QString aqui = PossePasta::estacaoAtual();
+    const struct {
+        const char* caso;
+        QByteArray posse;
+        bool recusada;
+    } casos[] = {
+        {"outra estação, renovada agora", posseDe("ESTACAO-B", 4242, 0), true},
+        {"outra estação, renovada há 4 minutos", posseDe("ESTACAO-B", 4242, 4 * 60 * 1000), true},
+        {"esta estação, processo vivo", posseDe(aqui, qint64(::getppid()), 60 * 60 * 1000), true},
+        {"outra estação, sem renovar há 6 minutos", posseDe("ESTACAO-B", 4242, 6 * 60 * 1000), false},
+        {"esta estação, processo encerrado", posseDe(aqui, processoEncerrado(), 0), false},
+        {"esta estação, este processo sem tê-la", posseDe(aqui, qint64(::getpid()), 0), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta()).removeRecursively();
+        const QByteArray bom = arquivoBom();
+        const std::map<QString, QByteArray> daOutra = {
+            {".ordax-posse", c.posse},
+            {"IDE.TXT", "10IDE DA OUTRA GERACAO\r\n"},
+            {"REC0325.TXT", "10REC DA OUTRA GERACAO PELA METADE"},
+            {".ordax-zip-BALANCETE_03.ZIP", "PK\x03\x04 sendo compactado pela outra geração"},
+        };
+        coloca(daOutra);
+        dialogs_.clear();
+        janela_.rows.clear();
+        const auto resultado = run_->BtnConfirmaClick(opcoes_);
+        EXPECT_TRUE(janela_.confirmar);
+        if (c.recusada) {
+            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Parado);
+            ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+            EXPECT_EQ(dialogs_.last().caption, "Atenção");
+            const QString t = dialogs_.last().text;
+            const PossePasta::Dono dono = *PossePasta::le(pasta());
+            EXPECT_TRUE(t.startsWith("A pasta \"" + pasta() + "\" está sendo usada por outra geração de arquivos:"))
+                << t.toStdString();
+            EXPECT_TRUE(t.contains("Estação: " + dono.estacao + "\rUsuário: contador2\rDesde: " +
+                                   dono.desde.toLocalTime().toString("dd/MM/yyyy HH:mm:ss") + "\r"))
+                << t.toStdString();
+            EXPECT_TRUE(t.contains("Aguarde o término daquela geração")) << t.toStdString();
+            EXPECT_TRUE(janela_.rows.empty());
+            for (const auto& [nome, bytes] : daOutra) EXPECT_EQ(lido(pasta() + nome), bytes) << nome.toStdString();
+            EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+            QStringList naPasta = QDir(pasta()).entryList(QDir::Files | QDir::Hidden);
+            EXPECT_EQ(naPasta.size(), int(daOutra.size()) + 1) << naPasta.join(", ").toStdString();
+        } else {
+            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
+            EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
+        }
+    }
+}
+
+// While the run writes, the folder's hold names this workstation, its user and this process.
+TEST_F(RunTest, TheRunHoldsItsFolderWhileItWrites) {
+    std::optional<PossePasta::Dono> vista;
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC")
+            e.gera = [&vista](ContextoGeracao& c) {
+                vista = PossePasta::le(c.kit.PastaArquivos);
+                escritorSimples(c, "REC", false);
+            };
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    ASSERT_TRUE(vista.has_value());
+    EXPECT_EQ(vista->estacao, PossePasta::estacaoAtual());
+    EXPECT_EQ(vista->processo, qint64(::getpid()));
+    EXPECT_FALSE(vista->usuario.isEmpty());
+    EXPECT_LE(vista->desde.secsTo(QDateTime::currentDateTimeUtc()), 60);
+    EXPECT_FALSE(PossePasta::le(pasta()).has_value());
+}
+
+// A file of the run changed after the run closed it (another program wrote it over, with other
+// bytes of the same size or another size) is not packed: the run says which file and never
+// "Sucesso", the archive of the earlier run stays and the text files stay on disk.
+TEST_F(RunTest, AFileChangedAfterTheRunClosedItIsNotPacked) {
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+    } casos[] = {{"outro tamanho", "10IDE DE OUTRA GERACAO\r\n"}, {"mesmo tamanho", "109047000009\r\n"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray bom = arquivoBom();
+        for (Escritor& e : run_->escritoresMensais)
+            if (e.codigo == "REC")
+                e.gera = [bytes = c.bytes](ContextoGeracao& k) {
+                    escritorSimples(k, "REC", false);
+                    QFile f(k.kit.PastaArquivos + "IDE.TXT");
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                    f.write(bytes);
+                };
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+        for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+        ASSERT_FALSE(dialogs_.shown().empty());
+        const QString t = dialogs_.last().text;
+        EXPECT_TRUE(t.startsWith("Não foi possível zipar os arquivos!!\r")) << t.toStdString();
+        EXPECT_TRUE(t.contains("O arquivo " + pasta() + "IDE.TXT não é mais o que esta geração gravou"))
+            << t.toStdString();
+        EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+        EXPECT_EQ(lido(pasta() + "IDE.TXT"), c.bytes);
+        EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
+    }
+}
+
+// A folder that refuses the hold when the run starts, or the archive when the run packs (made so
+// for real: the immutable flag stops root too), is told as the folder's fault, naming it.
+TEST_F(RunTest, AFolderThatRefusesTheHoldOrTheArchiveIsToldAsTheFolders) {
     QDir().mkpath(pasta());
+    {
+        ASSERT_TRUE(Imutavel(pasta(), true)) << "sem suporte ao atributo imutável";
+        const auto libera = qScopeGuard([this] { Imutavel(pasta(), false); });
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+        EXPECT_EQ(dialogs_.last().caption, "ERRO");
+        EXPECT_EQ(dialogs_.last().text.toStdString(),
+                  ("Não foi possível gravar o arquivo \"" + pasta() +
+                   ".ordax-posse\": sem permissão de gravação na pasta.\r\rGeração interrompida!")
+                      .toStdString());
+        EXPECT_TRUE(janela_.rows.empty());
+    }
+    // After the last file, before the packing.
+    bool imutavel = false;
+    const auto libera = qScopeGuard([&] {
+        if (imutavel) Imutavel(pasta(), false);
+    });
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC")
+            e.gera = [&](ContextoGeracao& k) {
+                escritorSimples(k, "REC", false);
+                imutavel = Imutavel(pasta(), true);
+            };
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    ASSERT_TRUE(imutavel);
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_EQ(dialogs_.last().text.toStdString(),
+              ("Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\rNão foi "
+               "possível gravar na pasta " +
+               saida_ + "BALANCETE: sem permissão de gravação na pasta.")
+                  .toStdString());
+    EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
+    // The hold that could not be removed from the read-only folder is taken over by the next run.
+    Imutavel(pasta(), false);
+    imutavel = false;
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC") e.gera = [](ContextoGeracao& k) { escritorSimples(k, "REC", false); };
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+}
+
+// The archive holds the files this run wrote for its set and every document the user placed in the
+// folder, whether a writer of the run asked for it or not. Other periods' court files (one cut short
+// by a run that was killed, one of this month that this run did not write, names in any case),
+// hidden and work files and other archives stay out, and on disk. What a packing killed midway left
+// behind is gone.
+TEST_F(RunTest, TheArchiveHoldsThisRunsFilesAndTheUsersDocuments) {
     const std::map<QString, QByteArray> alheios = {
         {"OPS1125.TXT", "10ORDEM DE NOVEMBRO SEM O REGISTRO 99\r\n"},
         {"REC1125.TXT", "99                    000001\r\n"},
+        {"uoc0325.txt", "10UOC DE UMA GERAÇÃO ANTERIOR\r\n"},
+        {"AMP2025.TXT", "10AÇÕES DO PPA\r\n"},
+        {"BALANCETE_02.ZIP", "PK\x03\x04 remessa de fevereiro"},
+        {".oculto", "do sistema"},
+        {"~$P012325.doc", "trava do editor"},
+        {"oficio.doc.tmp", "cópia de trabalho do editor"},
         {"anotacoes.txt", "lembrar de enviar"},
         {"SUP012325.doc", "lei de outro mês"},
+        {"LEI 12-2025.pdf", "%PDF lei"},
     };
-    for (const auto& [nome, bytes] : alheios) {
-        QFile f(pasta() + nome);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    coloca(alheios);
     for (const char* sobra : {".ordax-zip-BALANCETE_11.ZIP.Xa91Qz", ".ordax-zip-BALANCETE_11.ZIP"}) {
         QFile f(pasta() + sobra);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 arquivo compactado pela metade");
     }
+    const QStringList esperados = {"IDE.TXT", "REC0325.TXT", "LEI 12-2025.pdf", "SUP012325.doc", "anotacoes.txt"};
 
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
     QStringList nomes;
-    for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) nomes << e.name;
-    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT"}));
+    for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) {
+        nomes << e.name;
+        if (alheios.count(e.name)) {
+            EXPECT_EQ(e.data, alheios.at(e.name)) << e.name.toStdString();
+        }
+    }
+    EXPECT_EQ(nomes, esperados);
     for (const auto& [nome, bytes] : alheios) EXPECT_EQ(lido(pasta() + nome), bytes) << nome.toStdString();
     QStringList naPasta = QDir(pasta()).entryList(QDir::Files | QDir::Hidden);
+    QStringList ficam = {"BALANCETE_03.ZIP"};
+    for (const auto& [nome, bytes] : alheios) ficam << nome;
     naPasta.sort();
-    EXPECT_EQ(naPasta, (QStringList{"BALANCETE_03.ZIP", "OPS1125.TXT", "REC1125.TXT", "SUP012325.doc",
-                                    "anotacoes.txt"}));
+    ficam.sort();
+    EXPECT_EQ(naPasta, ficam);
 
-    // A law document that a writer of the run found beside its file goes in with it.
-    for (Escritor& e : run_->escritoresMensais)
-        if (e.codigo == "REC")
-            e.gera = [](ContextoGeracao& c) {
-                escritorSimples(c, "REC", false);
-                c.kit.AnexaDocumento(c.kit.PastaArquivos + "SUP012325.doc");
-            };
+    // A law document that a writer of the run found beside its file comes right after the files.
+    recAnexa("SUP012325.doc");
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     nomes.clear();
     for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) nomes << e.name;
-    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT", "SUP012325.doc"}));
+    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT", "SUP012325.doc", "LEI 12-2025.pdf", "anotacoes.txt"}));
     EXPECT_EQ(lido(pasta() + "SUP012325.doc"), "lei de outro mês");  // the user's document stays
+}
+
+// A symbolic link where a writer finds the law document it asks for is not followed: the run
+// names it, packs nothing and never says "Sucesso"; what the link points to goes nowhere.
+TEST_F(RunTest, ALinkInPlaceOfALawDocumentIsToldAndNotPacked) {
+    const QByteArray bom = arquivoBom();
+    QTemporaryDir fora;
+    QFile segredo(fora.filePath("senhas.txt"));
+    ASSERT_TRUE(segredo.open(QIODevice::WriteOnly));
+    segredo.write("o que o link aponta");
+    segredo.close();
+    ASSERT_TRUE(QFile::link(segredo.fileName(), pasta() + "SUP012325.doc"));
+    recAnexa("SUP012325.doc");
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_EQ(dialogs_.last().text.toStdString(),
+              ("Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\r" + pasta() +
+               "SUP012325.doc é um link simbólico (atalho), não um arquivo, e não foi compactado: ponha na "
+               "pasta o próprio arquivo no lugar do link")
+                  .toStdString());
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+    EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
 }
 
 // The end of a run that found faults: errors, or advertences only.
@@ -781,4 +1007,21 @@ TEST(ParametrosKavro, RoundTripAndDefaults) {
     const ParametrosKavro r = ParametrosKavro::Le(file);
     EXPECT_EQ(r.COMBOTIPO, 1);
     EXPECT_TRUE(r.CHECKZIPAR);
+}
+
+// Two holds of one folder in one process, as two export windows would take it: the second is refused
+// with the first's holder until the first lets it go.
+TEST(PossePastaTest, ASecondHoldIsRefusedUntilTheFirstIsLetGo) {
+    QTemporaryDir dir;
+    PossePasta primeira(dir.path()), segunda(dir.path());
+    ASSERT_TRUE(primeira.toma());
+    EXPECT_TRUE(primeira.valida());
+    EXPECT_FALSE(segunda.toma());
+    EXPECT_EQ(segunda.ocupante().processo, qint64(::getpid()));
+    EXPECT_EQ(segunda.ocupante().estacao, PossePasta::estacaoAtual());
+    primeira.libera();
+    EXPECT_FALSE(QFile::exists(dir.filePath(".ordax-posse")));
+    ASSERT_TRUE(segunda.toma());
+    EXPECT_FALSE(primeira.valida());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".ordax-posse"});
 }

@@ -9,7 +9,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zipper {
 namespace {
@@ -36,6 +42,64 @@ int removeLeftoversLocked(const QString& folder) {
     for (const QString& name : names)
         if (dir.remove(name)) ++removed;
     return removed;
+}
+
+int systemError(zip_error_t* e) {
+    return zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0;
+}
+
+// Why `folder` refuses a new file: the system error of creating and filling a probe in it (the
+// probe carries the temporary files' prefix, so a probe left behind goes as their leftovers do);
+// 0 when it takes one.
+int folderError(const QString& folder) {
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(
+        QLatin1String(kPrefixoTemporario) + QStringLiteral("sonda-") + QString::number(::getpid())));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    const QByteArray block(4096, '\0');
+    int error = 0;
+    if (::write(fd, block.constData(), size_t(block.size())) != block.size()) error = errno ? errno : ENOSPC;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return error;
+}
+
+QString linkMessage(const QString& path) {
+    return QStringLiteral(
+               "%1 é um link simbólico (atalho), não um arquivo, e não foi compactado: ponha na pasta o "
+               "próprio arquivo no lugar do link")
+        .arg(path);
+}
+
+// Every file of `names` listed in `expected` went into the archive `temp` as it was written.
+void checkPacked(const QString& temp, const QDir& base, const QStringList& names,
+                 const QHash<QString, Expected>& expected) {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(temp).constData(), ZIP_RDONLY, &error);
+    if (!z) throw ZipError(QStringLiteral("Não foi possível conferir o arquivo compactado %1").arg(temp));
+    for (const QString& name : names) {
+        const QString path = QDir::cleanPath(base.absoluteFilePath(name));
+        const auto e = expected.constFind(path);
+        if (e == expected.constEnd()) continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const zip_int64_t index = zip_name_locate(z, name.toUtf8().constData(), 0);
+        const bool ok = index >= 0 && zip_stat_index(z, zip_uint64_t(index), 0, &st) == 0 &&
+                        zip_uint64_t(e->size) == st.size && e->crc32 == st.crc;
+        if (!ok) {
+            const qint64 packed = index >= 0 ? qint64(st.size) : -1;
+            zip_discard(z);
+            throw ZipError(QStringLiteral("O arquivo %1 não é mais o que esta geração gravou (%2 bytes "
+                                          "gravados, %3 bytes lidos para compactar): outro programa ou "
+                                          "outra estação gravou nele depois. O arquivo compactado não foi "
+                                          "gravado")
+                               .arg(base.filePath(name))
+                               .arg(e->size)
+                               .arg(packed));
+        }
+    }
+    zip_discard(z);
 }
 
 }  // namespace
@@ -67,7 +131,8 @@ int removeLeftovers(const QString& folder) {
     return removeLeftoversLocked(folder);
 }
 
-QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive) {
+QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive,
+                     const QHash<QString, Expected>& expected) {
     const QDir base(folder);
     if (!base.exists()) throw ZipError(QStringLiteral("Pasta a compactar não existe: %1").arg(folder));
     if (files.isEmpty()) throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(folder));
@@ -75,17 +140,26 @@ QStringList zipFiles(const QString& folder, const QStringList& files, const QStr
     const QString archiveFolder = QFileInfo(archive).absolutePath();
     QLockFile lock(lockPath(archiveFolder));
     lock.setStaleLockTime(kLockAntigoMs);
-    if (!lock.tryLock(60000))
-        throw ZipError(
-            QStringLiteral("Outro arquivo compactado está sendo gravado em %1").arg(archiveFolder));
+    if (!lock.tryLock(60000)) {
+        // Taken by another packing, or refused by the folder itself.
+        if (lock.error() == QLockFile::LockFailedError)
+            throw ZipError(
+                QStringLiteral("Outro arquivo compactado está sendo gravado em %1").arg(archiveFolder));
+        throw ZipError(QStringLiteral("Não foi possível gravar na pasta %1").arg(archiveFolder),
+                       folderError(archiveFolder), archiveFolder);
+    }
     removeLeftoversLocked(archiveFolder);
 
     QStringList names;
     for (const QString& f : files) {
         const QString name = QDir::cleanPath(base.relativeFilePath(base.absoluteFilePath(f)));
-        if (name.startsWith(QLatin1String("../")) || !QFileInfo(base.filePath(name)).isFile())
-            throw ZipError(QStringLiteral("Não foi possível ler %1 para compactar: arquivo inexistente")
-                               .arg(base.filePath(name)));
+        const QString path = base.filePath(name);
+        struct stat st {};
+        if (name.startsWith(QLatin1String("../")) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            throw ZipError(QStringLiteral("Não foi possível ler %1 para compactar: arquivo inexistente").arg(path));
+        if (S_ISLNK(st.st_mode)) throw ZipError(linkMessage(path));
+        if (!S_ISREG(st.st_mode))
+            throw ZipError(QStringLiteral("%1 não é um arquivo comum e não foi compactado").arg(path));
         names << name;
     }
 
@@ -99,17 +173,27 @@ QStringList zipFiles(const QString& folder, const QStringList& files, const QStr
         zip_error_init_with_code(&e, error);
         const QString msg = QString::fromLocal8Bit(zip_error_strerror(&e));
         zip_error_fini(&e);
-        throw ZipError(
-            QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(archive, msg));
+        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(archive, msg),
+                       folderError(archiveFolder), archiveFolder);
     }
     for (const QString& name : names) {
-        const QByteArray path = QFile::encodeName(base.filePath(name));
-        zip_source_t* src = zip_source_file(z, path.constData(), 0, -1);
+        const QString path = base.filePath(name);
+        // Opened here, never through a link that took the file's place since it was looked at.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        const bool link = fd < 0 && errno == ELOOP;
+        FILE* fp = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+        zip_source_t* src = fp ? zip_source_filep(z, fp, 0, -1) : nullptr;
         if (!src) {
-            const QString msg = zipMessage(z);
+            const QString msg = link ? linkMessage(path)
+                                : QStringLiteral("Não foi possível ler %1 para compactar: %2")
+                                      .arg(path, fp ? zipMessage(z) : QString::fromLocal8Bit(std::strerror(errno)));
+            if (fp)
+                std::fclose(fp);
+            else if (fd >= 0)
+                ::close(fd);
             zip_discard(z);
-            throw ZipError(
-                QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(base.filePath(name), msg));
+            throw ZipError(msg);
         }
         const zip_int64_t index =
             zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
@@ -123,15 +207,27 @@ QStringList zipFiles(const QString& folder, const QStringList& files, const QStr
     }
     if (zip_close(z) != 0) {
         const QString msg = zipMessage(z);
+        const int sistema = systemError(zip_get_error(z));
         zip_discard(z);
         removeLeftoversLocked(archiveFolder);
         throw ZipError(
-            QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(archive, msg));
+            QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(archive, msg),
+            sistema ? sistema : folderError(archiveFolder), archiveFolder);
+    }
+    if (!expected.isEmpty()) {
+        try {
+            checkPacked(temp, base, names, expected);
+        } catch (...) {
+            QFile::remove(temp);
+            throw;
+        }
     }
     // One rename puts the new archive over the old one: there is never a moment without either.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archive).constData()) != 0) {
+        const int sistema = errno;
         QFile::remove(temp);
-        throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1").arg(archive));
+        throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1").arg(archive),
+                       sistema == EACCES || sistema == EPERM || sistema == EROFS ? sistema : 0, archiveFolder);
     }
     return names;
 }

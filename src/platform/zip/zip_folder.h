@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,12 +10,23 @@ namespace zipper {
 
 class ZipError : public std::runtime_error {
   public:
-    explicit ZipError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit ZipError(const QString& message, int systemError = 0, const QString& path = QString())
+        : std::runtime_error(message.toStdString()), message_(message), systemError_(systemError), path_(path) {}
     const QString& message() const { return message_; }
+    // When the folder refused a write (errno, e.g. EACCES, EROFS, ENOSPC): the error and the folder.
+    int systemError() const { return systemError_; }
+    const QString& path() const { return path_; }
 
   private:
     QString message_;
+    int systemError_ = 0;
+    QString path_;
+};
+
+// What a file held when its writer closed it; the archive packs it only if it still holds that.
+struct Expected {
+    qint64 size = 0;
+    quint32 crc32 = 0;
 };
 
 // Packs every file of `folder` and its sub-folders into `archive` (Deflate), entries named by
@@ -26,8 +38,12 @@ QStringList zipFolder(const QString& folder, const QString& archive);
 
 // Packs the given files of `folder` (paths relative to it, or absolute paths inside it) into
 // `archive` (Deflate), entries named by their path below the folder, in the order given; nothing
-// else of the folder goes in. Written as zipFolder writes. A file that is missing raises ZipError.
-QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive);
+// else of the folder goes in. Written as zipFolder writes. Regular files only: a file that is
+// missing, or a symbolic link or anything else in its place, raises ZipError naming it (a link is
+// never followed). A file listed in `expected` (by its absolute path) whose packed bytes differ in
+// size or CRC-32 from what is expected raises ZipError naming it; the archive is then not written.
+QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive,
+                     const QHash<QString, Expected>& expected = {});
 
 // Prefix of the hidden temporary files an archive is written under in its folder
 // (".ordax-zip-" + archive name, and the library's own names after it).

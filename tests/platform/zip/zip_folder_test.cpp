@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
 void put(const QString& path, const QByteArray& data) {
@@ -96,17 +93,13 @@ QByteArray bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A process that takes the folder's packing lock and dies without letting it go, as a program
-// killed while it packs.
+// A process of its own that takes the folder's packing lock and dies without letting it go, as a
+// program killed while it packs.
 bool travaEMorre(const QString& folder) {
-    const pid_t filho = fork();
-    if (filho == 0) {
-        QLockFile trava(folder + "/.ordax-zip.lock");
-        _exit(trava.tryLock(0) ? 0 : 1);
-    }
-    int estado = 0;
-    return filho > 0 && waitpid(filho, &estado, 0) == filho && WIFEXITED(estado) &&
-           WEXITSTATUS(estado) == 0 && QFile::exists(folder + "/.ordax-zip.lock");
+    QProcess filho;
+    filho.start(ZIP_TRAVA_E_MORRE, {folder + "/.ordax-zip.lock"});
+    return filho.waitForFinished(30000) && filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0 &&
+           QFile::exists(folder + "/.ordax-zip.lock");
 }
 
 }  // namespace
@@ -168,4 +161,30 @@ TEST(ZipFiles, LeftoversOfAKilledPackingAreRemoved) {
     zipper::zipFiles(folder, {"IDE.TXT"}, folder + "/BALANCETE_10.ZIP");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               (QStringList{".outro-oculto", "BALANCETE_10.ZIP", "IDE.TXT"}));
+}
+
+// Regular files only: a symbolic link standing where a file to pack is expected (to a file outside
+// the folder, or to a file of the folder) is never followed; the error names it and no archive is
+// written.
+TEST(ZipFiles, ALinkIsNeverFollowed) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(dir.filePath("segredo.txt"), "o que o link aponta");
+    ASSERT_TRUE(QFile::link(dir.filePath("segredo.txt"), folder + "/SUP012325.doc"));
+    ASSERT_TRUE(QFile::link(folder + "/IDE.TXT", folder + "/LEI.doc"));
+    for (const char* link : {"SUP012325.doc", "LEI.doc"}) {
+        SCOPED_TRACE(link);
+        try {
+            zipper::zipFiles(folder, {"IDE.TXT", link}, folder + "/BALANCETE_03.ZIP");
+            ADD_FAILURE() << "compactou o link";
+        } catch (const zipper::ZipError& e) {
+            EXPECT_EQ(e.message().toStdString(),
+                      (folder + "/" + link +
+                       " é um link simbólico (atalho), não um arquivo, e não foi compactado: ponha na pasta o "
+                       "próprio arquivo no lugar do link")
+                          .toStdString());
+        }
+        EXPECT_FALSE(QFile::exists(folder + "/BALANCETE_03.ZIP"));
+    }
 }
