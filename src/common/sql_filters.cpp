@@ -11,6 +11,46 @@ QString TextoSql(const QString& texto) {
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
+QStringList ItensListaSql(const QString& lista) {
+    QStringList itens;
+    QString item;
+    bool aspas = false;
+    auto fecha = [&] {
+        item = item.trimmed();
+        if (!item.isEmpty()) itens << item;
+        item.clear();
+    };
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+        const QChar c = lista[i];
+        if (c == QLatin1Char('\'')) {
+            if (aspas && i + 1 < lista.size() && lista[i + 1] == QLatin1Char('\'')) {
+                item += c;
+                ++i;
+            } else {
+                aspas = !aspas;
+            }
+        } else if (c == QLatin1Char(',') && !aspas) {
+            fecha();
+        } else {
+            item += c;
+        }
+    }
+    fecha();
+    return itens;
+}
+
+QString ListaTextoSql(const QStringList& itens) {
+    if (itens.isEmpty()) return QStringLiteral("''");
+    QStringList literais;
+    literais.reserve(itens.size());
+    for (const QString& item : itens) literais << TextoSql(item);
+    return literais.join(QLatin1Char(','));
+}
+
+QString ParametroPadraoSql() {
+    return QStringLiteral("CAST(? AS VARCHAR(255))");
+}
+
 QString NumeroSql(const QString& texto) {
     bool ok = false;
     const qint64 n = texto.trimmed().toLongLong(&ok);

@@ -20,6 +20,18 @@ QString Monta_Filtro_Checados(const QListWidget* Lista, const QString& Campo);
 // The text as an SQL string literal: in single quotes, quotes doubled.
 QString TextoSql(const QString& texto);
 
+// The items of a comma-separated list of SQL string literals, as TextoSql writes them: a doubled
+// quote inside a literal is one quote and a comma there belongs to the item; text outside the
+// quotes is kept as part of its item; blanks around an item are dropped; empty items left out.
+QStringList ItensListaSql(const QString& lista);
+
+// The texts as SQL string literals separated by commas; "''" (no row matches) when there is none.
+QString ListaTextoSql(const QStringList& itens);
+
+// A positional parameter that LIKE takes as its pattern: "CAST(? AS VARCHAR(255))". A bare "?" gets
+// the column's width and a pattern such as "001%" on a three-character column would not fit.
+QString ParametroPadraoSql();
+
 // The whole number that the text holds (blanks around it allowed), written for SQL; anything else
 // raises ConversionError, so nothing typed there can change the query.
 QString NumeroSql(const QString& texto);

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QMetaObject>
 #include <QScopeGuard>
 
@@ -62,11 +61,33 @@ void tratamentoErros(ds::ClientDataset& d) {
 
 }  // namespace
 
-QString BibliotecaFirebird(const QString& dll) {
+const QStringList& NomesClienteFirebird() {
+    static const QStringList nomes{QStringLiteral("fbclient.dll"), QStringLiteral("gds32.dll"),
+                                   QStringLiteral("libfbclient.so"), QStringLiteral("libfbclient.so.2")};
+    return nomes;
+}
+
+bool NomeClienteFirebird(const QString& dll) {
     const QString nome = dll.trimmed();
-    if (nome.isEmpty() || nome.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
-        return QStringLiteral("fbclient");
-    return nome;
+    return nome.isEmpty() || NomesClienteFirebird().contains(nome, Qt::CaseInsensitive);
+}
+
+bool ClienteFirebirdPresente(const QString& dll) {
+    return NomeClienteFirebird(dll) && !db::clientLibraryFile().isEmpty();
+}
+
+QString BibliotecaProcurada(const QString& dll) {
+    const QString nome = dll.trimmed();
+    if (!NomeClienteFirebird(nome))
+        return QStringLiteral("Procurado: \"") + nome +
+               QStringLiteral(
+                   "\" (chave DLL de VENK.INI), que não é um nome da biblioteca cliente do "
+                   "Firebird: ") +
+               NomesClienteFirebird().join(QStringLiteral(", ")) + QLatin1Char('.');
+    return QStringLiteral("Procurado: a biblioteca cliente do Firebird ligada ao programa (") +
+           (nome.isEmpty() ? NomesClienteFirebird().join(QStringLiteral(", "))
+                           : QLatin1Char('"') + nome + QLatin1Char('"')) +
+           QStringLiteral(").");
 }
 
 TDM::TDM() {
@@ -78,12 +99,7 @@ TDM::TDM() {
     ConexaoAnt.params() = Conexao.params();
     ConexaoAnt.beforeConnect = [this](db::Connection& c) { ConexaoAntBeforeConnect(c); };
 
-    CarregaBiblioteca = [](const QString& biblioteca) {
-        QLibrary lib(BibliotecaFirebird(biblioteca));
-        if (lib.fileName() == QLatin1String("fbclient"))
-            lib.setFileNameAndVersion(QStringLiteral("fbclient"), 2);
-        return lib.load();
-    };
+    VerificaBiblioteca = &ClienteFirebirdPresente;
     TerminaAplicacao = [] {
         if (auto* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -269,7 +285,7 @@ int anoDe(const sys::IniFile& ini, const QString& chave) {
 }  // namespace
 
 void TDM::ConexaoBeforeConnect(db::Connection& conexao) {
-    // 1. The client library must load; otherwise the program ends after this attempt.
+    // 1. The client library must be there; otherwise the program ends after this attempt.
     sys::IniFile ini;
     QString dll;
     try {
@@ -278,13 +294,13 @@ void TDM::ConexaoBeforeConnect(db::Connection& conexao) {
     } catch (const ErroConfiguracao&) {
         // Told below, once the library is checked.
     }
-    if (!CarregaBiblioteca(dll)) {
+    if (!VerificaBiblioteca(dll)) {
         ui::Dialogs::current().message(
             QStringLiteral("Erro na Base de Dados"),
             QStringLiteral(
                 "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado "
                 "(dbxfb.dll) !!! ") +
-                CR + CR + QStringLiteral("SOLUÇÃO:") + CR +
+                CR + BibliotecaProcurada(dll) + CR + CR + QStringLiteral("SOLUÇÃO:") + CR +
                 QStringLiteral(
                     "Faça atualização do sistema utilizando o atualizador automático e marque a opção ") +
                 DQ + QStringLiteral("Biblioteca para Conexão Nova") + DQ + QStringLiteral(" .") + CR + CR +
@@ -493,16 +509,17 @@ void LigaServicosErro(TDM& dm) {
 
 void ConcedeAcessoLoginSuite(db::Connection& dono) {
     const QString usuario = QString::fromLatin1(kUsuarioBanco);
+    // Each name is written as a delimited identifier: a double quote inside it is doubled.
     const QString sql = QStringLiteral(
                             "EXECUTE BLOCK AS DECLARE n VARCHAR(63); BEGIN "
-                            "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
-                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
+                            "FOR SELECT REPLACE(TRIM(TRAILING FROM RDB$RELATION_NAME), '\"', '\"\"') "
+                            "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
                             "EXECUTE STATEMENT 'GRANT ALL ON \"' || n || '\" TO USER %1'; "
-                            "FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE "
-                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
+                            "FOR SELECT REPLACE(TRIM(TRAILING FROM RDB$PROCEDURE_NAME), '\"', '\"\"') "
+                            "FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
                             "EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE \"' || n || '\" TO USER %1'; "
-                            "FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE "
-                            "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
+                            "FOR SELECT REPLACE(TRIM(TRAILING FROM RDB$GENERATOR_NAME), '\"', '\"\"') "
+                            "FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO "
                             "EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE \"' || n || '\" TO USER %1'; "
                             "END")
                             .arg(usuario);

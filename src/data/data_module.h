@@ -151,8 +151,8 @@ class TDM {
     static void CalculaAnalitico(ds::ClientDataset& dataset);  // CdsAnaliticoCalcFields
 
     // ---- seams (tests replace them)
-    // Whether the client library named by the settings file can be loaded.
-    std::function<bool(const QString& biblioteca)> CarregaBiblioteca;
+    // Whether the client library named by the settings file is there (ClienteFirebirdPresente).
+    std::function<bool(const QString& biblioteca)> VerificaBiblioteca;
     // Asks the application to terminate once control returns to the message loop.
     std::function<void()> TerminaAplicacao;
     // Prints a report on its own device (default: the modal preview).
@@ -197,9 +197,15 @@ QString Retorna_Filtro_Grupo(const QString& Campo, const QString& Grupo);
 // private connection to the same database for the handler's own checks.
 void LigaServicosErro(TDM& dm);
 
-// The Firebird client library this program uses for a DLL value of the settings file: a Windows
-// library name (or none) means the system's own client library.
-QString BibliotecaFirebird(const QString& dll);
+// The DLL key of the settings file only names the Firebird client the program is linked with:
+// empty, or a bare file name among the client library's own names (compared without case); a
+// path or any other library is refused, and nothing named there is ever loaded.
+const QStringList& NomesClienteFirebird();
+bool NomeClienteFirebird(const QString& dll);
+// True when the DLL value is accepted and the linked client is loaded in the process.
+bool ClienteFirebirdPresente(const QString& dll);
+// What the check looked for, one line for the "missing client library" message.
+QString BibliotecaProcurada(const QString& dll);
 
 // Grants the suite's fixed login every right on the tables, views, procedures and sequences of
 // a database, through a connection of the database's owner (demo and test databases are made

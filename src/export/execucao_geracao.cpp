@@ -267,15 +267,16 @@ bool ExecucaoGeracao::verificacoesMensais(const OpcoesGeracao& o) {
 }
 
 bool ExecucaoGeracao::verificaRateios() {
-    const QString inicio = kit_.DataInicialSQL;
-    const QString fim = kit_.DataFinalSQL;
+    // The period's dates carry the year of the client row: quoted like any text.
+    const QString inicio = TextoSql(kit_.DataInicialSQL);
+    const QString fim = TextoSql(kit_.DataFinalSQL);
     dm_.CdsAux.close();
     dm_.CdsAux.setCommandText(
         QStringLiteral(
             "SELECT   ORDPAG.ORDPG FROM   ORDPAG   LEFT JOIN RATEIO_PAGAMENTO RP ON RP.ORDPG = ORDPAG.ORDPG "
-            "WHERE   ID IS NULL   AND ORDPAG.COMP = 'S'   AND ORDPAG.DTPAG >= '") +
-        inicio + QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.DTPAG <= '") + fim +
-        QStringLiteral("' ") + QStringLiteral("  AND ORDPAG.EMPRESA = ") + TextoSql(kit_.EmpresaGeracao));
+            "WHERE   ID IS NULL   AND ORDPAG.COMP = 'S'   AND ORDPAG.DTPAG >= ") +
+        inicio + QStringLiteral(" ") + QStringLiteral("  AND ORDPAG.DTPAG <= ") + fim + QStringLiteral(" ") +
+        QStringLiteral("  AND ORDPAG.EMPRESA = ") + TextoSql(kit_.EmpresaGeracao));
     dm_.CdsAux.open();
     if (!dm_.CdsAux.isEmpty()) {
         const QString ordem = dm_.CdsAux.fieldByName(QStringLiteral("ORDPG")).asString();
@@ -297,16 +298,15 @@ bool ExecucaoGeracao::verificaRateios() {
     const QString P =
         QStringLiteral(
             "  (SELECT     SUM(A.VAPAG)    FROM      DESSUB A    WHERE      A.PKEMP = B.PKEMP      "
-            "AND A.NUMSUB = B.NUMSUB      AND A.DTPAG >= '") +
-        inicio + QStringLiteral("' ") + QStringLiteral("     AND A.DTPAG <= '") + fim +
-        QStringLiteral("' ) ");
+            "AND A.NUMSUB = B.NUMSUB      AND A.DTPAG >= ") +
+        inicio + QStringLiteral(" ") + QStringLiteral("     AND A.DTPAG <= ") + fim + QStringLiteral(" ) ");
     dm_.CdsAux.setCommandText(
         QStringLiteral(
             "SELECT   B.PKEMP,  B.nempg,   B.EMPRESA,   B.NUMSUB,   B.ordpgseq,   SUM(B.VALOR) as RATEIO,") +
         P + QStringLiteral(" as DESSUB, ") + QStringLiteral("  SUM(B.VALOR) -  ") + P +
         QStringLiteral(" as DIF ") + QStringLiteral("FROM ") + QStringLiteral("  RATEIO_PAGAMENTO B ") +
-        QStringLiteral("WHERE ") + QStringLiteral("  B.DTLAN >= '") + inicio + QStringLiteral("' ") +
-        QStringLiteral("  AND B.DTLAN <= '") + fim + QStringLiteral("' ") +
+        QStringLiteral("WHERE ") + QStringLiteral("  B.DTLAN >= ") + inicio + QStringLiteral(" ") +
+        QStringLiteral("  AND B.DTLAN <= ") + fim + QStringLiteral(" ") +
         QStringLiteral("  AND ITEM <> '99999' ") + QStringLiteral("  AND B.EMPRESA = ") +
         TextoSql(kit_.EmpresaGeracao) + QStringLiteral("  GROUP BY 1, 2, 3, 4, 5 ") +
         QStringLiteral("  HAVING CAST(SUM(B.VALOR) AS NUMERIC(14,2)) <> CAST(") + P +

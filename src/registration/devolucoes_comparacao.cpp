@@ -73,13 +73,16 @@ QLabel* titulo(const QString& t, QWidget* pai) {
     return l;
 }
 
-// The "missing client library" message of a connect step.
-QString mensagemBiblioteca() {
+// The "missing client library" message of a connect step, with what was looked for.
+QString mensagemBiblioteca(const QString& dll) {
     return QStringLiteral(
-        "Um arquivo DLL necessário para o correto funcionamento do sistema não foi "
-        "encontrado (dbxfb.dll) !!! \n\nSOLUÇÃO:\nFaça atualização do sistema "
-        "utilizando o atualizador automático e marque a opção \"Biblioteca para "
-        "Conexão Nova\" .\n\nO Sistema será finalizado.");
+               "Um arquivo DLL necessário para o correto funcionamento do sistema não foi "
+               "encontrado (dbxfb.dll) !!! \n") +
+           BibliotecaProcurada(dll) +
+           QStringLiteral(
+               "\n\nSOLUÇÃO:\nFaça atualização do sistema "
+               "utilizando o atualizador automático e marque a opção \"Biblioteca para "
+               "Conexão Nova\" .\n\nO Sistema será finalizado.");
 }
 
 }  // namespace
@@ -609,9 +612,9 @@ void TFrmCatec2012::ConexaoExercicioAnteriorBeforeConnect(db::Connection& Conexa
     aux.open();
     const QString ano = aux.isEmpty() ? QString() : texto(aux, QStringLiteral("MEXER"));
     aux.close();
-    if (dm().CarregaBiblioteca && !dm().CarregaBiblioteca(dm().BibliotecaCliente)) {
-        caixas().message(QStringLiteral("Erro na Base de Dados"), mensagemBiblioteca(), ui::DlgType::Error,
-                         ui::mbOK);
+    if (dm().VerificaBiblioteca && !dm().VerificaBiblioteca(dm().BibliotecaCliente)) {
+        caixas().message(QStringLiteral("Erro na Base de Dados"), mensagemBiblioteca(dm().BibliotecaCliente),
+                         ui::DlgType::Error, ui::mbOK);
         if (dm().TerminaAplicacao) dm().TerminaAplicacao();
         throw ConexaoAbortada();
     }

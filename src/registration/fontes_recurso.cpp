@@ -52,12 +52,12 @@ int inteiro(const QString& t) {
     return ok ? n : 0;
 }
 
-// Appends a code in single quotes to a comma-separated criterion, once.
+// Appends a code as an SQL string literal to a comma-separated criterion, once.
 void acrescentaCriterio(QString& criterio, const QString& codigo) {
-    const QString item = u'\'' + codigo.trimmed() + u'\'';
-    if (criterio.split(u',').contains(item)) return;
+    const QString item = codigo.trimmed();
+    if (ItensListaSql(criterio).contains(item)) return;
     if (!criterio.isEmpty()) criterio += u',';
-    criterio += item;
+    criterio += TextoSql(item);
 }
 
 QString valor(ds::ClientDataset& d, const QString& campo) {
@@ -517,8 +517,10 @@ QString TFrmPesqFonteRecurso::ComandoPesquisa() const {
     if (vsTipoPesquisa == QLatin1String("FONGRUPO"))
         return QStringLiteral("SELECT FonGrupo as Codigo, FonGrupoDesc as Descricao FROM FONGRUPO ");
     QString sql = QStringLiteral("SELECT FonCodigo as Codigo, FonCodigoDesc as Descricao FROM FONCODIGO ");
+    // The criterion comes from the court's table: each code is quoted again here.
     if (!vsCriterio.trimmed().isEmpty())
-        sql += QStringLiteral("WHERE FonCodigo IN ( ") + vsCriterio + QStringLiteral(" ) ");
+        sql += QStringLiteral("WHERE FonCodigo IN ( ") + ListaTextoSql(ItensListaSql(vsCriterio)) +
+               QStringLiteral(" ) ");
     return sql;
 }
 

@@ -270,16 +270,8 @@ void PreencheArvore(QTreeWidget* arvore, const std::vector<NoGrupo>& nos) {
 
 QString ListaGrupos(const QString& criterio) {
     if (criterio.trimmed().isEmpty() || criterio.contains(QLatin1Char('X'))) return {};
-    QStringList itens;
-    for (const QString& parte : criterio.split(QLatin1Char(','))) {
-        QString item = parte;
-        item.remove(QLatin1Char('\''));
-        item = item.trimmed();
-        if (!item.isEmpty()) itens << TextoSql(item);
-    }
     // A criterion without any group accepts none.
-    if (itens.isEmpty()) itens << QStringLiteral("''");
-    return itens.join(QLatin1Char(','));
+    return ListaTextoSql(ItensListaSql(criterio));
 }
 
 QString CondicaoGrupos(const QString& criterio) {

@@ -4,6 +4,7 @@
 #include "app/windows/aguarde_vista.h"
 #include "common/frm_pesquisar.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/work_pulse.h"
@@ -400,15 +401,10 @@ void TFrmAnexos::RgEntidadeClick() {
 void TFrmAnexos::EdtEmpresaExit() {
     const QString texto = EdtEmpresa->text();
     if (EstaVazio(texto)) return;
-    dm_.CdsAux.close();
-    dm_.CdsAux.setCommandText(QStringLiteral("SELECT EMPRESA,NOME FROM TABEMPRESA WHERE EMPRESA = '") +
-                              texto + QStringLiteral("' "));
-    dm_.CdsAux.open();
-    const bool achou = !dm_.CdsAux.isEmpty();
-    const QString nome = achou ? dm_.CdsAux.fieldByName(QStringLiteral("NOME")).asString() : QString();
-    dm_.CdsAux.close();
-    if (achou) {
-        NomeEmpresa->setText(nome);
+    const auto linhas =
+        dm_.Conexao.queryAll(QStringLiteral("SELECT NOME FROM TABEMPRESA WHERE EMPRESA = ?"), {texto});
+    if (!linhas.empty()) {
+        NomeEmpresa->setText(linhas.front().value(0).toString());
         return;
     }
     NomeEmpresa->clear();
@@ -418,15 +414,10 @@ void TFrmAnexos::EdtEmpresaExit() {
 void TFrmAnexos::EdtGrupoExit() {
     const QString texto = EdtGrupo->text();
     if (EstaVazio(texto)) return;
-    dm_.CdsAux.close();
-    dm_.CdsAux.setCommandText(QStringLiteral("SELECT GRUPO,DESCRICAO FROM TABEMPGRUPO WHERE GRUPO = '") +
-                              texto + QStringLiteral("' "));
-    dm_.CdsAux.open();
-    const bool achou = !dm_.CdsAux.isEmpty();
-    const QString nome = achou ? dm_.CdsAux.fieldByName(QStringLiteral("DESCRICAO")).asString() : QString();
-    dm_.CdsAux.close();
-    if (achou) {
-        NomeGrupo->setText(nome);
+    const auto linhas =
+        dm_.Conexao.queryAll(QStringLiteral("SELECT DESCRICAO FROM TABEMPGRUPO WHERE GRUPO = ?"), {texto});
+    if (!linhas.empty()) {
+        NomeGrupo->setText(linhas.front().value(0).toString());
         return;
     }
     NomeGrupo->clear();
@@ -459,16 +450,11 @@ void TFrmAnexos::EdVingrupoExit() {
         LCODIGO->clear();
         return;
     }
-    ds::ClientDataset& q = dm_.QrAtualiza;
-    q.close();
-    q.setCommandText(QStringLiteral("select * FROM VINGRUPO WHERE VINGRUPO LIKE '") + grupo +
-                     QStringLiteral("%'"));
-    q.open();
-    const bool achou = !q.isEmpty();
-    const QString nome = achou ? q.fieldByName(QStringLiteral("vinGRUPONOME")).asString() : QString();
-    q.close();
-    if (achou) {
-        LGRUPO->setText(nome);
+    const auto linhas = dm_.Conexao.queryAll(
+        QStringLiteral("select VINGRUPONOME FROM VINGRUPO WHERE VINGRUPO LIKE %1").arg(ParametroPadraoSql()),
+        {grupo + u'%'});
+    if (!linhas.empty()) {
+        LGRUPO->setText(linhas.front().value(0).toString());
         return;
     }
     ui::Dialogs::current().message(Atencao, u8("Não existem vinculos iniciando com ") + grupo,
@@ -480,16 +466,12 @@ void TFrmAnexos::EdVinCodigoExit() {
     const QString grupo = EdVingrupo->text();
     const QString codigo = EdVinCodigo->text();
     if (EstaVazio(codigo)) return;
-    ds::ClientDataset& q = dm_.QrAtualiza;
-    q.close();
-    q.setCommandText(QStringLiteral("select * FROM VINCODIGO WHERE VINGRUPO LIKE '") + grupo +
-                     QStringLiteral("%' and VINCODIGO like '") + codigo + QStringLiteral("%'"));
-    q.open();
-    const bool achou = !q.isEmpty();
-    const QString nome = achou ? q.fieldByName(QStringLiteral("vinCODIGONOME")).asString() : QString();
-    q.close();
-    if (achou) {
-        LCODIGO->setText(nome);
+    const auto linhas = dm_.Conexao.queryAll(
+        QStringLiteral("select VINCODIGONOME FROM VINCODIGO WHERE VINGRUPO LIKE %1 and VINCODIGO like %1")
+            .arg(ParametroPadraoSql()),
+        {grupo + u'%', codigo + u'%'});
+    if (!linhas.empty()) {
+        LCODIGO->setText(linhas.front().value(0).toString());
         return;
     }
     ui::Dialogs::current().message(Atencao,

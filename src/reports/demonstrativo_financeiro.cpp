@@ -1,6 +1,7 @@
 #include "reports/demonstrativo_financeiro.h"
 
 #include "common/frm_loc_empresa.h"
+#include "common/sql_filters.h"
 #include "controls/ev_gauge.h"
 #include "data/data_module.h"
 #include "platform/dataset/field.h"
@@ -752,7 +753,7 @@ QLineEdit* editNumerico(QWidget* pai, const QString& nome, int digitos) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);
     e->setMaxLength(digitos);
-    // Codes reach the SQL as typed: only digits are accepted.
+    // Codes: only digits are accepted (they reach the SQL as parameters).
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), e));
     return e;
 }
@@ -1012,8 +1013,9 @@ void TFrmFinanceiro::EditvincpreExit() {
     const QString texto = Editvincpre->text().trimmed();
     if (texto.isEmpty()) return;
     if (!dm_.Conexao
-             .queryAll(QStringLiteral("select * FROM VINGRUPO WHERE VINGRUPO LIKE '") + texto +
-                       QStringLiteral("%'"))
+             .queryAll(
+                 QStringLiteral("select * FROM VINGRUPO WHERE VINGRUPO LIKE %1").arg(ParametroPadraoSql()),
+                 {texto + u'%'})
              .empty())
         return;
     ui::Dialogs::current().message(Atencao, QStringLiteral("Não existem vinculos iniciando com ") + texto,
@@ -1026,8 +1028,9 @@ void TFrmFinanceiro::EditvinccodExit() {
     if (codigo.isEmpty()) return;
     const QString grupo = Editvincpre->text().trimmed();
     if (!dm_.Conexao
-             .queryAll(QStringLiteral("select * FROM VINCODIGO WHERE VINGRUPO LIKE '") + grupo +
-                       QStringLiteral("%' and VINCODIGO like '") + codigo + QStringLiteral("%'"))
+             .queryAll(QStringLiteral("select * FROM VINCODIGO WHERE VINGRUPO LIKE %1 and VINCODIGO like %1")
+                           .arg(ParametroPadraoSql()),
+                       {grupo + u'%', codigo + u'%'})
              .empty())
         return;
     ui::Dialogs::current().message(Atencao,

@@ -3,6 +3,7 @@
 #include "app/screen_registry.h"
 #include "common/conversion_error.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "controls/ev_check_document.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
@@ -185,17 +186,17 @@ ResultadoPreenchimento MontaDadosAnexos(TDM& dm, const QString& TipoAnexo, const
                     QStringLiteral("  COALESCE((") + QStringLiteral("    SELECT ") + coluna +
                     QStringLiteral("    FROM ") + QStringLiteral("      NIVRA_ANX_") + tipo.left(4) +
                     QStringLiteral(" T ") + QStringLiteral("    WHERE ") +
-                    QStringLiteral("      ENTIDADE = ") + E + QStringLiteral("      AND MES = '") + PM +
-                    QStringLiteral("' ") + QStringLiteral("      AND ANO = '") + PY + QStringLiteral("' ") +
-                    QStringLiteral("  ), 0) AS VALORMESANTES, ") + QStringLiteral("  Coalesce((") +
-                    QStringLiteral("    SELECT ") +
+                    QStringLiteral("      ENTIDADE = ") + E + QStringLiteral("      AND MES = ") +
+                    TextoSql(PM) + QStringLiteral(" ") + QStringLiteral("      AND ANO = ") + TextoSql(PY) +
+                    QStringLiteral(" ") + QStringLiteral("  ), 0) AS VALORMESANTES, ") +
+                    QStringLiteral("  Coalesce((") + QStringLiteral("    SELECT ") +
                     QStringLiteral("      COALESCE(SUM(V.VADEM) - SUM(V.VAPAG), 0) AS VALORANTES ") +
                     QStringLiteral("    FROM ") + QStringLiteral("      VIEWLIQ AS V ") +
                     QStringLiteral("      INNER JOIN DESPES ON DESPES.PKEMP = V.PKEMP ") +
                     QStringLiteral("      INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA ") +
                     QStringLiteral("    WHERE ") + QStringLiteral("      DESDIS.EMPRESA = ") + E +
-                    QStringLiteral("      AND V.DATAE >= '") + Q1 + QStringLiteral("' ") +
-                    QStringLiteral("      AND V.DATAE <= '") + Q2 + QStringLiteral("' ") + F + A +
+                    QStringLiteral("      AND V.DATAE >= ") + TextoSql(Q1) + QStringLiteral(" ") +
+                    QStringLiteral("      AND V.DATAE <= ") + TextoSql(Q2) + QStringLiteral(" ") + F + A +
                     QStringLiteral("  ),0) AS VALORANTES, ") +
                     QStringLiteral("  Coalesce(Sum(V.VADEM),0) AS VALORLIQUI, ") +
                     QStringLiteral("  Coalesce(Sum(V.VAPAG),0) AS VALORPAGOS,  ") +
@@ -204,8 +205,9 @@ ResultadoPreenchimento MontaDadosAnexos(TDM& dm, const QString& TipoAnexo, const
                     QStringLiteral("  INNER JOIN DESPES ON DESPES.PKEMP = V.PKEMP ") +
                     QStringLiteral("  INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA ") +
                     QStringLiteral("where ") + QStringLiteral("  DESDIS.EMPRESA = ") + E +
-                    QStringLiteral(" ") + QStringLiteral("  and V.DATAE >= '") + P1 + QStringLiteral("' ") +
-                    QStringLiteral("  and V.DATAE <= '") + P2 + QStringLiteral("' ") + F + A;
+                    QStringLiteral(" ") + QStringLiteral("  and V.DATAE >= ") + TextoSql(P1) +
+                    QStringLiteral(" ") + QStringLiteral("  and V.DATAE <= ") + TextoSql(P2) +
+                    QStringLiteral(" ") + F + A;
                 abreAux(dm, sql);
                 if (!anexo.active()) anexo.open();
                 for (dm.CdsAux.first(); !dm.CdsAux.eof(); dm.CdsAux.next()) {
@@ -266,9 +268,9 @@ ResultadoPreenchimento PreencheAutomaticoXXXII(TDM& dm, const QString& Entidade,
                             "SELECT   Coalesce(Sum(V.VADEM),0) AS VALOR from   VIEWLIQ AS V   INNER JOIN "
                             "DESPES DP ON DP.PKEMP = V.PKEMP   INNER JOIN DESDIS DD ON DD.FICHA = DP.FICHA "
                             "where   DD.EMPRESA = ") +
-                            e + QStringLiteral(" ") + QStringLiteral("  and V.DATAE >= '") + primeiro +
-                            QStringLiteral("' ") + QStringLiteral("  and V.DATAE <= '") + ultimo +
-                            QStringLiteral("' ") + QString::fromLatin1(k.condicao));
+                            e + QStringLiteral(" ") + QStringLiteral("  and V.DATAE >= ") +
+                            TextoSql(primeiro) + QStringLiteral(" ") + QStringLiteral("  and V.DATAE <= ") +
+                            TextoSql(ultimo) + QStringLiteral(" ") + QString::fromLatin1(k.condicao));
             if (!anexo.active()) anexo.open();
             editaLinha(anexo, e, MM, Y);
             anexo.fieldByName(QString::fromLatin1(k.coluna))

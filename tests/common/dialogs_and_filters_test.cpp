@@ -86,4 +86,26 @@ TEST(SqlFilters, MontaFiltroChecados) {
     EXPECT_EQ(Monta_Filtro_Checados(&list, "TIPO"), "(  TIPO = 'O' or   TIPO = 'E')");
 }
 
+// A list of literals read back gives the texts TextoSql wrote, whatever they hold.
+TEST(SqlFilters, ListOfLiteralsReadBackAndRequoted) {
+    const QStringList textos{"00", "O'B", "a,b", " x') OR (1=1 --", "''"};
+    QStringList literais;
+    for (const QString& t : textos) literais << TextoSql(t);
+    EXPECT_EQ(ItensListaSql(literais.join(',')), (QStringList{"00", "O'B", "a,b", "x') OR (1=1 --", "''"}));
+    EXPECT_EQ(ListaTextoSql(ItensListaSql(literais.join(','))), "'00','O''B','a,b','x'') OR (1=1 --',''''''");
+    const struct {
+        const char* lista;
+        QStringList itens;
+    } casos[] = {
+        {"", {}},
+        {" , ,", {}},
+        {"'', ''", {}},
+        {" '101' , 102", {"101", "102"}},
+        {"'1') OR (1=1", {"1) OR (1=1"}},  // text outside the quotes stays in its item
+        {"'aberto, ainda", {"aberto, ainda"}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ItensListaSql(c.lista), c.itens) << c.lista;
+    EXPECT_EQ(ListaTextoSql({}), "''");
+}
+
 }  // namespace

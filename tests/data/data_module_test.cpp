@@ -6,7 +6,9 @@
 #include "platform/widgets/scripted_dialogs.h"
 
 #include <QFileInfo>
+#include <QLibrary>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using ui::mrNo;
@@ -28,20 +30,71 @@ TEST_F(DmFixture, ConnectStepReadsTheSettingsFile) {
     EXPECT_EQ(terminou_, 0);
     dm_->Conexao.disconnect();
 
-    // A client library that does not load: the message, and the program is asked to end.
+    // A client library that is not there: the message with what was looked for, and the program
+    // is asked to end.
     writeIni("Ano=2025\r\nCaminho_Base_Dados=" + base() + "\r\nDLL=/nao/existe/libfbclient.so\r\n");
     dm_->Conexao.connect();
     ASSERT_EQ(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().caption, "Erro na Base de Dados");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
-    EXPECT_TRUE(
-        dialogs.last().text.startsWith("Um arquivo DLL necessário para o correto funcionamento do sistema "
-                                       "não foi encontrado (dbxfb.dll) !!! \r\rSOLUÇÃO:\r"));
-    EXPECT_TRUE(
-        dialogs.last().text.endsWith("\"Biblioteca para Conexão Nova\" .\r\rO Sistema será finalizado."));
+    EXPECT_EQ(dialogs.last().text.toStdString(),
+              "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado "
+              "(dbxfb.dll) !!! \rProcurado: \"/nao/existe/libfbclient.so\" (chave DLL de VENK.INI), que não "
+              "é um nome da biblioteca cliente do Firebird: fbclient.dll, gds32.dll, libfbclient.so, "
+              "libfbclient.so.2.\r\rSOLUÇÃO:\rFaça atualização do sistema utilizando o atualizador "
+              "automático e marque a opção \"Biblioteca para Conexão Nova\" .\r\rO Sistema será finalizado.");
     EXPECT_EQ(terminou_, 1);
-    EXPECT_EQ(BibliotecaFirebird("gds32.DLL"), "fbclient");
-    EXPECT_EQ(BibliotecaFirebird(""), "fbclient");
+}
+
+// The DLL key names the linked client by one of its own names; anything else, a path above all,
+// is refused and never loaded.
+TEST_F(DmFixture, TheDllKeyNeverLoadsALibrary) {
+    const QString marcador = QDir(prog()).filePath("carregada.txt");
+    qputenv("ORDAX_MARCA_BIBLIOTECA", QFile::encodeName(marcador));
+    const auto limpa = qScopeGuard([] { qunsetenv("ORDAX_MARCA_BIBLIOTECA"); });
+    const QString biblioteca = QStringLiteral(ORDAX_BIBLIOTECA_MARCADORA);
+    ASSERT_TRUE(QFile::copy(biblioteca, prog() + "libfbclient.so.3"));
+    const struct {
+        QString dll;
+        bool aceita;
+    } casos[] = {
+        {"", true},
+        {"fbclient.dll", true},
+        {" GDS32.DLL ", true},
+        {"libfbclient.so", true},
+        {"libfbclient.so.2", true},
+        {biblioteca, false},
+        {QFileInfo(biblioteca).fileName(), false},
+        {"libfbclient.so.3", false},
+        {"./libfbclient.so.2", false},
+        {prog() + "libfbclient.so.2", false},
+        {"C:\\Firebird\\fbclient.dll", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dll.toStdString());
+        dialogs.clear();
+        terminou_ = 0;
+        writeIni("Ano=2025\r\nCaminho_Base_Dados=" + base() + "\r\nDLL=" + c.dll + "\r\n");
+        dm_->Conexao.connect();
+        dm_->Conexao.disconnect();
+        EXPECT_FALSE(QFile::exists(marcador));
+        if (c.aceita) {
+            EXPECT_EQ(dialogs.count(), 0u);
+            EXPECT_EQ(terminou_, 0);
+            continue;
+        }
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_TRUE(
+            dialogs.last().text.contains("\rProcurado: \"" + c.dll.trimmed() + "\" (chave DLL de VENK.INI)"))
+            << dialogs.last().text.toStdString();
+        EXPECT_EQ(terminou_, 1);
+    }
+    EXPECT_FALSE(db::clientLibraryFile().isEmpty());
+
+    // The library does leave its mark when something loads it.
+    QLibrary carregada(biblioteca);
+    ASSERT_TRUE(carregada.load()) << carregada.errorString().toStdString();
+    EXPECT_TRUE(QFile::exists(marcador));
 }
 
 TEST_F(DmFixture, BadSettingsFileFailsWithAClearMessage) {
@@ -425,4 +478,37 @@ TEST_F(RBPrintTest, PrintsOnTheReportsOwnDevice) {
     EXPECT_TRUE(unzip("docProps/core.xml").contains("<dc:creator>" + TDM::Fornecedor + "</dc:creator>"));
     EXPECT_TRUE(unzip("xl/sharedStrings.xml").contains("ANA"));
     EXPECT_FALSE(dados.controlsDisabled());
+}
+
+// Names that hold a double quote are granted too: the quote is doubled inside the delimited name.
+TEST(ConcedeAcessoLoginSuite, NamesWithADoubleQuote) {
+    auto db = testsupport::TempDatabase::empty();
+    db::Connection& dono = db->connection();
+    dono.execute("CREATE TABLE \"A\"\"B\" (X INTEGER)");
+    dono.execute("INSERT INTO \"A\"\"B\" VALUES (7)");
+    dono.execute("CREATE SEQUENCE \"S\"\"Q\"");
+    dono.execute("CREATE PROCEDURE \"P\"\"R\" RETURNS (Y INTEGER) AS BEGIN Y = 8; SUSPEND; END");
+    dono.disconnect();
+
+    db::ConnectionParams p;
+    p.database = db->path();
+    p.user = QString::fromLatin1(kUsuarioBanco);
+    const QString consultas[] = {"SELECT X FROM \"A\"\"B\"", "SELECT Y FROM \"P\"\"R\"",
+                                 "SELECT NEXT VALUE FOR \"S\"\"Q\" FROM RDB$DATABASE"};
+    {
+        db::Connection login(p);
+        login.connect();
+        for (const QString& sql : consultas)
+            EXPECT_THROW(login.scalar(sql), db::DbError) << sql.toStdString();
+    }
+
+    dono.connect();
+    ConcedeAcessoLoginSuite(dono);
+    dono.disconnect();
+
+    db::Connection login(p);
+    login.connect();
+    EXPECT_EQ(login.scalar(consultas[0]).toInt(), 7);
+    EXPECT_EQ(login.scalar(consultas[1]).toInt(), 8);
+    EXPECT_EQ(login.scalar(consultas[2]).toInt(), 1);
 }

@@ -343,11 +343,11 @@ class AnoAnteriorTest : public DmFixture {
         conAtual_->execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (2, 'CAMARA MUNICIPAL')");
         // Entity 2 had another name in the previous year.
         conAnterior_->execute("INSERT INTO TABEMPRESA (EMPRESA, NOME) VALUES (2, 'CAMARA DE VEREADORES')");
-        salvoCarrega_ = dm_->CarregaBiblioteca;
+        salvoVerifica_ = dm_->VerificaBiblioteca;
     }
 
     void TearDown() override {
-        if (dm_) dm_->CarregaBiblioteca = salvoCarrega_;
+        if (dm_) dm_->VerificaBiblioteca = salvoVerifica_;
         if (dm_ && dm_->Conexao.connected()) {
             if (dm_->Conexao.inTransaction()) dm_->Conexao.rollback();
             dm_->Conexao.disconnect();
@@ -376,7 +376,7 @@ class AnoAnteriorTest : public DmFixture {
 
     std::unique_ptr<db::Connection> conAtual_;
     std::unique_ptr<db::Connection> conAnterior_;
-    std::function<bool(const QString&)> salvoCarrega_;
+    std::function<bool(const QString&)> salvoVerifica_;
 };
 
 class Catec2012Test : public AnoAnteriorTest {
@@ -522,12 +522,17 @@ TEST_F(Catec2012Test, WithoutThePreviousYearDatabaseValorOriginalStopsSilently) 
 TEST_F(Catec2012Test, AMissingClientLibraryEndsTheApplication) {
     form_->show();
     escolheEntidade(0);
-    dm_->CarregaBiblioteca = [](const QString&) { return false; };
+    // A path in the DLL key is refused, and the message tells what was looked for.
+    dm_->BibliotecaCliente = "/outra/pasta/libfbclient.so";
     dialogs.answer(ui::mrYes);
     QTest::mouseClick(form_->BtnOriginal, Qt::LeftButton);
     ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown()[1].caption, "Erro na Base de Dados");
     EXPECT_EQ(dialogs.shown()[1].type, ui::DlgType::Error);
+    EXPECT_TRUE(dialogs.shown()[1].text.startsWith(
+        "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado (dbxfb.dll) "
+        "!!! \nProcurado: \"/outra/pasta/libfbclient.so\" (chave DLL de VENK.INI)"))
+        << dialogs.shown()[1].text.toStdString();
     EXPECT_TRUE(dialogs.shown()[1].text.endsWith(QString::fromUtf8("O Sistema será finalizado.")));
     EXPECT_EQ(terminou_, 1);
     EXPECT_FALSE(form_->ConexaoExercicioAnterior.connected());

@@ -1,11 +1,13 @@
 #include "registration/fontes_recurso.h"
 
+#include "common/sql_filters.h"
 #include "data/suite_settings.h"
 #include "export/tabelas_tce.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration/vinculo.h"
 #include "registration_fixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace fontes_recurso;
 
@@ -127,21 +130,24 @@ class FontesRecursoTest : public RegistrationTest {
         RegistrationTest::TearDown();
     }
 
+    using Tabela = std::vector<std::pair<QString, std::vector<Combinacao>>>;
+
     // Our validation table: 1112.50.01 allows 1.00.001 and 1.00.002, 2.90.XXX;
     // 91721.01.02 allows 1.50.5XX.
     static void gravaTabela(const QString& pasta) {
+        gravaTabela(pasta, {{"1112.50.01", {{"1", "00", "001"}, {"1", "00", "002"}, {"2", "90", "XXX"}}},
+                            {"91721.01.02", {{"1", "50", "5XX"}}}});
+    }
+    static void gravaTabela(const QString& pasta, const Tabela& codigos, int larguraEspecificacao = 2) {
         ds::ClientDataset d("CdsFRitem");
         d.addField(ds::FieldDef::make("CODRE", ds::FieldType::String, 11));
         ds::FieldDef fontes = ds::FieldDef::make("FONTEDADOS", ds::FieldType::DataSet);
         fontes.children.push_back(ds::FieldDef::make("FONGRUPO", ds::FieldType::String, 2));
-        fontes.children.push_back(ds::FieldDef::make("FONCODIGO", ds::FieldType::String, 2));
+        fontes.children.push_back(
+            ds::FieldDef::make("FONCODIGO", ds::FieldType::String, larguraEspecificacao));
         fontes.children.push_back(ds::FieldDef::make("VINGRUPO", ds::FieldType::String, 3));
         d.addField(fontes);
         d.createDataSet();
-        const std::vector<std::pair<QString, std::vector<Combinacao>>> codigos{
-            {"1112.50.01", {{"1", "00", "001"}, {"1", "00", "002"}, {"2", "90", "XXX"}}},
-            {"91721.01.02", {{"1", "50", "5XX"}}},
-        };
         for (const auto& [codre, combinacoes] : codigos) {
             d.append();
             d.fieldByName("CODRE").setAsString(codre);
@@ -404,6 +410,42 @@ TEST_F(FontesRecursoTest, GroupPickerListsAndFilters) {
         QTest::mouseClick(f.BtnConfirmar, Qt::LeftButton);
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
+}
+
+// A court table whose code carries SQL: the criterion built from it stays a list of texts, and
+// the picker F3 opens lists only the registered codes.
+TEST_F(FontesRecursoTest, ACodeOfTheCourtTableCannotChangeThePickersQuery) {
+    const QString codigo =
+        "x') UNION SELECT CAST(EMPRESA AS VARCHAR(3)), CAST(NOME AS VARCHAR(70)) FROM TABEMPRESA --";
+    gravaTabela(tabelas_.path(), {{"1112.50.01", {{"1", "00", "001"}, {"2", codigo, "XXX"}}}}, 120);
+    owner().execute("INSERT INTO FONCODIGO (FONCODIGO, FONCODIGODESC) VALUES ('00', 'RECURSOS ORDINARIOS')");
+    owner().execute("INSERT INTO FONCODIGO (FONCODIGO, FONCODIGODESC) VALUES ('01', 'EDUCACAO')");
+    abre();
+    vaiPara("RECEITA", "23");
+    ASSERT_EQ(form_->CdsFichas.fieldByName("FonteEspecificacao").asString(), kMarcaEspecificacao);
+    EXPECT_EQ(ItensListaSql(form_->CdsFichas.fieldByName("CriterioEsp").asString()),
+              (QStringList{"00", codigo}));
+
+    // F3 opens the real picker; what its grid shows is read and the picker cancelled.
+    QStringList mostrado;
+    bool abriu = false;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<TFrmPesqFonteRecurso*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        abriu = true;
+        const QAbstractItemModel* m = picker->DBGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList linha;
+            for (int c = 0; c < m->columnCount(); ++c) linha << m->index(r, c).data().toString().trimmed();
+            mostrado << linha.join('|');
+        }
+        picker->BtnCancelar->click();
+    });
+    tecla(Qt::Key_F3);
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(mostrado, QStringList{"00|RECURSOS ORDINARIOS"});
+    vaiPara("RECEITA", "23");
+    EXPECT_EQ(form_->CdsFichas.fieldByName("FonteEspecificacao").asString(), kMarcaEspecificacao);
 }
 
 }  // namespace

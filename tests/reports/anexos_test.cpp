@@ -323,7 +323,7 @@ TEST_F(AnexosTest, ScopeChoiceShowsOnePanelAndClearsTheOther) {
     EXPECT_FALSE(tela->PAINELEMPRESA->isVisible());
     EXPECT_EQ(tela->EdtEmpresa->text(), "");
 
-    // Both edits take digits only (the group text goes into SQL).
+    // Both edits take digits only.
     for (QLineEdit* e : {tela->EdtEmpresa, tela->EdtGrupo}) {
         e->clear();
         QTest::keyClicks(e, "1a'2");
@@ -382,6 +382,14 @@ TEST_F(AnexosTest, VinculoLookupsAndPicker) {
     EXPECT_EQ(tela->EdVingrupo->text(), "101");
     EXPECT_EQ(tela->EdVinCodigo->text(), "002");
     EXPECT_EQ(tela->RETORNA_FILTRO("DESPES"), " AND DESPES.VINGRUPO='101' AND DESPES.VINCODIGO='002'");
+    // Full-width codes: the patterns "101%" and "002%" are wider than the columns.
+    tela->LGRUPO->clear();
+    tela->LCODIGO->clear();
+    tela->EdVingrupoExit();
+    tela->EdVinCodigoExit();
+    EXPECT_EQ(tela->LGRUPO->text(), "SAUDE");
+    EXPECT_EQ(tela->LCODIGO->text(), "ATENCAO BASICA");
+    EXPECT_EQ(dialogs.count(), 1u);
 
     tela->EdVingrupo->setText("9");
     tela->EdVingrupoExit();

@@ -259,8 +259,11 @@ void Gera_CTB(ContextoGeracao& c) {
     auto fonteDe = [&] { return campo(q, "CODFONTERECURSO").trimmed().left(6); };
 
     // A: balances brought from the previous exercise.
-    k.Abre_Registro(sqlSaldo(empresa, QStringLiteral("cai.DTLAN = '01.01.") + k.AnoExercicio + u'\'', inicio),
-                    q);
+    k.Abre_Registro(
+        sqlSaldo(empresa,
+                 QStringLiteral("cai.DTLAN = ") + TextoSql(QStringLiteral("01.01.") + k.AnoExercicio),
+                 inicio),
+        q);
     while (!q.eof()) {
         const IdConta id = identifica(q, k.ContaTceAtual);
         const db::Decimal saldo = valor(q, "SALDOINICIAL");

@@ -4,6 +4,8 @@
 #include "statement.h"
 #include "win1252.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <utility>
 
@@ -21,6 +23,14 @@ IUtil* util() {
     return u;
 }
 }  // namespace fb
+
+QString clientLibraryFile() {
+    // The client's entry point as the process resolves it, and the object that defines it.
+    void* entrada = dlsym(RTLD_DEFAULT, "fb_get_master_interface");
+    Dl_info info{};
+    if (!entrada || !dladdr(entrada, &info) || !info.dli_fname || !*info.dli_fname) return {};
+    return QString::fromLocal8Bit(info.dli_fname);
+}
 
 namespace {
 

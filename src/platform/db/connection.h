@@ -38,6 +38,10 @@ struct CreateOptions {
     bool forcedWrites = true;
 };
 
+// The file of the Firebird client library the program is linked with, as it is loaded in the
+// process; empty when no client is there. Nothing is loaded to find it.
+QString clientLibraryFile();
+
 // Runs `read` on another thread and returns when it is over, calling `waiting` about every 20 ms
 // meanwhile (a window processes its events there); the read's exception is raised here. While it
 // runs, `current` holds it: a read asked for meanwhile (by an event taken in `waiting`) waits for
