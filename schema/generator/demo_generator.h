@@ -134,7 +134,9 @@ class DemoGenerator {
         bool extra = false;
         int fichaExtra = 0;
         QString codre, fonte, balco, name;
-        std::int64_t forecast = 0, current = 0;
+        // The budget law's forecast, and what the year counts on collecting: the forecast and, on
+        // the agreement's item, the excess that a supplement is opened by.
+        std::int64_t forecast = 0, expected = 0;
         int perMonth = 1;  // collection entries per month
         int contad = 0;    // detail that receives the collections (budget items)
     };

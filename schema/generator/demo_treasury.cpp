@@ -183,11 +183,14 @@ int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_
     c.liquidated += cents;
     const QString chave = numsuba ? QStringLiteral("LIQ.%1.%2.%3").arg(c.pkemp).arg(numsuba).arg(l.numsub)
                                   : QStringLiteral("LIQ.%1.%2").arg(c.pkemp).arg(l.numsub);
-    if (cents > 0)
+    const Item& it = items_[itemIndex_.at(c.ficha)];
+    // The year's credit accounts follow the year's budget commitments only: an extra-budget
+    // commitment or one carried over from an earlier year uses none of this year's credit.
+    if (!it.extra && cents > 0)
         journal(c.empresa, date, QStringLiteral("3.R.004"), chave, conta::empenhadoALiquidar,
                 conta::liquidadoAPagar, cents, QStringLiteral("LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg),
                 {{"PKEMP", c.pkemp}});
-    else
+    else if (!it.extra)
         journal(c.empresa, date, QStringLiteral("3.R.005"), chave, conta::liquidadoAPagar,
                 conta::empenhadoALiquidar, -cents,
                 QStringLiteral("ANULAÇÃO DE LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
@@ -195,7 +198,6 @@ int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_
     // budget commitment or of a carried-over one liquidated this year, against what is owed. An
     // extra-budget commitment was owed from its own entry; the processed ones carried over were
     // owed from the opening of the year.
-    const Item& it = items_[itemIndex_.at(c.ficha)];
     Liquidation& l2 = liquidations_.back();
     if (!it.extra || (c.restos && date >= start_)) {
         const conta::Reconhecimento r = conta::reconhecimentoDe(it.extra ? c.catec : it.catec);
@@ -552,7 +554,9 @@ void DemoGenerator::scheduleCollections() {
     for (int r = 0; r < int(revenues_.size()); ++r) {
         const Revenue& rv = revenues_[r];
         if (rv.extra) continue;
-        const std::int64_t year = rv.current * rng_.range(95, 104) / 100;
+        // The year's collection falls short of the forecast: the withholdings on payments are
+        // collected on the same items, and the books never collect more than they forecast.
+        const std::int64_t year = rv.expected * rng_.range(88, 95) / 100;
         auto add = [&](const QDate& d, std::int64_t v) {
             if (v <= 0) return;
             const int id = int(collections_.size()) + 1;
@@ -566,14 +570,15 @@ void DemoGenerator::scheduleCollections() {
         if (rv.perMonth < 0) {
             // Agreement instalments: March, June (with the supplement agreed then) and September.
             add(QDate(options_.year, 3, 15), rv.forecast / 3);
-            add(QDate(options_.year, 6, 15), rv.forecast / 3 + (rv.current - rv.forecast));
+            add(QDate(options_.year, 6, 15), rv.forecast / 3 + (rv.expected - rv.forecast));
             add(QDate(options_.year, 9, 15), rv.forecast - 2 * (rv.forecast / 3));
             continue;
         }
         for (int m = 1; m <= 12; ++m) {
-            // Property tax is paid mostly in the first quarter.
+            // Property tax is paid mostly in the first quarter: 3 times as much as in the other
+            // months, the year's weights adding up to 1200.
             int weight = 100;
-            if (rv.codre.startsWith(QLatin1String("1112"))) weight = m >= 2 && m <= 4 ? 300 : 45;
+            if (rv.codre.startsWith(QLatin1String("1112"))) weight = m >= 2 && m <= 4 ? 200 : 200 / 3;
             const std::int64_t month = year * weight / 1200;
             if (rv.perMonth == 2) {
                 add(QDate(options_.year, m, 10), month / 2);
@@ -783,9 +788,10 @@ bool DemoGenerator::pay(int index, const QDate& date) {
         paid.retentionEntries.emplace_back(r, nlanc);
         if (rv.extra) retainedByDetail_[{r, first.contad}] += v;
     }
-    journal(c.empresa, date, QStringLiteral("4.R.001"), QStringLiteral("OP.%1").arg(seq),
-            conta::liquidadoAPagar, conta::pago, p.amount, produ,
-            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
+    if (!it.extra)
+        journal(c.empresa, date, QStringLiteral("4.R.001"), QStringLiteral("OP.%1").arg(seq),
+                conta::liquidadoAPagar, conta::pago, p.amount, produ,
+                {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
     baixaPagamento(c, paid, retention, date, QStringLiteral("4.R.003"), QStringLiteral("OP.%1").arg(seq),
                    ordpg, produ, 1);
     c.paid += p.amount;
@@ -917,9 +923,10 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
                 QStringLiteral("DESCON"));
         if (revenues_[r].extra) retainedByDetail_[{r, first.contad}] -= v;
     }
-    journal(c.empresa, date, QStringLiteral("4.R.002"), QStringLiteral("OP.%1").arg(seq), conta::pago,
-            conta::liquidadoAPagar, p.amount, produ,
-            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
+    if (!items_[itemIndex_.at(c.ficha)].extra)
+        journal(c.empresa, date, QStringLiteral("4.R.002"), QStringLiteral("OP.%1").arg(seq), conta::pago,
+                conta::liquidadoAPagar, p.amount, produ,
+                {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
     baixaPagamento(c, paid, retention, date, QStringLiteral("4.R.004"), QStringLiteral("OP.%1").arg(seq),
                    ordpg, produ, -1);
     if (receiver) {
@@ -1396,9 +1403,6 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
                                    {"PRODU", QStringLiteral("CANCELAMENTO DE RESTOS A PAGAR")}};
                 cancel.insert(earlier);
                 insert(QStringLiteral("DESPES"), cancel);
-                journal(c.empresa, cd, QStringLiteral("2.R.004"), QStringLiteral("CRP.%1").arg(pk),
-                        conta::empenhadoALiquidar, conta::creditoDisponivel, notLiquidated,
-                        QStringLiteral("CANCELAMENTO DE RESTOS"), {{"PKEMP", c.pkemp}});
                 oldJournal(c.empresa, cd, contaAntiga::restosNaoProcessados, contaAntiga::saldoPatrimonial,
                            notLiquidated);
                 c.committed -= notLiquidated;
