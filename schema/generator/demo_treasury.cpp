@@ -713,9 +713,11 @@ bool DemoGenerator::pay(int index, const QDate& date) {
 
     Paid paid;
     std::int64_t left = net;
-    // Now and then a payment is apportioned half and half over two accounts that can both bear it.
+    // Now and then a payment is apportioned half and half over two accounts that can both bear it
+    // (never one of the commitment annulled after its payments: its money comes back to one account).
     if (candidates.size() > 1 && net >= 200 && rng_.chance(8) && details_[candidates[1]].balance >= net / 2 &&
-        details_[candidates[0]].balance >= net - net / 2) {
+        details_[candidates[0]].balance >= net - net / 2 &&
+        p.commitment != annulledAfterPayment_.commitment) {
         paid.parts.emplace_back(candidates[0], net - net / 2);
         paid.parts.emplace_back(candidates[1], net / 2);
         left = 0;
@@ -996,8 +998,8 @@ void DemoGenerator::annulAfterPayment(const QDate& date) {
     if (a.payments.empty() || a.payments.back().paidOn >= date) return;
     a.done = true;
     const Paid ultimo = a.payments.back();
-    // The money goes back to the one account that paid the latest liquidation.
-    if (ultimo.parts.size() != 1 || ultimo.payable.liquidation != a.liquidations.back()) return;
+    // The money goes back to the one account that made the latest payment.
+    if (ultimo.parts.size() != 1) return;
     Commitment& c = commitments_[a.commitment];
     const Liquidation liq = liquidations_[ultimo.payable.liquidation];
     const std::int64_t naoLiquidado = c.committed - c.liquidated;
