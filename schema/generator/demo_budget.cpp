@@ -183,7 +183,7 @@ void DemoGenerator::revenueItems() {
         r.fonte = *s.fonte;
         r.balco = QStringLiteral("451101");
         r.forecast = s.reais * 100 * options_.scale;
-        r.current = r.forecast;
+        r.expected = r.forecast;
         r.perMonth = s.perMonth > 0 ? s.perMonth * options_.scale : s.perMonth == 0 ? 2 : -1;
         for (const auto& [code, name] : kRevenueNames)
             if (r.codre == QLatin1String(code)) r.name = QString::fromUtf16(name);
@@ -400,7 +400,8 @@ void DemoGenerator::budgetItems() {
                                           {"DOTAC", money(it.dotac)}});
     }
 
-    // Revenue items; the budget change by excess of collection raises RECDIS.TOTOR later.
+    // Revenue items: the forecast of the budget law, which the year's changes leave as it is (the
+    // supplement by excess of collection is covered by what is collected beyond it).
     for (const Revenue& r : revenues_) {
         QVariantMap row{{"FICHA", r.ficha},
                         {"EMPRESA", r.empresa},
@@ -539,12 +540,8 @@ void DemoGenerator::budgetChanges() {
         const std::int64_t value = it.dotac / 5 / 100 * 100;
         post(it, date, value, decreto, 1, QStringLiteral("02 - Suplementação – Excesso de Arrecadação"));
         for (Revenue& r : revenues_)
-            if (!r.extra && r.fonte == fonte::convenio) r.current += value;
+            if (!r.extra && r.fonte == fonte::convenio) r.expected += value;
     }
-    for (const Revenue& r : revenues_)
-        if (!r.extra && r.current != r.forecast && !dryRun_)
-            conn_.execute(QStringLiteral("UPDATE RECDIS SET TOTOR = ? WHERE FICHA = ?"),
-                          {money(r.current), r.ficha});
 }
 
 void DemoGenerator::planningLaws() {

@@ -134,7 +134,9 @@ class DemoGenerator {
         bool extra = false;
         int fichaExtra = 0;
         QString codre, fonte, balco, name;
-        std::int64_t forecast = 0, current = 0;
+        // The budget law's forecast, and what the year counts on collecting: the forecast and, on
+        // the agreement's item, the excess that a supplement is opened by.
+        std::int64_t forecast = 0, expected = 0;
         int perMonth = 1;  // collection entries per month
         int contad = 0;    // detail that receives the collections (budget items)
     };
@@ -184,6 +186,7 @@ class DemoGenerator {
     // A payment made, kept until its annulment date.
     struct Paid {
         QDate annulOn;
+        QDate paidOn;
         Payable payable;  // what was paid (a copy: the queue of payables is reordered day by day)
         int numsub = 0;
         int rateioId = 0;                                   // first RATEIO_PAGAMENTO.ID of the payment
@@ -269,6 +272,13 @@ class DemoGenerator {
                         const QString& evento, const QString& chave, int ordpg, const QString& produ,
                         int sinal);
     int addCommitment(int ficha, const QString& tpem, const QDate& date, std::int64_t cents, int codif);
+    // An annulment ('DA') of part of the commitment; `commitmentRow` is the commitment's DESPES row,
+    // whose vínculo and work the annulment repeats. Returns the annulment's PKEMP.
+    int annulCommitment(int ci, const QDate& date, std::int64_t cents, const QString& produ,
+                        const QVariantMap& commitmentRow);
+    // The commitment chosen to be annulled in part after its payments: what it left unliquidated
+    // and, once both its liquidations are paid, a part of the latest payment, whose money comes back.
+    void annulAfterPayment(const QDate& date);
     int addLiquidation(int commitment, const QDate& date, std::int64_t cents, int numsuba);
     void transfer(Detail& from, Detail& to, const QDate& date, std::int64_t cents, const QString& histo);
     void transferBetweenEntities(Detail& from, int toRevenue, const QDate& date, std::int64_t cents,
@@ -307,6 +317,14 @@ class DemoGenerator {
     std::vector<Payable> payables_;
     std::vector<Collection> collections_;
     std::vector<Paid> paid_;
+    struct AnnulledAfterPayment {
+        int commitment = -1;
+        std::vector<int> liquidations;  // indexes in liquidations_, the latest last
+        QDate from;                     // not before this day
+        QVariantMap row;                // the commitment's DESPES row
+        std::vector<Paid> payments;     // as they were made
+        bool done = false;
+    } annulledAfterPayment_;
     std::map<int, int> itemIndex_;                                  // FICHA -> index in items_
     std::map<int, int> nempg_;                                      // per entity
     std::map<int, int> ordpgseq_;                                   // per entity

@@ -171,6 +171,36 @@ int DemoGenerator::addCommitment(int ficha, const QString& tpem, const QDate& da
     return int(commitments_.size()) - 1;
 }
 
+int DemoGenerator::annulCommitment(int ci, const QDate& date, std::int64_t cents, const QString& produ,
+                                   const QVariantMap& commitmentRow) {
+    Commitment& c = commitments_[ci];
+    const int pk = nextKey(QStringLiteral("PKEMP"));
+    QVariantMap anulacao{{"PKEMP", pk},
+                         {"PKEMPA", c.pkemp},
+                         {"FICHA", c.ficha},
+                         {"NEMPG", c.nempg},
+                         {"TPEM", QStringLiteral("DA")},
+                         {"REFORCO", QStringLiteral("N")},
+                         {"DATAE", date},
+                         {"VADEM", money(-cents)},
+                         {"CODIF", c.codif},
+                         {"PRODU", produ},
+                         // the vínculo of the commitment it annuls
+                         {"VINGRUPO", commitmentRow.value(QStringLiteral("VINGRUPO"))},
+                         {"VINCODIGO", commitmentRow.value(QStringLiteral("VINCODIGO"))}};
+    if (commitmentRow.contains(QStringLiteral("CODOBRA")))
+        anulacao[QStringLiteral("CODOBRA")] = commitmentRow.value(QStringLiteral("CODOBRA"));
+    insert(QStringLiteral("DESPES"), anulacao);
+    journal(c.empresa, date, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
+            conta::empenhadoALiquidar, conta::creditoDisponivel, cents,
+            QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", pk}});
+    oldJournal(c.empresa, date, contaAntiga::creditoDisponivel, contaAntiga::despesaEmpenhada, -cents);
+    oldJournal(c.empresa, date, contaAntiga::despesaOrcamentaria, contaAntiga::empenhosAPagar, -cents);
+    c.committed -= cents;
+    items_[itemIndex_.at(c.ficha)].committed -= cents;
+    return pk;
+}
+
 int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_t cents, int numsuba) {
     Commitment& c = commitments_[commitment];
     Liquidation l;
@@ -183,11 +213,14 @@ int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_
     c.liquidated += cents;
     const QString chave = numsuba ? QStringLiteral("LIQ.%1.%2.%3").arg(c.pkemp).arg(numsuba).arg(l.numsub)
                                   : QStringLiteral("LIQ.%1.%2").arg(c.pkemp).arg(l.numsub);
-    if (cents > 0)
+    const Item& it = items_[itemIndex_.at(c.ficha)];
+    // The year's credit accounts follow the year's budget commitments only: an extra-budget
+    // commitment or one carried over from an earlier year uses none of this year's credit.
+    if (!it.extra && cents > 0)
         journal(c.empresa, date, QStringLiteral("3.R.004"), chave, conta::empenhadoALiquidar,
                 conta::liquidadoAPagar, cents, QStringLiteral("LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg),
                 {{"PKEMP", c.pkemp}});
-    else
+    else if (!it.extra)
         journal(c.empresa, date, QStringLiteral("3.R.005"), chave, conta::liquidadoAPagar,
                 conta::empenhadoALiquidar, -cents,
                 QStringLiteral("ANULAÇÃO DE LIQUIDAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", c.pkemp}});
@@ -195,7 +228,6 @@ int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_
     // budget commitment or of a carried-over one liquidated this year, against what is owed. An
     // extra-budget commitment was owed from its own entry; the processed ones carried over were
     // owed from the opening of the year.
-    const Item& it = items_[itemIndex_.at(c.ficha)];
     Liquidation& l2 = liquidations_.back();
     if (!it.extra || (c.restos && date >= start_)) {
         const conta::Reconhecimento r = conta::reconhecimentoDe(it.extra ? c.catec : it.catec);
@@ -380,29 +412,7 @@ void DemoGenerator::commitments() {
 
             // An annulment of part or all of the commitment, before any liquidation.
             auto anula = [&](const QDate& ad, std::int64_t parte, const QString& produ) {
-                const int pk = nextKey(QStringLiteral("PKEMP"));
-                QVariantMap anulacao{{"PKEMP", pk},
-                                     {"PKEMPA", c.pkemp},
-                                     {"FICHA", c.ficha},
-                                     {"NEMPG", c.nempg},
-                                     {"TPEM", QStringLiteral("DA")},
-                                     {"REFORCO", QStringLiteral("N")},
-                                     {"DATAE", ad},
-                                     {"VADEM", money(-parte)},
-                                     {"CODIF", c.codif},
-                                     {"PRODU", produ},
-                                     // the vínculo of the commitment it annuls
-                                     {"VINGRUPO", row.value(QStringLiteral("VINGRUPO"))},
-                                     {"VINCODIGO", row.value(QStringLiteral("VINCODIGO"))}};
-                if (row.contains(QStringLiteral("CODOBRA")))
-                    anulacao[QStringLiteral("CODOBRA")] = row.value(QStringLiteral("CODOBRA"));
-                insert(QStringLiteral("DESPES"), anulacao);
-                journal(c.empresa, ad, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
-                        conta::empenhadoALiquidar, conta::creditoDisponivel, parte,
-                        QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", pk}});
-                empenhoAntigo(ad, -parte);
-                c.committed -= parte;
-                it.committed -= parte;
+                annulCommitment(ci, ad, parte, produ, row);
             };
             // Annulled before any liquidation (an ordinary commitment now and then).
             if (kind == Kind::Ordinario && !adiantamento && rng_.chance(4)) {
@@ -476,6 +486,14 @@ void DemoGenerator::commitments() {
                     }
                 }
             }
+            // The first ordinary commitment of the prefeitura's consumables liquidated in two parts
+            // leaves a tenth unliquidated: once both parts are paid it is annulled in part, beyond
+            // what it left, so that the latest payment gives money back.
+            const bool anulaAposPagamento = annulledAfterPayment_.commitment < 0 && kind == Kind::Ordinario &&
+                                            !adiantamento && c.empresa == 1 && it.fonte == fonte::livre &&
+                                            elemento == u"30" && plan.size() == 2 && date.month() <= 8;
+            if (anulaAposPagamento) plan[1].second -= c.committed / 10;
+            const std::size_t liquidacoesAntes = liquidations_.size(), pagaveisAntes = payables_.size();
             for (const auto& [ld, lv] : plan) {
                 if (lv <= 0) continue;
                 const int li = addLiquidation(ci, ld, lv, 0);
@@ -484,8 +502,10 @@ void DemoGenerator::commitments() {
                 if (!adiantamento && rng_.chance(3)) {
                     const QDate ad = std::min(end_, ld.addDays(rng_.range(1, 3)));
                     const std::int64_t back = lv * rng_.range(10, 50) / 100;
-                    addLiquidation(ci, ad, -back, liquidations_[li].numsub);
-                    payable -= back;
+                    if (!anulaAposPagamento) {
+                        addLiquidation(ci, ad, -back, liquidations_[li].numsub);
+                        payable -= back;
+                    }
                 }
                 Payable p;
                 p.commitment = ci;
@@ -498,7 +518,7 @@ void DemoGenerator::commitments() {
                     if (payable > 0 && p.due > end_) continue;  // left to be paid next year
                     continue;
                 }
-                p.annulAfter = !adiantamento && rng_.chance(2);
+                p.annulAfter = !adiantamento && rng_.chance(2) && !anulaAposPagamento;
                 // Retentions: payroll (pension contribution, the consignations and, for the
                 // prefeitura's own resources, income tax), individuals' services (INSS) and
                 // companies' services (ISS and income tax).
@@ -533,6 +553,14 @@ void DemoGenerator::commitments() {
                 }
                 payables_.push_back(p);
             }
+            if (anulaAposPagamento && liquidations_.size() - liquidacoesAntes == 2 &&
+                payables_.size() - pagaveisAntes == 2)
+                annulledAfterPayment_ = {ci,
+                                         {int(liquidacoesAntes), int(liquidacoesAntes) + 1},
+                                         plan[1].first.addDays(30),
+                                         row,
+                                         {},
+                                         false};
             // The prefeitura's first service contract commitment gives back, in November, what its
             // measurements will not use, after it has been paid in part.
             if (kind == Kind::Global && c.empresa == 1 && date.month() <= 6 &&
@@ -552,7 +580,9 @@ void DemoGenerator::scheduleCollections() {
     for (int r = 0; r < int(revenues_.size()); ++r) {
         const Revenue& rv = revenues_[r];
         if (rv.extra) continue;
-        const std::int64_t year = rv.current * rng_.range(95, 104) / 100;
+        // The year's collection falls short of the forecast: the withholdings on payments are
+        // collected on the same items, and the books never collect more than they forecast.
+        const std::int64_t year = rv.expected * rng_.range(88, 95) / 100;
         auto add = [&](const QDate& d, std::int64_t v) {
             if (v <= 0) return;
             const int id = int(collections_.size()) + 1;
@@ -566,14 +596,15 @@ void DemoGenerator::scheduleCollections() {
         if (rv.perMonth < 0) {
             // Agreement instalments: March, June (with the supplement agreed then) and September.
             add(QDate(options_.year, 3, 15), rv.forecast / 3);
-            add(QDate(options_.year, 6, 15), rv.forecast / 3 + (rv.current - rv.forecast));
+            add(QDate(options_.year, 6, 15), rv.forecast / 3 + (rv.expected - rv.forecast));
             add(QDate(options_.year, 9, 15), rv.forecast - 2 * (rv.forecast / 3));
             continue;
         }
         for (int m = 1; m <= 12; ++m) {
-            // Property tax is paid mostly in the first quarter.
+            // Property tax is paid mostly in the first quarter: 3 times as much as in the other
+            // months, the year's weights adding up to 1200.
             int weight = 100;
-            if (rv.codre.startsWith(QLatin1String("1112"))) weight = m >= 2 && m <= 4 ? 300 : 45;
+            if (rv.codre.startsWith(QLatin1String("1112"))) weight = m >= 2 && m <= 4 ? 200 : 200 / 3;
             const std::int64_t month = year * weight / 1200;
             if (rv.perMonth == 2) {
                 add(QDate(options_.year, m, 10), month / 2);
@@ -682,9 +713,11 @@ bool DemoGenerator::pay(int index, const QDate& date) {
 
     Paid paid;
     std::int64_t left = net;
-    // Now and then a payment is apportioned half and half over two accounts that can both bear it.
+    // Now and then a payment is apportioned half and half over two accounts that can both bear it
+    // (never one of the commitment annulled after its payments: its money comes back to one account).
     if (candidates.size() > 1 && net >= 200 && rng_.chance(8) && details_[candidates[1]].balance >= net / 2 &&
-        details_[candidates[0]].balance >= net - net / 2) {
+        details_[candidates[0]].balance >= net - net / 2 &&
+        p.commitment != annulledAfterPayment_.commitment) {
         paid.parts.emplace_back(candidates[0], net - net / 2);
         paid.parts.emplace_back(candidates[1], net / 2);
         left = 0;
@@ -783,9 +816,10 @@ bool DemoGenerator::pay(int index, const QDate& date) {
         paid.retentionEntries.emplace_back(r, nlanc);
         if (rv.extra) retainedByDetail_[{r, first.contad}] += v;
     }
-    journal(c.empresa, date, QStringLiteral("4.R.001"), QStringLiteral("OP.%1").arg(seq),
-            conta::liquidadoAPagar, conta::pago, p.amount, produ,
-            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
+    if (!it.extra)
+        journal(c.empresa, date, QStringLiteral("4.R.001"), QStringLiteral("OP.%1").arg(seq),
+                conta::liquidadoAPagar, conta::pago, p.amount, produ,
+                {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
     baixaPagamento(c, paid, retention, date, QStringLiteral("4.R.003"), QStringLiteral("OP.%1").arg(seq),
                    ordpg, produ, 1);
     c.paid += p.amount;
@@ -796,6 +830,8 @@ bool DemoGenerator::pay(int index, const QDate& date) {
         paid.payable.transferReceipt = receipt(p.transferRevenue, *detailFor(rv.empresa, rv.fonte), date,
                                                p.amount, p.transferHisto, 0, p.transfEntidade, QString());
     }
+    paid.paidOn = date;
+    if (p.commitment == annulledAfterPayment_.commitment) annulledAfterPayment_.payments.push_back(paid);
     if (p.annulAfter) {
         // A transfer comes back within the month of its commitment.
         paid.annulOn = p.transferRevenue >= 0 ? date.addDays(1) : date.addDays(rng_.range(1, 5));
@@ -814,7 +850,8 @@ void DemoGenerator::baixaPagamento(const Commitment& c, const Paid& paid, std::i
     const Detail& first = details_[paid.parts.front().first];
     QString passivo = liquidations_[p.liquidation].passivo;
     if (passivo.isEmpty()) passivo = conta::fornecedoresBens;
-    const QVariantMap link{{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}};
+    QVariantMap link{{"PKEMP", c.pkemp}, {"CONTA", first.conta}};
+    if (ordpg) link[QStringLiteral("ORDPGSEQ")] = ordpg;
     auto linha = [&](const QString& balco, std::int64_t debito, std::int64_t credito) {
         if (sinal > 0)
             journalRow(c.empresa, date, evento, chave, balco, debito, credito, produ, link);
@@ -917,9 +954,10 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
                 QStringLiteral("DESCON"));
         if (revenues_[r].extra) retainedByDetail_[{r, first.contad}] -= v;
     }
-    journal(c.empresa, date, QStringLiteral("4.R.002"), QStringLiteral("OP.%1").arg(seq), conta::pago,
-            conta::liquidadoAPagar, p.amount, produ,
-            {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
+    if (!items_[itemIndex_.at(c.ficha)].extra)
+        journal(c.empresa, date, QStringLiteral("4.R.002"), QStringLiteral("OP.%1").arg(seq), conta::pago,
+                conta::liquidadoAPagar, p.amount, produ,
+                {{"PKEMP", c.pkemp}, {"ORDPGSEQ", ordpg}, {"CONTA", first.conta}});
     baixaPagamento(c, paid, retention, date, QStringLiteral("4.R.004"), QStringLiteral("OP.%1").arg(seq),
                    ordpg, produ, -1);
     if (receiver) {
@@ -951,6 +989,62 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
     again.forcedContad = 0;
     again.due = std::min(end_, date.addDays(rng_.range(2, 10)));
     payables_.push_back(again);
+}
+
+void DemoGenerator::annulAfterPayment(const QDate& date) {
+    AnnulledAfterPayment& a = annulledAfterPayment_;
+    for (int li : a.liquidations)
+        if (liquidations_[li].paid != liquidations_[li].value) return;
+    if (a.payments.empty() || a.payments.back().paidOn >= date) return;
+    a.done = true;
+    const Paid ultimo = a.payments.back();
+    // The money goes back to the one account that made the latest payment.
+    if (ultimo.parts.size() != 1) return;
+    Commitment& c = commitments_[a.commitment];
+    const Liquidation liq = liquidations_[ultimo.payable.liquidation];
+    const std::int64_t naoLiquidado = c.committed - c.liquidated;
+    const std::int64_t devolvido = ultimo.payable.amount * 2 / 5;
+    const QString produ = QStringLiteral("ANULAÇÃO PARCIAL DO EMPENHO %1 - MATERIAL DEVOLVIDO").arg(c.nempg);
+    const int pk = annulCommitment(a.commitment, date, naoLiquidado + devolvido, produ, a.row);
+    // The money that comes back is an apportionment line of the annulment itself; the commitment
+    // points to the annulment that moved it.
+    Detail& conta = details_[ultimo.parts.front().first];
+    insert(QStringLiteral("RATEIO_PAGAMENTO"), {{"ID", nextKey(QStringLiteral("RATEIO"))},
+                                                {"EMPRESA", c.empresa},
+                                                {"PKEMP", pk},
+                                                {"NEMPG", c.nempg},
+                                                {"NUMSUB", 1},
+                                                {"ITEM", QStringLiteral("1")},
+                                                {"CONTA", conta.conta},
+                                                {"CONTAD", conta.contad},
+                                                {"CHEQN", QStringLiteral("ANULADO")},
+                                                {"TIPODOCFINAN", QStringLiteral("2")},
+                                                {"DTLAN", date},
+                                                {"VALOR", money(-devolvido)},
+                                                {"DESCO", money(0)}});
+    if (!dryRun_)
+        conn_.execute(QStringLiteral("UPDATE DESPES SET PKEMPA = ? WHERE PKEMP = ?"), {pk, c.pkemp});
+    ledger(conta, date, 0, -devolvido, produ, QString(), 0);
+    // The instalment gives the part back, and the liquidation it paid.
+    insert(QStringLiteral("DESSUB"), {{"PKEMP", c.pkemp},
+                                      {"NUMSUB", c.nextSub++},
+                                      {"NUMLIQ", liq.numsub},
+                                      {"NUMSUBA", ultimo.numsub},
+                                      {"DATAE", liq.datae},
+                                      {"DTPAG", date},
+                                      {"VADEM", money(-devolvido)},
+                                      {"VAPAG", money(-devolvido)},
+                                      {"PRODU", produ}});
+    const QString chave = QStringLiteral("ANL.%1").arg(pk);
+    journal(c.empresa, date, QStringLiteral("4.R.002"), chave, conta::pago, conta::liquidadoAPagar, devolvido,
+            produ, {{"PKEMP", c.pkemp}});
+    Paid volta = ultimo;
+    volta.payable.amount = devolvido;
+    volta.parts = {{ultimo.parts.front().first, devolvido}};
+    baixaPagamento(c, volta, 0, date, QStringLiteral("4.R.004"), chave, 0, produ, -1);
+    c.paid -= devolvido;
+    liquidations_[ultimo.payable.liquidation].paid -= devolvido;
+    addLiquidation(a.commitment, date, -devolvido, liq.numsub);
 }
 
 void DemoGenerator::transfer(Detail& from, Detail& to, const QDate& date, std::int64_t cents,
@@ -1144,6 +1238,9 @@ void DemoGenerator::dayByDay() {
         if (day == 15 || d == end_) payExtras(d);
         for (std::size_t i = 0; i < paid_.size(); ++i)
             if (paid_[i].annulOn == d) annulPayment(paid_[i], d);
+        if (annulledAfterPayment_.commitment >= 0 && !annulledAfterPayment_.done &&
+            d >= annulledAfterPayment_.from && d.dayOfWeek() <= 5)
+            annulAfterPayment(d);
         // Payables that came due join the queue; the queue is paid in order while money lasts.
         while (nextPayable < payables_.size() && payables_[nextPayable].due <= d) {
             if (payables_[nextPayable].amount > 0 && !payables_[nextPayable].forcedContad)
@@ -1396,9 +1493,6 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
                                    {"PRODU", QStringLiteral("CANCELAMENTO DE RESTOS A PAGAR")}};
                 cancel.insert(earlier);
                 insert(QStringLiteral("DESPES"), cancel);
-                journal(c.empresa, cd, QStringLiteral("2.R.004"), QStringLiteral("CRP.%1").arg(pk),
-                        conta::empenhadoALiquidar, conta::creditoDisponivel, notLiquidated,
-                        QStringLiteral("CANCELAMENTO DE RESTOS"), {{"PKEMP", c.pkemp}});
                 oldJournal(c.empresa, cd, contaAntiga::restosNaoProcessados, contaAntiga::saldoPatrimonial,
                            notLiquidated);
                 c.committed -= notLiquidated;

@@ -119,7 +119,8 @@ RETURNS (
 AS
 BEGIN
   -- The commitment itself is dated up to DATA, so committed = its own VADEM plus the rows
-  -- pointing to it dated up to DATA.
+  -- pointing to it dated up to DATA. A commitment annulled after its payments points back to the
+  -- annulment ('DA') that moved its money; any other row that points to a commitment is a movement.
   FOR SELECT E.PKEMP, E.FICHA, E.NEMPG, E.TPEM, D.CATEGORIA, D.GRUPO, D.MODALIDADE, D.ELEMENTO,
              D.DESDOBRO,
              COALESCE(E.VADEM, 0)
@@ -132,7 +133,10 @@ BEGIN
              COALESCE(E.VINGRUPO, D.VINGRUPO), COALESCE(E.VINCODIGO, D.VINCODIGO)
       FROM DESPES E
       INNER JOIN DESDIS D ON D.FICHA = E.FICHA
-      WHERE E.PKEMPA IS NULL AND E.DATAE <= :DATA
+      WHERE (E.PKEMPA IS NULL
+             OR EXISTS (SELECT 1 FROM DESPES A
+                        WHERE A.PKEMP = E.PKEMPA AND A.PKEMPA = E.PKEMP AND A.TPEM = 'DA'))
+        AND E.DATAE <= :DATA
       INTO :PKEMP, :FICHA, :NEMPG, :TPEM, :CATEGORIA, :GRUPO, :MODALIDADE, :ELEMENTO, :DESDOBRO,
            :VADEM, :VALIQ, :VAPAG, :VINGRUPO, :VINCODIGO
   DO

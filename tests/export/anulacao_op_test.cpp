@@ -458,6 +458,52 @@ TEST_F(AnulacaoOpTest, AnnulmentOverTwoAccountsRegistersEachAccountsPart) {
     EXPECT_EQ(entradas, (std::vector<std::string>{"001/ENT/850,00", "999/ENT/100,00"}));
 }
 
+// Commitment 15 paid by OP 502 from two accounts: 150,00 from the bank account on 12 March and
+// 100,00 in cash, with a source of its own, on 14 March; annulled in part (80,00) on 25 March.
+// The reversal goes to the latest payment first, the cash, although the database returns the bank
+// account's row first; the register enters the cash's source.
+TEST_F(AnulacaoOpTest, AnnulledCommitmentReversesTheLatestPaymentFirst) {
+    prepara([](db::Connection& c) {
+        preparaAnulacoes(c);
+        c.execute("UPDATE DESCON_DETALHE SET FONCODIGO = '02' WHERE CONTAD = 2");
+        c.execute("UPDATE RATEIO_PAGAMENTO SET VALOR = 150 WHERE ID = 3");
+        c.execute(
+            "INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, EMPRESA, PKEMP, NEMPG, NUMSUB, CONTA, CONTAD, CHEQN, "
+            "TIPODOCFINAN, DTLAN, VALOR) VALUES (4, 502, 1, 1002, 15, 1, '102', 2, '', '1', '2025-03-14', "
+            "100)");
+        c.execute("UPDATE RATEIO_PAGAMENTO SET VALOR = -80 WHERE ID = 20");
+        c.execute("UPDATE DESPES SET VADEM = -80 WHERE PKEMP = 2002");
+        c.execute("DELETE FROM DESPES WHERE PKEMP = 2003");
+    });
+    ASSERT_EQ(executaMensal(3, "0001 - PREFEITURA MUNICIPAL", {"AOP"}, "02",
+                            [](OpcoesGeracao& o) { o.marcarTodos = true; }),
+              ExecucaoGeracao::Resultado::Concluido);
+    QStringList doEmpenho;
+    for (const QString& linha : linhas())
+        if (linha.mid(48, 6) == u"000015" && (linha.startsWith(u"12") || linha.startsWith(u"13")))
+            doEmpenho << linha;
+    // Fields 2 to 15, then the cash account (bank 999, agency 9999, type 03), document type 05.
+    const QString prefixo =
+        QStringLiteral("000102010412220013390390500000000000000000000000001500050225032025001");
+    const QString caixa = QStringLiteral("019999999099999999999903999999999999999");
+    EXPECT_EQ(doEmpenho,
+              (QStringList{QStringLiteral("12") + prefixo + caixa +
+                               QStringLiteral("050000000250,00250320250000000080,00") + QString(239, u' ') +
+                               QStringLiteral("000011"),
+                           QStringLiteral("13") + prefixo + caixa + QStringLiteral("1020000000000080,00") +
+                               QString(256, u' ') + QStringLiteral("000012")}));
+    ds::ClientDataset& fr = run_->registros()->CdsFR;
+    std::vector<std::string> entradas;
+    for (fr.first(); !fr.eof(); fr.next())
+        if (!fr.fieldByName("AOP").asDecimal().isZero())
+            entradas.push_back((fr.fieldByName("BANCO").asString() + u'/' +
+                                fr.fieldByName("FONTERECURSO").asString() + u'/' +
+                                fr.fieldByName("AOP").asDecimal().toPtBr(false))
+                                   .toStdString());
+    std::sort(entradas.begin(), entradas.end());
+    EXPECT_EQ(entradas, (std::vector<std::string>{"001/101000/700,00", "999/102000/80,00"}));
+}
+
 TEST_F(AnulacaoOpTest, MonthWithoutAnnulmentsWritesOnlyTheTrailer) {
     prepara(preparaBaseGeracao);
     ASSERT_EQ(executaMensal(3, "0001 - PREFEITURA MUNICIPAL", {"AOP"}),

@@ -229,6 +229,68 @@ std::vector<std::string> ConferenciaMeses::confere() {
             }
         }
 
+        // What an annulment reverses: every payment (record 10, the order's date) and every money
+        // movement (record 12) dated on or before the annulment (the date every record carries);
+        // the movements of an order never more than the order's annulled amount; the orders that
+        // a commitment's annulment reverses (description ".") never more than the annulments the
+        // commitment had that day.
+        n = 0;
+        int linhaOrdem = 0;
+        qint64 anuladoOrdem = 0, movimentado = 0;
+        std::map<std::pair<QByteArray, QByteArray>, std::pair<int, qint64>> revertidoPorAnulacao;
+        auto fechaOrdem = [&] {
+            if (linhaOrdem && movimentado > anuladoOrdem)
+                achado(QStringLiteral("AOP"), linhaOrdem,
+                       QStringLiteral("movimentos de %1 além do anulado da ordem (%2)")
+                           .arg(reais(movimentado), reais(anuladoOrdem)));
+        };
+        auto aaaammdd = [](const QByteArray& ddmmaaaa) {
+            return ddmmaaaa.right(4) + ddmmaaaa.mid(2, 2) + ddmmaaaa.left(2);
+        };
+        for (const QByteArray& l : arquivo("AOP")) {
+            ++n;
+            const QByteArray anulacao = c(l, 61, 68);
+            QByteArray pagamento;
+            if (l.startsWith("10")) {
+                fechaOrdem();
+                linhaOrdem = n;
+                anuladoOrdem = centavos(c(l, 102, 114));
+                movimentado = 0;
+                pagamento = c(l, 81, 88);
+                if (c(l, 180, 379).trimmed() == ".") {
+                    auto& [linha, total] = revertidoPorAnulacao[{c(l, 49, 54), anulacao}];
+                    if (!linha) linha = n;
+                    total += anuladoOrdem;
+                }
+            } else if (l.startsWith("12")) {
+                movimentado += centavos(c(l, 134, 146));
+                pagamento = c(l, 126, 133);
+            }
+            if (!pagamento.isEmpty() && aaaammdd(pagamento) > aaaammdd(anulacao))
+                achado(QStringLiteral("AOP"), n,
+                       QStringLiteral("pagamento de %1 revertido pela anulação de %2")
+                           .arg(t(pagamento), t(anulacao)));
+        }
+        fechaOrdem();
+        for (const auto& [chave, revertido] : revertidoPorAnulacao) {
+            const QVariantList r =
+                conexao_
+                    .queryAll(
+                        QStringLiteral(
+                            "SELECT CAST(COALESCE(SUM(-A.VADEM), 0) * 100 AS BIGINT) FROM DESPES A "
+                            "INNER JOIN DESDIS B ON B.FICHA = A.FICHA WHERE B.EMPRESA = ") +
+                            QString::number(empresa_) +
+                            QStringLiteral(" AND A.TPEM = 'DA' AND A.NEMPG = ? AND A.DATAE = ?"),
+                        {chave.first.toInt(), QDate::fromString(t(chave.second), QStringLiteral("ddMMyyyy"))})
+                    .front();
+            if (revertido.second > r.at(0).toLongLong())
+                achado(
+                    QStringLiteral("AOP"), revertido.first,
+                    QStringLiteral("empenho %1 anulado em %2: ordens revertidas em %3, além do anulado (%4)")
+                        .arg(t(chave.first), t(chave.second), reais(revertido.second),
+                             reais(r.at(0).toLongLong())));
+        }
+
         n = 0;
         for (const QByteArray& l : arquivo("AOP")) {
             ++n;

@@ -28,6 +28,9 @@ class Connection;
 //   extra-budget number) and carries the amount the entry moves;
 // - per commitment, month after month: committed minus annulled never goes below zero, the net
 //   liquidated never exceeds the net committed, the net paid never exceeds the net liquidated;
+// - annulments of payments (AOP): every payment and money movement reversed is dated on or before
+//   its annulment, an order's movements never exceed what the order annuls, and the orders a
+//   commitment's annulment reverses never exceed what the commitment was annulled that day;
 // - per month, the number and total of the EMP, LQD and OPS records 10 are those of the
 //   database, read by queries of this reader;
 // - CTB: every account's and every account-and-source's opening balance is the previous month's

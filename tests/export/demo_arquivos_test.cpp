@@ -695,9 +695,9 @@ TEST_F(DemoArquivosTest, EveryRunOfTheDemoFollowsTheLayoutsAndAgrees) {
     // entities (the câmara's duodécimo sent back), each naming the annulled movement.
     EXPECT_EQ(categoriasAex_, (std::set<QByteArray>{"001", "002", "101", "102"}));
 
-    // The demo annuls commitments only before they are paid: no annulment of a commitment
-    // declares a payment order annulled.
-    EXPECT_FALSE(aopDeEmpenhoAnulado_);
+    // A commitment of the prefeitura annulled in part after its payments: its annulment declares
+    // the payment order whose money comes back.
+    EXPECT_TRUE(aopDeEmpenhoAnulado_);
 
     // The clean entities' months, read together as the court's receiver reads them.
     for (int empresa = 1; empresa <= 3; ++empresa)

@@ -34,7 +34,11 @@ struct Balancete {
     int paginasComContas = 0;
     int contas = 0;
     std::map<QString, qint64> totais;
+    // Accounts whose balance, before or after the month, prints on the wrong side (negative).
+    QStringList foraDoLado;
 };
+
+const char* const kSaldos[] = {"DEVANT", "CREANT", "DEVSAL", "CRESAL"};
 
 class BalancetesDemoTest : public DespachanteFixture {
   protected:
@@ -69,8 +73,21 @@ class BalancetesDemoTest : public DespachanteFixture {
         b.paginas = m.pageCount();
         for (int pg = 0; pg < m.pageCount(); ++pg) {
             int nestaPagina = 0;
-            for (const report::PageItem* i : m.textItems(pg))
-                if (i->name == QLatin1String("ppCampoNOME_CONTA")) ++nestaPagina;
+            std::map<long, QString> contaDaLinha;
+            std::map<long, QString> negativos;
+            for (const report::PageItem* i : m.textItems(pg)) {
+                const long linha = std::lround(i->rect.top() * 2);
+                if (i->name == QLatin1String("ppCampoNOME_CONTA")) {
+                    ++nestaPagina;
+                    contaDaLinha[linha] = i->text;
+                }
+                for (const char* saldo : kSaldos)
+                    if (i->name == QStringLiteral("ppCampo") + QLatin1String(saldo))
+                        if (const auto v = CentavosImpressos(i->text); v && *v < 0)
+                            negativos[linha] += QLatin1String(saldo) + QStringLiteral(" ") + i->text + u' ';
+            }
+            for (const auto& [linha, texto] : negativos)
+                b.foraDoLado << contaDaLinha[linha] + QStringLiteral(": ") + texto.trimmed();
             b.contas += nestaPagina;
             if (nestaPagina) ++b.paginasComContas;
             for (const char* campo : kTotais)
@@ -111,7 +128,89 @@ TEST_F(BalancetesDemoTest, FormasSomamOMesmoDiarioEmTodosOsMeses) {
                   orcamentarioA.totais.at(QStringLiteral("CREDITOMES")))
             << onde;
         EXPECT_GT(orcamentarioA.totais.at(QStringLiteral("DEBITOMES")), 0) << onde;
+        // Every account of the budgetary system on its own side of zero, before and after the month.
+        EXPECT_EQ(orcamentarioA.foraDoLado, QStringList()) << onde;
+        EXPECT_EQ(orcamentarioS.foraDoLado, QStringList()) << onde;
+        EXPECT_EQ(financeiroA.foraDoLado, QStringList()) << onde;
     }
+}
+
+// The budgetary system's journal of each entity, every account at the end of every month: on the
+// side of its nature; no row of another year; the revenue forecast the one the revenue items hold
+// (annex III's "Orçada") and the one of the suite's own journal; what is committed and not
+// liquidated, and liquidated and not paid, what annex VII lists.
+TEST_F(BalancetesDemoTest, ContasOrcamentariasDoLadoDeSuaNaturezaEmTodosOsMeses) {
+    EXPECT_EQ(owner()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM CONDIA_TCE WHERE DATAE < ? OR DATAE > ?"),
+                          {QDate(2025, 1, 1), QDate(2025, 12, 31)})
+                  .toInt(),
+              0);
+    EXPECT_EQ(owner()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM CONDIA WHERE DATAE < ? OR DATAE > ?"),
+                          {QDate(2025, 1, 1), QDate(2025, 12, 31)})
+                  .toInt(),
+              0);
+    // The opening entries, as the suite writes them: dated the first day, of kind 0, with neither
+    // key nor event.
+    EXPECT_EQ(
+        owner()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM CONDIA_TCE WHERE CHAVE IS NULL AND EVENTO IS NULL "
+                                   "AND (DATAE <> ? OR IE <> 0)"),
+                    {QDate(2025, 1, 1)})
+            .toInt(),
+        0);
+    auto centavos = [&](const QString& sql, const QVariantList& p) {
+        return owner()
+            .scalar(QStringLiteral("SELECT CAST(COALESCE((") + sql +
+                        QStringLiteral("), 0) * 100 AS BIGINT) FROM RDB$DATABASE"),
+                    p)
+            .toLongLong();
+    };
+    int contas = 0;
+    for (int mes = 1; mes <= 12; ++mes) {
+        const QDate fim = QDate(2025, mes, 1).addMonths(1).addDays(-1);
+        const std::string onde = "month " + std::to_string(mes);
+        for (const QVariantList& r : owner().queryAll(
+                 QStringLiteral(
+                     "SELECT C.UG, C.BALCO, MAX(P.D_C), CAST(SUM(C.DEBIT - C.CREDI) * 100 AS BIGINT) "
+                     "FROM CONDIA_TCE C INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO "
+                     "WHERE P.GRUPO = 'O' AND C.DATAE <= ? GROUP BY C.UG, C.BALCO"),
+                 {fim})) {
+            ++contas;
+            const qint64 saldo = r.at(3).toLongLong();
+            EXPECT_GE(r.at(2).toString() == u"D" ? saldo : -saldo, 0)
+                << onde << " entity " << r.at(0).toInt() << " account " << r.at(1).toString().toStdString();
+        }
+        const qint64 previsao = centavos(
+            QStringLiteral(
+                "SELECT SUM(DEBIT - CREDI) FROM CONDIA_TCE WHERE BALCO STARTING WITH '521' AND DATAE <= ?"),
+            {fim});
+        EXPECT_EQ(previsao, centavos(QStringLiteral("SELECT SUM(A.ORCADA_ATUAL) FROM RECEITA_NIVEL(?, ?) A "
+                                                    "INNER JOIN RECDIS R ON R.FICHA = A.FICHA"),
+                                     {QDate(2025, mes, 1), fim}))
+            << onde;
+        EXPECT_EQ(previsao,
+                  centavos(QStringLiteral("SELECT SUM(CREDI - DEBIT) FROM CONDIA WHERE BALCO = '191101' "
+                                          "AND DATAE <= ?"),
+                           {fim}))
+            << onde;
+        EXPECT_EQ(previsao, centavos(QStringLiteral("SELECT SUM(CREDI - DEBIT) FROM CONDIA_TCE WHERE BALCO = "
+                                                    "'621100000' AND DATAE = ? AND EVENTO IS NULL"),
+                                     {QDate(2025, 1, 1)}))
+            << onde;
+        const QString aPagar = QStringLiteral(
+            "SELECT SUM(V.%1) FROM CALCULA_APAGAR(?) V INNER JOIN DESDIS F ON F.FICHA = V.FICHA WHERE "
+            "F.EXTRA = 'N'");
+        const QString saldo =
+            QStringLiteral("SELECT SUM(CREDI - DEBIT) FROM CONDIA_TCE WHERE BALCO = '%1' AND DATAE <= ?");
+        EXPECT_EQ(centavos(saldo.arg(QStringLiteral("622130100")), {fim}),
+                  centavos(aPagar.arg(QStringLiteral("NPROCESSADO")), {fim}))
+            << onde;
+        EXPECT_EQ(centavos(saldo.arg(QStringLiteral("622130300")), {fim}),
+                  centavos(aPagar.arg(QStringLiteral("PROCESSADO")), {fim}))
+            << onde;
+    }
+    EXPECT_GT(contas, 12 * 20);
 }
 
 TEST_F(BalancetesDemoTest, AnaliticoFinanceiroDeMarcoOcupaVariasPaginas) {

@@ -61,6 +61,13 @@ bool validCpf(const QString& cpf) {
     return true;
 }
 
+// The commitments and annulments (DESPES D) the court journal names.
+#define DESPES_NO_DIARIO                                                                                     \
+    "((D.PKEMPA IS NULL OR EXISTS (SELECT 1 FROM DESPES A WHERE A.PKEMP = D.PKEMPA AND A.PKEMPA = D.PKEMP "  \
+    "AND A.TPEM = 'DA')) AND (D.TPEM <> 'RP' OR EXISTS (SELECT 1 FROM VIEWLIQ V WHERE V.PKEMP = D.PKEMP "    \
+    "AND V.DATAE >= '01.01.2025') OR EXISTS (SELECT 1 FROM DESSUB S WHERE S.PKEMP = D.PKEMP AND S.DTPAG >= " \
+    "'01.01.2025'))) OR (D.VADEM < 0 AND D.TPEM <> 'RP')"
+
 // The sums and references an accountant checks, as queries that list what breaks them.
 const std::pair<const char*, const char*> kConsistency[] = {
     {"payments within liquidations within commitments",
@@ -78,7 +85,8 @@ const std::pair<const char*, const char*> kConsistency[] = {
     {"liquidations at no time exceed the commitment",
      "SELECT L.PKEMP, L.DATAE FROM VIEWLIQ L INNER JOIN DESPES E ON E.PKEMP = L.PKEMP "
      "WHERE (SELECT SUM(V.VADEM) FROM VIEWLIQ V WHERE V.PKEMP = L.PKEMP AND V.DATAE <= L.DATAE) > "
-     "      (SELECT SUM(X.VADEM) FROM DESPES X WHERE COALESCE(X.PKEMPA, X.PKEMP) = L.PKEMP AND X.DATAE <= "
+     "      (SELECT SUM(X.VADEM) FROM DESPES X WHERE (X.PKEMP = L.PKEMP OR X.PKEMPA = L.PKEMP) AND X.DATAE "
+     "<= "
      "L.DATAE)"},
     {"commitments within the updated appropriation",
      "SELECT D.FICHA, D.DOTAC FROM DESDIS D WHERE D.EXTRA = 'N' AND "
@@ -142,16 +150,17 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "NOT EXISTS (SELECT 1 FROM CONPLA_TCE P WHERE P.BALCO = C.BALCO AND P.CODIGO_TCE <> '') OR "
      "(C.CHAVE IS NULL AND C.EVENTO IS NULL AND C.DATAE <> '01.01.2025')"},
     // Set equality by counting (|A| = |B| = |A union B|): the journal's links and the records are the same
-    // sets. A commitment's entries name the commitment, an annulment's entries the annulment's own
-    // row (a cancelled carried-over commitment's entry names the commitment); a payment's entries
-    // name the order by its key.
+    // sets. A commitment's entries name the commitment (also one that points to the annulment that
+    // gave its money back), an annulment's entries the annulment's own row; a commitment carried
+    // over has entries when it was liquidated or paid in the year; a payment's entries name the
+    // order by its key.
     {"every record has its journal entry and every link its record",
      "SELECT K, A, B, U FROM ("
      "SELECT 'EMP' AS K, (SELECT COUNT(DISTINCT PKEMP) FROM CONDIA_TCE) AS A, "
-     "  (SELECT COUNT(*) FROM DESPES WHERE PKEMPA IS NULL OR (VADEM < 0 AND TPEM <> 'RP')) AS B, "
+     "  (SELECT COUNT(*) FROM DESPES D WHERE " DESPES_NO_DIARIO ") AS B, "
      "  (SELECT COUNT(*) FROM "
-     "  (SELECT PKEMP FROM CONDIA_TCE WHERE PKEMP IS NOT NULL UNION SELECT PKEMP FROM DESPES WHERE PKEMPA IS "
-     "NULL OR (VADEM < 0 AND TPEM <> 'RP'))) AS U "
+     "  (SELECT PKEMP FROM CONDIA_TCE WHERE PKEMP IS NOT NULL UNION SELECT PKEMP FROM DESPES D "
+     "WHERE " DESPES_NO_DIARIO ")) AS U "
      "FROM RDB$DATABASE UNION ALL "
      "SELECT 'REC', (SELECT COUNT(DISTINCT RECEIT) FROM CONDIA_TCE), (SELECT COUNT(*) FROM RECEIT), (SELECT "
      "COUNT(*) FROM "

@@ -127,6 +127,22 @@ TEST_F(SchemaFixtureTest, CalculaSituacaoAndApagarFollowTheCommitmentAtTheDate) 
     EXPECT_EQ(money(pay[1].value("APAGAR")), "800.00");
 }
 
+// A commitment annulled after its payments points back to the annulment that moved its money: it
+// is still the commitment, and the annulment a movement of it.
+TEST_F(SchemaFixtureTest, CalculaSituacaoKeepsTheCommitmentThatPointsToItsAnnulment) {
+    for (const char* sql :
+         {"INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM) VALUES (8, 10, 5, 'OR', "
+          "'10.01.2014', 100)",
+          "INSERT INTO DESPES (PKEMP, PKEMPA, FICHA, NEMPG, TPEM, DATAE, VADEM) VALUES (9, 8, 10, 5, 'DA', "
+          "'20.01.2014', -40)",
+          "UPDATE DESPES SET PKEMPA = 9 WHERE PKEMP = 8"})
+        conn().execute(QString::fromLatin1(sql));
+    const auto sit = rowsOf("SELECT * FROM CALCULA_SITUACAO('31.01.2014') WHERE PKEMP IN (8, 9)");
+    ASSERT_EQ(sit.size(), 1u);
+    EXPECT_EQ(sit[0].value("PKEMP").toInt(), 8);
+    EXPECT_EQ(money(sit[0].value("VADEM")), "60.00");
+}
+
 // Each movement counts from its own date on: the annulment, a later reinforcement, the
 // liquidation and the payment of commitment 1; a commitment whose item is gone is not listed.
 TEST_F(SchemaFixtureTest, CalculaSituacaoTakesEachMovementFromItsOwnDate) {

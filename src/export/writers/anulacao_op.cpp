@@ -753,7 +753,9 @@ class EscritorAop {
         l.close();
     }
 
-    // The annulment's money movements under the order, up to the order's part of the annulment.
+    // The annulment's money movements under the order, up to the order's part of the annulment:
+    // the latest payment first, then by account, source and document, so that the accounts and
+    // sources that take the amount do not depend on the order the database returns the rows in.
     void movimentosDoEmpenho(const QString& ordem, const QString& pkEmp, const db::Decimal& anulado) {
         ds::ClientDataset& m = dm_.CdsAux4;
         m.close();
@@ -763,7 +765,7 @@ class EscritorAop {
             kNrDocumento +
             QStringLiteral("D.DTLAN, D.VALOR*-1 AS VALOR, "
                            "CAST( (select valor from ordpag where ordpg = a.ordpg )  AS NUMERIC(14,2)) As "
-                           "vlDocumento "
+                           "vlDocumento, A.DTLAN AS DTPAGAMENTO "
                            " FROM RATEIO_PAGAMENTO A INNER JOIN DESPES E ON E.PKEMP = A.PKEMP "
                            " INNER JOIN DESDIS G ON G.FICHA = E.FICHA "
                            " INNER JOIN RATEIO_PAGAMENTO D ON D.pkemp = E.pkempa "
@@ -772,7 +774,8 @@ class EscritorAop {
                            " WHERE A.ordpg = ") +
             TextoSql(ordem) + QStringLiteral(" AND E.PKEMP = ") + TextoSql(pkEmp) +
             QStringLiteral(" AND D.CHEQN <> 'DESCONTO' AND D.VALOR <> D.desco "
-                           " AND A.CHEQN <> 'DESCONTO' AND A.VALOR <> A.desco"));
+                           " AND A.CHEQN <> 'DESCONTO' AND A.VALOR <> A.desco"
+                           " ORDER BY 11 DESC, 1, 2, 3, 4, 5, 6, 7, 8 DESC, 9 DESC, 10"));
         m.open();
         db::Decimal resta = anulado;
         for (m.first(); !m.eof() && resta > db::Decimal(); m.next()) {
