@@ -83,6 +83,7 @@ void ClientDataset::clearFields() {
 
 void ClientDataset::resetStructure() {
     changed();
+    lookupIndexes_.clear();  // their keys are field positions
     fields_.clear();
     fieldIndexByName_.clear();
     hasCalc_ = false;
@@ -186,6 +187,7 @@ void releaseRows(std::vector<std::unique_ptr<ClientDataset::Row>> rows) {
 
 void ClientDataset::close() {
     changed();
+    lookupIndexes_.clear();
     if (!active()) return;
     editRow_.reset();
     editBuffer_.clear();
@@ -204,6 +206,7 @@ void ClientDataset::close() {
 void ClientDataset::emptyDataSet() {
     changed();
     requireActive();
+    lookupIndexes_.clear();
     if (state_ != DatasetState::Browse) cancel();
     view_.clear();
     std::vector<std::unique_ptr<Row>> rows = std::move(rows_);
@@ -1203,6 +1206,12 @@ ClientDataset::Row* ClientDataset::lookupByIndex(const std::vector<int>& fields,
     if (!ix.usable) return nullptr;
     decided = true;
     return ix.first.value(key, nullptr);
+}
+
+int ClientDataset::lookupIndexKeys() const {
+    int n = 0;
+    for (const auto& [fields, ix] : lookupIndexes_) n += int(ix.first.size());
+    return n;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -181,6 +181,8 @@ class ClientDataset {
     // Value(s) of resultFields in the first row whose keyFields equal values; null when none.
     // Does not move the cursor.
     QVariant lookup(const QString& keyFields, const QVariant& values, const QString& resultFields);
+    // Keys the lookup indexes hold (they go with the rows: close, emptyDataSet, a new structure).
+    int lookupIndexKeys() const;
 
     // ---- aggregates over the rows that pass the filter
     // SUM of a numeric field: Decimal for Currency/Bcd, qlonglong for integers, double for Float;
@@ -312,7 +314,7 @@ class ClientDataset {
     QString indexName_;
 
     // Lookups on stored fields, by key field list: the first row of the view for each key, as
-    // rowMatches compares it, made for the rows of one version.
+    // rowMatches compares it, made for the rows of one version; let go with the rows.
     struct LookupIndex {
         quint64 version = 0;
         bool usable = false;
