@@ -162,15 +162,18 @@ void ClientDataset::open() {
     raise(DatasetError::Kind::NoProvider, QStringLiteral("Missing data provider or data packet"));
 }
 
-namespace {
-#ifdef __GLIBC__
 // Rows are read on another thread, so their memory belongs to that thread's arena. With the
 // allocator's fast bins on, the millions of blocks a closed dataset lets go of wait there, unmerged,
 // until the next large allocation in that arena merges them all at once, a long moment later in the
 // middle of something else (a quarter of a second in a capital's trial balance). Without them each
 // block is merged as it is freed, while the rows are let go a block at a time with the pulse beating.
-[[maybe_unused]] const bool kBlocosSemEspera = [] { return mallopt(M_MXFAST, 0) == 1; }();
+void mergeBlocksAsFreed() {
+#ifdef __GLIBC__
+    mallopt(M_MXFAST, 0);
 #endif
+}
+
+namespace {
 // Packets from this size on are written on another thread.
 constexpr qsizetype kWriteAsideBytes = 1 << 20;
 

@@ -62,6 +62,11 @@ class DatasetObserver {
     virtual void stateChanged(DatasetState) {}
 };
 
+// Turns the allocator's fast bins off for the whole process (glibc), so that a block is merged with
+// its free neighbours as it is freed: for a program that reads rows on another thread and lets
+// them go on the window's. A setting of the program's: called once at the start of its main.
+void mergeBlocksAsFreed();
+
 // An in-memory table: field definitions, rows, a cursor over the rows that pass the filter in
 // the order of the current index, edit/insert/post with a change log, and files.
 class ClientDataset {
