@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,20 +74,13 @@ QString ErroGravacaoArquivo::Motivo(const QString& arquivo, int erro, const QStr
 }
 
 void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo) {
-    const QByteArray bytes = dados.saveToBytes(ds::PacketFormat::Xml);
-    QSaveFile f(arquivo);
-    errno = 0;
-    bool ok = f.open(QIODevice::WriteOnly);
-    int erro = errno;
-    if (ok) {
-        ok = f.write(bytes) == bytes.size();
-        erro = errno;
+    try {
+        dados.saveToFile(arquivo, ds::PacketFormat::Xml);
+    } catch (const ds::DatasetError& e) {
+        if (e.kind() != ds::DatasetError::Kind::FileWrite) throw;
+        throw ErroGravacaoArquivo(arquivo,
+                                  ErroGravacaoArquivo::Motivo(arquivo, e.systemError(), e.fileError()));
     }
-    if (ok) {
-        ok = f.commit();
-        erro = errno;
-    }
-    if (!ok) throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, f.errorString()));
 }
 
 GeraOrdax::GeraOrdax(ExportView& view, ds::ClientDataset& cdsAux) : view_(view), cdsAux_(cdsAux) {}

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #ifdef __GLIBC__
@@ -53,9 +54,12 @@ ClientDataset::~ClientDataset() = default;
 // ---------------------------------------------------------------------------------------------
 // structure
 
+QString ClientDataset::named(const QString& msg) const {
+    return name_.isEmpty() ? msg : name_ + QStringLiteral(": ") + msg;
+}
+
 void ClientDataset::raise(DatasetError::Kind kind, const QString& msg, bool prefix) const {
-    throw DatasetError(kind, (prefix && !name_.isEmpty() ? name_ + QStringLiteral(": ") : QString()) + msg,
-                       name_);
+    throw DatasetError(kind, prefix ? named(msg) : msg, name_);
 }
 
 void ClientDataset::requireActive() const {
@@ -1299,24 +1303,41 @@ void ClientDataset::saveToFile(const QString& file, PacketFormat format) {
     if (target.isEmpty()) raise(DatasetError::Kind::Other, QStringLiteral("Missing file name"));
     const QByteArray bytes = saveToBytes(format);
     // Written and committed (flushed to the disk) on another thread, the work pulse beating
-    // meanwhile: a large packet holds the system a while.
-    auto write = [&]() -> QString {
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            return out.errorString().isEmpty() ? QStringLiteral(" ") : out.errorString();
-        return QString();
+    // meanwhile: a large packet holds the system a while. errno is read on the writing thread,
+    // right after the call that failed. Unbuffered, a short write (a full disk) is seen by the
+    // write itself: a buffered one is flushed by the commit, which takes a short write for success.
+    struct Failure {
+        QString text;
+        int systemError;
     };
-    QString error;
+    auto write = [&]() -> std::optional<Failure> {
+        QSaveFile out(target);
+        errno = 0;
+        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        int systemError = errno;
+        if (ok) {
+            ok = out.write(bytes) == bytes.size();
+            systemError = errno;
+        }
+        if (ok) {
+            ok = out.commit();
+            systemError = errno;
+        }
+        if (ok) return std::nullopt;
+        return Failure{out.errorString(), systemError};
+    };
+    std::optional<Failure> failure;
     if (bytes.size() < kWriteAsideBytes) {
-        error = write();
+        failure = write();
     } else {
-        std::future<QString> done = std::async(std::launch::async, write);
+        std::future<std::optional<Failure>> done = std::async(std::launch::async, write);
         while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) WorkPulse::beat();
-        error = done.get();
+        failure = done.get();
     }
-    if (!error.isNull())
-        raise(DatasetError::Kind::Other,
-              QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". ") + error.trimmed());
+    if (failure)
+        throw DatasetError(named(QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". ") +
+                                 failure->text.trimmed()),
+                           name_, failure->systemError, failure->text);
 }
 
 void ClientDataset::loadFromFile(const QString& file) {

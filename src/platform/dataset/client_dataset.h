@@ -245,6 +245,7 @@ class ClientDataset {
   private:
     friend class Field;
     void requireActive() const;
+    QString named(const QString& msg) const;  // "<name>: msg"
     [[noreturn]] void raise(DatasetError::Kind kind, const QString& msg, bool prefix = true) const;
     void rebuildView(bool keepCurrent = true);
     void sortView();
