@@ -455,12 +455,6 @@ void GeraOrdax::CriaLog() {
 namespace {
 // The log's text fields that tell a repeated error, with their widths.
 constexpr int kLarguraStatus = 11, kLarguraTipoArquivo = 50, kLarguraArquivo = 50, kLarguraDescricao = 5000;
-
-QString semBrancosFinais(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ') --n;
-    return s.left(n);
-}
 }  // namespace
 
 // A row matches a new error when each of these fields, as the row holds it (cut to its width) and
@@ -473,7 +467,7 @@ QString GeraOrdax::chaveLog(const QString& status, const QString& tipoArquivo, c
         {&status, kLarguraStatus}, {&tipoArquivo, kLarguraTipoArquivo}, {&arquivo, kLarguraArquivo},
         {&descricao, kLarguraDescricao}};
     for (const auto& [texto, largura] : campos) {
-        const QString t = semBrancosFinais(*texto);
+        const QString t = ds::convert::withoutTrailingBlanks(*texto);
         if (t.size() > largura) return QString();
         chave += QString::number(t.size()) + u':' + t;
     }

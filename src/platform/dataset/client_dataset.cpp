@@ -21,12 +21,6 @@ namespace ds {
 
 namespace {
 
-QString rtrimmed(const QString& s) {
-    int n = int(s.size());
-    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
-    return s.left(n);
-}
-
 // Points the field accessors at one row for the duration of a callback.
 struct OverrideGuard {
     std::vector<QVariant>*& slot;
@@ -1083,8 +1077,8 @@ bool ClientDataset::rowMatches(Row& row, const std::vector<int>& fields, const Q
         if (!v.isValid()) return false;
         const FieldDef& d = defs_[fields[i]];
         if (isTextType(d.type)) {
-            const QString s = rtrimmed(v.toString());
-            const QString t = o.partialKey ? k.toString() : rtrimmed(k.toString());
+            const QString s = convert::withoutTrailingBlanks(v.toString());
+            const QString t = o.partialKey ? k.toString() : convert::withoutTrailingBlanks(k.toString());
             const auto cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if (o.partialKey ? !s.startsWith(t, cs) : s.compare(t, cs) != 0) return false;
         } else if (compareValues(v, keyFor(d, k, name_), o.caseInsensitive) != 0) {
@@ -1162,7 +1156,7 @@ bool addKeyPart(QString& key, bool text, const QVariant& v) {
     if (!v.isValid()) {
         key += u'N';
     } else if (text) {
-        const QString t = rtrimmed(v.toString());
+        const QString t = convert::withoutTrailingBlanks(v.toString());
         key += u'S' + QString::number(t.size()) + u':' + t;
     } else if (isWholeNumber(v)) {
         key += u'I' + QString::number(v.toLongLong()) + u';';
