@@ -17,6 +17,7 @@
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "demo_bases.h"
+#include "platform/dataset/client_dataset.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dialogs.h"
 #include "reports/acompanhamento.h"
@@ -338,6 +339,7 @@ void defineOpcoes(QCommandLineParser& parser) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    ds::mergeBlocksAsFreed();  // the prints measure the program: its allocator as its main sets it
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;

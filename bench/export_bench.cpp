@@ -36,6 +36,7 @@
 #include "export/frm_gera_ordax.h"
 #include "export/janela_geracao.h"
 #include "export/tabelas_tce.h"
+#include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
 #include "platform/system/pe_version.h"
 #include "platform/widgets/scripted_dialogs.h"
@@ -531,6 +532,7 @@ class Bancada {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    ds::mergeBlocksAsFreed();  // the stub's runs measure the program: its allocator as its main sets it
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;

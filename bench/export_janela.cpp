@@ -10,6 +10,7 @@
 #include "app/frm_principal.h"
 #include "app/programa.h"
 #include "export/frm_gera_ordax.h"
+#include "platform/dataset/client_dataset.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -112,6 +113,7 @@ QString valor(const QStringList& args, const QString& nome, const QString& padra
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    ds::mergeBlocksAsFreed();  // as the program's main
     Observador* obs = nullptr;
     const int r = app::ExecutaPrograma(argc, argv, [&obs](TFrmPrincipalMS8_Ordax& w) {
         const QStringList args = QCoreApplication::arguments();

@@ -1,6 +1,7 @@
 #include "routines.h"
 
 #include "conversion_error.h"
+#include "platform/dataset/field.h"
 #include "platform/db/connection.h"
 
 #include <QDate>
@@ -58,9 +59,8 @@ QString RetiraEspacosEsquerda(const QString& Texto) {
 }
 
 QString RetiraEspacosDireita(const QString& Texto) {
-    qsizetype n = Texto.size();
-    while (n > 1 && Texto[n - 1] == QLatin1Char(' ')) --n;
-    return Texto.left(n);
+    const QString r = ds::convert::withoutTrailingBlanks(Texto);
+    return r.isEmpty() ? Texto.left(1) : r;
 }
 
 QString RetiraQuebraLinha(const QString& Texto) {

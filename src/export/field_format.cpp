@@ -40,15 +40,13 @@ CampoFormatado zerosNaFrente(const QString& valor, int tamanho, bool semBarraTra
         buf.append(c);
     }
     // Removing characters can uncover blanks at either end (" 1 ." becomes "1 ").
-    qsizetype ini = 0, fim = buf.size();
-    while (ini < fim && buf[ini].isSpace()) ++ini;
-    while (fim > ini && buf[fim - 1].isSpace()) --fim;
-    const qsizetype len = fim - ini;
+    const QStringView limpo = QStringView(buf.data(), buf.size()).trimmed();
+    const qsizetype len = limpo.size();
     const qsizetype total = std::max<qsizetype>(len, tamanho);
     QString r(total, u'0');
-    std::copy(buf.begin() + ini, buf.begin() + fim, r.data() + (total - len));
+    std::copy(limpo.begin(), limpo.end(), r.data() + (total - len));
     const bool naoNumerico =
-        std::any_of(buf.begin() + ini, buf.begin() + fim, [](QChar c) { return c < u'0' || c > u'9'; });
+        std::any_of(limpo.begin(), limpo.end(), [](QChar c) { return c < u'0' || c > u'9'; });
     return {r, len > tamanho, naoNumerico};
 }
 

@@ -1129,9 +1129,8 @@ void TFrmGeraOrdax::mostraLog() {
 
 void TFrmGeraOrdax::MostraNoMemo(const QModelIndex& celula) {
     // The log's texts are fixed-length: the blanks that fill them are not shown.
-    QString texto = celula.data().toString();
-    while (!texto.isEmpty() && texto.back().isSpace()) texto.chop(1);
-    MemoLog->setPlainText(texto);
+    MemoLog->setPlainText(ds::convert::withoutTrailingBlanks(celula.data().toString(),
+                                                             ds::convert::TrailingBlanks::WhiteSpace));
 }
 
 void TFrmGeraOrdax::RzBitBtn1Click() {

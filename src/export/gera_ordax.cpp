@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -77,20 +76,13 @@ QString ErroGravacaoArquivo::Motivo(const QString& arquivo, int erro, const QStr
 }
 
 void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo) {
-    const QByteArray bytes = dados.saveToBytes(ds::PacketFormat::Xml);
-    QSaveFile f(arquivo);
-    errno = 0;
-    bool ok = f.open(QIODevice::WriteOnly);
-    int erro = errno;
-    if (ok) {
-        ok = f.write(bytes) == bytes.size();
-        erro = errno;
+    try {
+        dados.saveToFile(arquivo, ds::PacketFormat::Xml);
+    } catch (const ds::DatasetError& e) {
+        if (e.kind() != ds::DatasetError::Kind::FileWrite) throw;
+        throw ErroGravacaoArquivo(arquivo,
+                                  ErroGravacaoArquivo::Motivo(arquivo, e.systemError(), e.fileError()));
     }
-    if (ok) {
-        ok = f.commit();
-        erro = errno;
-    }
-    if (!ok) throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, f.errorString()));
 }
 
 GeraOrdax::GeraOrdax(ExportView& view, ds::ClientDataset& cdsAux) : view_(view), cdsAux_(cdsAux) {}
@@ -470,12 +462,6 @@ void GeraOrdax::CriaLog() {
 namespace {
 // The log's text fields that tell a repeated error, with their widths.
 constexpr int kLarguraStatus = 11, kLarguraTipoArquivo = 50, kLarguraArquivo = 50, kLarguraDescricao = 5000;
-
-QString semBrancosFinais(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ') --n;
-    return s.left(n);
-}
 }  // namespace
 
 // A row matches a new error when each of these fields, as the row holds it (cut to its width) and
@@ -488,7 +474,7 @@ QString GeraOrdax::chaveLog(const QString& status, const QString& tipoArquivo, c
         {&status, kLarguraStatus}, {&tipoArquivo, kLarguraTipoArquivo}, {&arquivo, kLarguraArquivo},
         {&descricao, kLarguraDescricao}};
     for (const auto& [texto, largura] : campos) {
-        const QString t = semBrancosFinais(*texto);
+        const QString t = ds::convert::withoutTrailingBlanks(*texto);
         if (t.size() > largura) return QString();
         chave += QString::number(t.size()) + u':' + t;
     }

@@ -40,8 +40,8 @@ class ErroGravacaoArquivo : public std::runtime_error {
     QString motivo_;
 };
 
-// Saves a dataset as a work file of the run (XML packet); a file that cannot be written raises
-// ErroGravacaoArquivo naming it and saying why.
+// Saves a dataset as a work file of the run (XML packet) by the dataset's own save; a file that
+// cannot be written raises ErroGravacaoArquivo naming it and saying why.
 void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo);
 
 // A read of the run cut short by "Fechar": the run ends as a cancelled one.

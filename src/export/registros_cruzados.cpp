@@ -265,11 +265,7 @@ bool RegistrosCruzados::gravaLncPorIndice(const QString& criterio, const QString
     // The form a value takes in the index.
     auto forma = [numerico](const QVariant& v) {
         if (numerico) return QString::number(v.toLongLong());
-        QString t = v.toString();
-        qsizetype fim = t.size();
-        while (fim > 0 && t.at(fim - 1).isSpace()) --fim;
-        t.truncate(fim);
-        return t.toCaseFolded();
+        return ds::convert::withoutTrailingBlanks(v.toString()).toCaseFolded();
     };
 
     const int linhas = cdsGerarLnc_.recordCount();

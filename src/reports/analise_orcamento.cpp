@@ -45,10 +45,8 @@ db::Decimal valor(ds::Field& f) {
     return f.isNull() ? db::Decimal() : f.asCurrency();
 }
 
-QString maiusculo(QString codigo) {
-    codigo = codigo.toUpper();
-    while (codigo.endsWith(u' ')) codigo.chop(1);
-    return codigo;
+QString maiusculo(const QString& codigo) {
+    return ds::convert::withoutTrailingBlanks(codigo.toUpper());
 }
 
 }  // namespace

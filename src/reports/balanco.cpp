@@ -39,9 +39,7 @@ QString onde(const QString& condicoes) {
 
 // The key of a grouped row as the engine compares it: without trailing blanks.
 QString chave(ds::Field& f) {
-    QString k = f.asString();
-    while (k.endsWith(u' ')) k.chop(1);
-    return k;
+    return ds::convert::withoutTrailingBlanks(f.asString());
 }
 
 bool ambosNulos(ds::ClientDataset& d) {

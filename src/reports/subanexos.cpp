@@ -652,8 +652,7 @@ void TFrmBalanceteTce::MontaBalancete() {
     ds::Field& credi = CdsAtu.fieldByName(QStringLiteral("CREDI"));
     for (CdsAtu.first(); !CdsAtu.eof(); CdsAtu.next()) {
         Lancamento l;
-        l.balco = balco.asString().toUpper();
-        while (l.balco.endsWith(u' ')) l.balco.chop(1);
+        l.balco = ds::convert::withoutTrailingBlanks(balco.asString().toUpper());
         l.data = datae.asDate();
         l.ie = ie.asInteger();
         l.empresa = empresa.asInteger();

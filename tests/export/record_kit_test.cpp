@@ -9,14 +9,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +306,45 @@ TEST_F(RecordKitTest, ErrorLogCountsDuplicatesOnceAndSavesAndLoads) {
     back.next();
     EXPECT_EQ(back.fieldByName("STATUS").asString().trimmed(), "ADVERTENCIA");
     EXPECT_EQ(back.fieldByName("STATUS").asString().size(), 11);  // fixed width kept
+}
+
+// A work file of the run is the dataset's own save, also when it is large enough to be written on
+// another thread; one that cannot be written names itself and says why in the user's words, also
+// when only the system's error number tells (a file over the size this process may write).
+TEST(ArquivoTrabalho, IsTheDatasetsSaveAndSaysWhyItCannotBeWritten) {
+    QTemporaryDir pasta;
+    auto motivo = [](ds::ClientDataset& d, const QString& arquivo) -> QString {
+        try {
+            GravaArquivoTrabalho(d, arquivo);
+        } catch (const ErroGravacaoArquivo& e) {
+            EXPECT_EQ(e.arquivo(), arquivo);
+            return e.motivo();
+        }
+        return "<gravado>";
+    };
+    for (const int linhas : {3, 30000}) {
+        ds::ClientDataset d("CdsLog");
+        d.addField(ds::FieldDef::make("DESCRICAO", ds::FieldType::String, 80));
+        d.createDataSet();
+        for (int i = 0; i < linhas; ++i) d.appendRecord({QString("linha %1 ").arg(i).repeated(5)});
+        const QByteArray esperado = d.saveToBytes(ds::PacketFormat::Xml);
+        ASSERT_EQ(esperado.size() > (1 << 20), linhas > 3);
+        const QString arquivo = pasta.filePath(QString("T%1.XML").arg(linhas));
+        GravaArquivoTrabalho(d, arquivo);
+        EXPECT_TRUE(readAll(arquivo) == esperado) << linhas;
+        EXPECT_EQ(motivo(d, pasta.filePath("SUMIU/T.XML")), "a pasta não existe mais") << linhas;
+
+        rlimit antes{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+        rlimit limite = antes;
+        limite.rlim_cur = esperado.size() / 2;
+        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+        const QString grande = motivo(d, pasta.filePath("GRANDE.XML"));
+        setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, sinal);
+        EXPECT_EQ(grande, "o arquivo passou do tamanho que o disco aceita") << linhas;
+    }
 }
 
 // What makes an error a repeat of one already in the log: the status, file type, file and

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -483,7 +484,7 @@ TEST_F(FundosTest, AReportsReadsRunOnAnotherThreadWhileTheProgramAnswers) {
     {
         const LeituraRelatorio leitura(*dm_);
         ASSERT_TRUE(c.readRunner());
-        int voltas = 0;
+        std::atomic<int> voltas = 0;  // counted on this thread, watched by the reader
         QTimer relogio;
         relogio.setInterval(5);
         QObject::connect(&relogio, &QTimer::timeout, [&] { ++voltas; });

@@ -80,8 +80,7 @@ namespace {
 // Calls `f(corte, a, b)` for every way of cutting `valor`, trailing blanks left out, in two.
 template <typename F>
 void cortes(const QString& valor, F f) {
-    QString texto = valor;
-    while (texto.endsWith(u' ')) texto.chop(1);
+    const QString texto = ds::convert::withoutTrailingBlanks(valor);
     for (int corte = 1; corte < texto.size(); ++corte) f(corte, texto.left(corte), texto.mid(corte));
 }
 

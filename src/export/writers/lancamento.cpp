@@ -151,10 +151,7 @@ Movimento movimentoDoDetalhe(const db::Decimal& debito, const db::Decimal& credi
 }
 
 // Texts compared as the engine compares them: trailing blanks do not count.
-QString semBrancosFinais(QString t) {
-    while (t.endsWith(u' ')) t.chop(1);
-    return t;
-}
+using ds::convert::withoutTrailingBlanks;
 
 // What the month's entries need, read once for the whole month instead of once per entry: the
 // details of every (key, event) pair the month uses, over all dates as the entry's own query reads
@@ -176,7 +173,7 @@ struct MesLnc {
     QHash<QPair<QDate, QString>, Historico> porChaveEvento;  // key + '\n' + event
 
     static QString par(const QString& chave, const QString& evento) {
-        return semBrancosFinais(chave) + u'\n' + semBrancosFinais(evento);
+        return withoutTrailingBlanks(chave) + u'\n' + withoutTrailingBlanks(evento);
     }
 };
 
@@ -213,7 +210,8 @@ void carregaMesLnc(EstadoLnc& e, MesLnc& mes) {
                            "GROUP BY 1, 2, 3, 4, 5 ORDER BY 1, 2, 3, 4, 5"),
         q);
     for (int n = 0; !q.eof(); q.next()) {
-        mes.detalhes[{semBrancosFinais(campo(q, "CHAVEDET")), semBrancosFinais(campo(q, "EVENTODET"))}]
+        mes.detalhes[{withoutTrailingBlanks(campo(q, "CHAVEDET")),
+                      withoutTrailingBlanks(campo(q, "EVENTODET"))}]
             .append({campo(q, "CODCONTA"), campo(q, "ATRIBUTOCONTA"), campo(q, "NATLANCAMENTO"),
                      valor(q, "DEBITO"), valor(q, "CREDITO")});
         if (++n % 2000 == 0) k.view().processaEventos();
@@ -231,8 +229,8 @@ void carregaMesLnc(EstadoLnc& e, MesLnc& mes) {
         const MesLnc::Historico h{campo(q, "SEQUENCIA"), campo(q, "HISTORICO")};
         const bool temChave = !q.fieldByName(QStringLiteral("CHAVE")).isNull();
         const bool temEvento = !q.fieldByName(QStringLiteral("EVENTO")).isNull();
-        const QString chave = semBrancosFinais(campo(q, "CHAVE"));
-        const QString evento = semBrancosFinais(campo(q, "EVENTO"));
+        const QString chave = withoutTrailingBlanks(campo(q, "CHAVE"));
+        const QString evento = withoutTrailingBlanks(campo(q, "EVENTO"));
         if (!mes.porDia.contains(dia)) mes.porDia.insert(dia, h);
         if (temChave && !mes.porChave.contains({dia, chave})) mes.porChave.insert({dia, chave}, h);
         if (temEvento && !mes.porEvento.contains({dia, evento})) mes.porEvento.insert({dia, evento}, h);
@@ -273,9 +271,9 @@ void passagemLnc(EstadoLnc& e, Passagem p) {
             if (comChave && comEvento)
                 busca(mes.porChaveEvento, MesLnc::par(chave, evento));
             else if (comChave)
-                busca(mes.porChave, semBrancosFinais(chave));
+                busca(mes.porChave, withoutTrailingBlanks(chave));
             else if (comEvento)
-                busca(mes.porEvento, semBrancosFinais(evento));
+                busca(mes.porEvento, withoutTrailingBlanks(evento));
             else {
                 const auto i = mes.porDia.constFind(dia);
                 h = i == mes.porDia.constEnd() ? nullptr : &*i;
@@ -334,7 +332,7 @@ void passagemLnc(EstadoLnc& e, Passagem p) {
         };
         if (mes.carregado) {
             const auto i = mes.detalhes.constFind(
-                {semBrancosFinais(campo(cab, "CHAVE")), semBrancosFinais(campo(cab, "EVENTO"))});
+                {withoutTrailingBlanks(campo(cab, "CHAVE")), withoutTrailingBlanks(campo(cab, "EVENTO"))});
             if (i != mes.detalhes.constEnd())
                 for (const MesLnc::Detalhe& d : *i)
                     gravaDetalhe(d.conta, d.atributo, movimentoDoDetalhe(d.debito, d.credito, d.natureza));

@@ -410,18 +410,15 @@ class EscritorOps {
                          aux);
         for (; !aux.eof(); aux.next()) {
             // Texts compare without their trailing blanks.
-            QString cheque = campo(aux, "CHEQUE");
-            while (cheque.endsWith(u' ')) cheque.chop(1);
-            auto& total = chequesMes_[cheque];
+            auto& total = chequesMes_[ds::convert::withoutTrailingBlanks(campo(aux, "CHEQUE"))];
             total.first += valor(aux, "TOTAL");
             total.second += valor(aux, "POSITIVO");
         }
         aux.close();
     }
 
-    db::Decimal totalCheque(QString cheque) {
-        while (cheque.endsWith(u' ')) cheque.chop(1);
-        const auto achou = chequesMes_.constFind(cheque);
+    db::Decimal totalCheque(const QString& cheque) {
+        const auto achou = chequesMes_.constFind(ds::convert::withoutTrailingBlanks(cheque));
         if (achou == chequesMes_.constEnd()) return db::Decimal();
         return tipo_ == QLatin1String("OR") ? achou->first : achou->second;
     }

@@ -90,9 +90,7 @@ class Estagio {
 
     // A text column of the current row as it was set (the fixed column's blanks dropped).
     QString texto(const QString& nome) {
-        QString t = cds_.fieldByName(nome).asString();
-        while (t.endsWith(u' ')) t.chop(1);
-        return t;
+        return ds::convert::withoutTrailingBlanks(cds_.fieldByName(nome).asString());
     }
 
     ds::ClientDataset& cds() { return cds_; }

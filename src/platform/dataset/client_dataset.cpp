@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #ifdef __GLIBC__
@@ -19,12 +20,6 @@
 namespace ds {
 
 namespace {
-
-QString rtrimmed(const QString& s) {
-    int n = int(s.size());
-    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
-    return s.left(n);
-}
 
 // Points the field accessors at one row for the duration of a callback.
 struct OverrideGuard {
@@ -53,9 +48,12 @@ ClientDataset::~ClientDataset() = default;
 // ---------------------------------------------------------------------------------------------
 // structure
 
+QString ClientDataset::named(const QString& msg) const {
+    return name_.isEmpty() ? msg : name_ + QStringLiteral(": ") + msg;
+}
+
 void ClientDataset::raise(DatasetError::Kind kind, const QString& msg, bool prefix) const {
-    throw DatasetError(kind, (prefix && !name_.isEmpty() ? name_ + QStringLiteral(": ") : QString()) + msg,
-                       name_);
+    throw DatasetError(kind, prefix ? named(msg) : msg, name_);
 }
 
 void ClientDataset::requireActive() const {
@@ -83,6 +81,7 @@ void ClientDataset::clearFields() {
 
 void ClientDataset::resetStructure() {
     changed();
+    lookupIndexes_.clear();  // their keys are field positions
     fields_.clear();
     fieldIndexByName_.clear();
     hasCalc_ = false;
@@ -161,15 +160,18 @@ void ClientDataset::open() {
     raise(DatasetError::Kind::NoProvider, QStringLiteral("Missing data provider or data packet"));
 }
 
-namespace {
-#ifdef __GLIBC__
 // Rows are read on another thread, so their memory belongs to that thread's arena. With the
 // allocator's fast bins on, the millions of blocks a closed dataset lets go of wait there, unmerged,
 // until the next large allocation in that arena merges them all at once, a long moment later in the
 // middle of something else (a quarter of a second in a capital's trial balance). Without them each
 // block is merged as it is freed, while the rows are let go a block at a time with the pulse beating.
-[[maybe_unused]] const bool kBlocosSemEspera = [] { return mallopt(M_MXFAST, 0) == 1; }();
+void mergeBlocksAsFreed() {
+#ifdef __GLIBC__
+    mallopt(M_MXFAST, 0);
 #endif
+}
+
+namespace {
 // Packets from this size on are written on another thread.
 constexpr qsizetype kWriteAsideBytes = 1 << 20;
 
@@ -186,6 +188,7 @@ void releaseRows(std::vector<std::unique_ptr<ClientDataset::Row>> rows) {
 
 void ClientDataset::close() {
     changed();
+    lookupIndexes_.clear();
     if (!active()) return;
     editRow_.reset();
     editBuffer_.clear();
@@ -204,6 +207,7 @@ void ClientDataset::close() {
 void ClientDataset::emptyDataSet() {
     changed();
     requireActive();
+    lookupIndexes_.clear();
     if (state_ != DatasetState::Browse) cancel();
     view_.clear();
     std::vector<std::unique_ptr<Row>> rows = std::move(rows_);
@@ -1073,8 +1077,8 @@ bool ClientDataset::rowMatches(Row& row, const std::vector<int>& fields, const Q
         if (!v.isValid()) return false;
         const FieldDef& d = defs_[fields[i]];
         if (isTextType(d.type)) {
-            const QString s = rtrimmed(v.toString());
-            const QString t = o.partialKey ? k.toString() : rtrimmed(k.toString());
+            const QString s = convert::withoutTrailingBlanks(v.toString());
+            const QString t = o.partialKey ? k.toString() : convert::withoutTrailingBlanks(k.toString());
             const auto cs = o.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
             if (o.partialKey ? !s.startsWith(t, cs) : s.compare(t, cs) != 0) return false;
         } else if (compareValues(v, keyFor(d, k, name_), o.caseInsensitive) != 0) {
@@ -1152,7 +1156,7 @@ bool addKeyPart(QString& key, bool text, const QVariant& v) {
     if (!v.isValid()) {
         key += u'N';
     } else if (text) {
-        const QString t = rtrimmed(v.toString());
+        const QString t = convert::withoutTrailingBlanks(v.toString());
         key += u'S' + QString::number(t.size()) + u':' + t;
     } else if (isWholeNumber(v)) {
         key += u'I' + QString::number(v.toLongLong()) + u';';
@@ -1203,6 +1207,12 @@ ClientDataset::Row* ClientDataset::lookupByIndex(const std::vector<int>& fields,
     if (!ix.usable) return nullptr;
     decided = true;
     return ix.first.value(key, nullptr);
+}
+
+int ClientDataset::lookupIndexKeys() const {
+    int n = 0;
+    for (const auto& [fields, ix] : lookupIndexes_) n += int(ix.first.size());
+    return n;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1287,24 +1297,41 @@ void ClientDataset::saveToFile(const QString& file, PacketFormat format) {
     if (target.isEmpty()) raise(DatasetError::Kind::Other, QStringLiteral("Missing file name"));
     const QByteArray bytes = saveToBytes(format);
     // Written and committed (flushed to the disk) on another thread, the work pulse beating
-    // meanwhile: a large packet holds the system a while.
-    auto write = [&]() -> QString {
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            return out.errorString().isEmpty() ? QStringLiteral(" ") : out.errorString();
-        return QString();
+    // meanwhile: a large packet holds the system a while. errno is read on the writing thread,
+    // right after the call that failed. Unbuffered, a short write (a full disk) is seen by the
+    // write itself: a buffered one is flushed by the commit, which takes a short write for success.
+    struct Failure {
+        QString text;
+        int systemError;
     };
-    QString error;
+    auto write = [&]() -> std::optional<Failure> {
+        QSaveFile out(target);
+        errno = 0;
+        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        int systemError = errno;
+        if (ok) {
+            ok = out.write(bytes) == bytes.size();
+            systemError = errno;
+        }
+        if (ok) {
+            ok = out.commit();
+            systemError = errno;
+        }
+        if (ok) return std::nullopt;
+        return Failure{out.errorString(), systemError};
+    };
+    std::optional<Failure> failure;
     if (bytes.size() < kWriteAsideBytes) {
-        error = write();
+        failure = write();
     } else {
-        std::future<QString> done = std::async(std::launch::async, write);
+        std::future<std::optional<Failure>> done = std::async(std::launch::async, write);
         while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) WorkPulse::beat();
-        error = done.get();
+        failure = done.get();
     }
-    if (!error.isNull())
-        raise(DatasetError::Kind::Other,
-              QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". ") + error.trimmed());
+    if (failure)
+        throw DatasetError(named(QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". ") +
+                                 failure->text.trimmed()),
+                           name_, failure->systemError, failure->text);
 }
 
 void ClientDataset::loadFromFile(const QString& file) {

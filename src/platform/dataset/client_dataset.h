@@ -62,6 +62,11 @@ class DatasetObserver {
     virtual void stateChanged(DatasetState) {}
 };
 
+// Turns the allocator's fast bins off for the whole process (glibc), so that a block is merged with
+// its free neighbours as it is freed: for a program that reads rows on another thread and lets
+// them go on the window's. A setting of the program's: called once at the start of its main.
+void mergeBlocksAsFreed();
+
 // An in-memory table: field definitions, rows, a cursor over the rows that pass the filter in
 // the order of the current index, edit/insert/post with a change log, and files.
 class ClientDataset {
@@ -181,6 +186,8 @@ class ClientDataset {
     // Value(s) of resultFields in the first row whose keyFields equal values; null when none.
     // Does not move the cursor.
     QVariant lookup(const QString& keyFields, const QVariant& values, const QString& resultFields);
+    // Keys the lookup indexes hold (they go with the rows: close, emptyDataSet, a new structure).
+    int lookupIndexKeys() const;
 
     // ---- aggregates over the rows that pass the filter
     // SUM of a numeric field: Decimal for Currency/Bcd, qlonglong for integers, double for Float;
@@ -238,6 +245,7 @@ class ClientDataset {
   private:
     friend class Field;
     void requireActive() const;
+    QString named(const QString& msg) const;  // "<name>: msg"
     [[noreturn]] void raise(DatasetError::Kind kind, const QString& msg, bool prefix = true) const;
     void rebuildView(bool keepCurrent = true);
     void sortView();
@@ -312,7 +320,7 @@ class ClientDataset {
     QString indexName_;
 
     // Lookups on stored fields, by key field list: the first row of the view for each key, as
-    // rowMatches compares it, made for the rows of one version.
+    // rowMatches compares it, made for the rows of one version; let go with the rows.
     struct LookupIndex {
         quint64 version = 0;
         bool usable = false;

@@ -29,19 +29,27 @@ class DatasetError : public std::runtime_error {
         InvalidPacket,
         NoProvider,
         ApplyFailed,
+        FileWrite,  // a file could not be created or written: systemError() and fileError() say why
         Other,
     };
 
     DatasetError(Kind kind, const QString& message, const QString& datasetName = {});
+    DatasetError(const QString& message, const QString& datasetName, int systemError,
+                 const QString& fileError);
 
     Kind kind() const { return kind_; }
     const QString& message() const { return message_; }
     const QString& datasetName() const { return datasetName_; }
+    // Of a FileWrite: errno as the failed call left it (0 when it set none) and the file's error text.
+    int systemError() const { return systemError_; }
+    const QString& fileError() const { return fileError_; }
 
   private:
     Kind kind_;
     QString message_;
     QString datasetName_;
+    int systemError_ = 0;
+    QString fileError_;
 };
 
 }  // namespace ds

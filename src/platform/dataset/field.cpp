@@ -471,6 +471,15 @@ QString displayText(const FieldDef& def, const QVariant& v) {
     return toText(def.type, v);
 }
 
+QString withoutTrailingBlanks(const QString& s, TrailingBlanks which) {
+    qsizetype n = s.size();
+    if (which == TrailingBlanks::Spaces)
+        while (n > 0 && s[n - 1] == u' ') --n;
+    else
+        while (n > 0 && s[n - 1].isSpace()) --n;
+    return s.left(n);
+}
+
 }  // namespace convert
 
 // ---------------------------------------------------------------------------------------------

@@ -168,6 +168,10 @@ std::optional<QDateTime> parseDateTime(const QString& s);
 // Number with a display mask such as "#,##0.00" (pt-BR output: '.' grouping, ',' decimals).
 QString formatNumber(const QString& mask, const db::Decimal& v);
 std::optional<db::Decimal> toDecimal(const QVariant& v);
+// Which blanks a text loses at its end: spaces, as the database compares texts and pads fixed
+// ones; or any white space, for a text shown to the user.
+enum class TrailingBlanks { Spaces, WhiteSpace };
+QString withoutTrailingBlanks(const QString& s, TrailingBlanks which = TrailingBlanks::Spaces);
 }  // namespace convert
 
 }  // namespace ds

@@ -10,6 +10,8 @@ namespace ds {
 
 namespace {
 
+using convert::withoutTrailingBlanks;
+
 enum class Tok { End, Ident, String, Number, Op, LParen, RParen, Comma };
 
 struct Token {
@@ -32,12 +34,6 @@ bool isNumberVariant(const QVariant& v) {
         default:
             return false;
     }
-}
-
-QString rtrim(const QString& s) {
-    int n = int(s.size());
-    while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
-    return s.left(n);
 }
 
 int cmpInt(qint64 a, qint64 b) {
@@ -72,7 +68,7 @@ int compareValues(const QVariant& a, const QVariant& b, bool ci) {
     const int at = a.typeId(), bt = b.typeId();
     if (isNumberVariant(a) && isNumberVariant(b)) return compareNumbers(a, b);
     if (at == QMetaType::QString && bt == QMetaType::QString) {
-        QString x = rtrim(a.toString()), y = rtrim(b.toString());
+        QString x = withoutTrailingBlanks(a.toString()), y = withoutTrailingBlanks(b.toString());
         int r = ci ? QString::compare(x, y, Qt::CaseInsensitive) : QString::compare(x, y, Qt::CaseSensitive);
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
@@ -112,7 +108,7 @@ int compareValues(const QVariant& a, const QVariant& b, bool ci) {
         int r = a.toByteArray().compare(b.toByteArray());
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
-    QString x = rtrim(a.toString()), y = rtrim(b.toString());
+    QString x = withoutTrailingBlanks(a.toString()), y = withoutTrailingBlanks(b.toString());
     int r = QString::compare(x, y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
@@ -573,7 +569,7 @@ struct Evaluator {
                 QVariant a = eval(*n.kids[0]), b = eval(*n.kids[1]);
                 if (!a.isValid() || !b.isValid()) return false;
                 if (n.prefixMatch)
-                    return rtrim(a.toString())
+                    return withoutTrailingBlanks(a.toString())
                         .startsWith(b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
                 const int c = compareValues(a, b, ci);
                 if (n.op == QLatin1String("=")) return c == 0;
@@ -586,7 +582,7 @@ struct Evaluator {
             case Node::Like: {
                 QVariant a = eval(*n.kids[0]);
                 if (!a.isValid()) return false;
-                const QString s = rtrim(a.toString());
+                const QString s = withoutTrailingBlanks(a.toString());
                 bool m;
                 if (n.kids[1]->kind == Node::Literal && n.likeCompiled) {
                     m = (ci ? n.likeReCi : n.likeRe).match(s).hasMatch();
@@ -613,7 +609,7 @@ struct Evaluator {
                 QString s = a.toString();
                 if (n.op == QLatin1String("UPPER")) return s.toUpper();
                 if (n.op == QLatin1String("LOWER")) return s.toLower();
-                if (n.op == QLatin1String("TRIMRIGHT")) return rtrim(s);
+                if (n.op == QLatin1String("TRIMRIGHT")) return withoutTrailingBlanks(s);
                 if (n.op == QLatin1String("TRIMLEFT")) {
                     int i = 0;
                     while (i < s.size() && s[i] == QLatin1Char(' ')) ++i;

@@ -146,6 +146,29 @@ TEST(ClientDataset, TextsAreCutAndFixedTextsPaddedOnAssignment) {
     EXPECT_EQ(d->fieldByName("MEMO").asString().size(), 5000);
 }
 
+// The trailing blanks a text loses: spaces as the engine compares texts (a tab, a line break or
+// a NUL stays), any white space for a text shown; the text is otherwise kept as it is.
+TEST(ClientDataset, TrailingBlanksByRule) {
+    using convert::TrailingBlanks;
+    const struct {
+        QString texto;
+        TrailingBlanks regra;
+        QString esperado;
+    } casos[] = {
+        {"ab c  ", TrailingBlanks::Spaces, "ab c"},
+        {"   ", TrailingBlanks::Spaces, ""},
+        {"", TrailingBlanks::Spaces, ""},
+        {" a", TrailingBlanks::Spaces, " a"},
+        {"a \t ", TrailingBlanks::Spaces, "a \t"},
+        {"a\n  ", TrailingBlanks::Spaces, "a\n"},
+        {QStringLiteral("a ") + QChar(0), TrailingBlanks::Spaces, QStringLiteral("a ") + QChar(0)},
+        {"a \t\r\n ", TrailingBlanks::WhiteSpace, "a"},
+        {" \n", TrailingBlanks::WhiteSpace, ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(convert::withoutTrailingBlanks(c.texto, c.regra), c.esperado) << c.texto.toStdString();
+}
+
 TEST(ClientDataset, TypedReadsAndTextForms) {
     auto d = dstest::everyType();
     d->createDataSet();

@@ -3,6 +3,8 @@
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/filter_expression.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace ds;
@@ -340,4 +342,51 @@ TEST(IndexedLookup, FindsTheRowTheWalkFinds) {
     d.createDataSet();
     acrescenta(70);
     confere("made again");
+}
+
+// The lookup index goes with the rows: closed, emptied or loaded with another structure, the
+// dataset holds no key of the rows that are gone, and a lookup on the new rows finds them.
+TEST(IndexedLookup, GoesWithTheRows) {
+    auto feito = [](const char* chave) {
+        auto d = std::make_unique<ClientDataset>();
+        d->addField(FieldDef::make(chave, FieldType::Integer));
+        d->addField(FieldDef::make("R", FieldType::Integer));
+        d->createDataSet();
+        return d;
+    };
+    auto enche = [](ClientDataset& d, int base) {
+        for (int i = 0; i < 100; ++i) d.appendRecord({i, base + i});
+    };
+    std::unique_ptr<ClientDataset> d = feito("N");
+    enche(*d, 0);
+    const QByteArray outra = [&] {
+        const auto o = feito("K");
+        enche(*o, 3000);
+        return o->saveToBytes(PacketFormat::Binary);
+    }();
+    struct Etapa {
+        const char* nome;
+        std::function<void()> solta, refaz;
+        const char* chave;
+        int esperado;
+    };
+    const std::vector<Etapa> etapas = {
+        {"closed", [&] { d->close(); },
+         [&] {
+             d->createDataSet();
+             enche(*d, 1000);
+         },
+         "N", 1007},
+        {"emptied", [&] { d->emptyDataSet(); }, [&] { enche(*d, 2000); }, "N", 2007},
+        {"another structure", [&] { d->loadFromBytes(outra); }, [] {}, "K", 3007},
+    };
+    ASSERT_EQ(d->lookup("N", 7, "R"), QVariant(7));
+    ASSERT_EQ(d->lookupIndexKeys(), 100);
+    for (const Etapa& e : etapas) {
+        e.solta();
+        EXPECT_EQ(d->lookupIndexKeys(), 0) << e.nome;
+        e.refaz();
+        EXPECT_EQ(d->lookup(e.chave, 7, "R"), QVariant(e.esperado)) << e.nome;
+        EXPECT_EQ(d->lookupIndexKeys(), 100) << e.nome;
+    }
 }
