@@ -381,10 +381,10 @@ void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
     Q_UNUSED(sql);
     if (leitor_.busy()) {
         // Asked for by an event taken while a read runs: after it, on this thread, as a
-        // connection serves one thread at a time.
+        // connection serves one thread at a time; the caller waiting for the running read
+        // finishes it.
         while (!leitor_.waitFor(20)) {
         }
-        leitor_.finish();
         leitura();
         return;
     }
