@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <thread>
+
 class QSocketNotifier;
 
 namespace app {
@@ -10,6 +12,12 @@ namespace app {
 // user-interface thread: the handlers only write the signal's number to a pipe whose reading end
 // a socket notifier watches. SIGINT and SIGHUP stay ignored when the program was started with them
 // ignored (a background job, nohup). One instance per program.
+//
+// A thread of its own hears the same requests: when the program has not ended by itself
+// kPrazoMs after one (its user-interface thread waits on something that does not come back, a
+// server that stopped answering), it ends the process there with status 0. Nothing is cleaned
+// up then, as when the process is killed: the run's files stay as they are, an archive being
+// written is a temporary file that the next run removes.
 class SinaisEncerramento : public QObject {
     Q_OBJECT
   public:
@@ -20,14 +28,18 @@ class SinaisEncerramento : public QObject {
     // first attach, which would shut the connections down under the program: call this after it.
     void instala();
 
+    static constexpr int kPrazoMs = 3000;
+
   signals:
     void pedido(int sinal);
 
   private:
     void le();
+    static void vigia();
 
     QSocketNotifier* notificador_ = nullptr;
     bool ignorados_[3] = {false, false, false};  // SIGTERM, SIGINT, SIGHUP at start
+    std::thread vigia_;
 };
 
 }  // namespace app

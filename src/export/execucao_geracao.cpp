@@ -341,11 +341,13 @@ bool ExecucaoGeracao::verificaRateios() {
 void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto) {
     // The writers only read: one transaction for all their queries instead of two per query (the
     // prepare's and the fetch's). Committed whatever happens, as each query was before.
+    // Begun and committed on the run's read thread, as its reads are: a server that stops
+    // answering there leaves the window answering.
     db::Connection& conexao = dm_.Conexao;
     const bool propria = conexao.connected() && !conexao.inTransaction();
-    if (propria) conexao.startTransaction();
+    if (propria) kit_.Le(QString(), [&] { conexao.startTransaction(); });
     const auto encerra = [&] {
-        if (propria && conexao.inTransaction()) conexao.commit();
+        if (propria && conexao.inTransaction()) kit_.Le(QString(), [&] { conexao.commit(); });
     };
     try {
         for (const Escritor& e : escritores) {
@@ -356,7 +358,12 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
             if (e.gera) e.gera(contexto);
         }
     } catch (...) {
-        encerra();
+        // The failure told is the first one: a connection broken off by "Fechar" cannot commit.
+        try {
+            encerra();
+        } catch (const db::DbError&) {
+        } catch (const LeituraInterrompida&) {
+        }
         throw;
     }
     encerra();
@@ -645,5 +652,6 @@ void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString&
     log.fieldByName(QStringLiteral("OBS"))
         .setAsString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' + kit_.ObsArquivosGerados);
     log.post();
-    log.applyUpdates(0);
+    // Written on the run's read thread: a server that stops answering leaves the window answering.
+    kit_.Le(QString(), [&log] { log.applyUpdates(0); });
 }

@@ -45,4 +45,7 @@ class ExportView {
     // A query that cannot be split is about to run (true) or has ended (false): no event is
     // processed meanwhile, so the window shows the wait window over it.
     virtual void aguardaConsulta(bool /*inicio*/) {}
+    // The run's read has waited a while on the database server `servidor` (empty: the answer came):
+    // the window says so over the run.
+    virtual void aguardaServidor(const QString& /*servidor*/) {}
 };

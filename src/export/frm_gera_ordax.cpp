@@ -1037,6 +1037,18 @@ void TFrmGeraOrdax::aguardaConsulta(bool inicio) {
     consultaDesde_ = relogio();
 }
 
+void TFrmGeraOrdax::aguardaServidor(const QString& servidor) {
+    if (servidor.isEmpty()) {
+        if (!aguarde_) return;
+        aguarde_->Legenda(QString());
+        if (!consultaDesde_) aguarde_->hide();
+        return;
+    }
+    mostraAguarde();
+    aguarde_->Legenda(QStringLiteral("Aguardando resposta do servidor ") + servidor + QStringLiteral("..."));
+    aguarde_->repaint();
+}
+
 void TFrmGeraOrdax::mostraAguarde() {
     if (!aguarde_) {
         aguarde_ = std::make_unique<app::TfrmAguardeVista>(this);

@@ -154,6 +154,7 @@ class TFrmGeraOrdax : public QWidget, public JanelaGeracao {
     void mensagem(const QString& texto) override;
     void processaEventos() override;
     void aguardaConsulta(bool inicio) override;
+    void aguardaServidor(const QString& servidor) override;
     void focaTipo() override;
     void focaMes() override;
     void focaEntidade() override;

@@ -377,42 +377,73 @@ void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros,
 }
 
 void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
-    const size_t chave = qHash(sql);
-    if (!emCurso_.valid() && rapidas_.contains(chave)) {
+    Q_UNUSED(sql);
+    if (leitor_.busy()) {
+        // Asked for by an event taken while a read runs: after it, on this thread, as a
+        // connection serves one thread at a time; the caller waiting for the running read
+        // finishes it.
+        while (!leitor_.waitFor(20)) {
+        }
         leitura();
         return;
     }
-    QElapsedTimer relogio;
-    relogio.start();
-    bool cancelou = false;
-    try {
-        db::runOnAnotherThread(
-            leitura,
-            [&] {
+    leitor_.start(leitura);
+    // Most reads end within the first slice, the events taken at the window's own pace.
+    if (!leitor_.waitFor(20)) {
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 cancelouEm = -1;
+        bool rompeu = false;
+        QString servidor;
+        do {
+            try {
                 view_.processaEventos();
-                if (GeracaoCancelada && !cancelou && cancelaLeitura_) {
-                    cancelou = true;
-                    cancelaLeitura_();
+            } catch (...) {
+                while (!leitor_.waitFor(20)) {
+                }  // the connection is not left to a running read
+                try {
+                    leitor_.finish();
+                } catch (...) {
                 }
-            },
-            emCurso_);
-    } catch (...) {
-        if (cancelou) throw LeituraInterrompida{};
-        throw;
+                throw;
+            }
+            if (!conexao_) continue;
+            if (GeracaoCancelada && cancelouEm < 0) {
+                cancelouEm = relogio.elapsed();
+                conexao_->cancelOperation();
+            } else if (cancelouEm >= 0 && !rompeu && relogio.elapsed() - cancelouEm >= kRompeMs) {
+                rompeu = true;
+                conexao_->breakOff();
+            }
+            if (servidor.isEmpty() && relogio.elapsed() >= kAvisoServidorMs) {
+                servidor = conexao_->params().server();
+                if (!servidor.isEmpty()) view_.aguardaServidor(servidor);
+            }
+        } while (!leitor_.waitFor(20));
+        if (!servidor.isEmpty()) view_.aguardaServidor(QString());
+        if (rompeu) conexao_->disconnect();
+        if (cancelouEm >= 0) {
+            try {
+                leitor_.finish();
+            } catch (...) {
+                throw LeituraInterrompida{};
+            }
+            return;
+        }
     }
-    if (relogio.elapsed() < kLeituraRapidaMs) rapidas_.insert(chave);
+    leitor_.finish();
 }
 
 LeituraSemTravar::LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao)
     : kit_(kit), conexao_(conexao), pulso_([&kit] { kit.view().processaEventos(); }, 50) {
     conexao_.setReadRunner(
         [&kit](const QString& sql, const std::function<void()>& leitura) { kit.Le(sql, leitura); });
-    kit_.cancelaLeitura_ = [&conexao] { conexao.cancelOperation(); };
+    kit_.conexao_ = &conexao;
 }
 
 LeituraSemTravar::~LeituraSemTravar() {
     conexao_.setReadRunner(nullptr);
-    kit_.cancelaLeitura_ = nullptr;
+    kit_.conexao_ = nullptr;
 }
 
 void GeraOrdax::Proximo_Registro() {

@@ -6,6 +6,7 @@
 #include "platform/dataset/work_pulse.h"
 #include "platform/db/connection.h"
 #include "platform/db/decimal.h"
+#include "platform/db/read_worker.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -135,10 +135,12 @@ class GeraOrdax {
     void ZeraContadores();
 
     ExportView& view() { return view_; }
-    // Runs the read of `sql` (touching the database and nothing of the window) on another thread
-    // and returns when it is over, the window processing its events meanwhile; its exception is
-    // raised here. A text read before in under kLeituraRapidaMs is read at once. "Fechar" pressed
-    // meanwhile stops the read in the engine and raises LeituraInterrompida.
+    // Runs the read of `sql` (touching the database and nothing of the window) on the run's read
+    // thread and returns when it is over, the window processing its events meanwhile; its
+    // exception is raised here. A server that has not answered for kAvisoServidorMs is named by
+    // the window. "Fechar" pressed meanwhile stops the read in the engine and raises
+    // LeituraInterrompida; when the engine has not stopped it kRompeMs later (a server that no
+    // longer answers), the connection is broken off and closed, and the next use connects again.
     void Le(const QString& sql, const std::function<void()>& leitura);
     ds::ClientDataset& cdsAux() { return cdsAux_; }
 
@@ -182,10 +184,10 @@ class GeraOrdax {
     bool interrompido_ = false;  // "Fechar" ended the walk of the file in hand
     // How long each record type's query took last, by file and record type.
     QHash<QString, qint64> duracoes_;
-    static constexpr qint64 kLeituraRapidaMs = 20;
-    QSet<size_t> rapidas_;                  // hashes of the texts read in under kLeituraRapidaMs
-    std::shared_future<void> emCurso_;      // the read running on another thread
-    std::function<void()> cancelaLeitura_;  // stops emCurso_ in the engine
+    static constexpr qint64 kAvisoServidorMs = 3000;
+    static constexpr qint64 kRompeMs = 1000;
+    db::ReadWorker leitor_;
+    db::Connection* conexao_ = nullptr;  // whose reads go through Le (LeituraSemTravar)
     friend class LeituraSemTravar;
 };
 

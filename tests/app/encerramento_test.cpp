@@ -1,6 +1,7 @@
 // The program ended by the desktop: the real program binary (and the same program with a scripted
 // user who starts an export) on the demo municipality, sent SIGTERM, SIGINT or SIGHUP.
 #include "demo_fixture.h"
+#include "firebird_server.h"
 #include "platform/zip/zip_folder.h"
 
 #include <QDir>
@@ -81,6 +82,12 @@ class EncerramentoTest : public DemoFixture {
     QProcess processo_;
 };
 
+// The archive that an earlier run of March left in `pasta`.
+bool remessaAnterior(const QString& pasta) {
+    QFile antigo(pasta + "BALANCETE_03.ZIP");
+    return antigo.open(QIODevice::WriteOnly) && antigo.write("arquivo compactado da remessa anterior") > 0;
+}
+
 QByteArray lido(const QString& arquivo) {
     QFile f(arquivo);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ausente)");
@@ -105,10 +112,7 @@ TEST_F(EncerramentoTest, TheIdleProgramEndsWhenTheDesktopAsks) {
 TEST_F(EncerramentoTest, AnExportRunningWhenTheDesktopAsksIsCancelled) {
     const QString pasta = saida_ + "BALANCETE/";
     QDir().mkpath(pasta);
-    QFile antigo(pasta + "BALANCETE_03.ZIP");
-    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
-    antigo.write("arquivo compactado da remessa anterior");
-    antigo.close();
+    ASSERT_TRUE(remessaAnterior(pasta));
     QProcessEnvironment extra;
     extra.insert("ORDAX_ROTEIRO_SAIDA", saida_);
     ASSERT_TRUE(inicia(ORDAX_ROTEIRO, extra));
@@ -124,4 +128,38 @@ TEST_F(EncerramentoTest, AnExportRunningWhenTheDesktopAsksIsCancelled) {
     EXPECT_TRUE(linhas.last().isEmpty());
     EXPECT_TRUE(linhas[linhas.size() - 2].startsWith("99")) << linhas[linhas.size() - 2].toStdString();
     for (const QByteArray& l : linhas.mid(0, linhas.size() - 1)) EXPECT_EQ(l.size(), linhas[0].size());
+}
+
+// The database server stops answering (frozen) while the run reads from it, whether the read is the
+// run's own or one the window's thread asks for itself: the desktop's request still ends the
+// program within a few seconds, with status 0, the archive of the earlier run as it was.
+TEST_F(EncerramentoTest, ServidorFrozenDoesNotHoldTheProgramPastTheDesktopsRequest) {
+    testsupport::FirebirdServer servidor;
+    QString motivo;
+    if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
+    ASSERT_TRUE(servidor.start());
+    writeIni("Ano=2025\r\nServidor=" + servidor.address() + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" +
+             base() + "\r\nDiretorio_Servidor=" + base() + "\r\n");
+    const QString pasta = saida_ + "BALANCETE/";
+    QDir().mkpath(pasta);
+    for (const char* quem : {"", "ORDAX_ROTEIRO_NA_JANELA"}) {
+        SCOPED_TRACE(*quem ? quem : "a leitura da geração");
+        for (const QString& f : QDir(pasta).entryList(QDir::Files | QDir::Hidden)) QFile::remove(pasta + f);
+        ASSERT_TRUE(remessaAnterior(pasta));
+        QProcessEnvironment extra;
+        extra.insert("ORDAX_ROTEIRO_SAIDA", saida_);
+        if (*quem) extra.insert(quem, "1");
+        ASSERT_TRUE(inicia(ORDAX_ROTEIRO, extra));
+        ASSERT_TRUE(aguarda([&] { return QFile::exists(pasta + "REC0325.TXT"); }));
+        servidor.freeze();
+        // The program waits on the server: its window's thread inside a query, or waiting for the
+        // run's read between the events it takes.
+        QElapsedTimer t;
+        t.start();
+        while (!t.hasExpired(500)) processo_.waitForFinished(50);
+        encerraCom(SIGTERM);
+        servidor.thaw();
+        EXPECT_EQ(lido(pasta + "BALANCETE_03.ZIP"), "arquivo compactado da remessa anterior");
+        QFile::remove(prog() + "ordax_roteiro");
+    }
 }

@@ -2,7 +2,11 @@
 // choose the set, confirm; on the embedded engine and on the test server.
 #include "export_e2e_fixture.h"
 
+#include "app/windows/aguarde_vista.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -286,6 +290,78 @@ TEST_F(ExportE2E, ServidorStoppedDuringOpsIsToldAsALostConnectionAndTheNextRunWo
                 << t.toStdString();
     }
     janela_.reset();
+    dm_->Conexao.disconnect();
+}
+
+// The server stops answering (frozen, its connections kept) while the run reads: before a
+// file's first line (OPS's queries) or between its lines (LQD's query per record). The wait window
+// names the server the run waits on; "Fechar" ends the run without the server's answer, nothing
+// told as a success, and once the server answers again the program connects again.
+TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
+    testsupport::FirebirdServer servidor;
+    const struct {
+        const char* caso;
+        const char* arquivo;
+        bool comLinhas;
+    } casos[] = {{"durante as consultas de OPS", "OPS", false}, {"entre as linhas de LQD", "LQD", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TFrmGeraOrdax* aberta = nullptr;
+        if (!servidor.running()) {
+            abreNoServidor(servidor, aberta);
+            if (HasFatalFailure() || IsSkipped()) return;
+        } else {
+            aberta = abreExportacao();
+        }
+        ASSERT_NE(aberta, nullptr);
+        TFrmGeraOrdax& f = *aberta;
+        GeraOrdax& kit = f.kit();
+        dialogs.clear();
+        QFile::remove(saida_ + "BALANCETE/BALANCETE_03.ZIP");
+        bool congelado = false, fechou = false;
+        QString legenda;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (!congelado) {
+                if (kit.NomeArquivo.startsWith(c.arquivo) && (kit.LinhasArquivo > 0) == c.comLinhas) {
+                    servidor.freeze();
+                    congelado = true;
+                }
+                return;
+            }
+            if (fechou) return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* a = qobject_cast<app::TfrmAguardeVista*>(w); a && a->isVisible())
+                    legenda = a->lblCaption->text();
+            if (legenda.startsWith("Aguardando resposta")) {
+                fechou = true;
+                f.BtnFechar->click();
+            }
+        });
+        // A fault fails the test instead of holding it: the server thaws a minute after the run began.
+        QTimer degelo;
+        degelo.setSingleShot(true);
+        QObject::connect(&degelo, &QTimer::timeout, [&] { servidor.thaw(); });
+        degelo.start(60000);
+        vigia.start(0);
+        rodaMensal(f);
+        vigia.stop();
+        const bool aTempo = degelo.isActive();
+        degelo.stop();
+        servidor.thaw();
+        ASSERT_TRUE(congelado);
+        EXPECT_TRUE(aTempo) << "the run waited for the server";
+        EXPECT_TRUE(fechou);
+        EXPECT_EQ(legenda, "Aguardando resposta do servidor " + servidor.address() + "...");
+        const QStringList textos = textosMostrados();
+        EXPECT_TRUE(textos.filter("Sucesso").isEmpty()) << textos.join(" | ").toStdString();
+        EXPECT_TRUE(textos.filter("FALHA").isEmpty()) << textos.join(" | ").toStdString();
+        EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"));
+        EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
+        // The server answers again: the program works on.
+        EXPECT_GT(dm_->Conexao.scalar("SELECT COUNT(*) FROM TABEMPRESA").toInt(), 0);
+        janela_.reset();
+    }
     dm_->Conexao.disconnect();
 }
 

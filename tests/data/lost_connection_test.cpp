@@ -9,27 +9,39 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
+
 namespace {
 
 using testsupport::FirebirdServer;
 
-TEST(ServidorConexaoPerdida, ShowsTheFailureAndReconnectsWhenTheServerIsBack) {
-    FirebirdServer server;
-    QString why;
-    if (!server.prepare(&why)) ORDAX_SEM_SERVIDOR(why.toStdString());
+// A database with one row in T, made through the embedded engine in the server's folder, and
+// `conexao` connected to it through the started server; false when the server is missing.
+bool conectaNoServidor(FirebirdServer& server, db::Connection& conexao, QString* why) {
+    if (!server.prepare(why)) return false;
     {
-        db::Connection local;  // the database file, made through the embedded engine
+        db::Connection local;
         local.params().database = server.folder() + "/REMOTO.FDB";
         local.createDatabase();
         local.execute("CREATE TABLE T (I INTEGER)");
         local.execute("INSERT INTO T VALUES (1)");
     }
-    ASSERT_TRUE(server.start());
-
-    db::Connection conexao;
+    if (!server.start()) {
+        *why = "o servidor não iniciou";
+        return false;
+    }
     conexao.params().database = server.address() + ":" + server.folder() + "/REMOTO.FDB";
     conexao.params().password = "masterkey";
     conexao.connect();
+    return true;
+}
+
+TEST(ServidorConexaoPerdida, ShowsTheFailureAndReconnectsWhenTheServerIsBack) {
+    FirebirdServer server;
+    db::Connection conexao;
+    QString why;
+    if (!conectaNoServidor(server, conexao, &why)) ORDAX_SEM_SERVIDOR(why.toStdString());
     ASSERT_EQ(conexao.scalar("SELECT COUNT(*) FROM T").toInt(), 1);
 
     ui::ScriptedDialogs dialogs;
@@ -72,6 +84,42 @@ TEST(ServidorConexaoPerdida, ShowsTheFailureAndReconnectsWhenTheServerIsBack) {
 
     conexao.disconnect();
     ServicosErro() = saved;
+}
+
+// A server that stops answering (frozen, its connections kept) under a read on another thread:
+// breaking the connection off ends the read at once as a lost connection, and the connection
+// closes without the server; it connects again once the server answers.
+TEST(ServidorCongelado, BreakingTheConnectionOffEndsTheReadThatWaitsOnIt) {
+    FirebirdServer server;
+    db::Connection conexao;
+    QString why;
+    if (!conectaNoServidor(server, conexao, &why)) ORDAX_SEM_SERVIDOR(why.toStdString());
+    EXPECT_EQ(conexao.params().server(), server.address());
+    conexao.startTransaction();
+    ASSERT_EQ(conexao.scalar("SELECT COUNT(*) FROM T").toInt(), 1);
+
+    server.freeze();
+    auto leitura = std::async(std::launch::async, [&]() -> std::optional<db::DbError> {
+        try {
+            conexao.queryAll("SELECT COUNT(*) FROM T");
+        } catch (const db::DbError& e) {
+            return e;
+        }
+        return std::nullopt;
+    });
+    // It waits on the server, with no time limit of its own.
+    EXPECT_EQ(leitura.wait_for(std::chrono::seconds(1)), std::future_status::timeout);
+    conexao.breakOff();
+    ASSERT_EQ(leitura.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const std::optional<db::DbError> erro = leitura.get();
+    ASSERT_TRUE(erro.has_value());
+    EXPECT_TRUE(ConexaoPerdida(*erro)) << erro->iscCode() << " " << erro->what();
+    conexao.disconnect();
+    EXPECT_FALSE(conexao.connected());
+
+    server.thaw();
+    EXPECT_EQ(conexao.scalar("SELECT COUNT(*) FROM T").toInt(), 1);
+    conexao.disconnect();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -158,6 +160,14 @@ void FirebirdServer::stop() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.kill();
     process_.waitForFinished(10000);
+}
+
+void FirebirdServer::freeze() {
+    if (process_.state() != QProcess::NotRunning) ::kill(pid_t(process_.processId()), SIGSTOP);
+}
+
+void FirebirdServer::thaw() {
+    if (process_.state() != QProcess::NotRunning) ::kill(pid_t(process_.processId()), SIGCONT);
 }
 
 void FirebirdServer::shutDown() {

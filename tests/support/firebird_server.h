@@ -60,6 +60,10 @@ class FirebirdServer {
     // down), and waits for its end.
     void shutDown();
     bool running() const { return process_.state() != QProcess::NotRunning; }
+    // Stops the server process where it stands (SIGSTOP): it keeps its connections and answers
+    // nothing, as a server that hangs; thaw lets it go on (SIGCONT).
+    void freeze();
+    void thaw();
 
     QString folder() const { return dir_.path(); }
     // "127.0.0.1/PORT", to be put before ":path".

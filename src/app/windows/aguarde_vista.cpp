@@ -4,11 +4,14 @@
 #include "controls/tcolor.h"
 
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace app {
 
@@ -18,8 +21,8 @@ constexpr int kLargura = 187;
 constexpr int kAltura = 45;
 
 // The picture under the caption: a dark blue panel with a soft highlight and a thin border.
-QPixmap fundoDoAviso() {
-    QPixmap pixmap(kLargura, kAltura);
+QPixmap fundoDoAviso(int largura = kLargura) {
+    QPixmap pixmap(largura, kAltura);
     QPainter p(&pixmap);
     QLinearGradient gradient(0, 0, 0, kAltura);
     gradient.setColorAt(0.0, QColor(0x2c, 0x4a, 0x74));
@@ -73,7 +76,25 @@ void TfrmAguardeVista::showEvent(QShowEvent* event) {
 
 void TfrmAguardeVista::FormShow() {
     PROGRESS->setVisible(PROGRESS->MaxValue() != 1);
-    lblCaption->setText(QStringLiteral("Aguarde..."));
+    Legenda(QString());
+}
+
+void TfrmAguardeVista::Legenda(const QString& texto) {
+    const QString legenda = texto.isEmpty() ? QStringLiteral("Aguarde...") : texto;
+    if (lblCaption->text() == legenda) return;
+    QFont fonte = lblCaption->font();
+    fonte.setPixelSize(texto.isEmpty() ? 19 : 13);
+    lblCaption->setFont(fonte);
+    lblCaption->setText(legenda);
+    const int largura = std::max(kLargura, QFontMetrics(fonte).horizontalAdvance(legenda) + 24);
+    if (largura == width()) return;
+    const QPoint centro = geometry().center();
+    setFixedSize(largura, kAltura);
+    Img->setPixmap(fundoDoAviso(largura));
+    Img->adjustSize();
+    lblCaption->setGeometry(0, 0, largura, kAltura - 2);
+    PROGRESS->setGeometry(0, kAltura - 2, largura, 2);
+    move(centro - rect().center());
 }
 
 }  // namespace app

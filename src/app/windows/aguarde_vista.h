@@ -22,6 +22,10 @@ class TfrmAguardeVista : public QDialog {
     QLabel* lblCaption = nullptr;
     controls::TEvGauge* PROGRESS = nullptr;
 
+    // What the task waits on, in place of "Aguarde..." (empty: that again); the window widens to
+    // the text and stays centred.
+    void Legenda(const QString& texto);
+
   protected:
     void showEvent(QShowEvent* event) override;
 

@@ -97,6 +97,14 @@ IAttachment* Connection::open(const CreateOptions* create) {
         const QString what = (create ? QStringLiteral("Não foi possível criar a base de dados \"%1\"")
                                      : QStringLiteral("Não foi possível conectar à base de dados \"%1\""))
                                  .arg(params_.database);
+        // The file is held by the embedded engine of another program on this computer; the
+        // engine's lines follow for support.
+        if (e.hasCode(isc::already_opened))
+            throw e.withContext(
+                what + QStringLiteral(": ela está aberta em outro programa deste computador. Para usar a "
+                                      "mesma base de dados em mais de um programa ou estação de trabalho, "
+                                      "use o modo servidor (veja no README a linha de "
+                                      "\"scripts/demo-workspace.sh ... --servidor\")."));
         // A file the engine could not open: the system's reason in the user's words in place of
         // the engine's lines, which say no more than that.
         const QString reason = e.hasCode(isc::io_error) ? e.systemReason() : QString();
@@ -176,6 +184,15 @@ void Connection::cancelOperation() {
         fb::call([&](ThrowStatusWrapper* st) { attachment_->cancelOperation(st, fb_cancel_raise); });
     } catch (const DbError&) {
         // Nothing to cancel: the operation ended meanwhile.
+    }
+}
+
+void Connection::breakOff() {
+    if (!attachment_) return;
+    try {
+        fb::call([&](ThrowStatusWrapper* st) { attachment_->cancelOperation(st, fb_cancel_abort); });
+    } catch (const DbError&) {
+        // Already broken.
     }
 }
 

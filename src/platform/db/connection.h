@@ -30,6 +30,13 @@ struct ConnectionParams {
     QString role;
     QString charset = QStringLiteral("WIN1252");
     int dialect = 3;
+
+    // The server of a server-mode database ("host" or "host/port"); empty for a file opened
+    // through the embedded engine (a drive letter is not a host).
+    QString server() const {
+        const qsizetype dois = database.indexOf(u':');
+        return dois > 1 ? database.left(dois) : QString();
+    }
 };
 
 struct CreateOptions {
@@ -112,6 +119,10 @@ class Connection {
     // Asks the engine to stop the operation that another thread runs on this connection: it then
     // fails with the engine's "operation was cancelled". Nothing happens when none runs.
     void cancelOperation();
+    // Breaks the connection off from another thread, without asking the server: a call that waits
+    // on it there (a server that stopped answering) fails at once as on a lost connection, and so
+    // does every later call until the connection is made again.
+    void breakOff();
     // Runs `read` through the read runner, or at once without one.
     void runRead(const QString& sql, const std::function<void()>& read) {
         if (readRunner_)

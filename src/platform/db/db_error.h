@@ -27,6 +27,7 @@ constexpr std::intptr_t lost_db_connection = 335544741;
 constexpr std::intptr_t no_dup = 335544349;
 constexpr std::intptr_t not_valid = 335544347;
 constexpr std::intptr_t dsql_error = 335544569;
+constexpr std::intptr_t already_opened = 335545107;  // by another program's embedded engine
 }  // namespace isc
 
 // Every failure of the database layer. Errors that come from Firebird keep the whole status

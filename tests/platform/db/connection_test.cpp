@@ -7,6 +7,8 @@
 #include "test_database.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,48 @@ TEST(DbConnection, MissingFileAndUnreachableServerRaise) {
     } catch (const DbError& e) {
         EXPECT_EQ(e.iscCode(), db::isc::network_error) << e.what();
     }
+}
+
+// A second program on this computer opening the database through its own embedded engine (isql
+// holds it here) is told so in Portuguese, with the way to share it and the engine's text after.
+TEST(DbConnection, ADatabaseOpenInAnotherProgramIsToldInPortuguese) {
+    auto tmp = TempDatabase::empty();
+    tmp->connection().disconnect();
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), tmp->path()});
+    ASSERT_TRUE(isql.waitForStarted(30000));
+    // Until isql holds the file open.
+    const QString alvo = QFileInfo(tmp->path()).canonicalFilePath();
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(isql.processId());
+    auto aberto = [&] {
+        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == alvo) return true;
+        return false;
+    };
+    for (int i = 0; i < 3000 && !aberto(); ++i) isql.waitForFinished(20);
+    ASSERT_TRUE(aberto()) << isql.readAllStandardError().toStdString();
+
+    db::Connection segunda(paramsFor(tmp->path()));
+    try {
+        segunda.connect();
+        ADD_FAILURE() << "connected";
+    } catch (const DbError& e) {
+        const QStringList linhas = e.message().split(u'\n');
+        EXPECT_EQ(linhas.value(0).toStdString(),
+                  ("Não foi possível conectar à base de dados \"" + tmp->path() +
+                   "\": ela está aberta em outro programa deste computador. Para usar a mesma base de dados "
+                   "em mais de um programa ou estação de trabalho, use o modo servidor (veja no README a "
+                   "linha de \"scripts/demo-workspace.sh ... --servidor\").")
+                      .toStdString());
+        EXPECT_TRUE(e.message().contains("Database already opened with engine instance, incompatible with current"))
+            << e.what();
+        EXPECT_TRUE(e.hasCode(db::isc::already_opened));
+    }
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    // Once the other program has let it go, it opens.
+    segunda.connect();
+    EXPECT_EQ(segunda.scalar("SELECT 1 FROM RDB$DATABASE").toInt(), 1);
 }
 
 TEST(DbConnection, BeforeConnectSetsTheDatabase) {
