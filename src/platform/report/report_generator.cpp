@@ -1,5 +1,6 @@
 #include "platform/report/report_generator.h"
 
+#include "platform/dataset/field.h"
 #include "platform/dataset/work_pulse.h"
 #include "platform/report/display_format.h"
 #include "platform/report/pipeline.h"
@@ -830,9 +831,7 @@ class Run : public ReportContext, public PageBandSource {
         QString& line = l.lines.front();
         if (e.width <= 0 || line.isEmpty()) return;
         // Blanks at the end take no room on the page.
-        qsizetype end = line.size();
-        while (end > 0 && line.at(end - 1).isSpace()) --end;
-        const QString visible = line.left(end);
+        const QString visible = ds::convert::withoutTrailingBlanks(line, ds::convert::TrailingBlanks::WhiteSpace);
         if (s_.measurer.textWidth(visible, e.font) <= e.width + kEps) return;
         if (isNumberText(visible)) {
             l.wider = true;
