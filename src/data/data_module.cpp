@@ -10,6 +10,8 @@
 #include "suite_settings.h"
 #include "version_routines.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -68,8 +70,11 @@ const QStringList& NomesClienteFirebird() {
 }
 
 bool NomeClienteFirebird(const QString& dll) {
-    const QString nome = dll.trimmed();
-    return nome.isEmpty() || NomesClienteFirebird().contains(nome, Qt::CaseInsensitive);
+    const QString valor = dll.trimmed();
+    if (valor.isEmpty()) return true;
+    // A path written on Windows or here counts by its file name alone; its folder is never used.
+    const QString nome = valor.mid(std::max(valor.lastIndexOf(u'/'), valor.lastIndexOf(u'\\')) + 1);
+    return NomesClienteFirebird().contains(nome, Qt::CaseInsensitive);
 }
 
 bool ClienteFirebirdPresente(const QString& dll) {

@@ -198,8 +198,9 @@ QString Retorna_Filtro_Grupo(const QString& Campo, const QString& Grupo);
 void LigaServicosErro(TDM& dm);
 
 // The DLL key of the settings file only names the Firebird client the program is linked with:
-// empty, or a bare file name among the client library's own names (compared without case); a
-// path or any other library is refused, and nothing named there is ever loaded.
+// empty, or a file name among the client library's own names (compared without case), alone or
+// after a folder (separated by "\" or "/", as settings copied from a Windows workstation have it).
+// Any other library is refused; nothing named there is ever loaded, from no folder.
 const QStringList& NomesClienteFirebird();
 bool NomeClienteFirebird(const QString& dll);
 // True when the DLL value is accepted and the linked client is loaded in the process.

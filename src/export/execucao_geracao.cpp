@@ -17,6 +17,11 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
 namespace {
 
 const QString CR = QStringLiteral("\r");
@@ -53,6 +58,27 @@ int dialogoRateio(const QString& texto) {
 const QString kMenuRateio = QStringLiteral(
     "Entre no módulo contas, no menu \"Conta Corrente\" - \"6-Ordem de pagamento\" - "
     "\"6-Efetuar Rateio dos cheques p/ empenhos\"!");
+
+// Whether `arquivo` is known to be no longer, byte for byte, what the run closed: gone, something
+// other than a regular file in its place (a link is not followed), or other bytes. A file that
+// cannot be read is not known to be altered.
+bool alterado(const QString& arquivo, const GeraOrdax::Gravado& gravado) {
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP;
+    const auto fecha = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) || st.st_size != gravado.tamanho) return true;
+    QByteArray bloco(64 * 1024, Qt::Uninitialized);
+    uLong crc = crc32_z(0, nullptr, 0);
+    for (;;) {
+        const ssize_t lidos = ::read(fd, bloco.data(), size_t(bloco.size()));
+        if (lidos < 0) return false;
+        if (lidos == 0) break;
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bloco.constData()), size_t(lidos));
+    }
+    return quint32(crc) != gravado.crc32;
+}
 
 }  // namespace
 
@@ -398,11 +424,13 @@ QStringList ExecucaoGeracao::ArquivosAZipar() const {
 bool ExecucaoGeracao::Zipar(const QString& Nome) {
     const QString arquivo = kit_.PastaArquivos + Nome + QStringLiteral(".ZIP");
     erroZip_.clear();
+    regerar_ = false;
     if (posse_ && !posse_->valida()) {
         erroZip_ = QStringLiteral(
                        "A pasta %1 deixou de estar reservada a esta geração (outra estação a tomou): os "
-                       "arquivos gravados podem ter sido alterados. Gere os arquivos novamente.")
+                       "arquivos gravados podem ter sido alterados.")
                        .arg(kit_.PastaArquivos);
+        regerar_ = true;
         return false;
     }
     QHash<QString, zipper::Expected> gravados;
@@ -418,6 +446,9 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
                        ? e.message()
                        : QStringLiteral("Não foi possível gravar na pasta %1: %2.")
                              .arg(e.path(), ErroGravacaoArquivo::Motivo(e.systemError(), e.message()));
+        // A file of the run that something else changed since is not to be packed by hand.
+        for (auto it = kit_.ArquivosGravados.cbegin(); it != kit_.ArquivosGravados.cend() && !regerar_; ++it)
+            regerar_ = alterado(it.key(), it.value());
         return false;
     }
 }
@@ -619,6 +650,9 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
                      pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
                     pasta.remove(doc);
             }
+        } else if (regerar_) {
+            mensagem(QStringLiteral("Não foi possível zipar os arquivos!!") + CR + CR + erroZip_ + CR + CR +
+                     QStringLiteral("Gere os arquivos novamente."));
         } else {
             mensagem(QStringLiteral("Não foi possível zipar os arquivos!!") + CR +
                      QStringLiteral("Os mesmos deverão ser zipados manualmente") + CR + CR + erroZip_);

@@ -53,7 +53,9 @@ class ExecucaoGeracao {
 
     // Packs into PastaArquivos + Nome + ".ZIP" this run's text files, each only while it is byte
     // for byte what the run closed, and every document the user placed in the folder (ArquivosAZipar).
-    // True when the archive was written, otherwise the reason is in erroZip().
+    // True when the archive was written, otherwise the reason is in erroZip(). When the run lost its
+    // folder's hold or a file of the run was changed since it was closed, the files are to be
+    // generated again rather than packed by hand (regerar()).
     bool Zipar(const QString& Nome);
     // What the archive packs: this run's text files in their order, the law documents its writers
     // found, then the folder's other files by name, leaving out the court files of other periods
@@ -61,6 +63,7 @@ class ExecucaoGeracao {
     // and the archives.
     QStringList ArquivosAZipar() const;
     const QString& erroZip() const { return erroZip_; }
+    bool regerar() const { return regerar_; }
     void LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA);
 
     // The validators and registers of the current (or last) run; null before the first run.
@@ -89,6 +92,7 @@ class ExecucaoGeracao {
     std::unique_ptr<ValidadoresTce> validadores_;
     std::unique_ptr<RegistrosCruzados> registros_;
     QString erroZip_;
+    bool regerar_ = false;
     std::unique_ptr<PossePasta> posse_;  // on PastaArquivos while the run writes there
 };
 

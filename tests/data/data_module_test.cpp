@@ -32,43 +32,60 @@ TEST_F(DmFixture, ConnectStepReadsTheSettingsFile) {
 
     // A client library that is not there: the message with what was looked for, and the program
     // is asked to end.
-    writeIni("Ano=2025\r\nCaminho_Base_Dados=" + base() + "\r\nDLL=/nao/existe/libfbclient.so\r\n");
+    writeIni("Ano=2025\r\nCaminho_Base_Dados=" + base() + "\r\nDLL=/nao/existe/libgds.so\r\n");
     dm_->Conexao.connect();
     ASSERT_EQ(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().caption, "Erro na Base de Dados");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_EQ(dialogs.last().text.toStdString(),
               "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado "
-              "(dbxfb.dll) !!! \rProcurado: \"/nao/existe/libfbclient.so\" (chave DLL de VENK.INI), que não "
+              "(dbxfb.dll) !!! \rProcurado: \"/nao/existe/libgds.so\" (chave DLL de VENK.INI), que não "
               "é um nome da biblioteca cliente do Firebird: fbclient.dll, gds32.dll, libfbclient.so, "
               "libfbclient.so.2.\r\rSOLUÇÃO:\rFaça atualização do sistema utilizando o atualizador "
               "automático e marque a opção \"Biblioteca para Conexão Nova\" .\r\rO Sistema será finalizado.");
     EXPECT_EQ(terminou_, 1);
 }
 
-// The DLL key names the linked client by one of its own names; anything else, a path above all,
-// is refused and never loaded.
+// The DLL key names the linked client by one of its own names, alone or after a folder (Windows or
+// POSIX, as a settings file copied from a workstation has it); anything else is refused. Nothing
+// is ever loaded from it: accepted paths point at copies of a library that marks its loading.
 TEST_F(DmFixture, TheDllKeyNeverLoadsALibrary) {
     const QString marcador = QDir(prog()).filePath("carregada.txt");
     qputenv("ORDAX_MARCA_BIBLIOTECA", QFile::encodeName(marcador));
     const auto limpa = qScopeGuard([] { qunsetenv("ORDAX_MARCA_BIBLIOTECA"); });
     const QString biblioteca = QStringLiteral(ORDAX_BIBLIOTECA_MARCADORA);
-    ASSERT_TRUE(QFile::copy(biblioteca, prog() + "libfbclient.so.3"));
+    for (const char* copia : {"libfbclient.so.2", "libfbclient.so.3", "fbclient.dll"})
+        ASSERT_TRUE(QFile::copy(biblioteca, prog() + copia)) << copia;
     const struct {
         QString dll;
         bool aceita;
     } casos[] = {
+        // Bare names.
         {"", true},
         {"fbclient.dll", true},
         {" GDS32.DLL ", true},
         {"libfbclient.so", true},
         {"libfbclient.so.2", true},
+        // Windows paths.
+        {"C:\\Arquivos de Programas\\Firebird\\fbclient.dll", true},
+        {"C:\\WINDOWS\\system32\\gds32.dll", true},
+        {"\\\\SERVIDOR\\Firebird\\FBCLIENT.DLL", true},
+        {"C:/Firebird/fbclient.dll", true},
+        {"C:\\Firebird\\fbclient32.dll", false},
+        {"C:\\Firebird\\fbclient.dll\\", false},
+        {"C:\\Firebird\\fbclient.dll\\outra.dll", false},
+        // POSIX paths.
+        {"./libfbclient.so.2", true},
+        {prog() + "libfbclient.so.2", true},
+        {prog() + "fbclient.dll", true},
+        {"/usr/lib/x86_64-linux-gnu/libfbclient.so.2", true},
+        {prog() + "libfbclient.so.3", false},
+        {"/opt/firebird/lib/", false},
+        // Other names.
+        {"libfbclient.so.3", false},
+        {"fbclient.dll.bak", false},
         {biblioteca, false},
         {QFileInfo(biblioteca).fileName(), false},
-        {"libfbclient.so.3", false},
-        {"./libfbclient.so.2", false},
-        {prog() + "libfbclient.so.2", false},
-        {"C:\\Firebird\\fbclient.dll", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.dll.toStdString());
@@ -81,12 +98,17 @@ TEST_F(DmFixture, TheDllKeyNeverLoadsALibrary) {
         if (c.aceita) {
             EXPECT_EQ(dialogs.count(), 0u);
             EXPECT_EQ(terminou_, 0);
+            EXPECT_EQ(dm_->BibliotecaCliente.trimmed(), c.dll.isEmpty() ? "gds32.DLL" : c.dll.trimmed());
             continue;
         }
         ASSERT_EQ(dialogs.count(), 1u);
-        EXPECT_TRUE(
-            dialogs.last().text.contains("\rProcurado: \"" + c.dll.trimmed() + "\" (chave DLL de VENK.INI)"))
+        EXPECT_EQ(dialogs.last().caption, "Erro na Base de Dados");
+        EXPECT_TRUE(dialogs.last().text.startsWith(
+            "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado (dbxfb.dll) "
+            "!!! \rProcurado: \"" +
+            c.dll.trimmed() + "\" (chave DLL de VENK.INI), que não é um nome da biblioteca cliente do Firebird"))
             << dialogs.last().text.toStdString();
+        EXPECT_TRUE(dialogs.last().text.endsWith("O Sistema será finalizado.")) << dialogs.last().text.toStdString();
         EXPECT_EQ(terminou_, 1);
     }
     EXPECT_FALSE(db::clientLibraryFile().isEmpty());

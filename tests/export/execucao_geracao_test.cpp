@@ -660,6 +660,13 @@ qint64 processoEncerrado() {
     return pid;
 }
 
+// Writes `bytes` over `arquivo`, as another program would.
+void grava(const QString& arquivo, const QByteArray& bytes) {
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << arquivo.toStdString();
+    f.write(bytes);
+}
+
 }  // namespace
 
 // A second run that finds the folder held by another run (of this machine or another one) is
@@ -738,36 +745,70 @@ TEST_F(RunTest, TheRunHoldsItsFolderWhileItWrites) {
 }
 
 // A file of the run changed after the run closed it (another program wrote it over, with other
-// bytes of the same size or another size) is not packed: the run says which file and never
-// "Sucesso", the archive of the earlier run stays and the text files stay on disk.
-TEST_F(RunTest, AFileChangedAfterTheRunClosedItIsNotPacked) {
+// bytes of the same size or another size, or removed it), or the folder's hold taken over by another
+// workstation while the run wrote: nothing is packed, and since the files may no longer be what the
+// run wrote, the run says why and to generate them again, never to zip them by hand nor "Sucesso".
+// The archive of the earlier run stays and the text files stay on disk.
+TEST_F(RunTest, FilesChangedBehindTheRunAreToBeGeneratedAgain) {
+    const QString mudouIde = "O arquivo " + pasta() + "IDE.TXT não é mais o que esta geração gravou";
     const struct {
         const char* caso;
-        QByteArray bytes;
-    } casos[] = {{"outro tamanho", "10IDE DE OUTRA GERACAO\r\n"}, {"mesmo tamanho", "109047000009\r\n"}};
+        std::function<void(const QString& pasta)> altera;
+        QString motivo;  // the start of what the end box says between the heading and the advice
+        std::optional<QByteArray> ide;  // IDE.TXT as left on disk
+    } casos[] = {
+        {"outro tamanho", [](const QString& p) { grava(p + "IDE.TXT", "10IDE DE OUTRA GERACAO\r\n"); }, mudouIde,
+         "10IDE DE OUTRA GERACAO\r\n"},
+        {"mesmo tamanho", [](const QString& p) { grava(p + "IDE.TXT", "109047000009\r\n"); }, mudouIde,
+         "109047000009\r\n"},
+        {"removido", [](const QString& p) { QFile::remove(p + "IDE.TXT"); },
+         "Não foi possível ler " + pasta() + "IDE.TXT para compactar: arquivo inexistente", std::nullopt},
+        {"posse tomada por outra estação",
+         [](const QString& p) { grava(p + ".ordax-posse", posseDe("ESTACAO-B", 4242, 0)); },
+         "A pasta " + pasta() +
+             " deixou de estar reservada a esta geração (outra estação a tomou): os arquivos gravados podem "
+             "ter sido alterados.",
+         std::nullopt},
+    };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        QDir(pasta()).removeRecursively();
         const QByteArray bom = arquivoBom();
         for (Escritor& e : run_->escritoresMensais)
             if (e.codigo == "REC")
-                e.gera = [bytes = c.bytes](ContextoGeracao& k) {
+                e.gera = [&c](ContextoGeracao& k) {
                     escritorSimples(k, "REC", false);
-                    QFile f(k.kit.PastaArquivos + "IDE.TXT");
-                    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                    f.write(bytes);
+                    c.altera(k.kit.PastaArquivos);
                 };
         dialogs_.clear();
         EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
         for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
         ASSERT_FALSE(dialogs_.shown().empty());
         const QString t = dialogs_.last().text;
-        EXPECT_TRUE(t.startsWith("Não foi possível zipar os arquivos!!\r")) << t.toStdString();
-        EXPECT_TRUE(t.contains("O arquivo " + pasta() + "IDE.TXT não é mais o que esta geração gravou"))
-            << t.toStdString();
+        EXPECT_TRUE(t.startsWith("Não foi possível zipar os arquivos!!\r\r" + c.motivo)) << t.toStdString();
+        EXPECT_TRUE(t.endsWith("\r\rGere os arquivos novamente.")) << t.toStdString();
+        EXPECT_EQ(t.count("Gere os arquivos novamente"), 1) << t.toStdString();
+        EXPECT_FALSE(t.contains("manualmente")) << t.toStdString();
+        EXPECT_TRUE(run_->regerar());
         EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
-        EXPECT_EQ(lido(pasta() + "IDE.TXT"), c.bytes);
+        if (c.ide) {
+            EXPECT_EQ(lido(pasta() + "IDE.TXT"), *c.ide);
+        }
         EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
     }
+    // Packing that fails for another reason leaves files as the run wrote them: zip them by hand.
+    EXPECT_TRUE(QDir().mkpath(pasta() + ".ordax-zip-BALANCETE_03.ZIP"));
+    QFile::remove(pasta() + ".ordax-posse");
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC") e.gera = [](ContextoGeracao& k) { escritorSimples(k, "REC", false); };
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_FALSE(run_->regerar());
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_TRUE(dialogs_.last().text.startsWith(
+        "Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\r"))
+        << dialogs_.last().text.toStdString();
+    EXPECT_FALSE(dialogs_.last().text.contains("Gere os arquivos novamente")) << dialogs_.last().text.toStdString();
 }
 
 // A folder that refuses the hold when the run starts, or the archive when the run packs (made so

@@ -522,8 +522,8 @@ TEST_F(Catec2012Test, WithoutThePreviousYearDatabaseValorOriginalStopsSilently) 
 TEST_F(Catec2012Test, AMissingClientLibraryEndsTheApplication) {
     form_->show();
     escolheEntidade(0);
-    // A path in the DLL key is refused, and the message tells what was looked for.
-    dm_->BibliotecaCliente = "/outra/pasta/libfbclient.so";
+    // A library that is not the Firebird client is refused, and the message tells what was looked for.
+    dm_->BibliotecaCliente = "/outra/pasta/libgds.so";
     dialogs.answer(ui::mrYes);
     QTest::mouseClick(form_->BtnOriginal, Qt::LeftButton);
     ASSERT_EQ(dialogs.shown().size(), 2u);
@@ -531,7 +531,7 @@ TEST_F(Catec2012Test, AMissingClientLibraryEndsTheApplication) {
     EXPECT_EQ(dialogs.shown()[1].type, ui::DlgType::Error);
     EXPECT_TRUE(dialogs.shown()[1].text.startsWith(
         "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado (dbxfb.dll) "
-        "!!! \nProcurado: \"/outra/pasta/libfbclient.so\" (chave DLL de VENK.INI)"))
+        "!!! \nProcurado: \"/outra/pasta/libgds.so\" (chave DLL de VENK.INI)"))
         << dialogs.shown()[1].text.toStdString();
     EXPECT_TRUE(dialogs.shown()[1].text.endsWith(QString::fromUtf8("O Sistema será finalizado.")));
     EXPECT_EQ(terminou_, 1);

@@ -101,10 +101,10 @@ IAttachment* Connection::open(const CreateOptions* create) {
         // engine's lines follow for support.
         if (e.hasCode(isc::already_opened))
             throw e.withContext(
-                what + QStringLiteral(": ela está aberta em outro programa deste computador. Para usar a "
-                                      "mesma base de dados em mais de um programa ou estação de trabalho, "
-                                      "use o modo servidor (veja no README a linha de "
-                                      "\"scripts/demo-workspace.sh ... --servidor\")."));
+                what + QStringLiteral(": ela está em uso por outro programa deste computador. Para trabalhar "
+                                      "com a mesma base de dados em mais de um programa ou estação de "
+                                      "trabalho, o sistema deve ser configurado no modo servidor por quem "
+                                      "faz a sua instalação."));
         // A file the engine could not open: the system's reason in the user's words in place of
         // the engine's lines, which say no more than that.
         const QString reason = e.hasCode(isc::io_error) ? e.systemReason() : QString();

@@ -278,7 +278,8 @@ TEST(DbConnection, MissingFileAndUnreachableServerRaise) {
 }
 
 // A second program on this computer opening the database through its own embedded engine (isql
-// holds it here) is told so in Portuguese, with the way to share it and the engine's text after.
+// holds it here) is told so in a clerk's words, with who can set up sharing and the engine's text
+// after.
 TEST(DbConnection, ADatabaseOpenInAnotherProgramIsToldInPortuguese) {
     auto tmp = TempDatabase::empty();
     tmp->connection().disconnect();
@@ -304,9 +305,9 @@ TEST(DbConnection, ADatabaseOpenInAnotherProgramIsToldInPortuguese) {
         const QStringList linhas = e.message().split(u'\n');
         EXPECT_EQ(linhas.value(0).toStdString(),
                   ("Não foi possível conectar à base de dados \"" + tmp->path() +
-                   "\": ela está aberta em outro programa deste computador. Para usar a mesma base de dados "
-                   "em mais de um programa ou estação de trabalho, use o modo servidor (veja no README a "
-                   "linha de \"scripts/demo-workspace.sh ... --servidor\").")
+                   "\": ela está em uso por outro programa deste computador. Para trabalhar com a mesma base "
+                   "de dados em mais de um programa ou estação de trabalho, o sistema deve ser configurado no "
+                   "modo servidor por quem faz a sua instalação.")
                       .toStdString());
         EXPECT_TRUE(e.message().contains("Database already opened with engine instance, incompatible with current"))
             << e.what();
