@@ -389,16 +389,16 @@ TEST_F(BalancetesDemoTest, SubanexoVIConcordaComOIIEmTodosOsMeses) {
 }
 
 // "Disponibilidade por Codigo de Aplicação" of every month: the cash accounts are listed with the
-// bank accounts, and each heading (code of application, balance-sheet account) is the sum of the
-// lines under it.
+// bank accounts, and each heading (group and code of application, balance-sheet account) is the
+// sum of the lines under it.
 TEST_F(BalancetesDemoTest, DisponibilidadeListaCaixaEBancosEmTodosOsMeses) {
     for (int mes = 1; mes <= 12; ++mes) {
         const std::string onde = "month " + std::to_string(mes);
         const std::optional<report::PageModel> m = paginas("TFRMDISPONIVEL", mes, std::nullopt, mes);
         ASSERT_TRUE(m) << onde;
-        std::optional<qint64> codigo, conta;  // the open headings
-        std::string nomeCodigo, nomeConta;
-        qint64 noCodigo = 0, naConta = 0, caixa = 0;
+        std::optional<qint64> grupo, codigo, conta;  // the open headings
+        std::string nomeGrupo, nomeCodigo, nomeConta;
+        qint64 noGrupo = 0, noCodigo = 0, naConta = 0, caixa = 0;
         int codigos = 0;
         auto fechaConta = [&] {
             if (conta) EXPECT_EQ(*conta, naConta) << onde << ", " << nomeCodigo << ", " << nomeConta;
@@ -409,9 +409,19 @@ TEST_F(BalancetesDemoTest, DisponibilidadeListaCaixaEBancosEmTodosOsMeses) {
             if (codigo) EXPECT_EQ(*codigo, noCodigo) << onde << ", " << nomeCodigo;
             codigo.reset();
         };
+        auto fechaGrupo = [&] {
+            fechaCodigo();
+            if (grupo) EXPECT_EQ(*grupo, noGrupo) << onde << ", " << nomeGrupo;
+            grupo.reset();
+        };
         bool tesouraria = false;
         for (const auto& l : LinhasPorCampo(*m)) {
-            if (const auto c = l.find(QStringLiteral("ppVINCODIGO")); c != l.end()) {
+            if (const auto g = l.find(QStringLiteral("ppVINGRUPO")); g != l.end()) {
+                fechaGrupo();
+                nomeGrupo = g->second.toStdString();
+                grupo = Centavos(l, QStringLiteral("ppSomaVINGRUPOSALDO"));
+                noGrupo = 0;
+            } else if (const auto c = l.find(QStringLiteral("ppVINCODIGO")); c != l.end()) {
                 fechaCodigo();
                 ++codigos;
                 nomeCodigo = c->second.toStdString();
@@ -427,10 +437,11 @@ TEST_F(BalancetesDemoTest, DisponibilidadeListaCaixaEBancosEmTodosOsMeses) {
                 const qint64 v = Centavos(l, QStringLiteral("ppSALDO"));
                 naConta += v;
                 noCodigo += v;
+                noGrupo += v;
                 if (tesouraria) caixa += v;
             }
         }
-        fechaCodigo();
+        fechaGrupo();
         EXPECT_GT(codigos, 0) << onde;
         const qint64 caixaDoLivro =
             owner()
