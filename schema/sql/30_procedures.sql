@@ -207,9 +207,14 @@ BEGIN
 END^
 
 -- Extra-budget ledger per entity and item whose account matches BALCO_PADRAO (all when null),
--- for one entity (all when null): opening balance, payments (DEBIT) and collections (CREDI) of the
--- period. Collections are RECEIT on deposit items (RECDIS.EXTRA = 'S'), payments DESSUB.VAPAG on
--- commitments of extra-budget items (DESDIS.EXTRA = 'S'), both linked by FICHA_EXTRA.
+-- for one entity (all when null): opening balance, debits and credits of the period, as the court
+-- journal posts them. A deposit item (one with deposit items RECDIS.EXTRA = 'S' linked by
+-- FICHA_EXTRA) owes its collections (RECEIT) from when they are withheld; a withholding reversed
+-- is a debit, as the journal's reversal. It pays out through commitments of its extra-budget items
+-- (DESDIS.EXTRA = 'S'): their payments (DESSUB.VAPAG) are its debits, a payment sent back and paid
+-- again counting once, as the journal moves it on the creditor's account alone. An item nothing is
+-- collected into (a transfer made to another entity) owes what it commits until it pays it: its
+-- commitments are its credits, its payments its debits, and a payment sent back owes again.
 CREATE OR ALTER PROCEDURE RAZAO_EXTRA (EMPRESA_FILTRO INTEGER, BALCO_PADRAO VARCHAR(21),
                                       DATA_INICIAL DATE, DATA_FINAL DATE)
 RETURNS (
@@ -221,34 +226,55 @@ RETURNS (
   CREDI NUMERIC(15,2))
 AS
 DECLARE INICIO_ANO DATE;
-DECLARE CREDI_ANT NUMERIC(15,2);
-DECLARE DEBIT_ANT NUMERIC(15,2);
+DECLARE SEM_DEPOSITO SMALLINT;
+DECLARE ORIGEM CHAR(1);
+DECLARE VALOR NUMERIC(15,2);
+DECLARE DATA DATE;
 BEGIN
   INICIO_ANO = CAST(EXTRACT(YEAR FROM DATA_INICIAL) || '-01-01' AS DATE);
   FOR SELECT E.EMPRESA, E.EXTRA, COALESCE(P.TITCO, E.DESCRICAO), COALESCE(E.SALDO_INICIAL, 0),
-             COALESCE((SELECT SUM(C.VAREC) FROM RECDIS R INNER JOIN RECEIT C ON C.FICHA = R.FICHA
-                       WHERE R.EMPRESA = E.EMPRESA AND R.FICHA_EXTRA = E.EXTRA AND R.EXTRA = 'S'
-                         AND C.DTLAN + 0 >= :INICIO_ANO AND C.DTLAN + 0 < :DATA_INICIAL), 0),
-             COALESCE((SELECT SUM(C.VAREC) FROM RECDIS R INNER JOIN RECEIT C ON C.FICHA = R.FICHA
-                       WHERE R.EMPRESA = E.EMPRESA AND R.FICHA_EXTRA = E.EXTRA AND R.EXTRA = 'S'
-                         AND C.DTLAN + 0 >= :DATA_INICIAL AND C.DTLAN + 0 <= :DATA_FINAL), 0),
-             COALESCE((SELECT SUM(S.VAPAG) FROM DESDIS D INNER JOIN DESPES X ON X.FICHA = D.FICHA
-                       INNER JOIN DESSUB S ON S.PKEMP = X.PKEMP
-                       WHERE D.EMPRESA = E.EMPRESA AND D.FICHA_EXTRA = E.EXTRA AND D.EXTRA = 'S'
-                         AND S.DTPAG + 0 >= :INICIO_ANO AND S.DTPAG + 0 < :DATA_INICIAL), 0),
-             COALESCE((SELECT SUM(S.VAPAG) FROM DESDIS D INNER JOIN DESPES X ON X.FICHA = D.FICHA
-                       INNER JOIN DESSUB S ON S.PKEMP = X.PKEMP
-                       WHERE D.EMPRESA = E.EMPRESA AND D.FICHA_EXTRA = E.EXTRA AND D.EXTRA = 'S'
-                         AND S.DTPAG + 0 >= :DATA_INICIAL AND S.DTPAG + 0 <= :DATA_FINAL), 0)
+             IIF(EXISTS(SELECT 1 FROM RECDIS R WHERE R.EMPRESA = E.EMPRESA AND R.FICHA_EXTRA = E.EXTRA
+                                                 AND R.EXTRA = 'S'), 0, 1)
       FROM EXTRA E
       LEFT JOIN CONPLA P ON P.BALCO = E.BALCO
       WHERE (:BALCO_PADRAO IS NULL OR E.BALCO LIKE :BALCO_PADRAO)
         AND (:EMPRESA_FILTRO IS NULL OR E.EMPRESA = :EMPRESA_FILTRO)
       ORDER BY E.EMPRESA, E.EXTRA
-      INTO :EMPRESA, :EXTRA, :TITCO, :SALDO_INICIAL, :CREDI_ANT, :CREDI, :DEBIT_ANT, :DEBIT
+      INTO :EMPRESA, :EXTRA, :TITCO, :SALDO_INICIAL, :SEM_DEPOSITO
   DO
   BEGIN
-    SALDO_INICIAL = SALDO_INICIAL + CREDI_ANT - DEBIT_ANT;
+    DEBIT = 0;
+    CREDI = 0;
+    -- Every movement of the year up to the period's end: R collections, P payments, E commitments.
+    FOR SELECT 'R', C.DTLAN, C.VAREC FROM RECDIS R INNER JOIN RECEIT C ON C.FICHA = R.FICHA
+         WHERE R.EMPRESA = :EMPRESA AND R.FICHA_EXTRA = :EXTRA AND R.EXTRA = 'S'
+           AND C.DTLAN + 0 >= :INICIO_ANO AND C.DTLAN + 0 <= :DATA_FINAL
+        UNION ALL
+        SELECT 'P', S.DTPAG, S.VAPAG FROM DESDIS D INNER JOIN DESPES X ON X.FICHA = D.FICHA
+          INNER JOIN DESSUB S ON S.PKEMP = X.PKEMP
+         WHERE D.EMPRESA = :EMPRESA AND D.FICHA_EXTRA = :EXTRA AND D.EXTRA = 'S'
+           AND S.DTPAG + 0 >= :INICIO_ANO AND S.DTPAG + 0 <= :DATA_FINAL
+        UNION ALL
+        SELECT 'E', X.DATAE, X.VADEM FROM DESDIS D INNER JOIN DESPES X ON X.FICHA = D.FICHA
+         WHERE :SEM_DEPOSITO = 1 AND D.EMPRESA = :EMPRESA AND D.FICHA_EXTRA = :EXTRA AND D.EXTRA = 'S'
+           AND X.DATAE + 0 >= :INICIO_ANO AND X.DATAE + 0 <= :DATA_FINAL
+        INTO :ORIGEM, :DATA, :VALOR
+    DO
+    BEGIN
+      VALOR = COALESCE(VALOR, 0);
+      IF (ORIGEM = 'P') THEN
+        VALOR = -VALOR;
+      IF (DATA < DATA_INICIAL) THEN
+        SALDO_INICIAL = SALDO_INICIAL + VALOR;
+      ELSE IF (ORIGEM = 'R' AND VALOR < 0) THEN
+        DEBIT = DEBIT - VALOR;
+      ELSE IF (ORIGEM = 'P' AND VALOR > 0 AND SEM_DEPOSITO = 1) THEN
+        CREDI = CREDI + VALOR;
+      ELSE IF (ORIGEM = 'P') THEN
+        DEBIT = DEBIT - VALOR;
+      ELSE
+        CREDI = CREDI + VALOR;
+    END
     SUSPEND;
   END
 END^

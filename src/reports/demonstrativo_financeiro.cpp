@@ -362,14 +362,16 @@ void DemonstrativoFinanceiro::Incluir_Saldo_Conta(LinhasBalancete& DataSet, cons
 void DemonstrativoFinanceiro::Incluir_Despesa(const QDate& Data1, const QDate& Data2) {
     const QString filtros =
         FiltroVinculo(QStringLiteral("DESPES")) + FiltroEntidade(QStringLiteral("DESDIS")) + reserva();
-    auto soma = [&](const QDate& ate) {
+    auto soma = [&](const QString& comparacao) {
         return QStringLiteral(
                    "(SELECT SUM(DESPES.VADEM) FROM DESPES INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA "
-                   "WHERE DESDIS.FUNCAO = T.FUNCAO AND DESPES.DATAE <= ") +
-               D(ate) + QStringLiteral(" AND desdis.extra='N' ") + filtros + QStringLiteral(")");
+                   "WHERE DESDIS.FUNCAO = T.FUNCAO AND DESPES.DATAE ") +
+               comparacao + QStringLiteral(" AND desdis.extra='N' ") + filtros + QStringLiteral(")");
     };
-    const QString sql = QStringLiteral("SELECT T.FUNCAO, T.NOME, ") + soma(Data1) +
-                        QStringLiteral(" AS ANTERIOR, ") + soma(Data2) +
+    // The month's column counts the commitments of its first day: the previous amount ends the
+    // day before, as the revenue side's, so that both sides close.
+    const QString sql = QStringLiteral("SELECT T.FUNCAO, T.NOME, ") + soma(QStringLiteral("< ") + D(Data1)) +
+                        QStringLiteral(" AS ANTERIOR, ") + soma(QStringLiteral("<= ") + D(Data2)) +
                         QStringLiteral(
                             " AS ATUAL FROM TABFUNCAO T "
                             "WHERE T.FUNCAO IN (SELECT DISTINCT FUNCAO FROM DESDIS) ");

@@ -211,15 +211,11 @@ ConsultasDisponivel SqlDisponivel(const QString& T, const QString& CodEMP) {
                 QStringLiteral("' as char(30)) as TIT,sum(") + a + QStringLiteral(".credi)-sum(") + a +
                 QStringLiteral(".debit) as SALDO from ordcai ") + a +
                 QStringLiteral(" INNER JOIN DESCON ON DESCON.CONTA=") + a + QStringLiteral(".CONTA ");
-        if (i == 0)
-            disp +=
-                QStringLiteral("INNER JOIN BANCOS ON BANCOS.banco = DESCON.banco AND DESCON.BALCO like '") +
-                cod + QStringLiteral("%' and ") + a + QStringLiteral(".dtlan<= '");
-        else
-            disp +=
-                QStringLiteral("INNER JOIN BANCOS ON BANCOS.banco = DESCON.banco WHERE DESCON.balco like '") +
-                cod + QStringLiteral("%' and ") + a + QStringLiteral(".dtlan<= '");
-        disp += T + QStringLiteral("' ") + E + agrupa;
+        // Cash accounts have no bank: they are listed all the same, so that each heading is the sum
+        // of its lines.
+        disp += QStringLiteral("LEFT JOIN BANCOS ON BANCOS.banco = DESCON.banco WHERE DESCON.balco like '") +
+                cod + QStringLiteral("%' and ") + a + QStringLiteral(".dtlan<= '") + T + QStringLiteral("' ") +
+                E + agrupa;
     }
     q.Disp = disp + QStringLiteral("order by 1,2,6");
     return q;

@@ -74,7 +74,8 @@ MembroAnexo MembroAnexoVI() {
                    "CAST(SUM((A.SALDO_INICIAL + A.CREDI) - A.DEBIT) AS NUMERIC(18,2)) AS SALDO_FINAL "
                    "FROM RAZAO_EXTRA(null, '323%', '") +
                p.DataIni + QStringLiteral("', '") + p.DataFim + QStringLiteral("') A") + condicao +
-               QStringLiteral(" GROUP BY 1");
+               // Items in the order of their number, not of the text.
+               QStringLiteral(" GROUP BY 1, A.EXTRA ORDER BY A.EXTRA, 1");
     };
     m.layout.nome = QStringLiteral("Relatorio1");
     m.layout.pipeline = QStringLiteral("ppDBPipeline1");

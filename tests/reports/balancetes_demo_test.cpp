@@ -6,12 +6,15 @@
 // account, creditor, consignation and transfer owed, runs over several pages; and every account
 // prints its code and its whole title.
 
+#include "demo_internal.h"
 #include "posicoes_pdf.h"
 #include "relatorios_fixture.h"
+#include "reports/demonstrativo_financeiro.h"
 #include "reports/itens_anexos.h"
 
 #include "platform/report/pdf_exporter.h"
 
+#include <QComboBox>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -40,6 +43,23 @@ struct Balancete {
 
 const char* const kSaldos[] = {"DEVANT", "CREANT", "DEVSAL", "CRESAL"};
 
+// The rows of a printout in the order printed, each the texts of its elements by element name.
+std::vector<std::map<QString, QString>> LinhasPorCampo(const report::PageModel& m) {
+    std::vector<std::map<QString, QString>> r;
+    for (int pg = 0; pg < m.pageCount(); ++pg) {
+        std::map<long, std::map<QString, QString>> porLinha;
+        for (const report::PageItem* i : m.textItems(pg))
+            if (!i->name.isEmpty()) porLinha[std::lround(i->rect.top() * 2)][i->name] = i->text;
+        for (auto& [y, campos] : porLinha) r.push_back(std::move(campos));
+    }
+    return r;
+}
+
+qint64 Centavos(const std::map<QString, QString>& linha, const QString& campo) {
+    const auto i = linha.find(campo);
+    return i == linha.end() ? 0 : CentavosImpressos(i->second).value_or(0);
+}
+
 class BalancetesDemoTest : public DespachanteFixture {
   protected:
     void SetUp() override {
@@ -48,15 +68,18 @@ class BalancetesDemoTest : public DespachanteFixture {
         ctx.dm = dm_.get();
     }
 
-    // The pages of one trial balance of the month, in the form chosen.
-    std::optional<report::PageModel> paginas(const char* classe, int mes, bool analitico) {
+    // The pages of one report of the month, consolidated; a trial balance in the form chosen
+    // (`analitico`), a report that asks nothing without it. `tag`: the dispatcher's month index
+    // for the reports that read it.
+    std::optional<report::PageModel> paginas(const char* classe, int mes, std::optional<bool> analitico,
+                                             int tag = 0) {
         EscolhaAnexos e;
         e.textoMes = QString::fromUtf8(kMeses[mes - 1]);
         e.exercicio = QStringLiteral("2025");
         CalculaPeriodo(e, p);
         p.CodEMP = QStringLiteral("0");
-        this->mes(0, kMeses[mes - 1]);
-        dialogs.answer(analitico ? ui::mrYes : ui::mrNo);
+        this->mes(tag, kMeses[mes - 1]);
+        if (analitico) dialogs.answer(*analitico ? ui::mrYes : ui::mrNo);
         CapturaRelatorios captura(*dm_);
         if (!rodaRegistrado(classe, captura) || captura.paginas().size() != 1) {
             ADD_FAILURE() << classe << " month " << mes << ": " << captura.paginas().size() << " reports";
@@ -266,4 +289,168 @@ TEST_F(BalancetesDemoTest, ContasComTituloInteiro) {
     EXPECT_GT(contas, 100);
     EXPECT_GT(emDuasLinhas, 0);
     EXPECT_TRUE(contaBancaria);
+}
+
+// The financial statement of the screen "Financeiro" (VENK), consolidated, in every month: the
+// revenue side and the expense side print the same total in the month's column and in the year's,
+// and the budget expense of the month is the one annex I prints.
+TEST_F(BalancetesDemoTest, FinanceiroVenkFechaEmTodosOsMeses) {
+    const QString orcamentaria = QStringLiteral("ORÇAMENTÁRIA");
+    for (int mes = 1; mes <= 12; ++mes) {
+        const std::string onde = "month " + std::to_string(mes);
+        TFrmFinanceiro f(*dm_);
+        f.CbMesRef->setCurrentIndex(mes - 1);
+        CapturaRelatorios captura(*dm_);
+        f.BitBtn1Click();
+        ASSERT_EQ(captura.paginas().size(), 1u) << onde;
+        const QStringList t = captura.textos();
+        auto totais = [&](const char* rotulo) {
+            const int i = int(t.indexOf(QString::fromLatin1(rotulo)));
+            EXPECT_GE(i, 0) << onde << " " << rotulo;
+            QList<qint64> v;
+            for (const QString& s : t.mid(i + 1, 2)) v << CentavosImpressos(s).value_or(-1);
+            return v;
+        };
+        const QList<qint64> receita = totais("TOTAL DA RECEITA");
+        EXPECT_EQ(receita, totais("TOTAL DA DESPESA")) << onde;
+        EXPECT_GT(receita.value(0), 0) << onde;
+
+        // The budget expense under its heading, against annex I's lines of the functions.
+        EscolhaFinanceiro e;
+        e.mes = mes;
+        e.exercicio = QStringLiteral("2025");
+        DemonstrativoFinanceiro d(owner(), e);
+        d.Monta();
+        std::optional<db::Decimal> venk;
+        for (const LinhaImpressa& l : LinhasImpressasFinanceiro(d.CdsImpDes, false))
+            if (l.tipo == LinhaImpressa::Tipo::Cabecalho && l.NOME == orcamentaria) venk = l.MES;
+        ASSERT_TRUE(venk) << onde;
+        this->mes(mes, kMeses[mes - 1]);
+        CapturaRelatorios anexoI(*dm_);
+        ASSERT_TRUE(rodaRegistrado("TFrmMen_Anexo_I", anexoI));
+        ASSERT_EQ(anexoI.paginas().size(), 1u) << onde;
+        qint64 funcoes = 0;
+        bool despesa = false;
+        for (const QStringList& l : LinhasImpressas(anexoI.paginas().front())) {
+            if (l.contains(QStringLiteral("D E S P E S A"))) despesa = true;
+            // A function's line: its two-digit code, its name and three amounts.
+            if (despesa && l.size() == 5 && l[0].size() == 2 && l[0].toInt() > 0)
+                funcoes += CentavosImpressos(l[3]).value_or(0);
+        }
+        EXPECT_EQ(venk->rescaled(2).units(), funcoes) << onde;
+        EXPECT_NE(funcoes, 0) << onde;
+    }
+}
+
+// Sub-annex VI of every month, read from its printout: no item below zero (each is what was
+// withheld and not yet paid out, or what is owed to another entity), the items in the order of
+// their numbers, and each item's withholdings and payments of the month the credits and debits of
+// the month that sub-annex II prints for the court accounts that hold it.
+TEST_F(BalancetesDemoTest, SubanexoVIConcordaComOIIEmTodosOsMeses) {
+    std::map<int, QStringList> contasDoItem;
+    for (const int extra : {1, 2, 3}) contasDoItem[extra] = {demo::conta::consignacaoDe(extra)};
+    for (const demo::ConsignacaoFolha& k : demo::kConsignacoesFolha)
+        contasDoItem[k.extra] = {QString::fromLatin1(k.contaTce)};
+    contasDoItem[demo::kTransferenciaConcedida] = {demo::conta::repasseCamara, demo::conta::repasseSaude};
+    for (int mes = 1; mes <= 12; ++mes) {
+        const std::string onde = "month " + std::to_string(mes);
+        const std::optional<report::PageModel> ii = paginas("TFrmPrest_Anexo_II", mes, true);
+        const std::optional<report::PageModel> vi = paginas("TFrmPrest_Anexo_VI", mes, std::nullopt);
+        ASSERT_TRUE(ii && vi) << onde;
+        std::map<QString, std::pair<qint64, qint64>> movimentoII;  // account -> debits, credits
+        for (const auto& l : LinhasPorCampo(*ii))
+            if (const auto c = l.find(QStringLiteral("ppCampoNOME_CONTA")); c != l.end())
+                movimentoII[c->second.section(u' ', 0, 0)] = {Centavos(l, QStringLiteral("ppCampoDEBITOMES")),
+                                                               Centavos(l, QStringLiteral("ppCampoCREDITOMES"))};
+        std::vector<int> itens;
+        int comparados = 0;
+        for (const auto& l : LinhasPorCampo(*vi)) {
+            const auto c = l.find(QStringLiteral("ppCampoIDENTIFICACAO"));
+            if (c == l.end()) continue;
+            const int extra = c->second.section(QStringLiteral(" - "), 0, 0).toInt();
+            itens.push_back(extra);
+            const std::string item = onde + ", " + c->second.toStdString();
+            EXPECT_GE(Centavos(l, QStringLiteral("ppCampoSALDO_INICIAL")), 0) << item;
+            EXPECT_GE(Centavos(l, QStringLiteral("ppCampoSALDO_FINAL")), 0) << item;
+            const auto contas = contasDoItem.find(extra);
+            if (contas == contasDoItem.end()) continue;  // a transfer received owes nothing
+            qint64 debitos = 0, creditos = 0;
+            for (const QString& conta : contas->second) {
+                debitos += movimentoII[conta].first;
+                creditos += movimentoII[conta].second;
+            }
+            EXPECT_EQ(Centavos(l, QStringLiteral("ppCampoRECOLHIMENTOS")), debitos) << item;
+            EXPECT_EQ(Centavos(l, QStringLiteral("ppCampoRETENCOES")), creditos) << item;
+            ++comparados;
+        }
+        EXPECT_TRUE(std::is_sorted(itens.begin(), itens.end())) << onde;
+        EXPECT_EQ(comparados, int(contasDoItem.size())) << onde;
+    }
+}
+
+// "Disponibilidade por Codigo de Aplicação" of every month: the cash accounts are listed with the
+// bank accounts, and each heading (group and code of application, balance-sheet account) is the
+// sum of the lines under it.
+TEST_F(BalancetesDemoTest, DisponibilidadeListaCaixaEBancosEmTodosOsMeses) {
+    for (int mes = 1; mes <= 12; ++mes) {
+        const std::string onde = "month " + std::to_string(mes);
+        const std::optional<report::PageModel> m = paginas("TFRMDISPONIVEL", mes, std::nullopt, mes);
+        ASSERT_TRUE(m) << onde;
+        std::optional<qint64> grupo, codigo, conta;  // the open headings
+        std::string nomeGrupo, nomeCodigo, nomeConta;
+        qint64 noGrupo = 0, noCodigo = 0, naConta = 0, caixa = 0;
+        int codigos = 0;
+        auto fechaConta = [&] {
+            if (conta) EXPECT_EQ(*conta, naConta) << onde << ", " << nomeCodigo << ", " << nomeConta;
+            conta.reset();
+        };
+        auto fechaCodigo = [&] {
+            fechaConta();
+            if (codigo) EXPECT_EQ(*codigo, noCodigo) << onde << ", " << nomeCodigo;
+            codigo.reset();
+        };
+        auto fechaGrupo = [&] {
+            fechaCodigo();
+            if (grupo) EXPECT_EQ(*grupo, noGrupo) << onde << ", " << nomeGrupo;
+            grupo.reset();
+        };
+        bool tesouraria = false;
+        for (const auto& l : LinhasPorCampo(*m)) {
+            if (const auto g = l.find(QStringLiteral("ppVINGRUPO")); g != l.end()) {
+                fechaGrupo();
+                nomeGrupo = g->second.toStdString();
+                grupo = Centavos(l, QStringLiteral("ppSomaVINGRUPOSALDO"));
+                noGrupo = 0;
+            } else if (const auto c = l.find(QStringLiteral("ppVINCODIGO")); c != l.end()) {
+                fechaCodigo();
+                ++codigos;
+                nomeCodigo = c->second.toStdString();
+                codigo = Centavos(l, QStringLiteral("ppSomaVINCODIGOSALDO"));
+                noCodigo = 0;
+            } else if (const auto t = l.find(QStringLiteral("ppCOD")); t != l.end()) {
+                fechaConta();
+                nomeConta = t->second.toStdString();
+                tesouraria = t->second == u"3111";
+                conta = Centavos(l, QStringLiteral("ppSomaCODSALDO"));
+                naConta = 0;
+            } else if (l.count(QStringLiteral("ppSALDO"))) {
+                const qint64 v = Centavos(l, QStringLiteral("ppSALDO"));
+                naConta += v;
+                noCodigo += v;
+                noGrupo += v;
+                if (tesouraria) caixa += v;
+            }
+        }
+        fechaGrupo();
+        EXPECT_GT(codigos, 0) << onde;
+        const qint64 caixaDoLivro =
+            owner()
+                .scalar(QStringLiteral("SELECT CAST(SUM(O.CREDI - O.DEBIT) * 100 AS BIGINT) FROM ORDCAI O "
+                                       "INNER JOIN DESCON C ON C.CONTA = O.CONTA WHERE C.BALCO STARTING WITH "
+                                       "'3111' AND O.DTLAN <= ?"),
+                        {QDate(2025, mes, 1).addMonths(1).addDays(-1)})
+                .toLongLong();
+        EXPECT_GT(caixaDoLivro, 0) << onde;
+        EXPECT_EQ(caixa, caixaDoLivro) << onde;
+    }
 }

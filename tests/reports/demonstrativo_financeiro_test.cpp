@@ -279,8 +279,8 @@ TEST_F(FinanceiroTest, ConsolidadoDeMarco) {
               }));
     EXPECT_EQ(descs(d.CdsImpDes),
               (QStringList{
-                  // Commitments of 1 March count in the previous amount.
-                  "->|ORÇAMENTÁRIA||04|ADMINISTRACAO|1200.00|300.00|1500.00",
+                  // Commitments of 1 March count in the month, as the revenue of that day does.
+                  "->|ORÇAMENTÁRIA||04|ADMINISTRACAO|1000.00|500.00|1500.00",
                   "->|ORÇAMENTÁRIA||10|SAUDE|400.00|0.00|400.00",
                   "->|ORÇAMENTÁRIA||12|EDUCACAO|0.00|0.00|0.00",
                   "->|EXTRA-ORÇAMENTÁRIA||| EMPENHOS PAGOS|600.00|500.00|1100.00",
@@ -300,7 +300,7 @@ TEST_F(FinanceiroTest, ReservaForaDoBalancete) {
         r.contains("->|EXTRA-ORÇAMENTÁRIA|||DESPESA ORCAM. DO EXERCICIO A PAGAR|1400.00|380.00|1780.00"))
         << r.join('\n').toStdString();
     const QStringList dd = descs(d.CdsImpDes);
-    EXPECT_EQ(dd.at(0), "->|ORÇAMENTÁRIA||04|ADMINISTRACAO|1200.00|250.00|1450.00");
+    EXPECT_EQ(dd.at(0), "->|ORÇAMENTÁRIA||04|ADMINISTRACAO|1000.00|450.00|1450.00");
     // Ordinary commitments (no annulled commitment, no type) stay in.
     EXPECT_EQ(dd.at(1), "->|ORÇAMENTÁRIA||10|SAUDE|400.00|0.00|400.00");
 }
@@ -472,7 +472,7 @@ TEST_F(TelaFinanceiroTest, ImprimeOsDoisLadosLadoALado) {
     ASSERT_GE(receita, 0);
     ASSERT_GE(despesa, 0);
     EXPECT_EQ(t.mid(receita + 1, 2), (QStringList{"2.810,75", "5.610,75"}));
-    EXPECT_EQ(t.mid(despesa + 1, 2), (QStringList{"2.350,00", "4.750,00"}));
+    EXPECT_EQ(t.mid(despesa + 1, 2), (QStringList{"2.550,00", "4.750,00"}));
 }
 
 // The logo prints when LOGO.MOSTRA is "S"; each run reads the logo row afresh.

@@ -379,8 +379,8 @@ TEST_F(DemonstrativosTest, DespesaPorElementoComVinculo) {
 }
 
 // Per vínculo: commitments, liquidations, payments and the balance of its accounts up to the
-// end of the month; codes with neither commitments nor balance dropped; accounts without a bank
-// row left out of the list but not of the balance.
+// end of the month; codes with neither commitments nor balance dropped; an account without a bank
+// row (a cash account) listed with the others, so that each heading is the sum of its lines.
 TEST_F(DemonstrativosTest, DisponibilidadePorVinculo) {
     QStringList t = roda("TFRMDISPONIVEL");
     ASSERT_EQ(impressos, 1);
@@ -400,13 +400,13 @@ TEST_F(DemonstrativosTest, DisponibilidadePorVinculo) {
               (QStringList{"00,00", "00,00", "00,00", "00,00", "00,00", "55,50"}));
     EXPECT_FALSE(t.contains(QStringLiteral("SEM MOVIMENTO")));
     // Accounts under their code.
-    EXPECT_EQ(apos(t, QStringLiteral("BANCOS, CONTA MOVIMENTO"), 4),
-              (QStringList{"920,00", "BANCO DO BRASIL", "1001", "PROPRIO"}));
+    EXPECT_EQ(apos(t, QStringLiteral("BANCOS, CONTA MOVIMENTO"), 1), QStringList{"930,00"});
+    EXPECT_EQ(apos(t, QStringLiteral("BANCO DO BRASIL"), 3), (QStringList{"1001", "PROPRIO", "920,00"}));
+    EXPECT_EQ(apos(t, QStringLiteral("9000"), 2), (QStringList{"OUTRO", "10,00"}));
     EXPECT_EQ(apos(t, QStringLiteral("BANCOS, CONTA VINCULADA"), 4),
               (QStringList{"150,00", "CAIXA ECONOMICA", "2001", "FUNDEB"}));
     EXPECT_EQ(apos(t, QStringLiteral("TESOURARIA"), 4),
               (QStringList{"55,50", "BANCO DO BRASIL", "3002", "CAIXA"}));
-    EXPECT_FALSE(t.contains(QStringLiteral("9000")));
     EXPECT_LT(t.indexOf(QStringLiteral("ATENCAO BASICA")), t.indexOf(QStringLiteral("1001")));
     EXPECT_LT(t.indexOf(QStringLiteral("1001")), t.indexOf(QStringLiteral("MEDICAMENTOS")));
     // Totals: no paid total.

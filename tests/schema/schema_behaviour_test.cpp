@@ -232,6 +232,38 @@ TEST_F(SchemaFixtureTest, RazaoExtraCarriesTheBalanceOfEarlierMonths) {
     EXPECT_EQ(money(jan[0].value("DEBIT")), "15.00");
 }
 
+// The ledger posts as the court journal: a withholding reversed is a debit, a payment sent back and
+// paid again counts once among the debits; an item nothing is collected into (a transfer made)
+// owes what it commits until it pays it, and owes again what it sent back.
+TEST_F(SchemaFixtureTest, RazaoExtraPostsAsTheJournal) {
+    for (const char* sql : {
+             "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, VAREC) VALUES (70, 6, '03.03.2014', -40)",
+             "INSERT INTO RECEIT (NLANC, FICHA, DTLAN, VAREC) VALUES (71, 6, '11.03.2014', 40)",
+             "INSERT INTO DESSUB (PKEMP, NUMSUB, NUMLIQ, DTPAG, VAPAG) VALUES (4, 2, 1, '04.03.2014', -15)",
+             "INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, DESCRICAO) VALUES (8, 1, '323701', 'CONCEDIDA')",
+             "INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, FICHA_EXTRA) VALUES (21, 1, 'S', 8)",
+             "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM) VALUES (6, 21, 5, 'EX', "
+             "'05.03.2014', 300)",
+             "INSERT INTO DESSUB (PKEMP, NUMSUB, NUMLIQ, DTPAG, VAPAG) VALUES (6, 1, 1, '05.03.2014', 300)",
+             "INSERT INTO DESSUB (PKEMP, NUMSUB, NUMLIQ, DTPAG, VAPAG) VALUES (6, 2, 1, '06.03.2014', -300)",
+             "INSERT INTO DESSUB (PKEMP, NUMSUB, NUMLIQ, DTPAG, VAPAG) VALUES (6, 3, 1, '10.03.2014', 300)",
+             "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, TPEM, DATAE, VADEM) VALUES (7, 21, 6, 'EX', "
+             "'28.03.2014', 120)"})
+        conn().execute(QString::fromUtf8(sql));
+    const auto rows =
+        rowsOf("SELECT * FROM RAZAO_EXTRA(null, '323%', '01.03.2014', '31.03.2014') ORDER BY EXTRA");
+    ASSERT_EQ(rows.size(), 2u);
+    // INSS: 40 at the start of March; 40 reversed and withheld again; the payment of 15 sent back.
+    EXPECT_EQ(money(rows[0].value("SALDO_INICIAL")), "40.00");
+    EXPECT_EQ(money(rows[0].value("CREDI")), "40.00");
+    EXPECT_EQ(money(rows[0].value("DEBIT")), "25.00");
+    // The transfer: 420 committed, 300 paid, sent back and paid again; 120 still to transfer.
+    EXPECT_EQ(rows[1].value("EXTRA").toInt(), 8);
+    EXPECT_EQ(money(rows[1].value("SALDO_INICIAL")), "0.00");
+    EXPECT_EQ(money(rows[1].value("CREDI")), "720.00");
+    EXPECT_EQ(money(rows[1].value("DEBIT")), "600.00");
+}
+
 TEST_F(SchemaFixtureTest, SpendingStatementsCompareSpendingWithRevenue) {
     const QVariantMap period{{"INICIO", QDate(2014, 1, 1)}, {"FIM", QDate(2014, 1, 31)}};
     const auto saude = rowsOf("SELECT * FROM SAUDE_MS(:INICIO,:FIM)", period);
