@@ -664,7 +664,8 @@ qint64 processoEncerrado() {
 
 // A second run that finds the folder held by another run (of this machine or another one) is
 // refused before it writes or removes anything, naming who holds it; a hold whose run is gone (its
-// process ended on this machine, or not renewed for five minutes on another one) is taken over.
+// process ended or stopped renewing on this machine) is taken over, and so is one that a later run
+// finds unchanged five minutes after the first saw it (whatever the other machine's clock says).
 TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
     const QString aqui = PossePasta::estacaoAtual();
     const struct {
@@ -674,8 +675,10 @@ TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
     } casos[] = {
         {"outra estação, renovada agora", posseDe("ESTACAO-B", 4242, 0), true},
         {"outra estação, renovada há 4 minutos", posseDe("ESTACAO-B", 4242, 4 * 60 * 1000), true},
-        {"esta estação, processo vivo", posseDe(aqui, qint64(::getppid()), 60 * 60 * 1000), true},
-        {"outra estação, sem renovar há 6 minutos", posseDe("ESTACAO-B", 4242, 6 * 60 * 1000), false},
+        {"esta estação, processo vivo", posseDe(aqui, qint64(::getppid()), 0), true},
+        {"outra estação, sem renovar há 6 minutos", posseDe("ESTACAO-B", 4242, 6 * 60 * 1000), true},
+        {"esta estação, processo vivo sem renovar há 1 hora", posseDe(aqui, qint64(::getppid()), 60 * 60 * 1000),
+         false},
         {"esta estação, processo encerrado", posseDe(aqui, processoEncerrado(), 0), false},
         {"esta estação, este processo sem tê-la", posseDe(aqui, qint64(::getpid()), 0), false},
     };
@@ -711,11 +714,15 @@ TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
             EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
             QStringList naPasta = QDir(pasta()).entryList(QDir::Files | QDir::Hidden);
             EXPECT_EQ(naPasta.size(), int(daOutra.size()) + 1) << naPasta.join(", ").toStdString();
+            // Unchanged five minutes later: its run is gone.
+            PossePasta::avancaRelogio(PossePasta::kAbandonoMs + 1000);
+            dialogs_.clear();
+            EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
         } else {
             EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
-            EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
-            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
         }
+        EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+        EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
     }
 }
 
@@ -735,6 +742,61 @@ TEST_F(RunTest, TheRunHoldsItsFolderWhileItWrites) {
     EXPECT_FALSE(vista->usuario.isEmpty());
     EXPECT_LE(vista->desde.secsTo(QDateTime::currentDateTimeUtc()), 60);
     EXPECT_FALSE(PossePasta::le(pasta()).has_value());
+}
+
+namespace {
+
+// Boxes that note, with each one, whether the folder was still held when it was shown.
+class CaixasVendoPosse : public ui::ScriptedDialogs {
+  public:
+    explicit CaixasVendoPosse(QString pasta) : pasta_(std::move(pasta)) {}
+    int show(const ui::MessageRequest& r) override {
+        comPosse.push_back(PossePasta::le(pasta_).has_value());
+        return ScriptedDialogs::show(r);
+    }
+    std::vector<bool> comPosse;
+
+  private:
+    QString pasta_;
+};
+
+}  // namespace
+
+// The run lets its folder go before it shows how it ended: no one is told to wait for a run that
+// has ended while its last message waits for "OK".
+TEST_F(RunTest, TheFolderIsLetGoBeforeTheOutcomeIsShown) {
+    const QString trabalho = pasta() + ".ordax-zip-BALANCETE_03.ZIP";
+    const struct {
+        const char* caso;
+        std::function<void(OpcoesGeracao&)> prepara;
+        const char* mensagem;
+    } casos[] = {
+        {"sucesso", [](OpcoesGeracao&) {}, "Arquivos Gerados com Sucesso!"},
+        {"sem compactar", [](OpcoesGeracao& o) { o.zipar = false; }, "Arquivos Gerados com Sucesso!"},
+        {"compactação recusada", [&](OpcoesGeracao&) { QDir().mkpath(trabalho); },
+         "Não foi possível zipar os arquivos!!"},
+        {"arquivo que não pôde ser gravado",
+         [&](OpcoesGeracao&) {
+             QDir(trabalho).removeRecursively();
+             for (Escritor& e : run_->escritoresMensais)
+                 if (e.codigo == "REC")
+                     e.gera = [](ContextoGeracao& c) {
+                         throw ErroGravacaoArquivo(c.kit.PastaArquivos + "REC0325.TXT", "disco cheio");
+                     };
+         },
+         "Não foi possível gravar o arquivo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        OpcoesGeracao o = opcoes_;
+        c.prepara(o);
+        CaixasVendoPosse caixas(pasta());
+        ui::ScopedDialogs escopo(caixas);
+        run_->BtnConfirmaClick(o);
+        ASSERT_EQ(caixas.count(), 1u);
+        EXPECT_TRUE(caixas.last().text.startsWith(QString::fromUtf8(c.mensagem))) << caixas.last().text.toStdString();
+        EXPECT_EQ(caixas.comPosse, std::vector<bool>{false});
+    }
 }
 
 // A file of the run changed after the run closed it (another program wrote it over, with other
