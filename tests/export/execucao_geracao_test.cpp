@@ -57,6 +57,10 @@ class FakeJanela : public RecordingViewT<JanelaGeracao> {
     void iniciaProgresso(int partes) override { acoes << QStringLiteral("progresso %1").arg(partes); }
     void limpaRotulosProgresso() override {}
     void mostraLog() override { acoes << "mostraLog"; }
+    std::function<void()> aoProcessarEventos;
+    void processaEventos() override {
+        if (aoProcessarEventos) aoProcessarEventos();
+    }
 };
 
 // Files of this process open under `pasta`.
@@ -796,6 +800,43 @@ TEST_F(RunTest, TheFolderIsLetGoBeforeTheOutcomeIsShown) {
         ASSERT_EQ(caixas.count(), 1u);
         EXPECT_TRUE(caixas.last().text.startsWith(QString::fromUtf8(c.mensagem))) << caixas.last().text.toStdString();
         EXPECT_EQ(caixas.comPosse, std::vector<bool>{false});
+    }
+}
+
+// A folder locked for a moment by another process (its lock file is there) is waited for with
+// the window answering and saying why; the lock, seen unchanged for half a minute, was left by a
+// process killed meanwhile and is removed, and the run goes on. "Fechar" during the wait stops the
+// run before it writes anything.
+TEST_F(RunTest, ALockedFolderIsWaitedForWithTheWindowAnswering) {
+    const QString trava = pasta() + ".ordax-posse.trava";
+    const QString aguardando = "Aguardando a pasta " + pasta() + " ...";
+    for (const bool fecha : {false, true}) {
+        SCOPED_TRACE(fecha ? "fechada durante a espera" : "trava abandonada");
+        QDir(pasta()).removeRecursively();
+        QDir().mkpath(pasta());
+        QFile(trava).open(QIODevice::WriteOnly);
+        int esperas = 0;
+        janela_.aoProcessarEventos = [&] {
+            if (janela_.arquivo != aguardando) return;
+            ++esperas;
+            if (fecha)
+                kit_->GeracaoCancelada = true;
+            else
+                PossePasta::avancaRelogio(10 * 1000);
+        };
+        dialogs_.clear();
+        const auto resultado = run_->BtnConfirmaClick(opcoes_);
+        janela_.aoProcessarEventos = nullptr;
+        EXPECT_GE(esperas, 1);
+        if (fecha) {
+            EXPECT_NE(resultado, ExecucaoGeracao::Resultado::Concluido);
+            EXPECT_TRUE(dialogs_.shown().empty()) << textosMostrados().join(" | ").toStdString();
+            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{".ordax-posse.trava"});
+        } else {
+            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
+            EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
+        }
     }
 }
 
