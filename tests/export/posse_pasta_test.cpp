@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -104,8 +105,9 @@ TEST(PossePastaTest, NothingIsWrittenThroughALink) {
         EXPECT_TRUE(eArquivoComum(posse));
         ASSERT_TRUE(renovadaDuasVezes(dir.path()));
         EXPECT_TRUE(p.valida());
-        ASSERT_TRUE(QFile::remove(posse));
-        ASSERT_TRUE(QFile::link(alvo, posse));  // planted again while held
+        // Planted again while held (put in place at once: the renewal goes on meanwhile).
+        ASSERT_TRUE(QFile::link(alvo, dir.filePath("link")));
+        ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("link")).constData(), QFile::encodeName(posse).constData()), 0);
         ASSERT_TRUE(aguarda([&] { return eArquivoComum(posse); }));
         p.libera();
     }
