@@ -129,6 +129,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         return encerraCancelada();
     } catch (const ErroGravacaoArquivo& e) {
         liberaJanela();
+        posse_.reset();
         janela_.limpaRotulosProgresso();
         erro(e.mensagem() + CR + CR + QStringLiteral("Geração interrompida!"));
         return Resultado::Falhou;
@@ -455,10 +456,16 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
 
 bool ExecucaoGeracao::tomaPasta() {
     posse_ = std::make_unique<PossePasta>(kit_.PastaArquivos);
-    if (posse_->toma()) return true;
+    // Another process locks the folder for a moment: the window answers and says why it waits.
+    const bool tomada = posse_->toma([this] {
+        janela_.arquivoAtual(QStringLiteral("Aguardando a pasta ") + kit_.PastaArquivos + QStringLiteral(" ..."));
+        janela_.processaEventos();
+        return !kit_.GeracaoCancelada;
+    });
+    if (tomada) return true;
     const PossePasta::Dono ocupante = posse_->ocupante();
     posse_.reset();
-    aviso(PossePasta::mensagemOcupada(kit_.PastaArquivos, ocupante));
+    if (!kit_.GeracaoCancelada) aviso(PossePasta::mensagemOcupada(kit_.PastaArquivos, ocupante));
     janela_.habilitaConfirmar(true);
     janela_.habilitaZipar(true);
     janela_.limpaRotulosProgresso();
@@ -615,6 +622,19 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
         }
     };
 
+    // The text files go only when this run's archive was written, while the run holds the folder;
+    // the folder is let go before the outcome is shown: no one is told to wait for a run that ended.
+    if (o.zipar && zipado) {
+        for (const QString& f : kit_.NomesArquivos) QFile::remove(f);
+        if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
+            QDir pasta(kit_.PastaArquivos);
+            for (const QString& doc :
+                 pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
+                pasta.remove(doc);
+        }
+    }
+    posse_.reset();
+
     // An archive that could not be written is a failed run: no success message.
     const bool zipFalhou = o.zipar && !zipado;
     if (kit_.TotalErros > 0) {
@@ -640,23 +660,13 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
         sucesso();
     }
 
-    if (o.zipar) {
-        // The text files go only when this run's archive was written.
-        if (zipado) {
-            for (const QString& f : kit_.NomesArquivos) QFile::remove(f);
-            if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
-                QDir pasta(kit_.PastaArquivos);
-                for (const QString& doc :
-                     pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
-                    pasta.remove(doc);
-            }
-        } else if (regerar_) {
+    if (zipFalhou) {
+        if (regerar_)
             mensagem(QStringLiteral("Não foi possível zipar os arquivos!!") + CR + CR + erroZip_ + CR + CR +
                      QStringLiteral("Gere os arquivos novamente."));
-        } else {
+        else
             mensagem(QStringLiteral("Não foi possível zipar os arquivos!!") + CR +
                      QStringLiteral("Os mesmos deverão ser zipados manualmente") + CR + CR + erroZip_);
-        }
     }
     kit_.CdsLog.first();
     LOG_GERACAO_ORDAX(kit_.AnoExercicio, kit_.MesReferencia, kit_.EmpresaGeracao);

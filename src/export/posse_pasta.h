@@ -3,18 +3,23 @@
 #include <QDateTime>
 #include <QString>
 
-#include <condition_variable>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <optional>
-#include <thread>
 
 // A run's hold on its output set's folder: the hidden file ".ordax-posse" in the folder names the
 // workstation, the user, the process and since when; a thread of its own renews it every
-// kRenovacaoMs while it is held, whatever the run's thread is waiting on. Another run (of this
+// periodoRenovacao() while it is held, whatever the run's thread is waiting on. Another run (of this
 // program, another program or another workstation through a shared folder) that finds a live hold
-// is refused before it writes or removes anything. A hold is abandoned, and taken over, when on
-// the same workstation its process is gone, or from another workstation when it has not been
-// renewed for kAbandonoMs. Widget-free.
+// is refused before it writes or removes anything.
+//
+// The folder may be writable by anyone: every file of the hold is created exclusively and without
+// following links, then renamed into place; the hold file is read only when it is a regular file,
+// without blocking and up to kTamanhoMaximo bytes. A hold is stale, and taken over, when its file
+// cannot be a hold (a link, not a regular file, too big, content that cannot be true), when on this
+// workstation its process is gone or it was not renewed for kAbandonoMs by this clock, or when this
+// process saw it unchanged for kAbandonoMs (this machine's monotonic clock, whatever the other
+// machine's clock says). Widget-free.
 class PossePasta {
   public:
     struct Dono {
@@ -24,26 +29,41 @@ class PossePasta {
         QDateTime desde;     // UTC
         QDateTime renovada;  // UTC
         QString chave;       // tells one hold from another
+        // Why the file in the hold's place is not a hold that can be read (naming it); empty for
+        // a hold as written by a run.
+        QString invalida{};
+        // The file that keeps the folder held (full path); empty when unknown.
+        QString arquivo{};
     };
 
     static constexpr const char* kArquivo = ".ordax-posse";
     static constexpr int kRenovacaoMs = 30 * 1000;
     static constexpr qint64 kAbandonoMs = 5 * 60 * 1000;
+    // The most a hold file as written by a run can have.
+    static constexpr qint64 kTamanhoMaximo = 4096;
+
+    // Called while taking the hold waits for another process's short lock of the folder (a few
+    // milliseconds, up to half a minute for one left by a process killed meanwhile): it shows why
+    // and processes events; false gives up.
+    using Espera = std::function<bool()>;
 
     explicit PossePasta(QString pasta);
     ~PossePasta();  // lets the hold go
     PossePasta(const PossePasta&) = delete;
     PossePasta& operator=(const PossePasta&) = delete;
 
-    // Takes the hold. False when another live run holds the folder: its holder is in ocupante().
-    // A hold that cannot be written because of the folder (no permission, no space, read-only
-    // disk) raises ErroGravacaoArquivo naming the hold's file and saying why.
-    bool toma();
+    // Takes the hold. False when another live run holds the folder, or when what is in the hold's
+    // place can neither be judged nor replaced: the holder (or why) is in ocupante(). Without
+    // `espera` a folder locked for a moment by another process is refused at once. A hold that
+    // cannot be written because of the folder (no permission, no space, read-only disk) raises
+    // ErroGravacaoArquivo naming the hold's file and saying why.
+    bool toma(const Espera& espera = {});
     const Dono& ocupante() const { return ocupante_; }
     // True while the folder's hold file is still this one (a hold left unrenewed for too long may
     // have been taken over from another workstation).
     bool valida() const;
-    // Removes the hold file when it is still this one; stops the renewal.
+    // Removes the hold file when it is still this one and stops the renewal. Returns at once: when
+    // the folder is locked for a moment, the renewal thread removes the file on its way out.
     void libera();
     bool tomada() const { return tomada_; }
     const QString& pasta() const { return pasta_; }
@@ -51,26 +71,27 @@ class PossePasta {
     // What the user reads when `dono` holds `pasta`.
     static QString mensagemOcupada(const QString& pasta, const Dono& dono);
 
-    // The hold file of `pasta` as read; nullopt when there is none. A file that cannot be read
-    // as a hold is taken for one of an unknown workstation renewed when the file was last written.
+    // The hold file of `pasta` as read; nullopt when there is none. What cannot be read as a hold
+    // comes with `invalida` set.
     static std::optional<Dono> le(const QString& pasta);
-    // Whether `dono` is abandoned as seen from this workstation at `agora`.
-    static bool abandonada(const Dono& dono, const QDateTime& agora);
     static QByteArray texto(const Dono& dono);
     static QString estacaoAtual();
 
+    // For tests: the renewal period of the holds taken from now on (0: kRenovacaoMs); this
+    // process's clock moved ahead by `ms` (what the hold has seen stays as seen); the next `n`
+    // reads of a hold file fail as a share that does not answer.
+    static void definePeriodoRenovacao(int ms);
+    static void avancaRelogio(qint64 ms);
+    static void simulaFalhasLeitura(int n);
+
   private:
+    struct Renovacao;
+
     QString caminho() const;
-    // Writes `dono_` over the hold file (a new file renamed over it); errno-style result.
-    int grava();
-    void renovaPeriodicamente();
 
     QString pasta_;
     Dono dono_;
     Dono ocupante_;
     bool tomada_ = false;
-    std::thread renovacao_;
-    std::mutex mutex_;
-    std::condition_variable acorda_;
-    bool parar_ = false;
+    std::shared_ptr<Renovacao> renovacao_;
 };

@@ -57,6 +57,10 @@ class FakeJanela : public RecordingViewT<JanelaGeracao> {
     void iniciaProgresso(int partes) override { acoes << QStringLiteral("progresso %1").arg(partes); }
     void limpaRotulosProgresso() override {}
     void mostraLog() override { acoes << "mostraLog"; }
+    std::function<void()> aoProcessarEventos;
+    void processaEventos() override {
+        if (aoProcessarEventos) aoProcessarEventos();
+    }
 };
 
 // Files of this process open under `pasta`.
@@ -671,7 +675,8 @@ void grava(const QString& arquivo, const QByteArray& bytes) {
 
 // A second run that finds the folder held by another run (of this machine or another one) is
 // refused before it writes or removes anything, naming who holds it; a hold whose run is gone (its
-// process ended on this machine, or not renewed for five minutes on another one) is taken over.
+// process ended or stopped renewing on this machine) is taken over, and so is one that a later run
+// finds unchanged five minutes after the first saw it (whatever the other machine's clock says).
 TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
     const QString aqui = PossePasta::estacaoAtual();
     const struct {
@@ -681,8 +686,10 @@ TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
     } casos[] = {
         {"outra estação, renovada agora", posseDe("ESTACAO-B", 4242, 0), true},
         {"outra estação, renovada há 4 minutos", posseDe("ESTACAO-B", 4242, 4 * 60 * 1000), true},
-        {"esta estação, processo vivo", posseDe(aqui, qint64(::getppid()), 60 * 60 * 1000), true},
-        {"outra estação, sem renovar há 6 minutos", posseDe("ESTACAO-B", 4242, 6 * 60 * 1000), false},
+        {"esta estação, processo vivo", posseDe(aqui, qint64(::getppid()), 0), true},
+        {"outra estação, sem renovar há 6 minutos", posseDe("ESTACAO-B", 4242, 6 * 60 * 1000), true},
+        {"esta estação, processo vivo sem renovar há 1 hora", posseDe(aqui, qint64(::getppid()), 60 * 60 * 1000),
+         false},
         {"esta estação, processo encerrado", posseDe(aqui, processoEncerrado(), 0), false},
         {"esta estação, este processo sem tê-la", posseDe(aqui, qint64(::getpid()), 0), false},
     };
@@ -718,11 +725,15 @@ TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
             EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
             QStringList naPasta = QDir(pasta()).entryList(QDir::Files | QDir::Hidden);
             EXPECT_EQ(naPasta.size(), int(daOutra.size()) + 1) << naPasta.join(", ").toStdString();
+            // Unchanged five minutes later: its run is gone.
+            PossePasta::avancaRelogio(PossePasta::kAbandonoMs + 1000);
+            dialogs_.clear();
+            EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
         } else {
             EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
-            EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
-            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
         }
+        EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+        EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
     }
 }
 
@@ -742,6 +753,98 @@ TEST_F(RunTest, TheRunHoldsItsFolderWhileItWrites) {
     EXPECT_FALSE(vista->usuario.isEmpty());
     EXPECT_LE(vista->desde.secsTo(QDateTime::currentDateTimeUtc()), 60);
     EXPECT_FALSE(PossePasta::le(pasta()).has_value());
+}
+
+namespace {
+
+// Boxes that note, with each one, whether the folder was still held when it was shown.
+class CaixasVendoPosse : public ui::ScriptedDialogs {
+  public:
+    explicit CaixasVendoPosse(QString pasta) : pasta_(std::move(pasta)) {}
+    int show(const ui::MessageRequest& r) override {
+        comPosse.push_back(PossePasta::le(pasta_).has_value());
+        return ScriptedDialogs::show(r);
+    }
+    std::vector<bool> comPosse;
+
+  private:
+    QString pasta_;
+};
+
+}  // namespace
+
+// The run lets its folder go before it shows how it ended: no one is told to wait for a run that
+// has ended while its last message waits for "OK".
+TEST_F(RunTest, TheFolderIsLetGoBeforeTheOutcomeIsShown) {
+    const QString trabalho = pasta() + ".ordax-zip-BALANCETE_03.ZIP";
+    const struct {
+        const char* caso;
+        std::function<void(OpcoesGeracao&)> prepara;
+        const char* mensagem;
+    } casos[] = {
+        {"sucesso", [](OpcoesGeracao&) {}, "Arquivos Gerados com Sucesso!"},
+        {"sem compactar", [](OpcoesGeracao& o) { o.zipar = false; }, "Arquivos Gerados com Sucesso!"},
+        {"compactação recusada", [&](OpcoesGeracao&) { QDir().mkpath(trabalho); },
+         "Não foi possível zipar os arquivos!!"},
+        {"arquivo que não pôde ser gravado",
+         [&](OpcoesGeracao&) {
+             QDir(trabalho).removeRecursively();
+             for (Escritor& e : run_->escritoresMensais)
+                 if (e.codigo == "REC")
+                     e.gera = [](ContextoGeracao& c) {
+                         throw ErroGravacaoArquivo(c.kit.PastaArquivos + "REC0325.TXT", "disco cheio");
+                     };
+         },
+         "Não foi possível gravar o arquivo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        OpcoesGeracao o = opcoes_;
+        c.prepara(o);
+        CaixasVendoPosse caixas(pasta());
+        ui::ScopedDialogs escopo(caixas);
+        run_->BtnConfirmaClick(o);
+        ASSERT_EQ(caixas.count(), 1u);
+        EXPECT_TRUE(caixas.last().text.startsWith(QString::fromUtf8(c.mensagem))) << caixas.last().text.toStdString();
+        EXPECT_EQ(caixas.comPosse, std::vector<bool>{false});
+    }
+}
+
+// A folder locked for a moment by another process (its lock file is there) is waited for with
+// the window answering and saying why; the lock, seen unchanged for half a minute, was left by a
+// process killed meanwhile and is removed, and the run goes on. "Fechar" during the wait stops the
+// run before it writes anything.
+TEST_F(RunTest, ALockedFolderIsWaitedForWithTheWindowAnswering) {
+    const QString trava = pasta() + ".ordax-posse.trava";
+    const QString aguardando = "Aguardando a pasta " + pasta() + " ...";
+    for (const bool fecha : {false, true}) {
+        SCOPED_TRACE(fecha ? "fechada durante a espera" : "trava abandonada");
+        QDir(pasta()).removeRecursively();
+        QDir().mkpath(pasta());
+        QFile(trava).open(QIODevice::WriteOnly);
+        int esperas = 0;
+        janela_.aoProcessarEventos = [&] {
+            if (janela_.arquivo != aguardando) return;
+            ++esperas;
+            if (fecha)
+                kit_->GeracaoCancelada = true;
+            else
+                PossePasta::avancaRelogio(10 * 1000);
+        };
+        dialogs_.clear();
+        const auto resultado = run_->BtnConfirmaClick(opcoes_);
+        janela_.aoProcessarEventos = nullptr;
+        EXPECT_GE(esperas, 1);
+        if (fecha) {
+            EXPECT_NE(resultado, ExecucaoGeracao::Resultado::Concluido);
+            EXPECT_TRUE(dialogs_.shown().empty()) << textosMostrados().join(" | ").toStdString();
+            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{".ordax-posse.trava"});
+        } else {
+            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
+            EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
+        }
+    }
 }
 
 // A file of the run changed after the run closed it (another program wrote it over, with other
