@@ -401,17 +401,23 @@ TEST_F(BalancetesDemoTest, DisponibilidadeListaCaixaEBancosEmTodosOsMeses) {
         qint64 noGrupo = 0, noCodigo = 0, naConta = 0, caixa = 0;
         int codigos = 0;
         auto fechaConta = [&] {
-            if (conta) EXPECT_EQ(*conta, naConta) << onde << ", " << nomeCodigo << ", " << nomeConta;
+            if (conta) {
+                EXPECT_EQ(*conta, naConta) << onde << ", " << nomeCodigo << ", " << nomeConta;
+            }
             conta.reset();
         };
         auto fechaCodigo = [&] {
             fechaConta();
-            if (codigo) EXPECT_EQ(*codigo, noCodigo) << onde << ", " << nomeCodigo;
+            if (codigo) {
+                EXPECT_EQ(*codigo, noCodigo) << onde << ", " << nomeCodigo;
+            }
             codigo.reset();
         };
         auto fechaGrupo = [&] {
             fechaCodigo();
-            if (grupo) EXPECT_EQ(*grupo, noGrupo) << onde << ", " << nomeGrupo;
+            if (grupo) {
+                EXPECT_EQ(*grupo, noGrupo) << onde << ", " << nomeGrupo;
+            }
             grupo.reset();
         };
         bool tesouraria = false;
