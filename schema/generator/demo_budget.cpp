@@ -567,7 +567,7 @@ void DemoGenerator::budgetChanges() {
     }
     // Excess of collection on the agreement: a second instalment agreed in June.
     for (Item& it : items_) {
-        if (it.extra || it.fonte != fonte::convenio) continue;
+        if (it.extra || it.contingencia || it.fonte != fonte::convenio) continue;
         const int decreto = options_.year % 100 * 1000 + 900;
         const QDate date(options_.year, 6, 10);
         if (keys_[QStringLiteral("DECRETO900")]++ == 0)
