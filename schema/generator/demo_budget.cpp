@@ -160,6 +160,14 @@ const ItemSpec kItems[] = {
 };
 #undef T
 
+// The special fund an item of the entity and source belongs to (CADFUNDO), 0 for none.
+int fundoDe(int empresa, const QString& fonteItem) {
+    return empresa == 3                                                   ? 1
+           : fonteItem == fonte::fundeb70 || fonteItem == fonte::fundeb30 ? 2
+           : empresa == 4                                                 ? 3
+                                                                          : 0;
+}
+
 }  // namespace
 
 void DemoGenerator::revenueItems() {
@@ -269,8 +277,11 @@ void DemoGenerator::extraItems() {
 }
 
 int DemoGenerator::firstExtraFicha() const {
-    // The budget items: every line of kItems replicated, and the three items the year's laws act on.
-    const int budget = int(std::size(kItems)) * (1 + options_.scale / 10) + 3;
+    // The budget items: every line of kItems replicated, the three items the year's laws act on and
+    // the contingency reserve of each entity's source.
+    std::set<std::pair<int, const QString*>> fontes;
+    for (const ItemSpec& s : kItems) fontes.insert({s.empresa, s.fonte});
+    const int budget = int(std::size(kItems)) * (1 + options_.scale / 10) + 3 + int(fontes.size());
     return budget < 900 ? 901 : (budget / 100 + 1) * 100 + 1;
 }
 
@@ -302,10 +313,7 @@ void DemoGenerator::budgetItems() {
             it.catec = QLatin1String(s.catec);
             it.fonte = *s.fonte;
             it.balco = QStringLiteral("461101");
-            it.fundo = s.empresa == 3                                               ? 1
-                       : it.fonte == fonte::fundeb70 || it.fonte == fonte::fundeb30 ? 2
-                       : s.empresa == 4                                             ? 3
-                                                                                    : 0;
+            it.fundo = fundoDe(it.empresa, it.fonte);
             // 97 % of the source is appropriated; the rest stays as a reserve for contingencies.
             const std::int64_t whole = spendable[{s.empresa, it.fonte}] * s.share / 100 * 97 / 100;
             it.dotac = (whole / replicas) / 100 * 100;
@@ -328,6 +336,31 @@ void DemoGenerator::budgetItems() {
             items_.push_back(it);
             itemIndex_[it.ficha] = int(items_.size()) - 1;
         }
+    }
+    // The contingency reserve takes what each entity's source leaves unappropriated, in the unit
+    // that keeps the entity's treasury, so that the law fixes all the revenue it forecasts.
+    std::map<std::pair<int, QString>, std::int64_t> fixado;
+    for (const Item& it : items_)
+        if (!it.extra) fixado[{it.empresa, it.fonte}] += it.dotac;
+    for (const auto& [chave, previsto] : spendable) {
+        const std::int64_t resto = previsto - fixado[chave];
+        if (resto <= 0) continue;
+        Item it;
+        it.ficha = ++ficha;
+        it.empresa = chave.first;
+        it.fonte = chave.second;
+        std::tie(it.orgao, it.unidade) = unidadeTesouraria(it.empresa);
+        it.funcao = QStringLiteral("99");
+        it.subfuncao = QStringLiteral("999");
+        it.programa = QStringLiteral("9999");
+        it.projativ = QStringLiteral("9999");
+        it.catec = QStringLiteral("9.9.99.99.00");
+        it.balco = QStringLiteral("461101");
+        it.fundo = fundoDe(it.empresa, it.fonte);
+        it.contingencia = true;
+        it.dotac = resto;
+        items_.push_back(it);
+        itemIndex_[it.ficha] = int(items_.size()) - 1;
     }
 
     if (ficha >= firstExtraFicha())
@@ -440,7 +473,7 @@ void DemoGenerator::budgetChanges() {
     int nlanc = 0;
     std::vector<int> budget;
     for (int i = 0; i < int(items_.size()); ++i)
-        if (!items_[i].extra && items_[i].dotac > 0) budget.push_back(i);
+        if (!items_[i].extra && !items_[i].contingencia && items_[i].dotac > 0) budget.push_back(i);
     auto post = [&](Item& it, const QDate& date, std::int64_t value, int decreto, int ie,
                     const QString& tipo) {
         ++nlanc;
@@ -457,9 +490,15 @@ void DemoGenerator::budgetChanges() {
         } else {
             it.reductions += -value;
         }
+        // An increase goes to the account of its kind of credit (special: types 05 to 08;
+        // extraordinary: 11; any other: supplementary), a reduction to the cancellations.
+        const int tipoCredito = tipo.left(2).toInt();
+        const QString adicional = tipoCredito >= 5 && tipoCredito <= 8 ? conta::creditoEspecial
+                                  : tipoCredito == 11                  ? conta::creditoExtraordinario
+                                                                       : conta::creditoAdicional;
         journal(it.empresa, date, QStringLiteral("1.R.010"), QStringLiteral("DESALD.%1").arg(nlanc),
-                value > 0 ? conta::creditoAdicional : conta::creditoDisponivel,
-                value > 0 ? conta::creditoDisponivel : conta::creditoAdicional, value > 0 ? value : -value,
+                value > 0 ? adicional : conta::creditoDisponivel,
+                value > 0 ? conta::creditoDisponivel : conta::cancelamentoDotacao, value > 0 ? value : -value,
                 QStringLiteral("ALTERAÇÃO ORÇAMENTÁRIA - DECRETO %1").arg(decreto), {{"DESALD", nlanc}});
         oldJournal(it.empresa, date, contaAntiga::fixacaoDespesa, contaAntiga::creditoDisponivel, value);
     };
@@ -528,7 +567,7 @@ void DemoGenerator::budgetChanges() {
     }
     // Excess of collection on the agreement: a second instalment agreed in June.
     for (Item& it : items_) {
-        if (it.extra || it.fonte != fonte::convenio) continue;
+        if (it.extra || it.contingencia || it.fonte != fonte::convenio) continue;
         const int decreto = options_.year % 100 * 1000 + 900;
         const QDate date(options_.year, 6, 10);
         if (keys_[QStringLiteral("DECRETO900")]++ == 0)
@@ -538,7 +577,8 @@ void DemoGenerator::budgetChanges() {
                     {"LEI", QStringLiteral("LEI %1/%2").arg(1350).arg(options_.year)},
                     {"DTLEI", date.addDays(-3)}});
         const std::int64_t value = it.dotac / 5 / 100 * 100;
-        post(it, date, value, decreto, 1, QStringLiteral("02 - Suplementação – Excesso de Arrecadação"));
+        // Typed by its resource: 2, the excess of collection (no appropriation is annulled for it).
+        post(it, date, value, decreto, 2, QStringLiteral("02 - Suplementação – Excesso de Arrecadação"));
         for (Revenue& r : revenues_)
             if (!r.extra && r.fonte == fonte::convenio) r.expected += value;
     }

@@ -232,9 +232,9 @@ void DemoGenerator::classifications() {
     }
 
     const std::pair<const char*, const char16_t*> funcoes[] = {
-        {"01", u"LEGISLATIVA"}, {"04", u"ADMINISTRAÇÃO"},     {"09", u"PREVIDÊNCIA SOCIAL"},
-        {"10", u"SAÚDE"},       {"12", u"EDUCAÇÃO"},          {"15", u"URBANISMO"},
-        {"26", u"TRANSPORTE"},  {"28", u"ENCARGOS ESPECIAIS"}};
+        {"01", u"LEGISLATIVA"}, {"04", u"ADMINISTRAÇÃO"},      {"09", u"PREVIDÊNCIA SOCIAL"},
+        {"10", u"SAÚDE"},       {"12", u"EDUCAÇÃO"},           {"15", u"URBANISMO"},
+        {"26", u"TRANSPORTE"},  {"28", u"ENCARGOS ESPECIAIS"}, {"99", u"RESERVA DE CONTINGÊNCIA"}};
     for (const auto& [c, nome] : funcoes)
         insert(QStringLiteral("TABFUNCAO"),
                {{"FUNCAO", QLatin1String(c)}, {"NOME", QString::fromUtf16(nome)}});
@@ -248,7 +248,8 @@ void DemoGenerator::classifications() {
         {"365", u"EDUCAÇÃO INFANTIL"},
         {"451", u"INFRAESTRUTURA URBANA"},
         {"782", u"TRANSPORTE RODOVIÁRIO"},
-        {"843", u"SERVIÇO DA DÍVIDA INTERNA"}};
+        {"843", u"SERVIÇO DA DÍVIDA INTERNA"},
+        {"999", u"RESERVA DE CONTINGÊNCIA"}};
     for (const auto& [c, nome] : subfuncoes)
         insert(QStringLiteral("TABSUBFUNCAO"),
                {{"SUBFUNCAO", QLatin1String(c)}, {"NOME", QString::fromUtf16(nome)}});
@@ -256,7 +257,8 @@ void DemoGenerator::classifications() {
         {"0001", u"PROCESSO LEGISLATIVO"},    {"0002", u"GESTÃO ADMINISTRATIVA"},
         {"0003", u"PREVIDÊNCIA DO SERVIDOR"}, {"0004", u"SAÚDE PARA TODOS"},
         {"0005", u"EDUCAÇÃO DE QUALIDADE"},   {"0006", u"CIDADE MELHOR"},
-        {"0007", u"ESTRADAS VICINAIS"},       {"0099", u"OPERAÇÕES ESPECIAIS"}};
+        {"0007", u"ESTRADAS VICINAIS"},       {"0099", u"OPERAÇÕES ESPECIAIS"},
+        {"9999", u"RESERVA DE CONTINGÊNCIA"}};
     for (const auto& [c, nome] : programas)
         insert(QStringLiteral("TABPROGRAMA"),
                {{"PROGRAMA", QLatin1String(c)},
@@ -278,7 +280,8 @@ void DemoGenerator::classifications() {
         {"1001", u"PAVIMENTAÇÃO DE VIAS URBANAS"},
         {"1002", u"CONSTRUÇÃO DE UNIDADE BÁSICA DE SAÚDE"},
         {"1003", u"AMPLIAÇÃO DE ESCOLA MUNICIPAL"},
-        {"0001", u"AMORTIZAÇÃO DA DÍVIDA CONTRATADA"}};
+        {"0001", u"AMORTIZAÇÃO DA DÍVIDA CONTRATADA"},
+        {"9999", u"RESERVA DE CONTINGÊNCIA"}};
     for (const auto& [c, nome] : acoes) {
         insert(QStringLiteral("TABPROJATIV"), {{"PROJATIV", QLatin1String(c)},
                                                {"NOME", QString::fromUtf16(nome)},
@@ -293,10 +296,13 @@ void DemoGenerator::classifications() {
            {{"CATEGORIA", QStringLiteral("3")}, {"NOME", QStringLiteral("DESPESAS CORRENTES")}});
     insert(QStringLiteral("TABCATEGORIA"),
            {{"CATEGORIA", QStringLiteral("4")}, {"NOME", QStringLiteral("DESPESAS DE CAPITAL")}});
+    insert(QStringLiteral("TABCATEGORIA"),
+           {{"CATEGORIA", QStringLiteral("9")}, {"NOME", QStringLiteral("RESERVA DE CONTINGÊNCIA")}});
     const std::pair<const char*, const char16_t*> grupos[] = {{"1", u"PESSOAL E ENCARGOS SOCIAIS"},
                                                               {"3", u"OUTRAS DESPESAS CORRENTES"},
                                                               {"4", u"INVESTIMENTOS"},
-                                                              {"6", u"AMORTIZAÇÃO DA DÍVIDA"}};
+                                                              {"6", u"AMORTIZAÇÃO DA DÍVIDA"},
+                                                              {"9", u"RESERVA DE CONTINGÊNCIA"}};
     for (const auto& [c, nome] : grupos)
         insert(QStringLiteral("TABGRUPO"), {{"GRUPO", QLatin1String(c)}, {"NOME", QString::fromUtf16(nome)}});
     insert(QStringLiteral("TABMODALIDADE"),
@@ -304,6 +310,8 @@ void DemoGenerator::classifications() {
     insert(QStringLiteral("TABMODALIDADE"),
            {{"MODALIDADE", QStringLiteral("91")},
             {"NOME", QStringLiteral("APLICAÇÃO DIRETA - OPERAÇÕES INTRAORÇAMENTÁRIAS")}});
+    insert(QStringLiteral("TABMODALIDADE"),
+           {{"MODALIDADE", QStringLiteral("99")}, {"NOME", QStringLiteral("A DEFINIR")}});
     const std::pair<const char*, const char16_t*> catecs[] = {
         {"3.1.90.01.00", u"APOSENTADORIAS DO RPPS"},
         {"3.1.90.03.00", u"PENSÕES DO RPPS"},
@@ -316,7 +324,8 @@ void DemoGenerator::classifications() {
         {"3.3.90.39.00", u"OUTROS SERVIÇOS DE TERCEIROS - PJ"},
         {"4.4.90.51.00", u"OBRAS E INSTALAÇÕES"},
         {"4.4.90.52.00", u"EQUIPAMENTOS E MATERIAL PERMANENTE"},
-        {"4.6.90.71.00", u"PRINCIPAL DA DÍVIDA CONTRATUAL"}};
+        {"4.6.90.71.00", u"PRINCIPAL DA DÍVIDA CONTRATUAL"},
+        {"9.9.99.99.00", u"RESERVA DE CONTINGÊNCIA"}};
     QStringList elementos;
     for (const auto& [c, nome] : catecs) {
         const QString catec = QLatin1String(c);
@@ -584,8 +593,11 @@ void DemoGenerator::courtAccount(const QString& code, const QString& title, cons
         {"BALCO", code},
         {"TITCO", title},
         {"CODIGO_TCE", tce},
-        {"D_C",
-         QString((code[0] == u'1' || code[0] == u'3' || code[0] == u'5' || code[0] == u'7') ? u'D' : u'C')},
+        // The cancellations of appropriations reduce the fixed expense: of credit nature.
+        {"D_C", QString((code[0] == u'1' || code[0] == u'3' || code[0] == u'5' || code[0] == u'7') &&
+                                !code.startsWith(u"52219")
+                            ? u'D'
+                            : u'C')},
         {"TIPO", analytic ? QStringLiteral("A") : QStringLiteral("S")},
         // The system of the account: budgetary ("O") for classes 5 and 6, patrimonial ("P")
         // below them and control ("C") above.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -120,6 +121,7 @@ class DemoGenerator {
         QString orgao, unidade, funcao, subfuncao, programa, projativ, catec, fonte, balco;
         QString credito = QStringLiteral("1");  // DESDIS.CREDITO: kind of credit the item was opened by
         int fundo = 0;
+        bool contingencia = false;  // the contingency reserve: never committed
         std::int64_t dotac = 0, supplements = 0, reductions = 0, committed = 0;
         int weight = 1;
         // Available for commitments on a date: reductions count from the start of the year,
@@ -163,6 +165,7 @@ class DemoGenerator {
         QDate datae;
         std::int64_t committed = 0, liquidated = 0, paid = 0;
         int nextLiq = 1, nextSub = 1;
+        std::set<int> parcelas;  // the numbers its instalments (DESSUB) have taken
         int contrato = 0, codobra = 0, numlic = 0;
         QString proclic, licit;
         bool restos = false;
@@ -280,6 +283,9 @@ class DemoGenerator {
     // and, once both its liquidations are paid, a part of the latest payment, whose money comes back.
     void annulAfterPayment(const QDate& date);
     int addLiquidation(int commitment, const QDate& date, std::int64_t cents, int numsuba);
+    // The number of a new instalment (DESSUB) of the commitment that pays or gives back the
+    // liquidation numliq.
+    int numeroParcela(Commitment& c, int numliq);
     void transfer(Detail& from, Detail& to, const QDate& date, std::int64_t cents, const QString& histo);
     void transferBetweenEntities(Detail& from, int toRevenue, const QDate& date, std::int64_t cents,
                                  bool sentBack = false);

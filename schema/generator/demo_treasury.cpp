@@ -191,6 +191,13 @@ int DemoGenerator::annulCommitment(int ci, const QDate& date, std::int64_t cents
     if (commitmentRow.contains(QStringLiteral("CODOBRA")))
         anulacao[QStringLiteral("CODOBRA")] = commitmentRow.value(QStringLiteral("CODOBRA"));
     insert(QStringLiteral("DESPES"), anulacao);
+    // The reservation was used up by the commitment: what is annulled goes back to the item's free
+    // balance, not to the reservation, which is reduced by it on the same day.
+    if (commitmentRow.contains(QStringLiteral("RESERVA")))
+        insert(QStringLiteral("RESERVA"), {{"RESERVA", nextKey(QStringLiteral("RESERVA"))},
+                                           {"FICHA", c.ficha},
+                                           {"DATA", date},
+                                           {"VALOR", money(-cents)}});
     journal(c.empresa, date, QStringLiteral("2.R.002"), QStringLiteral("ANL.%1").arg(pk),
             conta::empenhadoALiquidar, conta::creditoDisponivel, cents,
             QStringLiteral("ANULAÇÃO DO EMPENHO %1").arg(c.nempg), {{"PKEMP", pk}});
@@ -201,10 +208,25 @@ int DemoGenerator::annulCommitment(int ci, const QDate& date, std::int64_t cents
     return pk;
 }
 
+// The first payment of a liquidation takes the liquidation's number, as the suite pairs an
+// instalment with the liquidation (and its invoice) of the same number; a further payment of it, or
+// an instalment that gives money back, takes a number no liquidation of the commitment has.
+int DemoGenerator::numeroParcela(Commitment& c, int numliq) {
+    int n = numliq;
+    if (c.parcelas.count(n)) {
+        n = std::max(c.nextSub, c.nextLiq);
+        while (c.parcelas.count(n)) ++n;
+        c.nextSub = n + 1;
+    }
+    c.parcelas.insert(n);
+    return n;
+}
+
 int DemoGenerator::addLiquidation(int commitment, const QDate& date, std::int64_t cents, int numsuba) {
     Commitment& c = commitments_[commitment];
     Liquidation l;
     l.pkemp = c.pkemp;
+    while (c.parcelas.count(c.nextLiq)) ++c.nextLiq;
     l.numsub = c.nextLiq++;
     l.numsuba = numsuba;
     l.datae = date;
@@ -259,7 +281,7 @@ void DemoGenerator::commitments() {
                             "MAT / SERV - CONVITE"};
     bool adiantamentos = false;
     for (int idx = 0; idx < int(items_.size()); ++idx) {
-        if (items_[idx].extra || items_[idx].dotac <= 0) continue;
+        if (items_[idx].extra || items_[idx].contingencia || items_[idx].dotac <= 0) continue;
         const Kind kind = kindOf(items_[idx].elemento());
         const int n = kind == Kind::Estimativo
                           ? 1
@@ -382,13 +404,15 @@ void DemoGenerator::commitments() {
                 } else {
                     row[QStringLiteral("FUNDLEGAL")] = QStringLiteral("ART. 75, II DA LEI 14.133/2021");
                 }
-                // Some ordinary commitments consume a budget reservation made a few days before.
+                // Some ordinary commitments consume a budget reservation made a few days before,
+                // within the commitment's month.
                 if (rng_.chance(15)) {
                     const int reserva = nextKey(QStringLiteral("RESERVA"));
-                    insert(QStringLiteral("RESERVA"), {{"RESERVA", reserva},
-                                                       {"FICHA", it.ficha},
-                                                       {"DATA", std::max(start_, date.addDays(-3))},
-                                                       {"VALOR", money(value)}});
+                    insert(QStringLiteral("RESERVA"),
+                           {{"RESERVA", reserva},
+                            {"FICHA", it.ficha},
+                            {"DATA", std::max(QDate(date.year(), date.month(), 1), date.addDays(-3))},
+                            {"VALOR", money(value)}});
                     row[QStringLiteral("RESERVA")] = reserva;
                 }
             }
@@ -732,7 +756,7 @@ bool DemoGenerator::pay(int index, const QDate& date) {
     const Liquidation& liq = liquidations_[p.liquidation];
     const int seq = ++ordpgseq_[c.empresa];
     const int ordpg = nextKey(QStringLiteral("ORDPG"));
-    const int numsub = c.nextSub++;
+    const int numsub = numeroParcela(c, liq.numsub);
     paid.numsub = numsub;
     paid.payable = p;
     const QString produ =
@@ -896,7 +920,7 @@ void DemoGenerator::annulPayment(const Paid& paid, const QDate& date) {
     for (const auto& [r, v] : p.retentions) retention += v;
     const int seq = ++ordpgseq_[c.empresa];
     const int ordpg = nextKey(QStringLiteral("ORDPG"));
-    const int numsub = c.nextSub++;
+    const int numsub = numeroParcela(c, liq.numsub);
     const QString produ =
         QStringLiteral("ANULAÇÃO DO PAGAMENTO DO EMPENHO %1 - PARCELA %2").arg(c.nempg).arg(paid.numsub);
     insert(QStringLiteral("DESSUB"), {{"PKEMP", c.pkemp},
@@ -1027,7 +1051,7 @@ void DemoGenerator::annulAfterPayment(const QDate& date) {
     ledger(conta, date, 0, -devolvido, produ, QString(), 0);
     // The instalment gives the part back, and the liquidation it paid.
     insert(QStringLiteral("DESSUB"), {{"PKEMP", c.pkemp},
-                                      {"NUMSUB", c.nextSub++},
+                                      {"NUMSUB", numeroParcela(c, liq.numsub)},
                                       {"NUMLIQ", liq.numsub},
                                       {"NUMSUBA", ultimo.numsub},
                                       {"DATAE", liq.datae},
@@ -1269,7 +1293,7 @@ void DemoGenerator::closeCommitments() {
                 {"PKEMPA", c.pkemp},
                 {"FICHA", c.ficha},
                 {"NEMPG", c.nempg},
-                {"TPEM", c.tpem},
+                {"TPEM", QStringLiteral("DA")},  // an annulment, as every other
                 {"REFORCO", QStringLiteral("N")},
                 {"DATAE", end_},
                 {"VADEM", money(-rest)},

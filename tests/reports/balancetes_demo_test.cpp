@@ -1,6 +1,7 @@
 // The trial balances of sub-annexes II and III on the demo municipality's books, as the dispatcher
 // prints them for the whole municipality: in every month the analytic and the synthetic form of
-// each sum the same journal, so their totals are the same; the budgetary system's entries of the
+// each sum the same journal, so their totals are the same (on III, but for the accounts without
+// entries in the month that only the synthetic form sums); the budgetary system's entries of the
 // month debit what they credit; the money accounts of the financial system end the month with what
 // the bank ledger holds; the financial system's analytic form of March, one account per bank
 // account, creditor, consignation and transfer owed, runs over several pages; and every account
@@ -122,6 +123,24 @@ class BalancetesDemoTest : public DespachanteFixture {
         return b;
     }
 
+    // The balances (debit less credit, in cents) at the end of the month, by nature, of the budgetary
+    // accounts without entries in the month whose level-5 parent has accounts with entries in it.
+    std::map<QString, qint64> semMovimento(int mes) {
+        const QDate inicio(2025, mes, 1), fim = inicio.addMonths(1).addDays(-1);
+        std::map<QString, qint64> r;
+        for (const QVariantList& l : owner().queryAll(
+                 QStringLiteral(
+                     "SELECT P.D_C, CAST(SUM(C.DEBIT - C.CREDI) * 100 AS BIGINT) FROM CONDIA_TCE C "
+                     "INNER JOIN CONPLA_TCE P ON P.BALCO = C.BALCO WHERE P.GRUPO = 'O' AND C.IE < 30 AND "
+                     "C.DATAE <= ? AND P.BALCO NOT IN (SELECT M.BALCO FROM CONDIA_TCE M WHERE M.DATAE "
+                     "BETWEEN ? AND ?) AND P.N5 IN (SELECT Q.N5 FROM CONDIA_TCE M INNER JOIN CONPLA_TCE Q "
+                     "ON Q.BALCO = M.BALCO WHERE Q.GRUPO = 'O' AND M.DATAE BETWEEN ? AND ?) GROUP BY P.D_C"),
+                 {fim, inicio, fim, inicio, fim}))
+            r[l.at(0).toString().trimmed() == u"D" ? QStringLiteral("D") : QStringLiteral("C")] +=
+                l.at(1).toLongLong();
+        return r;
+    }
+
     // What the bank ledger holds at the end of the month, in cents.
     qint64 bancos(int mes) {
         return owner()
@@ -146,7 +165,15 @@ TEST_F(BalancetesDemoTest, FormasSomamOMesmoDiarioEmTodosOsMeses) {
 
         const Balancete orcamentarioA = imprime("TFrmPrest_Anexo_III", mes, true);
         const Balancete orcamentarioS = imprime("TFrmPrest_Anexo_III", mes, false);
-        EXPECT_EQ(orcamentarioA.totais, orcamentarioS.totais) << onde;
+        // III lists only the accounts with entries in the month, while a level-5 parent sums all
+        // its accounts: the synthetic form adds the balances of the accounts without entries whose
+        // parent has some (the special credits beside the supplementary ones that moved).
+        std::map<QString, qint64> esperado = orcamentarioA.totais;
+        for (const auto& [natureza, saldo] : semMovimento(mes))
+            for (const char* campo : {"ANT", "MOV", "SAL"})
+                esperado[(natureza == u"D" ? QStringLiteral("DEV") : QStringLiteral("CRE")) +
+                         QLatin1String(campo)] += natureza == u"D" ? saldo : -saldo;
+        EXPECT_EQ(orcamentarioS.totais, esperado) << onde;
         EXPECT_EQ(orcamentarioA.totais.at(QStringLiteral("DEBITOMES")),
                   orcamentarioA.totais.at(QStringLiteral("CREDITOMES")))
             << onde;

@@ -2,10 +2,12 @@
 // month of the year, for the whole municipality and for each entity, the revenue side (revenue,
 // extra-budget inflows and the balances brought forward) and the expense side (expense,
 // extra-budget payments and the balances carried to the next month) print the same "Total Geral",
-// to the cent, and the balance blocks are filled.
+// to the cent, and the balance blocks are filled. The budget follow-up at each month's end leaves
+// the balance annex IV prints, and annex III prints each level of a revenue code once.
 
 #include "demo_generator.h"
 #include "relatorios_fixture.h"
+#include "reports/acompanhamento.h"
 
 #include <map>
 #include <optional>
@@ -65,6 +67,27 @@ class BalancoDemoTest : public DespachanteFixture {
         p.CodEMP = QStringLiteral("0");
     }
 
+    // The one report the registered form `classe` prints for the month.
+    std::optional<report::PageModel> relatorio(const char* classe, int mes) {
+        this->mes(mes, kMeses[mes - 1]);
+        CapturaRelatorios captura(*dm_);
+        EXPECT_TRUE(rodaRegistrado(classe, captura));
+        if (captura.paginas().size() != 1) {
+            ADD_FAILURE() << classe << " month " << mes << ": " << captura.paginas().size() << " reports";
+            return std::nullopt;
+        }
+        return captura.paginas().front();
+    }
+
+    // The sum of the amounts printed by the elements named `nome`, in cents.
+    static qint64 soma(const report::PageModel& m, const QString& nome) {
+        qint64 total = 0;
+        for (int pg = 0; pg < m.pageCount(); ++pg)
+            for (const report::PageItem* i : m.textItems(pg))
+                if (i->name == nome) total += CentavosImpressos(i->text).value_or(0);
+        return total;
+    }
+
     Balanco imprime(int mes) {
         this->mes(mes, kMeses[mes - 1]);
         CapturaRelatorios captura(*dm_);
@@ -122,5 +145,52 @@ TEST_F(BalancoDemoTest, FechaEmTodosOsMesesETodasAsEntidades) {
             if (!aberturaJaneiro) aberturaJaneiro = abertura;
             EXPECT_EQ(abertura, *aberturaJaneiro) << onde;
         }
+    }
+}
+
+// The follow-up at the last day of each month, consolidated: its free balance, summed over the
+// units' totals, is the difference annex IV prints between the authorised and the committed
+// expense (a reservation is used up by its commitment, and an annulled part goes back to the free
+// balance, not to the reservation).
+TEST_F(BalancoDemoTest, AcompanhamentoDeixaOSaldoDoAnexoIVEmTodosOsMeses) {
+    for (int mes = 1; mes <= 12; ++mes) {
+        const std::string onde = "month " + std::to_string(mes);
+        const std::optional<report::PageModel> anexo = relatorio("TFrmMen_Anexo_IV", mes);
+        ASSERT_TRUE(anexo) << onde;
+        std::optional<qint64> diferenca;
+        for (const QStringList& l : LinhasImpressas(*anexo))
+            if (l.first() == QStringLiteral("Total Orçamentário")) diferenca = CentavosImpressos(l.last());
+        ASSERT_TRUE(diferenca) << onde;
+
+        RelatorioAcompOrc acompanhamento(*dm_);
+        FiltroAcompanhamento f;
+        f.dataRef = QDate(2025, mes, 1).addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+        CapturaRelatorios captura(*dm_);
+        ASSERT_TRUE(acompanhamento.executa(p, f)) << onde;
+        ASSERT_EQ(captura.paginas().size(), 1u) << onde;
+        const report::PageModel& m = captura.paginas().front();
+        EXPECT_EQ(soma(m, QStringLiteral("ppDBCalcSALDO")), *diferenca) << onde;
+        // Nothing stays reserved at a month's end: every reservation of the demo was committed.
+        EXPECT_EQ(soma(m, QStringLiteral("ppDBCalcTOTRESERVA")), 0) << onde;
+    }
+}
+
+// Annex III of each month prints every level of the revenue codes once: no code heads two levels
+// (a code whose unfolding is "00", as 1321.00.11.00, has no level of its own there).
+TEST_F(BalancoDemoTest, AnexoIIIImprimeCadaNivelUmaVez) {
+    for (int mes = 1; mes <= 12; ++mes) {
+        const std::string onde = "month " + std::to_string(mes);
+        const std::optional<report::PageModel> anexo = relatorio("TFrmMen_Anexo_III", mes);
+        ASSERT_TRUE(anexo) << onde;
+        std::map<QString, int> cabecalhos;
+        int niveis = 0;
+        for (int pg = 0; pg < anexo->pageCount(); ++pg)
+            for (const report::PageItem* i : anexo->textItems(pg))
+                if (i->name.startsWith(QLatin1String("ppCodigoN"))) {
+                    ++niveis;
+                    if (++cabecalhos[i->text] > 1) ADD_FAILURE() << onde << ": " << i->text.toStdString();
+                }
+        EXPECT_GT(niveis, 20) << onde;
+        EXPECT_EQ(cabecalhos.count(QStringLiteral("1321.00.00.00")), 1u) << onde;
     }
 }

@@ -209,9 +209,8 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "HAVING SUM(CREDI - DEBIT) < 0"},
     {"the budgetary accounts hold the budget, its changes and what was collected and committed",
      "SELECT T.EMPRESA FROM TABEMPRESA T WHERE "
-     "(SELECT COALESCE(SUM(DEBIT - CREDI), 0) FROM CONDIA_TCE WHERE UG = T.EMPRESA AND BALCO IN "
-     "('522110100', "
-     "'522120100')) <> (SELECT COALESCE(SUM(DOTAC), 0) FROM DESDIS WHERE EMPRESA = T.EMPRESA AND EXTRA = "
+     "(SELECT COALESCE(SUM(DEBIT - CREDI), 0) FROM CONDIA_TCE WHERE UG = T.EMPRESA AND BALCO STARTING WITH "
+     "'5221') <> (SELECT COALESCE(SUM(DOTAC), 0) FROM DESDIS WHERE EMPRESA = T.EMPRESA AND EXTRA = "
      "'N') "
      "  + (SELECT COALESCE(SUM(A.VALOR), 0) FROM DESALD A INNER JOIN DESDIS D ON D.FICHA = A.FICHA WHERE "
      "D.EMPRESA = T.EMPRESA) "
@@ -222,6 +221,49 @@ const std::pair<const char*, const char*> kConsistency[] = {
      "OR (SELECT COALESCE(SUM(CREDI - DEBIT), 0) FROM CONDIA WHERE EMPRESA = T.EMPRESA AND BALCO = '163101') "
      "<> (SELECT COALESCE(SUM(E.VADEM), 0) FROM DESPES E INNER JOIN DESDIS D ON D.FICHA = E.FICHA WHERE "
      "D.EMPRESA = T.EMPRESA AND D.EXTRA = 'N')"},
+    // The budget as an auditor reads it.
+    {"the budget law fixes the expense it forecasts (the contingency reserve takes the rest)",
+     "SELECT (SELECT SUM(TOTOR) FROM RECORC), (SELECT SUM(DOTAC) FROM DESORC) FROM RDB$DATABASE "
+     "WHERE (SELECT SUM(TOTOR) FROM RECORC) <> (SELECT SUM(DOTAC) FROM DESORC) "
+     "OR (SELECT SUM(DOTAC) FROM DESORC) <> (SELECT SUM(DOTAC) FROM DESDIS WHERE EXTRA = 'N') "
+     "OR NOT EXISTS (SELECT 1 FROM DESDIS WHERE CATEC = '9.9.99.99.00' AND FUNCAO = '99' AND "
+     "SUBFUNCAO = '999' AND DOTAC > 0)"},
+    {"the contingency reserve is never committed",
+     "SELECT E.PKEMP FROM DESPES E INNER JOIN DESDIS D ON D.FICHA = E.FICHA WHERE D.CATEC = '9.9.99.99.00'"},
+    {"a supplement by annulment (resource 1) has its annulled appropriations in its decree",
+     "SELECT D.DECRETO, SUM(D.VALOR) FROM DESALD D WHERE D.VALOR > 0 AND D.IE = 1 GROUP BY D.DECRETO "
+     "HAVING SUM(D.VALOR) > (SELECT COALESCE(SUM(-A.VALOR), 0) FROM DESALD A WHERE A.DECRETO = D.DECRETO "
+     "AND A.VALOR < 0)"},
+    {"an increase of an item opened without appropriation is a special or extraordinary credit",
+     "SELECT D.NLANC FROM DESALD D INNER JOIN DESDIS F ON F.FICHA = D.FICHA WHERE D.VALOR > 0 AND "
+     "F.DOTAC = 0 AND SUBSTRING(D.TIPO_MS FROM 1 FOR 2) NOT IN ('05', '06', '07', '08', '11')"},
+    {"supplementary, special and extraordinary credits and cancellations on their own accounts",
+     "SELECT D.NLANC, D.TIPO_MS FROM DESALD D WHERE NOT EXISTS (SELECT 1 FROM CONDIA_TCE C WHERE "
+     "C.DESALD = D.NLANC AND C.BALCO = CASE WHEN D.VALOR < 0 THEN '522190100' "
+     "WHEN SUBSTRING(D.TIPO_MS FROM 1 FOR 2) IN ('05', '06', '07', '08') THEN '522120200' "
+     "WHEN SUBSTRING(D.TIPO_MS FROM 1 FOR 2) = '11' THEN '522120300' ELSE '522120100' END "
+     "AND ((D.VALOR < 0 AND C.CREDI = -D.VALOR) OR (D.VALOR > 0 AND C.DEBIT = D.VALOR))) "
+     "OR EXISTS (SELECT 1 FROM CONDIA_TCE C WHERE C.DESALD = D.NLANC AND C.BALCO STARTING WITH '5221' "
+     "AND C.BALCO <> CASE WHEN D.VALOR < 0 THEN '522190100' "
+     "WHEN SUBSTRING(D.TIPO_MS FROM 1 FOR 2) IN ('05', '06', '07', '08') THEN '522120200' "
+     "WHEN SUBSTRING(D.TIPO_MS FROM 1 FOR 2) = '11' THEN '522120300' ELSE '522120100' END)"},
+    {"every annulment of a commitment of the year is typed DA",
+     "SELECT E.PKEMP, E.TPEM, E.DATAE FROM DESPES E INNER JOIN DESDIS D ON D.FICHA = E.FICHA "
+     "WHERE E.VADEM < 0 AND D.EXTRA = 'N' AND E.TPEM <> 'DA'"},
+    {"an invoice is dated on or before the payment order paired with it",
+     "SELECT F.PKEMP, F.NUMSUB, F.DTLAN, E.ORDPG, E.DATAE FROM NOTA F "
+     "INNER JOIN SUBORD S ON S.PKEMP = F.PKEMP AND S.NUMSUB = F.NUMSUB "
+     "INNER JOIN ORDPAG E ON E.ORDPG = S.ORDPG WHERE F.DTLAN > E.DATAE"},
+    {"a first payment of a liquidation takes the liquidation's number",
+     "SELECT S.PKEMP, S.NUMSUB, S.NUMLIQ FROM DESSUB S WHERE S.VAPAG > 0 AND S.NUMSUB <> S.NUMLIQ AND "
+     "NOT EXISTS (SELECT 1 FROM DESSUB P WHERE P.PKEMP = S.PKEMP AND P.NUMSUB = S.NUMLIQ) "
+     "UNION ALL SELECT S.PKEMP, S.NUMSUB, S.NUMLIQ FROM DESSUB S WHERE S.NUMSUB <> S.NUMLIQ AND EXISTS "
+     "(SELECT 1 FROM VIEWLIQ V WHERE V.PKEMP = S.PKEMP AND V.NUMSUB = S.NUMSUB)"},
+    {"a reservation never stays open for what its commitment annulled",
+     "SELECT R.FICHA, SUM(R.VALOR) FROM RESERVA R GROUP BY R.FICHA HAVING SUM(R.VALOR) <> "
+     "(SELECT COALESCE(SUM(E.VADEM), 0) FROM DESPES E WHERE E.RESERVA IS NOT NULL AND E.FICHA = R.FICHA) + "
+     "(SELECT COALESCE(SUM(A.VADEM), 0) FROM DESPES A INNER JOIN DESPES E ON E.PKEMP = A.PKEMPA "
+     "WHERE E.RESERVA IS NOT NULL AND E.FICHA = R.FICHA)"},
     {"commitments name existing creditors, contracts, bids and works",
      "SELECT E.PKEMP FROM DESPES E WHERE NOT EXISTS (SELECT 1 FROM DESFOR F WHERE F.CODIF = E.CODIF) "
      "OR (E.CONTRATO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM CONTRATOS K WHERE K.CODIGO = E.CONTRATO)) "
@@ -268,7 +310,9 @@ TEST_P(DemoConsistencyTest, CoversEveryKindOfRecord) {
         {"estimated commitment", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'ES' AND PKEMPA IS NULL"},
         {"extra-budget payment", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'EX'"},
         {"commitment annulled in full", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'DA' AND VADEM < 0"},
-        {"estimated balance annulled", "SELECT COUNT(*) FROM DESPES WHERE TPEM = 'ES' AND VADEM < 0"},
+        {"estimated balance annulled",
+         "SELECT COUNT(*) FROM DESPES A INNER JOIN DESPES E ON E.PKEMP = A.PKEMPA "
+         "WHERE E.TPEM = 'ES' AND A.TPEM = 'DA' AND A.VADEM < 0"},
         {"reinforcement", "SELECT COUNT(*) FROM DESPES WHERE REFORCO = 'S' AND VADEM > 0"},
         {"carried-over commitment",
          "SELECT COUNT(*) FROM DESPES E INNER JOIN DESDIS D ON D.FICHA = E.FICHA "

@@ -205,6 +205,52 @@ TEST_F(SchemaFixtureTest, ReceitaNivelGivesLevelsForecastsAndCollections) {
     EXPECT_TRUE(rowsOf("SELECT * FROM RECEITA_NIVEL('01.01.2014', '31.12.2014') WHERE FICHA = 6").empty());
 }
 
+// The levels of a code are its distinct prefixes: a level whose digits are zeros is left out and
+// the levels below move up, so that no code stands at two levels of one row but the full code,
+// which fills the levels left at the end.
+TEST_F(SchemaFixtureTest, ReceitaNivelGivesNoCodeAtTwoLevels) {
+    struct Caso {
+        int ficha;
+        const char* codre;
+        std::vector<const char*> niveis;  // N1 to N7
+    };
+    const std::vector<Caso> casos = {
+        {41,
+         "1321.00.11.00",
+         {"1000.00.00.00", "1300.00.00.00", "1320.00.00.00", "1321.00.00.00", "1321.00.11.00",
+          "1321.00.11.00", "1321.00.11.00"}},
+        {42,
+         "1113.05.01.00",
+         {"1000.00.00.00", "1100.00.00.00", "1110.00.00.00", "1113.00.00.00", "1113.05.00.00",
+          "1113.05.01.00", "1113.05.01.00"}},
+        {43,
+         "1724.51.00.00",
+         {"1000.00.00.00", "1700.00.00.00", "1720.00.00.00", "1724.00.00.00", "1724.51.00.00",
+          "1724.51.00.00", "1724.51.00.00"}},
+        {44,
+         "1130.04.02.00",
+         {"1000.00.00.00", "1100.00.00.00", "1130.00.00.00", "1130.04.00.00", "1130.04.02.00",
+          "1130.04.02.00", "1130.04.02.00"}},
+    };
+    for (const Caso& c : casos)
+        conn().execute(
+            QStringLiteral("INSERT INTO RECDIS (FICHA, EMPRESA, EXTRA, CODRE, TOTOR) VALUES (%1, 1, "
+                           "'N', '%2', 0)")
+                .arg(c.ficha)
+                .arg(QLatin1String(c.codre)));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codre);
+        const auto rows =
+            rowsOf(QStringLiteral("SELECT * FROM RECEITA_NIVEL('01.01.2014', '31.01.2014') WHERE FICHA = %1")
+                       .arg(c.ficha));
+        ASSERT_EQ(rows.size(), 1u);
+        for (int n = 1; n <= 7; ++n)
+            EXPECT_EQ(rows[0].value(QStringLiteral("N%1").arg(n)).toString().toStdString(),
+                      c.niveis[static_cast<std::size_t>(n - 1)])
+                << "N" << n;
+    }
+}
+
 TEST_F(SchemaFixtureTest, ConciliaGivesTheLedgerBalanceOfEachAccount) {
     const auto rows = rowsOf("SELECT * FROM CONCILIA('31.01.2014') WHERE GRUPO = 5");
     ASSERT_EQ(rows.size(), 1u);
