@@ -1,6 +1,7 @@
 #include "export/gera_ordax.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/db/script_runner.h"
+#include "platform/db/statement.h"
 #include "platform/db/win1252.h"
 #include "qt_printers.h"
 #include "recording_view.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -516,8 +518,9 @@ TEST_F(RecordKitTest, ReadsLetTheWindowAnswerAndKeepTheirResultsAndErrors) {
 
 // A read asked for by an event while another read runs on the other thread: the event asks for it
 // only once the first has begun, and the first is held until the second has been asked for, so the
-// second surely arrives while the first runs; it waits for the first to end, then runs on the
-// caller's thread (the connection serves one thread at a time), and both get their rows.
+// second surely arrives while the first runs; it waits for the first to end as the first is
+// waited for (the window taking its events), then runs on the read thread after it (the
+// connection serves one thread at a time), and both get their rows.
 TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
     EventCountingView view;
     GeraOrdax kit(view, cdsAux_);
@@ -572,11 +575,41 @@ TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
 
     EXPECT_EQ(ordem, QStringList({"primeira começa", "segunda pedida", "primeira viu a segunda pedida",
                                   "primeira termina", "segunda lê"}));
-    EXPECT_EQ(leitorDaSegunda, principal);
+    EXPECT_NE(leitorDaSegunda, principal);
     EXPECT_EQ(cdsAux_.recordCount(), 2);
     ASSERT_EQ(doEvento.size(), 1u);
     EXPECT_EQ(doEvento.front().value(0).toString().trimmed(),
               QString("MERCADO SÃO JOÃO LTDA ME EPP COMÉRCIO"));
+}
+
+// An event that fails while a long query runs (the window's events are taken during it): the
+// query is stopped in the engine, the event's failure reaches the caller once the query has ended,
+// and the connection goes on serving.
+TEST_F(RecordKitTest, AnEventThatFailsDuringAReadStopsItAndIsRaisedAfterIt) {
+    EventCountingView view;
+    GeraOrdax kit(view, cdsAux_);
+    db::Connection& conexao = db_->connection();
+    LeituraSemTravar guarda(kit, conexao);
+    view.aoProcessar = [] { throw std::runtime_error("falha no evento"); };
+    bool terminou = false;
+    std::optional<std::thread::id> leitor;
+    try {
+        // Tens of millions of rows: far longer than the first turn of the event loop.
+        kit.Le("", [&] {
+            leitor = std::this_thread::get_id();
+            auto st = conexao.prepare("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C");
+            st->execute();
+            st->next();
+            terminou = true;
+        });
+        ADD_FAILURE() << "the query ended without the event's failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "falha no evento");
+    }
+    ASSERT_TRUE(leitor.has_value());
+    EXPECT_NE(*leitor, std::this_thread::get_id());
+    EXPECT_FALSE(terminou) << "the query was not stopped";
+    EXPECT_EQ(conexao.queryAll("SELECT NOME FROM CREDOR").size(), 2u);
 }
 
 // "Fechar" pressed while a long query runs stops it in the engine: the read ends with
