@@ -348,24 +348,27 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
         TFrmGeraOrdax& f = *aberta;
         GeraOrdax& kit = f.kit();
         dialogs.clear();
-        QFile::remove(arquivo);
+        QDir(saida_ + "BALANCETE").removeRecursively();
 
         // The packing runs without events: the server is frozen from another thread once the
-        // folder's packing lock appears.
+        // folder's packing lock appears after the set's last file (the lock is also taken when
+        // the file phase begins, to clear what an earlier packing left).
         std::atomic<bool> fim = false;
         std::thread vigiaCompactacao;
         if (c.fase == Fase::Compactacao)
             vigiaCompactacao = std::thread([&, pid = servidor.processId(),
-                                            trava = saida_ + "BALANCETE/.ordax-zip.lock"] {
+                                            trava = saida_ + "BALANCETE/.ordax-zip.lock",
+                                            ultimo = saida_ + "BALANCETE/" +
+                                                     arquivosEsperados(EscritoresMensais(), "0325").last()] {
                 while (!fim && !congelado) {
-                    if (QFile::exists(trava)) {
+                    if (QFile::exists(ultimo) && QFile::exists(trava)) {
                         ::kill(pid_t(pid), SIGSTOP);
                         congelado = true;
                     }
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             });
-        bool fechou = false;
+        bool fechou = false, arquivoAoFechar = false;
         QString legenda;
         QElapsedTimer relogio;
         qint64 ultimoEvento = -1, maiorIntervalo = 0;
@@ -392,6 +395,7 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
                     legenda = a->lblCaption->text();
             if (!legenda.isEmpty()) {
                 fechou = true;
+                arquivoAoFechar = QFile::exists(arquivo);
                 f.BtnFechar->click();
             }
         });
@@ -426,6 +430,9 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
         const QStringList textos = textosMostrados();
         EXPECT_TRUE(textos.filter("Sucesso").isEmpty()) << textos.join(" | ").toStdString();
         EXPECT_TRUE(textos.filter("FALHA").isEmpty()) << textos.join(" | ").toStdString();
+        // Frozen at the packing, the run waits on the server to record itself once the archive is
+        // written; "Fechar" then leaves no archive.
+        EXPECT_EQ(arquivoAoFechar, c.fase == Fase::Compactacao);
         EXPECT_FALSE(QFile::exists(arquivo));
         EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
 
