@@ -3,6 +3,7 @@
 #include "platform/db/script_runner.h"
 #include "platform/db/statement.h"
 #include "platform/db/win1252.h"
+#include "firebird_server.h"
 #include "qt_printers.h"
 #include "recording_view.h"
 #include "test_database.h"
@@ -472,10 +473,12 @@ class EventCountingView : public RecordingView {
   public:
     std::atomic<int> eventos{0};
     std::function<void()> aoProcessar;
+    QStringList servidores;  // as the wait window named them
     void processaEventos() override {
         ++eventos;
         if (aoProcessar) std::exchange(aoProcessar, nullptr)();
     }
+    void aguardaServidor(const QString& servidor) override { servidores << servidor; }
 };
 
 }  // namespace
@@ -610,6 +613,45 @@ TEST_F(RecordKitTest, AnEventThatFailsDuringAReadStopsItAndIsRaisedAfterIt) {
     EXPECT_NE(*leitor, std::this_thread::get_id());
     EXPECT_FALSE(terminou) << "the query was not stopped";
     EXPECT_EQ(conexao.queryAll("SELECT NOME FROM CREDOR").size(), 2u);
+}
+
+// Whether a frozen server still answers is asked on the read thread, the window taking its events
+// and naming the server meanwhile; past the limit the connection is broken off and closed and the
+// answer is no. Once the server answers again, so does the connection made again.
+TEST(ServidorCongeladoKit, WhetherTheServerAnswersIsAskedWithinALimit) {
+    testsupport::FirebirdServer servidor;
+    QString motivo;
+    if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
+    ASSERT_TRUE(servidor.start());
+    db::Connection conexao;
+    conexao.params().database = servidor.address() + ":" + servidor.folder() + "/KIT.FDB";
+    conexao.params().password = "masterkey";
+    conexao.createDatabase();
+    EventCountingView view;
+    ds::ClientDataset aux;
+    GeraOrdax kit(view, aux);
+    LeituraSemTravar guarda(kit, conexao);
+    EXPECT_TRUE(kit.ServidorResponde());
+
+    servidor.freeze();
+    // A fault fails the test instead of holding it: the server thaws a minute later.
+    std::promise<void> respondeu;
+    std::thread degelo([fim = respondeu.get_future(), pid = servidor.processId()] {
+        if (fim.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) ::kill(pid_t(pid), SIGCONT);
+    });
+    const int antes = view.eventos;
+    const bool responde = kit.ServidorResponde();
+    respondeu.set_value();
+    degelo.join();
+    servidor.thaw();
+    EXPECT_FALSE(responde);
+    EXPECT_GT(view.eventos - antes, 10);
+    EXPECT_EQ(view.servidores, QStringList({servidor.address(), QString()}));
+    EXPECT_FALSE(conexao.connected());
+
+    conexao.connect();
+    EXPECT_TRUE(kit.ServidorResponde());
+    conexao.disconnect();
 }
 
 // "Fechar" pressed while a long query runs stops it in the engine: the read ends with
