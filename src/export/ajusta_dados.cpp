@@ -7,6 +7,7 @@
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -43,17 +44,24 @@ void AjustaDados::executa(const QString& sql) {
 bool AjustaDados::Ajusta_Dados_Geracao(bool detalhamento) {
     db::Connection& conexao = dm_.Conexao;
     if (!conexao.connected()) conexao.connect();
+    // The transaction is begun and ended where the statements run: through the connection's
+    // reads, on the run's read thread when the export window runs them.
+    auto naConexao = [&conexao](const std::function<void()>& passo) { conexao.runRead(QString(), passo); };
     const bool propria = !conexao.inTransaction();
-    if (propria) conexao.startTransaction();
+    if (propria) naConexao([&conexao] { conexao.startTransaction(); });
     try {
         if (detalhamento) MoveDescontos();
         PreencheContasTce();
         NumeraDocumentos();
-        if (propria) conexao.commit();
+        if (propria) naConexao([&conexao] { conexao.commit(); });
     } catch (...) {
         dm_.CdsAux.close();
         dm_.CdsAux2.close();
-        if (propria && conexao.inTransaction()) conexao.rollback();
+        // The failure told is the first one: a connection broken off by "Fechar" cannot roll back.
+        try {
+            if (propria && conexao.inTransaction()) naConexao([&conexao] { conexao.rollback(); });
+        } catch (...) {
+        }
         throw;
     }
     dm_.CdsAux.close();

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <utility>
 
 namespace {
 
@@ -112,8 +113,13 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         janela_.habilitaConfirmar(true);
         janela_.habilitaZipar(true);
     };
-    // The output folder is let go whichever way the run ends, after the file in hand was closed.
-    const auto soltaPasta = qScopeGuard([this] { posse_.reset(); });
+    // The folders held are let go whichever way the run ends, after the file in hand was closed;
+    // a set's folder that the run made and left empty goes with its hold.
+    const auto soltaPasta = qScopeGuard([this] {
+        posse_.reset();
+        posseDados_.reset();
+        if (!pastaCriada_.isEmpty()) QDir().rmdir(std::exchange(pastaCriada_, QString()));
+    });
     LeituraSemTravar leitura(kit_, dm_.Conexao);
     // Whichever way the run ends, the data module's datasets it used are left at rest for the
     // next run and the other screens.
@@ -130,6 +136,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
     } catch (const ErroGravacaoArquivo& e) {
         liberaJanela();
         posse_.reset();
+        posseDados_.reset();
         janela_.limpaRotulosProgresso();
         erro(e.mensagem() + CR + CR + QStringLiteral("Geração interrompida!"));
         return Resultado::Falhou;
@@ -137,8 +144,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         liberaJanela();
         // A server gone in the middle of a read may answer with a statement's own error ("Cursor
         // is not open") in place of the network's: the connection tells whether it was lost, and
-        // a lost one is raised as such, so the handler tells the user and connects again.
-        if (!ConexaoPerdida(e) && dm_.Conexao.connected() && !dm_.Conexao.ping())
+        // a lost one is raised as such, so the handler tells the user and connects again. It is
+        // asked on the read thread: a server that does not answer leaves the window answering.
+        if (!ConexaoPerdida(e) && dm_.Conexao.connected() && !kit_.ServidorResponde())
             throw db::DbError(e.message(), db::isc::lost_db_connection, e.sqlCode(), e.sqlState());
         throw;
     } catch (...) {
@@ -169,6 +177,9 @@ bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
         janela_.abreDialogoPasta();
         return false;
     }
+    // Nothing is written, removed or changed, here or in the database, before the run holds its
+    // set's folder (and, for the annual set, the data folder where it rewrites AMP_DSP.XML).
+    if (!tomaPastas(o)) return false;
 
     ParametrosKavro p;
     p.CAMINHO = o.pasta;
@@ -454,22 +465,40 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
     }
 }
 
-bool ExecucaoGeracao::tomaPasta() {
-    posse_ = std::make_unique<PossePasta>(kit_.PastaArquivos);
+QString ExecucaoGeracao::pastaConjunto(const OpcoesGeracao& o) {
+    return ComSeparador(o.pasta) + (o.tipo == 0 ? QStringLiteral("PPA_LDO_LOA/") : QStringLiteral("BALANCETE/"));
+}
+
+bool ExecucaoGeracao::tomaPasta(std::unique_ptr<PossePasta>& posse, const QString& pasta) {
+    posse = std::make_unique<PossePasta>(pasta);
     // Another process locks the folder for a moment: the window answers and says why it waits.
-    const bool tomada = posse_->toma([this] {
-        janela_.arquivoAtual(QStringLiteral("Aguardando a pasta ") + kit_.PastaArquivos + QStringLiteral(" ..."));
+    const bool tomada = posse->toma([this, &pasta] {
+        janela_.arquivoAtual(QStringLiteral("Aguardando a pasta ") + pasta + QStringLiteral(" ..."));
         janela_.processaEventos();
         return !kit_.GeracaoCancelada;
     });
     if (tomada) return true;
-    const PossePasta::Dono ocupante = posse_->ocupante();
-    posse_.reset();
-    if (!kit_.GeracaoCancelada) aviso(PossePasta::mensagemOcupada(kit_.PastaArquivos, ocupante));
+    const PossePasta::Dono ocupante = posse->ocupante();
+    posse.reset();
+    if (!kit_.GeracaoCancelada) aviso(PossePasta::mensagemOcupada(pasta, ocupante));
     janela_.habilitaConfirmar(true);
     janela_.habilitaZipar(true);
     janela_.limpaRotulosProgresso();
     return false;
+}
+
+bool ExecucaoGeracao::tomaPastas(const OpcoesGeracao& o) {
+    const QString pasta = pastaConjunto(o);
+    // A folder that cannot be made is told by the hold that cannot be written in it.
+    if (!QFileInfo(pasta).isDir() && QDir().mkpath(pasta)) pastaCriada_ = pasta;
+    if (!tomaPasta(posse_, pasta)) return false;
+    if (o.tipo != 0) return true;
+    const QString dados = pastaDados();
+    const QFileInfo infoDados(dados);
+    if (dados.isEmpty() || !infoDados.isDir() ||
+        infoDados.canonicalFilePath() == QFileInfo(pasta).canonicalFilePath())
+        return true;
+    return tomaPasta(posseDados_, ComSeparador(dados));
 }
 
 ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
@@ -538,16 +567,14 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
 
     bool zipado = false;
     if (o.tipo == 0) {
-        kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("PPA_LDO_LOA/");
+        kit_.PastaArquivos = pastaConjunto(o);
         kit_.TipoArquivo = QStringLiteral("PPA_LDO_LOA");
-        QDir().mkpath(kit_.PastaArquivos);
-        if (!tomaPasta()) return Resultado::Parado;
         zipper::removeLeftovers(kit_.PastaArquivos);
         executaEscritores(escritoresAnuais, contexto);
         if (kit_.GeracaoCancelada) return encerraCancelada();
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
     } else {
-        kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("BALANCETE/");
+        kit_.PastaArquivos = pastaConjunto(o);
         kit_.TipoArquivo = QStringLiteral("BALANCETE_") + kit_.MesReferencia;
         if (etapas_.Analisa_Inconsistencias) {
             RepousoAuxiliares repouso(dm_);
@@ -556,9 +583,6 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
                 return Resultado::Parado;
             }
         }
-        QDir().mkpath(kit_.PastaArquivos);
-        // Nothing of the folder is written or removed before the run holds it.
-        if (!tomaPasta()) return Resultado::Parado;
         // What a packing cut short by the end of the program left behind.
         zipper::removeLeftovers(kit_.PastaArquivos);
         bool rateiosEmOrdem = false;
@@ -608,6 +632,15 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::encerraCancelada() {
 
 void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     janela_.avancaProgressoTotal();
+    // The run is recorded before its outcome is told: a run whose record could not be written
+    // (the server lost, or "Fechar" while it does not answer) is told no success and leaves no
+    // archive; its text files stay.
+    try {
+        LOG_GERACAO_ORDAX(kit_.AnoExercicio, kit_.MesReferencia, kit_.EmpresaGeracao);
+    } catch (...) {
+        if (zipado) QFile::remove(kit_.PastaArquivos + kit_.TipoArquivo + QStringLiteral(".ZIP"));
+        throw;
+    }
     auto sucesso = [&] {
         if (kit_.CdsLog.recordCount() == 0) {
             ui::Dialogs::current().information(QStringLiteral("OK"),
@@ -634,6 +667,7 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
         }
     }
     posse_.reset();
+    posseDados_.reset();
 
     // An archive that could not be written is a failed run: no success message.
     const bool zipFalhou = o.zipar && !zipado;
@@ -669,7 +703,6 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
                      QStringLiteral("Os mesmos deverão ser zipados manualmente") + CR + CR + erroZip_);
     }
     kit_.CdsLog.first();
-    LOG_GERACAO_ORDAX(kit_.AnoExercicio, kit_.MesReferencia, kit_.EmpresaGeracao);
     janela_.habilitaConfirmar(true);
     janela_.habilitaZipar(true);
     janela_.limpaRotulosProgresso();

@@ -79,8 +79,13 @@ class ExecucaoGeracao {
     void executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto);
     void finaliza(const OpcoesGeracao& opcoes, bool zipado);
     Resultado encerraCancelada();
-    // Takes the hold on PastaArquivos; false (the user told who holds it) when another run has it.
-    bool tomaPasta();
+    // The folder of the chosen set under the output folder.
+    static QString pastaConjunto(const OpcoesGeracao& opcoes);
+    // Takes the hold on `pasta` into `posse`; false (the user told who holds it) when another run
+    // has it.
+    bool tomaPasta(std::unique_ptr<PossePasta>& posse, const QString& pasta);
+    // Holds the set's folder (made when missing) and, for the annual set, the data folder.
+    bool tomaPastas(const OpcoesGeracao& opcoes);
     void salvaLog();
     bool existeLinha(const QString& sql);
     QString arquivoPrograma(const QString& nome) const;
@@ -93,7 +98,9 @@ class ExecucaoGeracao {
     std::unique_ptr<RegistrosCruzados> registros_;
     QString erroZip_;
     bool regerar_ = false;
-    std::unique_ptr<PossePasta> posse_;  // on PastaArquivos while the run writes there
+    std::unique_ptr<PossePasta> posse_;       // on the set's folder while the run lasts
+    std::unique_ptr<PossePasta> posseDados_;  // on the data folder while an annual run lasts
+    QString pastaCriada_;                     // the set's folder when this run made it
 };
 
 inline constexpr const char* kTituloAplicacao = "TCE/MS - ORDAX";

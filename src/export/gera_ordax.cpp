@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 
 #include <zlib.h>
 
@@ -378,60 +379,69 @@ void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros,
 
 void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
     Q_UNUSED(sql);
-    if (leitor_.busy()) {
-        // Asked for by an event taken while a read runs: after it, on this thread, as a
-        // connection serves one thread at a time; the caller waiting for the running read
-        // finishes it.
-        while (!leitor_.waitFor(20)) {
-        }
-        leitura();
+    aguardaLeitura(leitura, -1);
+}
+
+bool GeraOrdax::ServidorResponde() {
+    if (!conexao_ || !conexao_->connected()) return false;
+    bool responde = false;
+    try {
+        aguardaLeitura([this, &responde] { responde = conexao_->ping(); }, kLimiteRespostaMs);
+    } catch (...) {
+        return false;
+    }
+    return responde;
+}
+
+void GeraOrdax::aguardaLeitura(const std::function<void()>& leitura, qint64 limiteMs) {
+    // A read asked for by an event taken while another runs waits behind it on the read thread.
+    db::ReadWorker::Read pedido;
+    leitor_.start(pedido, leitura);
+    // Most reads end within the first slice, the events taken at the window's own pace.
+    if (leitor_.waitFor(pedido, 20)) {
+        db::ReadWorker::finish(pedido);
         return;
     }
-    leitor_.start(leitura);
-    // Most reads end within the first slice, the events taken at the window's own pace.
-    if (!leitor_.waitFor(20)) {
-        QElapsedTimer relogio;
-        relogio.start();
-        qint64 cancelouEm = -1;
-        bool rompeu = false;
-        QString servidor;
-        do {
-            try {
-                view_.processaEventos();
-            } catch (...) {
-                while (!leitor_.waitFor(20)) {
-                }  // the connection is not left to a running read
-                try {
-                    leitor_.finish();
-                } catch (...) {
-                }
-                throw;
-            }
-            if (!conexao_) continue;
-            if (GeracaoCancelada && cancelouEm < 0) {
-                cancelouEm = relogio.elapsed();
-                conexao_->cancelOperation();
-            } else if (cancelouEm >= 0 && !rompeu && relogio.elapsed() - cancelouEm >= kRompeMs) {
-                rompeu = true;
-                conexao_->breakOff();
-            }
-            if (servidor.isEmpty() && relogio.elapsed() >= kAvisoServidorMs) {
-                servidor = conexao_->params().server();
-                if (!servidor.isEmpty()) view_.aguardaServidor(servidor);
-            }
-        } while (!leitor_.waitFor(20));
-        if (!servidor.isEmpty()) view_.aguardaServidor(QString());
-        if (rompeu) conexao_->disconnect();
-        if (cancelouEm >= 0) {
-            try {
-                leitor_.finish();
-            } catch (...) {
-                throw LeituraInterrompida{};
-            }
-            return;
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 paradaEm = -1;
+    bool rompeu = false;
+    QString servidor;
+    std::exception_ptr falhaEventos;
+    do {
+        try {
+            view_.processaEventos();
+        } catch (...) {
+            // Raised once the read has ended: the connection is never left to a running read.
+            if (!falhaEventos) falhaEventos = std::current_exception();
         }
+        if (!conexao_) continue;
+        const qint64 decorrido = relogio.elapsed();
+        const bool parar = GeracaoCancelada || falhaEventos || (limiteMs >= 0 && decorrido >= limiteMs);
+        if (parar && paradaEm < 0) {
+            paradaEm = decorrido;
+            conexao_->cancelOperation();
+        } else if (paradaEm >= 0 && !rompeu && decorrido - paradaEm >= kRompeMs) {
+            rompeu = true;
+            conexao_->breakOff();
+        }
+        if (servidor.isEmpty() && decorrido >= kAvisoServidorMs) {
+            servidor = conexao_->params().server();
+            if (!servidor.isEmpty()) view_.aguardaServidor(servidor);
+        }
+    } while (!leitor_.waitFor(pedido, 20));
+    if (!servidor.isEmpty()) view_.aguardaServidor(QString());
+    if (rompeu) conexao_->disconnect();
+    if (falhaEventos) std::rethrow_exception(falhaEventos);
+    if (paradaEm >= 0) {
+        try {
+            db::ReadWorker::finish(pedido);
+        } catch (...) {
+            throw LeituraInterrompida{};
+        }
+        return;
     }
-    leitor_.finish();
+    db::ReadWorker::finish(pedido);
 }
 
 LeituraSemTravar::LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao)

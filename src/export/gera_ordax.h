@@ -141,7 +141,13 @@ class GeraOrdax {
     // the window. "Fechar" pressed meanwhile stops the read in the engine and raises
     // LeituraInterrompida; when the engine has not stopped it kRompeMs later (a server that no
     // longer answers), the connection is broken off and closed, and the next use connects again.
+    // A read asked for by the events taken meanwhile waits its turn the same way; an exception of
+    // those events stops the read as "Fechar" does and is raised here once the read has ended.
     void Le(const QString& sql, const std::function<void()>& leitura);
+    // Whether the server of the run's connection still answers, asked on the read thread as a
+    // read is; one that has not answered within kLimiteRespostaMs is taken for gone (the
+    // connection is broken off and closed). False without a connection.
+    bool ServidorResponde();
     ds::ClientDataset& cdsAux() { return cdsAux_; }
 
   private:
@@ -186,6 +192,10 @@ class GeraOrdax {
     QHash<QString, qint64> duracoes_;
     static constexpr qint64 kAvisoServidorMs = 3000;
     static constexpr qint64 kRompeMs = 1000;
+    static constexpr qint64 kLimiteRespostaMs = 5000;
+    // Le's wait; a read still running `limiteMs` after it began is stopped as by "Fechar"
+    // (no limit when negative).
+    void aguardaLeitura(const std::function<void()>& leitura, qint64 limiteMs);
     db::ReadWorker leitor_;
     db::Connection* conexao_ = nullptr;  // whose reads go through Le (LeituraSemTravar)
     friend class LeituraSemTravar;

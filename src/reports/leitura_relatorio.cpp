@@ -16,7 +16,7 @@ LeituraRelatorio::LeituraRelatorio(TDM& dm, bool espera)
     }
     // A query that holds the engine a while reads on another thread, the events going on.
     dm_.Conexao.setReadRunner([this](const QString&, const std::function<void()>& leitura) {
-        db::runOnAnotherThread(leitura, &LeituraRelatorio::eventos, emCurso_);
+        leitor_.run(leitura, &LeituraRelatorio::eventos);
     });
 }
 

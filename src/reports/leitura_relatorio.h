@@ -10,9 +10,9 @@
 
 #include "platform/dataset/work_pulse.h"
 #include "platform/db/connection.h"
+#include "platform/db/read_worker.h"
 
 #include <functional>
-#include <future>
 #include <memory>
 
 class TDM;
@@ -35,5 +35,5 @@ class LeituraRelatorio {
     db::Connection::ReadRunner anterior_;
     std::unique_ptr<app::TfrmAguardeVista> aguarde_;
     ds::WorkPulse pulso_;
-    std::shared_future<void> emCurso_;
+    db::ReadWorker leitor_;
 };

@@ -13,7 +13,16 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <csignal>
 
 namespace {
 
@@ -293,19 +302,41 @@ TEST_F(ExportE2E, ServidorStoppedDuringOpsIsToldAsALostConnectionAndTheNextRunWo
     dm_->Conexao.disconnect();
 }
 
-// The server stops answering (frozen, its connections kept) while the run reads: before a
-// file's first line (OPS's queries) or between its lines (LQD's query per record). The wait window
-// names the server the run waits on; "Fechar" ends the run without the server's answer, nothing
-// told as a success, and once the server answers again the program connects again.
+// The server stops answering (frozen, its connections kept) in each phase of the run that waits
+// on it: the moment the configuration fix-ups begin, before a file's first line (OPS's queries),
+// between a file's lines (LQD's query per record) and while the set is packed (the run's record
+// then waits on it). The window keeps taking its events, the wait window names the server the run
+// waits on, and "Fechar" ends the run without the server's answer: nothing told as a success, no
+// archive, no file left open. Once the server answers again the next run in the same program
+// writes the set.
 TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
     testsupport::FirebirdServer servidor;
+    const QString arquivo = saida_ + "BALANCETE/BALANCETE_03.ZIP";
+    enum class Fase { Ajustes, Leitura, Compactacao };
     const struct {
         const char* caso;
+        Fase fase;
         const char* arquivo;
         bool comLinhas;
-    } casos[] = {{"durante as consultas de OPS", "OPS", false}, {"entre as linhas de LQD", "LQD", true}};
+    } casos[] = {
+        {"no início dos ajustes", Fase::Ajustes, "", false},
+        {"durante as consultas de OPS", Fase::Leitura, "OPS", false},
+        {"entre as linhas de LQD", Fase::Leitura, "LQD", true},
+        {"na compactação", Fase::Compactacao, "", false},
+    };
+    EtapasGeracao& etapas = TFrmGeraOrdax::EtapasPadrao();
+    const EtapasGeracao padrao = etapas;
+    const auto restaura = qScopeGuard([&] { etapas = padrao; });
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        std::atomic<bool> congelado = false;
+        etapas = padrao;
+        if (c.fase == Fase::Ajustes)
+            etapas.Ajusta_Dados_Geracao = [&](ContextoGeracao& contexto) {
+                servidor.freeze();
+                congelado = true;
+                padrao.Ajusta_Dados_Geracao(contexto);
+            };
         TFrmGeraOrdax* aberta = nullptr;
         if (!servidor.running()) {
             abreNoServidor(servidor, aberta);
@@ -317,49 +348,103 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
         TFrmGeraOrdax& f = *aberta;
         GeraOrdax& kit = f.kit();
         dialogs.clear();
-        QFile::remove(saida_ + "BALANCETE/BALANCETE_03.ZIP");
-        bool congelado = false, fechou = false;
+        QDir(saida_ + "BALANCETE").removeRecursively();
+
+        // The packing runs without events: the server is frozen from another thread once the
+        // folder's packing lock appears after the set's last file (the lock is also taken when
+        // the file phase begins, to clear what an earlier packing left).
+        std::atomic<bool> fim = false;
+        std::thread vigiaCompactacao;
+        if (c.fase == Fase::Compactacao)
+            vigiaCompactacao = std::thread([&, pid = servidor.processId(),
+                                            trava = saida_ + "BALANCETE/.ordax-zip.lock",
+                                            ultimo = saida_ + "BALANCETE/" +
+                                                     arquivosEsperados(EscritoresMensais(), "0325").last()] {
+                while (!fim && !congelado) {
+                    if (QFile::exists(ultimo) && QFile::exists(trava)) {
+                        ::kill(pid_t(pid), SIGSTOP);
+                        congelado = true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        bool fechou = false, arquivoAoFechar = false;
         QString legenda;
+        QElapsedTimer relogio;
+        qint64 ultimoEvento = -1, maiorIntervalo = 0;
         QTimer vigia;
         QObject::connect(&vigia, &QTimer::timeout, [&] {
             if (!congelado) {
-                if (kit.NomeArquivo.startsWith(c.arquivo) && (kit.LinhasArquivo > 0) == c.comLinhas) {
+                if (c.fase == Fase::Leitura && kit.NomeArquivo.startsWith(c.arquivo) &&
+                    (kit.LinhasArquivo > 0) == c.comLinhas) {
                     servidor.freeze();
                     congelado = true;
                 }
                 return;
             }
             if (fechou) return;
+            // The window's events while the run waits on the server that does not answer.
+            if (!relogio.isValid()) relogio.start();
+            const qint64 agora = relogio.elapsed();
+            if (ultimoEvento >= 0) maiorIntervalo = std::max(maiorIntervalo, agora - ultimoEvento);
+            ultimoEvento = agora;
+            // The fix-ups show a wait window of their own: the one that names the server is sought.
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* a = qobject_cast<app::TfrmAguardeVista*>(w); a && a->isVisible())
+                if (auto* a = qobject_cast<app::TfrmAguardeVista*>(w);
+                    a && a->isVisible() && a->lblCaption->text().startsWith("Aguardando resposta"))
                     legenda = a->lblCaption->text();
-            if (legenda.startsWith("Aguardando resposta")) {
+            if (!legenda.isEmpty()) {
                 fechou = true;
+                arquivoAoFechar = QFile::exists(arquivo);
                 f.BtnFechar->click();
             }
         });
-        // A fault fails the test instead of holding it: the server thaws a minute after the run began.
-        QTimer degelo;
-        degelo.setSingleShot(true);
-        QObject::connect(&degelo, &QTimer::timeout, [&] { servidor.thaw(); });
-        degelo.start(60000);
+        // A fault fails the test instead of holding it: the server thaws a minute after the run
+        // began, from a thread of its own (a window's thread held in the client takes no timer).
+        std::mutex m;
+        std::condition_variable acabou;
+        bool aTempo = true;
+        std::thread degelo([&, pid = servidor.processId()] {
+            std::unique_lock l(m);
+            if (!acabou.wait_for(l, std::chrono::seconds(60), [&] { return fim.load(); })) {
+                aTempo = false;
+                ::kill(pid_t(pid), SIGCONT);
+            }
+        });
         vigia.start(0);
         rodaMensal(f);
         vigia.stop();
-        const bool aTempo = degelo.isActive();
-        degelo.stop();
+        {
+            const std::lock_guard l(m);
+            fim = true;
+        }
+        acabou.notify_all();
+        degelo.join();
+        if (vigiaCompactacao.joinable()) vigiaCompactacao.join();
         servidor.thaw();
         ASSERT_TRUE(congelado);
         EXPECT_TRUE(aTempo) << "the run waited for the server";
         EXPECT_TRUE(fechou);
+        EXPECT_LT(maiorIntervalo, 500) << "the window took no events for " << maiorIntervalo << " ms";
         EXPECT_EQ(legenda, "Aguardando resposta do servidor " + servidor.address() + "...");
         const QStringList textos = textosMostrados();
         EXPECT_TRUE(textos.filter("Sucesso").isEmpty()) << textos.join(" | ").toStdString();
         EXPECT_TRUE(textos.filter("FALHA").isEmpty()) << textos.join(" | ").toStdString();
-        EXPECT_FALSE(QFile::exists(saida_ + "BALANCETE/BALANCETE_03.ZIP"));
+        // Frozen at the packing, the run waits on the server to record itself once the archive is
+        // written; "Fechar" then leaves no archive.
+        EXPECT_EQ(arquivoAoFechar, c.fase == Fase::Compactacao);
+        EXPECT_FALSE(QFile::exists(arquivo));
         EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
-        // The server answers again: the program works on.
-        EXPECT_GT(dm_->Conexao.scalar("SELECT COUNT(*) FROM TABEMPRESA").toInt(), 0);
+
+        // The server answers again: the next run in the same program writes the set.
+        etapas = padrao;
+        TFrmGeraOrdax* outra = abreExportacao();
+        ASSERT_NE(outra, nullptr);
+        dialogs.clear();
+        rodaMensal(*outra);
+        EXPECT_TRUE(QFile::exists(arquivo)) << textosMostrados().join(" | ").toStdString();
+        for (const QString& t : textosMostrados())
+            EXPECT_FALSE(t.contains("FALHA") || t.contains("Erro:") || t.contains("ESTRUTURA")) << t.toStdString();
         janela_.reset();
     }
     dm_->Conexao.disconnect();

@@ -1,4 +1,5 @@
 #include "export/execucao_geracao.h"
+#include "export/ajusta_dados.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "export/parametros_kavro.h"
@@ -172,6 +173,27 @@ class RunTest : public ExportFixture {
     db::Connection& db() {
         if (!dm_->Conexao.connected()) dm_->Conexao.connect();
         return dm_->Conexao;
+    }
+
+    // Another run with the folders and writers of run_ and steps of its own.
+    std::unique_ptr<ExecucaoGeracao> outraExecucao(GeraOrdax& kit, TDM& dm, JanelaGeracao& janela,
+                                                   EtapasGeracao etapas) {
+        auto run = std::make_unique<ExecucaoGeracao>(kit, dm, janela, std::move(etapas));
+        run->pastaPrograma = run_->pastaPrograma;
+        run->pastaDados = run_->pastaDados;
+        run->pastaTabelas = run_->pastaTabelas;
+        run->escritoresAnuais = run_->escritoresAnuais;
+        run->escritoresMensais = run_->escritoresMensais;
+        return run;
+    }
+
+    // The annual set chosen: no month, no entity.
+    void opcoesAnuais() {
+        opcoes_.tipo = 0;
+        opcoes_.textoTipo = "SUBANEXO I - PPA - LDO - LOA";
+        opcoes_.textoMes.clear();
+        opcoes_.indiceMes = -1;
+        opcoes_.textoEntidade.clear();
     }
 
     QString pasta() const { return saida_ + "BALANCETE/"; }
@@ -350,11 +372,7 @@ TEST_F(RunTest, MonthlyRunWritesZipsDeletesAndRecords) {
 }
 
 TEST_F(RunTest, AnnualRunWithoutMonthAndWithoutZip) {
-    opcoes_.tipo = 0;
-    opcoes_.textoTipo = "SUBANEXO I - PPA - LDO - LOA";
-    opcoes_.textoMes.clear();
-    opcoes_.indiceMes = -1;
-    opcoes_.textoEntidade.clear();
+    opcoesAnuais();
     opcoes_.zipar = false;
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     const QString pasta = saida_ + "PPA_LDO_LOA/";
@@ -374,11 +392,7 @@ TEST_F(RunTest, FolderWithoutSeparatorGetsItsSubFoldersInside) {
     opcoes_.pasta = semBarra;
     opcoes_.zipar = false;
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
-    opcoes_.tipo = 0;
-    opcoes_.textoTipo = "SUBANEXO I - PPA - LDO - LOA";
-    opcoes_.textoMes.clear();
-    opcoes_.indiceMes = -1;
-    opcoes_.textoEntidade.clear();
+    opcoesAnuais();
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
 
     EXPECT_TRUE(QFile::exists(saida_ + "BALANCETE/REC0325.TXT"));
@@ -735,6 +749,109 @@ TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
         EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
         EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
     }
+}
+
+// Two runs of one program folder (two copies of the program on the same workstation) on the same
+// output folder: the second, started while the first writes, is refused before it changes anything:
+// the first run's LOG_ERROS.XML and CHAVE_LNC.XML in the program folder and KAVROPARAM.INI in the
+// data folder stay byte for byte, and no fix-up statement of the second reaches the database.
+TEST_F(RunTest, ARunRefusedByTheHoldChangesNothingOfTheRunThatHoldsIt) {
+    const QStringList doPrograma = {programa_ + "LOG_ERROS.XML", programa_ + "CHAVE_LNC.XML"};
+    const QString parametros = dados_ + QString::fromLatin1(kArquivoParametros);
+    std::map<QString, QByteArray> daPrimeira, depois;
+    bool segundaAjustou = false;
+    std::optional<ExecucaoGeracao::Resultado> segunda;
+    QStringList textosDaSegunda;
+
+    // The second copy: a data module of its own on the same database, the same folders.
+    TDM dm2;
+    dm2.Conexao.beforeConnect = nullptr;
+    dm2.Conexao.params().database = dm_->Conexao.params().database;
+    FakeJanela janela2;
+    janela2.itens = janela_.itens;
+    janela2.marcados = janela_.marcados;
+    GeraOrdax kit2(janela2, dm2.CdsAux);
+    EtapasGeracao etapas2;
+    etapas2.Ajusta_Dados_Geracao = [&segundaAjustou](ContextoGeracao& c) {
+        segundaAjustou = true;
+        Ajusta_Dados_Geracao(c);
+    };
+    const auto run2 = outraExecucao(kit2, dm2, janela2, etapas2);
+    OpcoesGeracao opcoes2 = opcoes_;
+    opcoes2.orgao = "09";  // the settings the second copy would write
+    opcoes2.zipar = false;
+
+    EtapasGeracao etapas;
+    etapas.Ajusta_Dados_Geracao = [](ContextoGeracao& c) { Ajusta_Dados_Geracao(c); };
+    const auto run = outraExecucao(*kit_, *dm_, janela_, etapas);
+    for (Escritor& e : run->escritoresMensais)
+        if (e.codigo == "REC")
+            e.gera = [&](ContextoGeracao& c) {
+                escritorSimples(c, "REC", false);
+                // The first run's work files as it left them so far.
+                c.kit.Log("REC", "REC0325", "Registro de teste", "Nada", 1);
+                GravaArquivoTrabalho(c.kit.CdsLog, doPrograma[0]);
+                c.registros.Salva_Chave_Lnc();
+                for (const QString& a : doPrograma + QStringList{parametros}) daPrimeira[a] = lido(a);
+                dialogs_.clear();
+                segunda = run2->BtnConfirmaClick(opcoes2);
+                textosDaSegunda = textosMostrados();
+                for (const QString& a : doPrograma + QStringList{parametros}) depois[a] = lido(a);
+            };
+    run->BtnConfirmaClick(opcoes_);
+
+    ASSERT_TRUE(segunda.has_value());
+    EXPECT_EQ(*segunda, ExecucaoGeracao::Resultado::Parado);
+    ASSERT_EQ(textosDaSegunda.size(), 1) << textosDaSegunda.join(" | ").toStdString();
+    EXPECT_TRUE(textosDaSegunda[0].startsWith("A pasta \"" + pasta() + "\" está sendo usada por outra geração"))
+        << textosDaSegunda[0].toStdString();
+    EXPECT_FALSE(segundaAjustou);
+    ASSERT_EQ(daPrimeira.size(), 3u);
+    for (const auto& [arquivo, bytes] : daPrimeira) {
+        EXPECT_NE(bytes, QByteArray("(ausente)")) << arquivo.toStdString();
+        EXPECT_EQ(depois[arquivo], bytes) << arquivo.toStdString();
+    }
+    EXPECT_TRUE(janela2.rows.empty());
+    dm2.Conexao.disconnect();
+}
+
+// The annual run rewrites AMP_DSP.XML in the data folder that every workstation shares: it holds
+// that folder too while it runs, and a second annual run (into another output folder) that finds it
+// held is refused before it writes anything, the first run's AMP_DSP.XML left as it is.
+TEST_F(RunTest, TheAnnualRunHoldsTheDataFolderWhereItRewritesAmpDsp) {
+    opcoesAnuais();
+    std::optional<PossePasta::Dono> naGravacao;
+    for (Escritor& e : run_->escritoresAnuais)
+        if (e.codigo == "AMP")
+            e.gera = [&naGravacao](ContextoGeracao& c) {
+                c.registros.Cria_AMP_DSP();
+                c.registros.Salva_AMP_DSP();
+                naGravacao = PossePasta::le(c.registros.PastaDados);
+            };
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido)
+        << textosMostrados().join(" | ").toStdString();
+    ASSERT_TRUE(naGravacao.has_value());
+    EXPECT_EQ(naGravacao->processo, qint64(::getpid()));
+    EXPECT_FALSE(PossePasta::le(dados_).has_value());
+    const QByteArray amp = lido(dados_ + "AMP_DSP.XML");
+    ASSERT_NE(amp, QByteArray("(ausente)"));
+
+    // Held by a live run of another workstation.
+    QFile posse(dados_ + ".ordax-posse");
+    ASSERT_TRUE(posse.open(QIODevice::WriteOnly));
+    posse.write(posseDe("ESTACAO-B", 4242, 0));
+    posse.close();
+    const QByteArray parametrosAntes = lido(dados_ + QString::fromLatin1(kArquivoParametros));
+    opcoes_.pasta = dir_.path() + "/outra/";
+    QDir().mkpath(opcoes_.pasta);
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Parado);
+    ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs_.last().text.startsWith("A pasta \"" + dados_ + "\" está sendo usada por outra geração"))
+        << dialogs_.last().text.toStdString();
+    EXPECT_EQ(lido(dados_ + "AMP_DSP.XML"), amp);
+    EXPECT_EQ(lido(dados_ + QString::fromLatin1(kArquivoParametros)), parametrosAntes);
+    EXPECT_FALSE(QDir(opcoes_.pasta + "PPA_LDO_LOA").exists());
 }
 
 // While the run writes, the folder's hold names this workstation, its user and this process.

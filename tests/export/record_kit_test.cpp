@@ -1,7 +1,9 @@
 #include "export/gera_ordax.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/db/script_runner.h"
+#include "platform/db/statement.h"
 #include "platform/db/win1252.h"
+#include "firebird_server.h"
 #include "qt_printers.h"
 #include "recording_view.h"
 #include "test_database.h"
@@ -16,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -470,10 +473,12 @@ class EventCountingView : public RecordingView {
   public:
     std::atomic<int> eventos{0};
     std::function<void()> aoProcessar;
+    QStringList servidores;  // as the wait window named them
     void processaEventos() override {
         ++eventos;
         if (aoProcessar) std::exchange(aoProcessar, nullptr)();
     }
+    void aguardaServidor(const QString& servidor) override { servidores << servidor; }
 };
 
 }  // namespace
@@ -516,8 +521,9 @@ TEST_F(RecordKitTest, ReadsLetTheWindowAnswerAndKeepTheirResultsAndErrors) {
 
 // A read asked for by an event while another read runs on the other thread: the event asks for it
 // only once the first has begun, and the first is held until the second has been asked for, so the
-// second surely arrives while the first runs; it waits for the first to end, then runs on the
-// caller's thread (the connection serves one thread at a time), and both get their rows.
+// second surely arrives while the first runs; it waits for the first to end as the first is
+// waited for (the window taking its events), then runs on the read thread after it (the
+// connection serves one thread at a time), and both get their rows.
 TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
     EventCountingView view;
     GeraOrdax kit(view, cdsAux_);
@@ -572,11 +578,80 @@ TEST_F(RecordKitTest, AReadAskedForWhileAnotherRunsWaitsForIt) {
 
     EXPECT_EQ(ordem, QStringList({"primeira começa", "segunda pedida", "primeira viu a segunda pedida",
                                   "primeira termina", "segunda lê"}));
-    EXPECT_EQ(leitorDaSegunda, principal);
+    EXPECT_NE(leitorDaSegunda, principal);
     EXPECT_EQ(cdsAux_.recordCount(), 2);
     ASSERT_EQ(doEvento.size(), 1u);
     EXPECT_EQ(doEvento.front().value(0).toString().trimmed(),
               QString("MERCADO SÃO JOÃO LTDA ME EPP COMÉRCIO"));
+}
+
+// An event that fails while a long query runs (the window's events are taken during it): the
+// query is stopped in the engine, the event's failure reaches the caller once the query has ended,
+// and the connection goes on serving.
+TEST_F(RecordKitTest, AnEventThatFailsDuringAReadStopsItAndIsRaisedAfterIt) {
+    EventCountingView view;
+    GeraOrdax kit(view, cdsAux_);
+    db::Connection& conexao = db_->connection();
+    LeituraSemTravar guarda(kit, conexao);
+    view.aoProcessar = [] { throw std::runtime_error("falha no evento"); };
+    bool terminou = false;
+    std::optional<std::thread::id> leitor;
+    try {
+        // Tens of millions of rows: far longer than the first turn of the event loop.
+        kit.Le("", [&] {
+            leitor = std::this_thread::get_id();
+            auto st = conexao.prepare("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C");
+            st->execute();
+            st->next();
+            terminou = true;
+        });
+        ADD_FAILURE() << "the query ended without the event's failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "falha no evento");
+    }
+    ASSERT_TRUE(leitor.has_value());
+    EXPECT_NE(*leitor, std::this_thread::get_id());
+    EXPECT_FALSE(terminou) << "the query was not stopped";
+    EXPECT_EQ(conexao.queryAll("SELECT NOME FROM CREDOR").size(), 2u);
+}
+
+// Whether a frozen server still answers is asked on the read thread, the window taking its events
+// and naming the server meanwhile; past the limit the connection is broken off and closed and the
+// answer is no. Once the server answers again, so does the connection made again.
+TEST(ServidorCongeladoKit, WhetherTheServerAnswersIsAskedWithinALimit) {
+    testsupport::FirebirdServer servidor;
+    QString motivo;
+    if (!servidor.prepare(&motivo)) ORDAX_SEM_SERVIDOR(motivo.toStdString());
+    ASSERT_TRUE(servidor.start());
+    db::Connection conexao;
+    conexao.params().database = servidor.address() + ":" + servidor.folder() + "/KIT.FDB";
+    conexao.params().password = "masterkey";
+    conexao.createDatabase();
+    EventCountingView view;
+    ds::ClientDataset aux;
+    GeraOrdax kit(view, aux);
+    LeituraSemTravar guarda(kit, conexao);
+    EXPECT_TRUE(kit.ServidorResponde());
+
+    servidor.freeze();
+    // A fault fails the test instead of holding it: the server thaws a minute later.
+    std::promise<void> respondeu;
+    std::thread degelo([fim = respondeu.get_future(), pid = servidor.processId()] {
+        if (fim.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) ::kill(pid_t(pid), SIGCONT);
+    });
+    const int antes = view.eventos;
+    const bool responde = kit.ServidorResponde();
+    respondeu.set_value();
+    degelo.join();
+    servidor.thaw();
+    EXPECT_FALSE(responde);
+    EXPECT_GT(view.eventos - antes, 10);
+    EXPECT_EQ(view.servidores, QStringList({servidor.address(), QString()}));
+    EXPECT_FALSE(conexao.connected());
+
+    conexao.connect();
+    EXPECT_TRUE(kit.ServidorResponde());
+    conexao.disconnect();
 }
 
 // "Fechar" pressed while a long query runs stops it in the engine: the read ends with

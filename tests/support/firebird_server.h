@@ -64,6 +64,8 @@ class FirebirdServer {
     // nothing, as a server that hangs; thaw lets it go on (SIGCONT).
     void freeze();
     void thaw();
+    // The server's process (0 when it does not run), for a signal sent from another thread.
+    qint64 processId() const { return process_.processId(); }
 
     QString folder() const { return dir_.path(); }
     // "127.0.0.1/PORT", to be put before ":path".

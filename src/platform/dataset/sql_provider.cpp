@@ -198,11 +198,17 @@ void SqlProvider::fetch(ClientDataset& ds) {
 }
 
 qint64 SqlProvider::execute(ClientDataset& ds) {
-    auto st = conn_.prepare(commandFor(ds));
-    bindParams(*st, ds);
-    st->execute();
-    const qint64 n = st->rowsAffected();
-    st->close();
+    const QString sql = commandFor(ds);
+    qint64 n = 0;
+    // Through the connection's reads, as a fetch: a window that reads on another thread has its
+    // statements run there too.
+    conn_.runRead(sql, [&] {
+        auto st = conn_.prepare(sql);
+        bindParams(*st, ds);
+        st->execute();
+        n = st->rowsAffected();
+        st->close();
+    });
     return n;
 }
 

@@ -6,7 +6,6 @@
 
 #include <dlfcn.h>
 
-#include <chrono>
 #include <utility>
 
 using namespace Firebird;
@@ -145,27 +144,6 @@ void Connection::createDatabase(const CreateOptions& options) {
     if (connected()) throw DbError(QStringLiteral("A conexão já está aberta."));
     attachment_ = open(&options);
     ++generation_;
-}
-
-void runOnAnotherThread(const std::function<void()>& read, const std::function<void()>& waiting,
-                        std::shared_future<void>& current) {
-    if (current.valid()) {
-        current.wait();
-        read();
-        return;
-    }
-    current = std::async(std::launch::async, read).share();
-    while (current.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        try {
-            waiting();
-        } catch (...) {
-            current.wait();  // the connection is not left to a running read
-            current = {};
-            throw;
-        }
-    }
-    const std::shared_future<void> done = std::exchange(current, {});
-    done.get();
 }
 
 bool Connection::ping() {

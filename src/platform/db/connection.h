@@ -7,7 +7,6 @@
 #include <QVariantList>
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <set>
 #include <vector>
@@ -48,13 +47,6 @@ struct CreateOptions {
 // The file of the Firebird client library the program is linked with, as it is loaded in the
 // process; empty when no client is there. Nothing is loaded to find it.
 QString clientLibraryFile();
-
-// Runs `read` on another thread and returns when it is over, calling `waiting` about every 20 ms
-// meanwhile (a window processes its events there); the read's exception is raised here. While it
-// runs, `current` holds it: a read asked for meanwhile (by an event taken in `waiting`) waits for
-// it and runs on the caller's thread, as a connection serves one thread at a time.
-void runOnAnotherThread(const std::function<void()>& read, const std::function<void()>& waiting,
-                        std::shared_future<void>& current);
 
 // One attachment to a Firebird database. Transactions are read committed, record version,
 // waiting on locks. A statement executed while no transaction was started by the caller runs

@@ -1,65 +1,75 @@
 #include "read_worker.h"
 
 #include <chrono>
+#include <utility>
 
 namespace db {
 
-ReadWorker::ReadWorker() : thread_([this] { run(); }) {}
+ReadWorker::ReadWorker() : thread_([this] { loop(); }) {}
 
 ReadWorker::~ReadWorker() {
     {
         std::unique_lock lock(mutex_);
-        toCaller_.wait(lock, [this] { return read_ == nullptr; });
+        toCaller_.wait(lock, [this] { return queue_.empty(); });
         stop_ = true;
     }
     toWorker_.notify_one();
     thread_.join();
 }
 
-void ReadWorker::start(const std::function<void()>& read) {
+void ReadWorker::start(Read& ticket, const std::function<void()>& read) {
     {
         const std::lock_guard lock(mutex_);
-        read_ = &read;
-        done_ = false;
-        error_ = nullptr;
+        ticket.read_ = &read;
+        ticket.done_ = false;
+        ticket.error_ = nullptr;
+        queue_.push_back(&ticket);
     }
-    busy_ = true;
     toWorker_.notify_one();
 }
 
-bool ReadWorker::waitFor(int ms) {
+bool ReadWorker::waitFor(Read& ticket, int ms) {
     std::unique_lock lock(mutex_);
-    return toCaller_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; });
+    return toCaller_.wait_for(lock, std::chrono::milliseconds(ms), [&ticket] { return ticket.done_; });
 }
 
-void ReadWorker::finish() {
+void ReadWorker::finish(Read& ticket) {
+    if (ticket.error_) std::rethrow_exception(std::exchange(ticket.error_, nullptr));
+}
+
+void ReadWorker::run(const std::function<void()>& read, const std::function<void()>& waiting) {
+    Read ticket;
+    start(ticket, read);
     std::exception_ptr error;
-    {
-        const std::lock_guard lock(mutex_);
-        done_ = false;
-        error = std::exchange(error_, nullptr);
+    while (!waitFor(ticket, 20)) {
+        try {
+            waiting();
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
     }
-    busy_ = false;
     if (error) std::rethrow_exception(error);
+    finish(ticket);
 }
 
-void ReadWorker::run() {
+void ReadWorker::loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        toWorker_.wait(lock, [this] { return stop_ || (read_ && !done_); });
+        toWorker_.wait(lock, [this] { return stop_ || !queue_.empty(); });
         if (stop_) return;
-        const std::function<void()>* read = read_;
+        Read* ticket = queue_.front();
         lock.unlock();
         std::exception_ptr error;
         try {
-            (*read)();
+            (*ticket->read_)();
         } catch (...) {
             error = std::current_exception();
         }
         lock.lock();
-        error_ = error;
-        done_ = true;
-        read_ = nullptr;
+        ticket->error_ = error;
+        ticket->done_ = true;
+        ticket->read_ = nullptr;
+        queue_.pop_front();
         toCaller_.notify_all();
     }
 }
