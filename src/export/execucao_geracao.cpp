@@ -8,6 +8,7 @@
 #include "data/suite_settings.h"
 #include "export/parametros_kavro.h"
 #include "platform/db/db_error.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/zip/zip_folder.h"
 
@@ -16,6 +17,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -86,6 +90,13 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         janela_.habilitaConfirmar(true);
         janela_.habilitaZipar(true);
     };
+    // A file or folder the run cannot write or take ends it, telling which and why.
+    auto falhou = [&](const QString& mensagem) {
+        liberaJanela();
+        janela_.limpaRotulosProgresso();
+        erro(mensagem + CR + CR + QStringLiteral("Geração interrompida!"));
+        return Resultado::Falhou;
+    };
     // The output folder is let go whichever way the run ends, after the file in hand was closed.
     const auto soltaPasta = qScopeGuard([this] { posse_.reset(); });
     LeituraSemTravar leitura(kit_, dm_.Conexao);
@@ -102,10 +113,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         kit_.AbandonaArquivo();
         return encerraCancelada();
     } catch (const ErroGravacaoArquivo& e) {
-        liberaJanela();
-        janela_.limpaRotulosProgresso();
-        erro(e.mensagem() + CR + CR + QStringLiteral("Geração interrompida!"));
-        return Resultado::Falhou;
+        return falhou(e.mensagem());
+    } catch (const ErroArquivoPasta& e) {
+        return falhou(e.mensagem());
     } catch (const db::DbError& e) {
         liberaJanela();
         // A server gone in the middle of a read may answer with a statement's own error ("Cursor
@@ -383,15 +393,27 @@ QStringList ExecucaoGeracao::ArquivosAZipar() const {
     // Word's and editors' work files, the system's folder files.
     const QRegularExpression trabalho(QStringLiteral("^~|~$|\\.(tmp|bak|lock)$|^(thumbs\\.db|desktop\\.ini)$"),
                                       QRegularExpression::CaseInsensitiveOption);
-    const QDir pasta(kit_.PastaArquivos);
-    QStringList outros = pasta.entryList(QDir::Files | QDir::System, QDir::Name);
-    for (const QString& nome : std::as_const(outros)) {
-        if (nome.startsWith(u'.') || nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
-            arquivoTribunal.match(nome).hasMatch() || trabalho.match(nome).hasMatch())
-            continue;
-        const QString caminho = pasta.filePath(nome);
-        if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath()))) arquivos << caminho;
-    }
+    // The folder's files by name, then its sub-folders', each walked the same way. A link is never
+    // descended: it is listed as it stands, and the packing names and refuses it.
+    std::function<void(const QString&)> percorre = [&](const QString& caminhoPasta) {
+        const QDir pasta(caminhoPasta);
+        const QFileInfoList itens = pasta.entryInfoList(
+            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
+        for (const QFileInfo& item : itens) {
+            const QString nome = item.fileName();
+            const QString caminho = pasta.filePath(nome);
+            if (nome.startsWith(u'.')) continue;
+            if (item.isDir() && !item.isSymLink()) {
+                percorre(caminho);
+                continue;
+            }
+            if (nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) || arquivoTribunal.match(nome).hasMatch() ||
+                trabalho.match(nome).hasMatch())
+                continue;
+            if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath()))) arquivos << caminho;
+        }
+    };
+    percorre(kit_.PastaArquivos);
     return arquivos;
 }
 
@@ -410,7 +432,8 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
         gravados.insert(QDir::cleanPath(QFileInfo(it.key()).absoluteFilePath()),
                         {it.value().tamanho, it.value().crc32});
     try {
-        zipper::zipFiles(kit_.PastaArquivos, ArquivosAZipar(), arquivo, gravados);
+        // The run that holds the folder owns its packing.
+        zipper::zipFiles(kit_.PastaArquivos, ArquivosAZipar(), arquivo, gravados, posse_ && posse_->tomada());
         return true;
     } catch (const zipper::ZipError& e) {
         // A folder that refuses the archive says why, as the writers' files do.
@@ -419,6 +442,29 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
                        : QStringLiteral("Não foi possível gravar na pasta %1: %2.")
                              .arg(e.path(), ErroGravacaoArquivo::Motivo(e.systemError(), e.message()));
         return false;
+    }
+}
+
+void ExecucaoGeracao::criaPastaArquivos() {
+    const QString pasta = QDir::cleanPath(kit_.PastaArquivos);
+    QDir().mkpath(pasta);
+    const int erro = compartilhada::confirmaPasta(pasta);
+    if (erro == ELOOP)
+        throw ErroArquivoPasta(QStringLiteral("A pasta \"%1\" é um link simbólico (atalho), não uma pasta: "
+                                              "nada é gravado através de um link. Apague o link ou escolha "
+                                              "outra pasta e gere os arquivos novamente.")
+                                   .arg(pasta));
+    if (erro == ENOTDIR)
+        throw ErroArquivoPasta(QStringLiteral("\"%1\" não é uma pasta, e é nela que os arquivos seriam gerados. "
+                                              "Apague-o ou escolha outra pasta e gere os arquivos novamente.")
+                                   .arg(pasta));
+}
+
+void ExecucaoGeracao::removeSobras() {
+    try {
+        zipper::removeLeftovers(kit_.PastaArquivos, true);
+    } catch (const zipper::ZipError& e) {
+        throw ErroArquivoPasta(e.message());
     }
 }
 
@@ -502,9 +548,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     if (o.tipo == 0) {
         kit_.PastaArquivos = ComSeparador(o.pasta) + QStringLiteral("PPA_LDO_LOA/");
         kit_.TipoArquivo = QStringLiteral("PPA_LDO_LOA");
-        QDir().mkpath(kit_.PastaArquivos);
+        criaPastaArquivos();
         if (!tomaPasta()) return Resultado::Parado;
-        zipper::removeLeftovers(kit_.PastaArquivos);
+        removeSobras();
         executaEscritores(escritoresAnuais, contexto);
         if (kit_.GeracaoCancelada) return encerraCancelada();
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
@@ -518,11 +564,11 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
                 return Resultado::Parado;
             }
         }
-        QDir().mkpath(kit_.PastaArquivos);
+        criaPastaArquivos();
         // Nothing of the folder is written or removed before the run holds it.
         if (!tomaPasta()) return Resultado::Parado;
         // What a packing cut short by the end of the program left behind.
-        zipper::removeLeftovers(kit_.PastaArquivos);
+        removeSobras();
         bool rateiosEmOrdem = false;
         {
             RepousoAuxiliares repouso(dm_);
@@ -612,12 +658,13 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     if (o.zipar) {
         // The text files go only when this run's archive was written.
         if (zipado) {
-            for (const QString& f : kit_.NomesArquivos) QFile::remove(f);
+            // Regular files only: a link found in a file's place is left as it is.
+            for (const QString& f : kit_.NomesArquivos) compartilhada::remove(f);
             if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
                 QDir pasta(kit_.PastaArquivos);
                 for (const QString& doc :
                      pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
-                    pasta.remove(doc);
+                    compartilhada::remove(pasta.filePath(doc));
             }
         } else {
             mensagem(QStringLiteral("Não foi possível zipar os arquivos!!") + CR +

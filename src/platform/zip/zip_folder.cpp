@@ -40,8 +40,9 @@ constexpr int kLockAntigoMs = 10 * 60 * 1000;
 // it is not one: a link is never followed nor removed.
 QString notOwnFileMessage(const QString& path, int error) {
     return error == ELOOP
-               ? QStringLiteral("%1 é um link simbólico (atalho) no lugar de um arquivo da compactação: nada "
-                                "foi gravado, lido ou apagado através dele. Apague o link e compacte novamente")
+               ? QStringLiteral(
+                     "%1 é um link simbólico (atalho) no lugar de um arquivo da compactação: nada "
+                     "foi gravado, lido ou apagado através dele. Apague o link e compacte novamente")
                      .arg(path)
                : QStringLiteral("%1 não é um arquivo comum (%2): o arquivo compactado não foi gravado")
                      .arg(path, compartilhada::motivo(error));
@@ -58,8 +59,9 @@ bool removeOwnFile(const QString& path) {
 int removeLeftoversLocked(const QString& folder) {
     int removed = 0;
     QDir dir(folder);
-    const QStringList names = dir.entryList({QLatin1String(kPrefixoTemporario) + u'*'},
-                                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        dir.entryList({QLatin1String(kPrefixoTemporario) + u'*'},
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
         if (compartilhada::achado(dir.filePath(name)) != compartilhada::Achado::Pasta &&
             removeOwnFile(dir.filePath(name)))
@@ -234,7 +236,8 @@ QStringList zipFiles(const QString& folder, const QStringList& files, const QStr
     }
     const QString temp =
         archiveFolder + u'/' + QLatin1String(kPrefixoTemporario) + QFileInfo(archive).fileName();
-    removeOwnFile(temp);
+    // A folder of that name makes the archive fail below, naming it.
+    if (compartilhada::achado(temp) != compartilhada::Achado::Pasta) removeOwnFile(temp);
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!z) {

@@ -1,5 +1,5 @@
-#include "pasta_imutavel.h"
 #include "platform/zip/zip_folder.h"
+#include "pasta_imutavel.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -218,8 +218,10 @@ TEST(ZipFiles, LinksInPlaceOfThePackingsOwnFilesAreRefused) {
         const char* mensagem;
     } casos[] = {
         {".ordax-zip.lock", " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
-        {".ordax-zip-BALANCETE_03.ZIP", " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
-        {".ordax-zip-BALANCETE_11.ZIP.Xa91Qz", " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
+        {".ordax-zip-BALANCETE_03.ZIP",
+         " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
+        {".ordax-zip-BALANCETE_11.ZIP.Xa91Qz",
+         " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
         {"BALANCETE_03.ZIP", " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
         {"", " é um link simbólico (atalho), não uma pasta: nada foi compactado através dele"},
     };
@@ -239,8 +241,10 @@ TEST(ZipFiles, LinksInPlaceOfThePackingsOwnFilesAreRefused) {
         } else {
             ASSERT_TRUE(QFile::link(fora + "/vitima.txt", link));
         }
-        const QString falha = falhaDe([&] { zipper::zipFiles(folder, {"IDE.TXT"}, folder + "/BALANCETE_03.ZIP"); });
-        EXPECT_TRUE(falha.startsWith((*c.nome ? link : "A pasta " + link) + c.mensagem)) << falha.toStdString();
+        const QString falha =
+            falhaDe([&] { zipper::zipFiles(folder, {"IDE.TXT"}, folder + "/BALANCETE_03.ZIP"); });
+        EXPECT_TRUE(falha.startsWith((*c.nome ? link : "A pasta " + link) + c.mensagem))
+            << falha.toStdString();
         EXPECT_EQ(bytes(fora + "/vitima.txt"), "do outro usuário");
         EXPECT_EQ(QDir(fora).entryList(QDir::Files | QDir::Hidden), (QStringList{"IDE.TXT", "vitima.txt"}));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -262,7 +266,8 @@ TEST(ZipFiles, TheFolderProbeNeverWritesThroughALink) {
     ASSERT_TRUE(QFile::link(dir.filePath("vitima.txt"), sonda));
     ASSERT_TRUE(Imutavel(folder, true)) << "sem suporte ao atributo imutável";
     const auto libera = qScopeGuard([&] { Imutavel(folder, false); });
-    const QString falha = falhaDe([&] { zipper::zipFiles(folder, {"IDE.TXT"}, folder + "/BALANCETE_03.ZIP"); });
+    const QString falha =
+        falhaDe([&] { zipper::zipFiles(folder, {"IDE.TXT"}, folder + "/BALANCETE_03.ZIP"); });
     EXPECT_TRUE(falha.startsWith(sonda + " é um link simbólico (atalho)")) << falha.toStdString();
     EXPECT_EQ(bytes(dir.filePath("vitima.txt")), "do outro usuário");
 }
@@ -284,5 +289,6 @@ TEST(ZipFiles, ALockOfAnotherWorkstationIsNotWaitedForAndTheFoldersHolderTakesIt
     EXPECT_EQ(zipper::removeLeftovers(folder, true), 1);
     put(folder + "/.ordax-zip.lock", "4242\nordax\nestacao-que-caiu\n");
     EXPECT_EQ(zipper::zipFiles(folder, {"IDE.TXT"}, archive, {}, true), QStringList{"IDE.TXT"});
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"BALANCETE_03.ZIP", "IDE.TXT"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"BALANCETE_03.ZIP", "IDE.TXT"}));
 }
