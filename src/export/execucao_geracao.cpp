@@ -397,8 +397,9 @@ QStringList ExecucaoGeracao::ArquivosAZipar() const {
     // descended: it is listed as it stands, and the packing names and refuses it.
     std::function<void(const QString&)> percorre = [&](const QString& caminhoPasta) {
         const QDir pasta(caminhoPasta);
-        const QFileInfoList itens = pasta.entryInfoList(
-            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
+        const QFileInfoList itens =
+            pasta.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name | QDir::DirsLast);
         for (const QFileInfo& item : itens) {
             const QString nome = item.fileName();
             const QString caminho = pasta.filePath(nome);
@@ -407,10 +408,11 @@ QStringList ExecucaoGeracao::ArquivosAZipar() const {
                 percorre(caminho);
                 continue;
             }
-            if (nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) || arquivoTribunal.match(nome).hasMatch() ||
-                trabalho.match(nome).hasMatch())
+            if (nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
+                arquivoTribunal.match(nome).hasMatch() || trabalho.match(nome).hasMatch())
                 continue;
-            if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath()))) arquivos << caminho;
+            if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath())))
+                arquivos << caminho;
         }
     };
     percorre(kit_.PastaArquivos);
@@ -455,9 +457,10 @@ void ExecucaoGeracao::criaPastaArquivos() {
                                               "outra pasta e gere os arquivos novamente.")
                                    .arg(pasta));
     if (erro == ENOTDIR)
-        throw ErroArquivoPasta(QStringLiteral("\"%1\" não é uma pasta, e é nela que os arquivos seriam gerados. "
-                                              "Apague-o ou escolha outra pasta e gere os arquivos novamente.")
-                                   .arg(pasta));
+        throw ErroArquivoPasta(
+            QStringLiteral("\"%1\" não é uma pasta, e é nela que os arquivos seriam gerados. "
+                           "Apague-o ou escolha outra pasta e gere os arquivos novamente.")
+                .arg(pasta));
 }
 
 void ExecucaoGeracao::removeSobras() {

@@ -210,9 +210,10 @@ int RegistrosCruzados::Carrega_Erros_Saldos() {
         return 0;
     }
     if (erro == EFBIG)
-        arquivoInvalido(arquivo, QStringLiteral("tem mais de %1 MB, mais do que um registro de saldos por fonte "
-                                                "de recurso pode ter")
-                                     .arg(kTamanhoMaximoFR / (1024 * 1024)));
+        arquivoInvalido(arquivo,
+                        QStringLiteral("tem mais de %1 MB, mais do que um registro de saldos por fonte "
+                                       "de recurso pode ter")
+                            .arg(kTamanhoMaximoFR / (1024 * 1024)));
     if (erro != 0) {
         const QString motivo = compartilhada::motivo(erro);
         arquivoInvalido(arquivo, motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : motivo);

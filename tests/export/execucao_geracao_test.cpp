@@ -3,8 +3,8 @@
 #include "data/error_handler.h"
 #include "export/parametros_kavro.h"
 #include "export/posse_pasta.h"
-#include "pasta_imutavel.h"
 #include "firebird_server.h"
+#include "pasta_imutavel.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "platform/zip/zip_folder.h"
@@ -918,15 +918,16 @@ TEST_F(RunTest, ALinkInPlaceOfTheSetsFolderIsRefusedBeforeAnythingIsWritten) {
             EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
             ASSERT_FALSE(dialogs_.shown().empty());
             EXPECT_EQ(dialogs_.last().caption, "ERRO");
-            EXPECT_EQ(dialogs_.last().text.toStdString(),
-                      ((link ? "A pasta \"" + pastaSet +
-                                   "\" é um link simbólico (atalho), não uma pasta: nada é gravado através de um "
-                                   "link. Apague o link ou escolha outra pasta e gere os arquivos novamente."
-                             : "\"" + pastaSet +
-                                   "\" não é uma pasta, e é nela que os arquivos seriam gerados. Apague-o ou "
-                                   "escolha outra pasta e gere os arquivos novamente.") +
-                       "\r\rGeração interrompida!")
-                          .toStdString());
+            EXPECT_EQ(
+                dialogs_.last().text.toStdString(),
+                ((link ? "A pasta \"" + pastaSet +
+                             "\" é um link simbólico (atalho), não uma pasta: nada é gravado através de um "
+                             "link. Apague o link ou escolha outra pasta e gere os arquivos novamente."
+                       : "\"" + pastaSet +
+                             "\" não é uma pasta, e é nela que os arquivos seriam gerados. Apague-o ou "
+                             "escolha outra pasta e gere os arquivos novamente.") +
+                 "\r\rGeração interrompida!")
+                    .toStdString());
             EXPECT_EQ(QDir(fora.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       (QStringList{"IDE.TXT", "oficio.doc"}));
             EXPECT_EQ(lido(fora.filePath("IDE.TXT")), "do outro usuário");
@@ -958,8 +959,8 @@ TEST_F(RunTest, ALinkInPlaceOfTheBalanceRegisterIsNeverWrittenThrough) {
                     escritorSimples(c, "REC", false);
                     if (durante) ASSERT_TRUE(QFile::remove(registro) && QFile::link(vitima, registro));
                     for (int i = 0; i < 2; ++i)
-                        c.registros.Soma_Fonte_Recurso("", "", "001", "1234", "12345", "7", "1", "100000", "SAI",
-                                                       "OPS", db::Decimal(10000, 2));
+                        c.registros.Soma_Fonte_Recurso("", "", "001", "1234", "12345", "7", "1", "100000",
+                                                       "SAI", "OPS", db::Decimal(10000, 2));
                 };
         dialogs_.clear();
         EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
@@ -1009,7 +1010,8 @@ TEST_F(RunTest, AnInvalidBalanceRegisterEndsTheRunNamingIt) {
         ASSERT_FALSE(dialogs_.shown().empty());
         EXPECT_EQ(dialogs_.last().caption, "ERRO");
         const QString texto = dialogs_.last().text;
-        EXPECT_TRUE(texto.startsWith("O arquivo \"" + registro + "\" é inválido: " + c.motivo)) << texto.toStdString();
+        EXPECT_TRUE(texto.startsWith("O arquivo \"" + registro + "\" é inválido: " + c.motivo))
+            << texto.toStdString();
         EXPECT_TRUE(texto.endsWith("\r\rGeração interrompida!")) << texto.toStdString();
         for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
         EXPECT_TRUE(janela_.confirmar);
@@ -1024,15 +1026,15 @@ TEST_F(RunTest, SubFoldersArePackedAndTheirLinksRefused) {
     QDir().mkpath(pasta() + "LEIS/SUB");
     QDir().mkpath(pasta() + ".oculta");
     const std::map<QString, QByteArray> sub = {
-        {"LEIS/LEI 12-2025.doc", "lei 12"},  {"LEIS/OPS1125.TXT", "10ORDEM DE NOVEMBRO\r\n"},
-        {"LEIS/~$I 12-2025.doc", "trava"},   {"LEIS/.oculto", "oculto"},
+        {"LEIS/LEI 12-2025.doc", "lei 12"},   {"LEIS/OPS1125.TXT", "10ORDEM DE NOVEMBRO\r\n"},
+        {"LEIS/~$I 12-2025.doc", "trava"},    {"LEIS/.oculto", "oculto"},
         {"LEIS/SUB/anexo.pdf", "%PDF anexo"}, {".oculta/x.doc", "oculto"},
     };
     coloca(sub);
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
-    EXPECT_EQ(entradasConferidas(sub), (QStringList{"IDE.TXT", "REC0325.TXT", "anotacoes.txt", "LEIS/LEI 12-2025.doc",
-                                  "LEIS/SUB/anexo.pdf"}));
+    EXPECT_EQ(entradasConferidas(sub), (QStringList{"IDE.TXT", "REC0325.TXT", "anotacoes.txt",
+                                                    "LEIS/LEI 12-2025.doc", "LEIS/SUB/anexo.pdf"}));
     for (const auto& [nome, bytes] : sub) EXPECT_EQ(lido(pasta() + nome), bytes) << nome.toStdString();
 
     // A link to a folder outside is not descended: it is named and nothing is packed.
@@ -1046,11 +1048,12 @@ TEST_F(RunTest, SubFoldersArePackedAndTheirLinksRefused) {
     dialogs_.clear();
     EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
-    EXPECT_EQ(dialogs_.last().text.toStdString(),
-              ("Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\r" + pasta() +
-               "LEIS/SUB/atalho é um link simbólico (atalho), não um arquivo, e não foi compactado: ponha na "
-               "pasta o próprio arquivo no lugar do link")
-                  .toStdString());
+    EXPECT_EQ(
+        dialogs_.last().text.toStdString(),
+        ("Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\r" + pasta() +
+         "LEIS/SUB/atalho é um link simbólico (atalho), não um arquivo, e não foi compactado: ponha na "
+         "pasta o próprio arquivo no lugar do link")
+            .toStdString());
     EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), antes);
     EXPECT_EQ(lido(fora.filePath("senhas.txt")), "o que o link aponta");
 }

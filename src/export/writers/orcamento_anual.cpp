@@ -12,8 +12,8 @@
 #include "export/writers/escrita.h"
 #include "export/writers/receita.h"
 #include "platform/dataset/client_dataset.h"
-#include "platform/system/pasta_compartilhada.h"
 #include "platform/db/decimal.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QFile>

@@ -73,8 +73,8 @@ TEST(PastaCompartilhada, OnlyRegularFilesAreWrittenRemovedOrRead) {
         if (fd >= 0) ::close(fd);
 
         EXPECT_EQ(conteudo(fora), "do outro usuário");
-        const QStringList restantes = QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                            QDir::NoDotAndDotDot);
+        const QStringList restantes =
+            QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         EXPECT_EQ(restantes, QStringList{"FONTES_RECURSOS.XML"});
     }
 }
