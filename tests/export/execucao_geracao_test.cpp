@@ -938,6 +938,34 @@ TEST_F(RunTest, ALinkInPlaceOfTheSetsFolderIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// A link planted as the packing's lock or as one of its temporary files: the run names it, and what
+// it points to is neither emptied nor removed.
+TEST_F(RunTest, ALinkInPlaceOfThePackingsFilesEndsTheRunNamingIt) {
+    QTemporaryDir fora;
+    const QString vitima = fora.filePath("vitima.txt");
+    for (const char* nome : {".ordax-zip.lock", ".ordax-zip-BALANCETE_03.ZIP"}) {
+        SCOPED_TRACE(nome);
+        QFile v(vitima);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("do outro usuário");
+        v.close();
+        QDir().mkpath(pasta());
+        ASSERT_TRUE(QFile::link(vitima, pasta() + nome));
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_EQ(dialogs_.last().text.toStdString(),
+                  (pasta() + nome +
+                   " é um link simbólico (atalho) no lugar de um arquivo da compactação: nada foi gravado, lido ou "
+                   "apagado através dele. Apague o link e gere os arquivos novamente\r\rGeração interrompida!")
+                      .toStdString());
+        EXPECT_EQ(lido(vitima), "do outro usuário");
+        EXPECT_TRUE(QFileInfo(pasta() + nome).isSymLink());
+        EXPECT_TRUE(janela_.rows.empty());
+        QFile::remove(pasta() + nome);
+    }
+}
+
 // FONTES_RECURSOS.XML of the chosen folder as a link to someone else's file, there before the run
 // or planted while it writes: the register is never saved through it, and the run ends naming it.
 TEST_F(RunTest, ALinkInPlaceOfTheBalanceRegisterIsNeverWrittenThrough) {

@@ -42,7 +42,7 @@ QString notOwnFileMessage(const QString& path, int error) {
     return error == ELOOP
                ? QStringLiteral(
                      "%1 é um link simbólico (atalho) no lugar de um arquivo da compactação: nada "
-                     "foi gravado, lido ou apagado através dele. Apague o link e compacte novamente")
+                     "foi gravado, lido ou apagado através dele. Apague o link e gere os arquivos novamente")
                      .arg(path)
                : QStringLiteral("%1 não é um arquivo comum (%2): o arquivo compactado não foi gravado")
                      .arg(path, compartilhada::motivo(error));
