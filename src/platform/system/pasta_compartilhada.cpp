@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -142,9 +143,13 @@ QByteArray le(const QString& arquivo, qint64 limite, int& erro) {
         erro = EFBIG;
     } else {
         // Up to one byte past the limit: a file that grew since fstat is still told as too large.
-        dados.resize(qsizetype(limite) + 1);
+        dados.resize(qsizetype(std::min<qint64>(st.st_size, limite) + 1));
         qint64 lidos = 0;
-        while (lidos < dados.size()) {
+        for (;;) {
+            if (lidos == dados.size()) {
+                if (lidos > limite) break;
+                dados.resize(qsizetype(std::min<qint64>(lidos * 2, limite + 1)));
+            }
             const ssize_t n = ::read(fd, dados.data() + lidos, size_t(dados.size() - lidos));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
