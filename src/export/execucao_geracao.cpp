@@ -8,6 +8,7 @@
 #include "data/suite_settings.h"
 #include "export/parametros_kavro.h"
 #include "platform/db/db_error.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/zip/zip_folder.h"
 
@@ -21,6 +22,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -113,6 +117,16 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         janela_.habilitaConfirmar(true);
         janela_.habilitaZipar(true);
     };
+    // A file or folder the run cannot write or take ends it, telling which and why; the folders
+    // held are let go before the message.
+    auto falhou = [&](const QString& mensagem) {
+        liberaJanela();
+        posse_.reset();
+        posseDados_.reset();
+        janela_.limpaRotulosProgresso();
+        erro(mensagem + CR + CR + QStringLiteral("Geração interrompida!"));
+        return Resultado::Falhou;
+    };
     // The folders held are let go whichever way the run ends, after the file in hand was closed;
     // a set's folder that the run made and left empty goes with its hold.
     const auto soltaPasta = qScopeGuard([this] {
@@ -134,12 +148,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         kit_.AbandonaArquivo();
         return encerraCancelada();
     } catch (const ErroGravacaoArquivo& e) {
-        liberaJanela();
-        posse_.reset();
-        posseDados_.reset();
-        janela_.limpaRotulosProgresso();
-        erro(e.mensagem() + CR + CR + QStringLiteral("Geração interrompida!"));
-        return Resultado::Falhou;
+        return falhou(e.mensagem());
+    } catch (const ErroArquivoPasta& e) {
+        return falhou(e.mensagem());
     } catch (const db::DbError& e) {
         liberaJanela();
         // A server gone in the middle of a read may answer with a statement's own error ("Cursor
@@ -421,15 +432,29 @@ QStringList ExecucaoGeracao::ArquivosAZipar() const {
     // Word's and editors' work files, the system's folder files.
     const QRegularExpression trabalho(QStringLiteral("^~|~$|\\.(tmp|bak|lock)$|^(thumbs\\.db|desktop\\.ini)$"),
                                       QRegularExpression::CaseInsensitiveOption);
-    const QDir pasta(kit_.PastaArquivos);
-    QStringList outros = pasta.entryList(QDir::Files | QDir::System, QDir::Name);
-    for (const QString& nome : std::as_const(outros)) {
-        if (nome.startsWith(u'.') || nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
-            arquivoTribunal.match(nome).hasMatch() || trabalho.match(nome).hasMatch())
-            continue;
-        const QString caminho = pasta.filePath(nome);
-        if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath()))) arquivos << caminho;
-    }
+    // The folder's files by name, then its sub-folders', each walked the same way. A link is never
+    // descended: it is listed as it stands, and the packing names and refuses it.
+    std::function<void(const QString&)> percorre = [&](const QString& caminhoPasta) {
+        const QDir pasta(caminhoPasta);
+        const QFileInfoList itens =
+            pasta.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDir::Name | QDir::DirsLast);
+        for (const QFileInfo& item : itens) {
+            const QString nome = item.fileName();
+            const QString caminho = pasta.filePath(nome);
+            if (nome.startsWith(u'.')) continue;
+            if (item.isDir() && !item.isSymLink()) {
+                percorre(caminho);
+                continue;
+            }
+            if (nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
+                arquivoTribunal.match(nome).hasMatch() || trabalho.match(nome).hasMatch())
+                continue;
+            if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath())))
+                arquivos << caminho;
+        }
+    };
+    percorre(kit_.PastaArquivos);
     return arquivos;
 }
 
@@ -450,7 +475,8 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
         gravados.insert(QDir::cleanPath(QFileInfo(it.key()).absoluteFilePath()),
                         {it.value().tamanho, it.value().crc32});
     try {
-        zipper::zipFiles(kit_.PastaArquivos, ArquivosAZipar(), arquivo, gravados);
+        // The run that holds the folder owns its packing.
+        zipper::zipFiles(kit_.PastaArquivos, ArquivosAZipar(), arquivo, gravados, posse_ && posse_->tomada());
         return true;
     } catch (const zipper::ZipError& e) {
         // A folder that refuses the archive says why, as the writers' files do.
@@ -462,6 +488,32 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
         for (auto it = kit_.ArquivosGravados.cbegin(); it != kit_.ArquivosGravados.cend() && !regerar_; ++it)
             regerar_ = alterado(it.key(), it.value());
         return false;
+    }
+}
+
+bool ExecucaoGeracao::criaPastaArquivos(const QString& caminho) {
+    const QString pasta = QDir::cleanPath(caminho);
+    // A folder that cannot be made is told by the hold that cannot be written in it.
+    const bool criada = !QFileInfo::exists(pasta) && !QFileInfo(pasta).isSymLink() && QDir().mkpath(pasta);
+    const int erro = compartilhada::confirmaPasta(pasta);
+    if (erro == ELOOP)
+        throw ErroArquivoPasta(QStringLiteral("A pasta \"%1\" é um link simbólico (atalho), não uma pasta: "
+                                              "nada é gravado através de um link. Apague o link ou escolha "
+                                              "outra pasta e gere os arquivos novamente.")
+                                   .arg(pasta));
+    if (erro == ENOTDIR)
+        throw ErroArquivoPasta(
+            QStringLiteral("\"%1\" não é uma pasta, e é nela que os arquivos seriam gerados. "
+                           "Apague-o ou escolha outra pasta e gere os arquivos novamente.")
+                .arg(pasta));
+    return criada;
+}
+
+void ExecucaoGeracao::removeSobras() {
+    try {
+        zipper::removeLeftovers(kit_.PastaArquivos, true);
+    } catch (const zipper::ZipError& e) {
+        throw ErroArquivoPasta(e.message());
     }
 }
 
@@ -489,8 +541,7 @@ bool ExecucaoGeracao::tomaPasta(std::unique_ptr<PossePasta>& posse, const QStrin
 
 bool ExecucaoGeracao::tomaPastas(const OpcoesGeracao& o) {
     const QString pasta = pastaConjunto(o);
-    // A folder that cannot be made is told by the hold that cannot be written in it.
-    if (!QFileInfo(pasta).isDir() && QDir().mkpath(pasta)) pastaCriada_ = pasta;
+    if (criaPastaArquivos(pasta)) pastaCriada_ = pasta;
     if (!tomaPasta(posse_, pasta)) return false;
     if (o.tipo != 0) return true;
     const QString dados = pastaDados();
@@ -569,7 +620,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     if (o.tipo == 0) {
         kit_.PastaArquivos = pastaConjunto(o);
         kit_.TipoArquivo = QStringLiteral("PPA_LDO_LOA");
-        zipper::removeLeftovers(kit_.PastaArquivos);
+        removeSobras();
         executaEscritores(escritoresAnuais, contexto);
         if (kit_.GeracaoCancelada) return encerraCancelada();
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
@@ -584,7 +635,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
             }
         }
         // What a packing cut short by the end of the program left behind.
-        zipper::removeLeftovers(kit_.PastaArquivos);
+        removeSobras();
         bool rateiosEmOrdem = false;
         {
             RepousoAuxiliares repouso(dm_);
@@ -638,7 +689,7 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     try {
         LOG_GERACAO_ORDAX(kit_.AnoExercicio, kit_.MesReferencia, kit_.EmpresaGeracao);
     } catch (...) {
-        if (zipado) QFile::remove(kit_.PastaArquivos + kit_.TipoArquivo + QStringLiteral(".ZIP"));
+        if (zipado) compartilhada::remove(kit_.PastaArquivos + kit_.TipoArquivo + QStringLiteral(".ZIP"));
         throw;
     }
     auto sucesso = [&] {
@@ -658,12 +709,13 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     // The text files go only when this run's archive was written, while the run holds the folder;
     // the folder is let go before the outcome is shown: no one is told to wait for a run that ended.
     if (o.zipar && zipado) {
-        for (const QString& f : kit_.NomesArquivos) QFile::remove(f);
+        // Regular files only: a link found in a file's place is left as it is.
+        for (const QString& f : kit_.NomesArquivos) compartilhada::remove(f);
         if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
             QDir pasta(kit_.PastaArquivos);
             for (const QString& doc :
                  pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
-                pasta.remove(doc);
+                compartilhada::remove(pasta.filePath(doc));
         }
     }
     posse_.reset();

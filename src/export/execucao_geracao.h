@@ -44,7 +44,8 @@ class ExecucaoGeracao {
     std::vector<Escritor> escritoresAnuais = EscritoresAnuais();
     std::vector<Escritor> escritoresMensais = EscritoresMensais();
 
-    // The whole run. A file that cannot be written ends it with a message naming the file; any
+    // The whole run. A file that cannot be written, or a file or folder of the output folder that
+    // it cannot take as it stands (ErroArquivoPasta), ends it with a message naming it; any
     // other exception from a writer or a query closes the open file, enables "Confirmar" again
     // and is raised to the caller (the global error handler). A run cancelled while it writes
     // (GeracaoCancelada) finishes the file in hand, creates no further file, packs nothing and
@@ -58,9 +59,10 @@ class ExecucaoGeracao {
     // generated again rather than packed by hand (regerar()).
     bool Zipar(const QString& Nome);
     // What the archive packs: this run's text files in their order, the law documents its writers
-    // found, then the folder's other files by name, leaving out the court files of other periods
-    // (a set's file code with or without a period, not written by this run), hidden and work files
-    // and the archives.
+    // found, then the folder's other files by name and those of its sub-folders (recursively),
+    // leaving out the court files of other periods (a set's file code with or without a period,
+    // not written by this run), hidden and work files and the archives. Links are listed (the
+    // packing refuses them by name) and never descended.
     QStringList ArquivosAZipar() const;
     const QString& erroZip() const { return erroZip_; }
     bool regerar() const { return regerar_; }
@@ -86,6 +88,12 @@ class ExecucaoGeracao {
     bool tomaPasta(std::unique_ptr<PossePasta>& posse, const QString& pasta);
     // Holds the set's folder (made when missing) and, for the annual set, the data folder.
     bool tomaPastas(const OpcoesGeracao& opcoes);
+    // Creates the set's folder `pasta` when missing; a link or anything but a folder in its place
+    // raises ErroArquivoPasta naming it, before anything is written there. True when it made it.
+    static bool criaPastaArquivos(const QString& pasta);
+    // Removes what a packing cut short left in PastaArquivos (the run holds it); a link in the
+    // place of one of those files raises ErroArquivoPasta naming it.
+    void removeSobras();
     void salvaLog();
     bool existeLinha(const QString& sql);
     QString arquivoPrograma(const QString& nome) const;

@@ -4,6 +4,7 @@
 #include "common/sql_filters.h"
 #include "export/field_format.h"
 #include "platform/db/win1252.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,6 +13,9 @@
 #include <cerrno>
 #include <exception>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <stdexcept>
@@ -21,8 +25,8 @@ namespace {
 const QString kResolverValorCampo = QStringLiteral("Verifique o valor no cadastro de origem do registro.");
 
 // `erro` is errno as the failed call left it.
-[[noreturn]] void falhaArquivo(const QFile& f, int erro) {
-    throw ErroGravacaoArquivo(f.fileName(), ErroGravacaoArquivo::Motivo(f.fileName(), erro, f.errorString()));
+[[noreturn]] void falhaArquivo(const QString& caminho, const QFile& f, int erro) {
+    throw ErroGravacaoArquivo(caminho, ErroGravacaoArquivo::Motivo(caminho, erro, f.errorString()));
 }
 
 }  // namespace
@@ -38,6 +42,7 @@ QString ErroGravacaoArquivo::mensagem() const {
 }
 
 QString ErroGravacaoArquivo::Motivo(int erro, const QString& padrao) {
+    if (const QString proprio = compartilhada::motivo(erro); !proprio.isEmpty()) return proprio;
     switch (erro) {
         case ENOSPC:
             return QStringLiteral("não há espaço livre no disco");
@@ -54,8 +59,6 @@ QString ErroGravacaoArquivo::Motivo(int erro, const QString& padrao) {
             return QStringLiteral("a pasta não existe mais");
         case ENOTDIR:
             return QStringLiteral("o caminho da pasta não é uma pasta");
-        case EISDIR:
-            return QStringLiteral("existe uma pasta com o nome do arquivo");
         case EIO:
             return QStringLiteral("erro de leitura ou gravação no disco");
         default:
@@ -129,17 +132,26 @@ bool GeraOrdax::Criar_Arquivo() {
     view_.registroAtual(QStringLiteral("Iniciando Registro... "));
     view_.processaEventos();
 
-    auto f = std::make_unique<QFile>(caminhoArquivoAtual());
+    const QString caminho = caminhoArquivoAtual();
+    auto f = std::make_unique<QFile>(caminho);
     auto falha = [&](int erro) {
         view_.completaLinhaArquivo(linhaLista_, 0, QDate::currentDate(), QString(),
                                    QStringLiteral("GERAÇÃO INTERROMPIDA!"));
         view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
-        falhaArquivo(*f, erro);
+        falhaArquivo(caminho, *f, erro);
     };
+    // The folder may be written by others: the file is made anew, exclusively and without following
+    // a link; a link or anything but a file of an earlier run in its place is refused.
+    int fd = -1;
+    if (const int erro = compartilhada::cria(caminho, fd)) falha(erro);
     errno = 0;
-    if (f->exists() && !f->remove()) falha(errno);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) falha(errno);
+    if (!f->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        const int erro = errno;
+        ::close(fd);
+        falha(erro);
+    }
     arquivo_ = std::move(f);
+    caminhoAberto_ = caminho;
     gravado_ = {};
     pendente_.resize(0);
     pendente_.reserve(kBlocoGravacao + 4096);
@@ -158,7 +170,7 @@ void GeraOrdax::descarrega() {
     gravado_.tamanho += tamanho;
     pendente_.resize(0);
     desdeGravacao_.start();
-    if (gravados != tamanho) falhaArquivo(*arquivo_, erro);
+    if (gravados != tamanho) falhaArquivo(caminhoAberto_, *arquivo_, erro);
 }
 
 void GeraOrdax::Grava_Linha(const QString& Linha) {
@@ -238,9 +250,18 @@ QString GeraOrdax::Ret(const QString& Tipo, qint64 Valor, int Tamanho) {
 }
 
 int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
-    // Lines after the first: every line break but a final one, read in large blocks.
-    QFile f(NomeDoArquivo);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
+    // Lines after the first: every line break but a final one, read in large blocks. Only a
+    // regular file, never through a link nor waiting on a device or a pipe put in its place.
+    const int fd =
+        ::open(QFile::encodeName(NomeDoArquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return 0;
+    }
     qint64 quebras = 0;
     char ultimo = '\n';
     QByteArray bloco(1 << 20, Qt::Uninitialized);
@@ -263,7 +284,7 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
         Grava_Linha(QStringLiteral("99") + Ret(QStringLiteral("S"), QString(), Tambranco99) +
                     Ret(QStringLiteral("N"), QString::number(SequenciaLinha), 6));
     view_.processaEventos();
-    const QString caminho = arquivo_ ? arquivo_->fileName() : caminhoArquivoAtual();
+    const QString caminho = arquivo_ ? caminhoAberto_ : caminhoArquivoAtual();
     if (arquivo_) {
         descarrega();
         arquivo_->close();
@@ -292,7 +313,7 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
 
 void GeraOrdax::AbandonaArquivo() {
     if (!arquivo_) return;
-    const QString caminho = arquivo_->fileName();
+    const QString caminho = caminhoAberto_;
     try {
         descarrega();
     } catch (const std::exception&) {

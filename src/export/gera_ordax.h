@@ -40,6 +40,18 @@ class ErroGravacaoArquivo : public std::runtime_error {
     QString motivo_;
 };
 
+// A file of the output folder that the run cannot take as it stands (a link, not a regular file,
+// larger than its content can be, not what it should hold): names it and says why.
+class ErroArquivoPasta : public std::runtime_error {
+  public:
+    explicit ErroArquivoPasta(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem) {}
+    const QString& mensagem() const { return mensagem_; }
+
+  private:
+    QString mensagem_;
+};
+
 // Saves a dataset as a work file of the run (XML packet) by the dataset's own save; a file that
 // cannot be written raises ErroGravacaoArquivo naming it and saying why.
 void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo);
@@ -182,6 +194,7 @@ class GeraOrdax {
     ExportView& view_;
     ds::ClientDataset& cdsAux_;
     std::unique_ptr<QFile> arquivo_;
+    QString caminhoAberto_;  // the path arquivo_ was created at
     int linhaLista_ = -1;
     static constexpr qsizetype kBlocoGravacao = 64 * 1024;
     QByteArray pendente_;

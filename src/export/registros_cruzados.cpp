@@ -5,13 +5,17 @@
 #include "common/sql_filters.h"
 #include "export/codigos_tce.h"
 #include "export/gera_ordax.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/filter_expression.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 using codigos_tce::MesmoCodigo;
@@ -52,6 +56,22 @@ QString digitoDaClasse(const QString& tipoConta) {
 
 db::Decimal valorDe(ds::Field& f) {
     return f.isNull() ? db::Decimal() : f.asDecimal();
+}
+
+// The register holds one row per bank account, source of funds and side: a file larger than this
+// is not one.
+constexpr qint64 kTamanhoMaximoFR = 16 * 1024 * 1024;
+
+// FONTES_RECURSOS.XML lies in a folder that others may write: written as a new file renamed into
+// place, never through a link.
+void gravaNaPasta(ds::ClientDataset& dados, const QString& arquivo) {
+    const QByteArray bytes = dados.saveToBytes(ds::PacketFormat::Xml);
+    if (const int erro = compartilhada::grava(arquivo, bytes))
+        throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, QString()));
+}
+
+[[noreturn]] void arquivoInvalido(const QString& arquivo, const QString& motivo) {
+    throw ErroArquivoPasta(QStringLiteral("O arquivo \"%1\" é inválido: %2.").arg(arquivo, motivo));
 }
 
 QString formataValor(const db::Decimal& v) {
@@ -106,9 +126,10 @@ void RegistrosCruzados::defineFontesRecursos() {
 void RegistrosCruzados::Cria_Fontes_Recursos() {
     if (!MarcarTodos) return;
     const QString arquivo = ArquivoFontesRecursos();
-    if (QFile::exists(arquivo)) QFile::remove(arquivo);
+    if (const int erro = compartilhada::remove(arquivo))
+        throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, QString()));
     defineFontesRecursos();
-    GravaArquivoTrabalho(CdsFR, arquivo);
+    gravaNaPasta(CdsFR, arquivo);
     frPendente_ = false;
 }
 
@@ -172,7 +193,7 @@ void RegistrosCruzados::Soma_Fonte_Recurso(const QString& Orgao, const QString& 
 
 void RegistrosCruzados::SalvaFontesRecursos() {
     if (!frPendente_ || !CdsFR.active()) return;
-    GravaArquivoTrabalho(CdsFR, ArquivoFontesRecursos());
+    gravaNaPasta(CdsFR, ArquivoFontesRecursos());
     frPendente_ = false;
     frGravado_.start();
 }
@@ -180,15 +201,34 @@ void RegistrosCruzados::SalvaFontesRecursos() {
 int RegistrosCruzados::Carrega_Erros_Saldos() {
     SalvaFontesRecursos();
     const QString arquivo = ArquivoFontesRecursos();
-    if (!QFile::exists(arquivo)) {
+    // Read only as a regular file (never through a link, never waiting on a device or a pipe) up
+    // to the size a register can have.
+    int erro = 0;
+    const QByteArray bytes = compartilhada::le(arquivo, kTamanhoMaximoFR, erro);
+    if (erro == ENOENT) {
         defineFontesRecursos();
         return 0;
     }
-    CdsFR.loadFromFile(arquivo);
-    CdsFR.setFilter(QStringLiteral("ERRO = 'ERRO' "));
-    CdsFR.setFiltered(true);
-    CdsFR.first();
-    return CdsFR.recordCount();
+    if (erro == EFBIG)
+        arquivoInvalido(arquivo,
+                        QStringLiteral("tem mais de %1 MB, mais do que um registro de saldos por fonte "
+                                       "de recurso pode ter")
+                            .arg(kTamanhoMaximoFR / (1024 * 1024)));
+    if (erro != 0) {
+        const QString motivo = compartilhada::motivo(erro);
+        arquivoInvalido(arquivo, motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : motivo);
+    }
+    try {
+        CdsFR.loadFromBytes(bytes, arquivo);
+        CdsFR.setFilter(QStringLiteral("ERRO = 'ERRO' "));
+        CdsFR.setFiltered(true);
+        CdsFR.first();
+        return CdsFR.recordCount();
+    } catch (const ds::DatasetError& e) {
+        defineFontesRecursos();
+        arquivoInvalido(arquivo, QStringLiteral("não é um registro de saldos por fonte de recurso (%1)")
+                                     .arg(QString::fromUtf8(e.what())));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

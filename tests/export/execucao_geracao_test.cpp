@@ -5,6 +5,7 @@
 #include "export/parametros_kavro.h"
 #include "export/posse_pasta.h"
 #include "firebird_server.h"
+#include "pasta_imutavel.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "platform/zip/zip_folder.h"
@@ -22,15 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include <csignal>
 #include <optional>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -95,18 +96,6 @@ class LimiteTamanhoArquivo {
     rlimit antes_{};
     void (*sinal_)(int) = nullptr;
 };
-
-// Sets or clears the immutable flag of a folder: nothing can be created in it, not even by root.
-bool Imutavel(const QString& pasta, bool sim) {
-    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int atributos = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &atributos) == 0;
-    atributos = sim ? (atributos | FS_IMMUTABLE_FL) : (atributos & ~FS_IMMUTABLE_FL);
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &atributos) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // One record per row of a query, as the real writers do.
 void escritorSimples(ContextoGeracao& c, const QString& codigo, bool anual) {
@@ -225,6 +214,17 @@ class RunTest : public ExportFixture {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
+    }
+    // The entry names of the month's archive; an entry named in `conteudos` holds its bytes.
+    QStringList entradasConferidas(const std::map<QString, QByteArray>& conteudos) {
+        QStringList nomes;
+        for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) {
+            nomes << e.name;
+            if (conteudos.count(e.name)) {
+                EXPECT_EQ(e.data, conteudos.at(e.name)) << e.name.toStdString();
+            }
+        }
+        return nomes;
     }
     static QByteArray lido(const QString& arquivo) {
         QFile f(arquivo);
@@ -1108,14 +1108,7 @@ TEST_F(RunTest, TheArchiveHoldsThisRunsFilesAndTheUsersDocuments) {
 
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
-    QStringList nomes;
-    for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) {
-        nomes << e.name;
-        if (alheios.count(e.name)) {
-            EXPECT_EQ(e.data, alheios.at(e.name)) << e.name.toStdString();
-        }
-    }
-    EXPECT_EQ(nomes, esperados);
+    EXPECT_EQ(entradasConferidas(alheios), esperados);
     for (const auto& [nome, bytes] : alheios) EXPECT_EQ(lido(pasta() + nome), bytes) << nome.toStdString();
     QStringList naPasta = QDir(pasta()).entryList(QDir::Files | QDir::Hidden);
     QStringList ficam = {"BALANCETE_03.ZIP"};
@@ -1127,9 +1120,8 @@ TEST_F(RunTest, TheArchiveHoldsThisRunsFilesAndTheUsersDocuments) {
     // A law document that a writer of the run found beside its file comes right after the files.
     recAnexa("SUP012325.doc");
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
-    nomes.clear();
-    for (const auto& e : zipper::readArchive(pasta() + "BALANCETE_03.ZIP")) nomes << e.name;
-    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT", "SUP012325.doc", "LEI 12-2025.pdf", "anotacoes.txt"}));
+    EXPECT_EQ(entradasConferidas({}),
+              (QStringList{"IDE.TXT", "REC0325.TXT", "SUP012325.doc", "LEI 12-2025.pdf", "anotacoes.txt"}));
     EXPECT_EQ(lido(pasta() + "SUP012325.doc"), "lei de outro mês");  // the user's document stays
 }
 
@@ -1154,6 +1146,214 @@ TEST_F(RunTest, ALinkInPlaceOfALawDocumentIsToldAndNotPacked) {
                   .toStdString());
     EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
     EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
+}
+
+// The set's folder (monthly or annual) is a link to a folder of someone else, or a file: the run
+// names it before it writes anything; the other folder is left as it was.
+TEST_F(RunTest, ALinkInPlaceOfTheSetsFolderIsRefusedBeforeAnythingIsWritten) {
+    for (const bool anual : {false, true}) {
+        for (const bool link : {true, false}) {
+            SCOPED_TRACE(anual ? "anual" : "mensal");
+            SCOPED_TRACE(link ? "link" : "arquivo");
+            if (anual) {
+                opcoes_.tipo = 0;
+                opcoes_.textoTipo = "SUBANEXO I - PPA - LDO - LOA";
+                opcoes_.textoMes.clear();
+                opcoes_.indiceMes = -1;
+                opcoes_.textoEntidade.clear();
+            }
+            const QString pastaSet = saida_ + (anual ? "PPA_LDO_LOA" : "BALANCETE");
+            QTemporaryDir fora;
+            for (const char* nome : {"IDE.TXT", "oficio.doc"}) {
+                QFile f(fora.filePath(nome));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("do outro usuário");
+            }
+            if (link) {
+                ASSERT_TRUE(QFile::link(fora.path(), pastaSet));
+            } else {
+                QFile f(pastaSet);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+            dialogs_.clear();
+            EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+            ASSERT_FALSE(dialogs_.shown().empty());
+            EXPECT_EQ(dialogs_.last().caption, "ERRO");
+            EXPECT_EQ(
+                dialogs_.last().text.toStdString(),
+                ((link ? "A pasta \"" + pastaSet +
+                             "\" é um link simbólico (atalho), não uma pasta: nada é gravado através de um "
+                             "link. Apague o link ou escolha outra pasta e gere os arquivos novamente."
+                       : "\"" + pastaSet +
+                             "\" não é uma pasta, e é nela que os arquivos seriam gerados. Apague-o ou "
+                             "escolha outra pasta e gere os arquivos novamente.") +
+                 "\r\rGeração interrompida!")
+                    .toStdString());
+            EXPECT_EQ(QDir(fora.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{"IDE.TXT", "oficio.doc"}));
+            EXPECT_EQ(lido(fora.filePath("IDE.TXT")), "do outro usuário");
+            EXPECT_TRUE(janela_.rows.empty());
+            EXPECT_TRUE(janela_.confirmar);
+            QFile::remove(pastaSet);
+        }
+    }
+}
+
+// A link planted as the packing's lock or as one of its temporary files: the run names it, and what
+// it points to is neither emptied nor removed.
+TEST_F(RunTest, ALinkInPlaceOfThePackingsFilesEndsTheRunNamingIt) {
+    QTemporaryDir fora;
+    const QString vitima = fora.filePath("vitima.txt");
+    for (const char* nome : {".ordax-zip.lock", ".ordax-zip-BALANCETE_03.ZIP"}) {
+        SCOPED_TRACE(nome);
+        QFile v(vitima);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("do outro usuário");
+        v.close();
+        QDir().mkpath(pasta());
+        ASSERT_TRUE(QFile::link(vitima, pasta() + nome));
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_EQ(dialogs_.last().text.toStdString(),
+                  (pasta() + nome +
+                   " é um link simbólico (atalho) no lugar de um arquivo da compactação: nada foi gravado, lido ou "
+                   "apagado através dele. Apague o link e gere os arquivos novamente\r\rGeração interrompida!")
+                      .toStdString());
+        EXPECT_EQ(lido(vitima), "do outro usuário");
+        EXPECT_TRUE(QFileInfo(pasta() + nome).isSymLink());
+        EXPECT_TRUE(janela_.rows.empty());
+        QFile::remove(pasta() + nome);
+    }
+}
+
+// FONTES_RECURSOS.XML of the chosen folder as a link to someone else's file, there before the run
+// or planted while it writes: the register is never saved through it, and the run ends naming it.
+TEST_F(RunTest, ALinkInPlaceOfTheBalanceRegisterIsNeverWrittenThrough) {
+    opcoes_.marcarTodos = true;
+    QTemporaryDir fora;
+    const QString vitima = fora.filePath("vitima.xml");
+    const QString registro = saida_ + "FONTES_RECURSOS.XML";
+    for (const bool durante : {false, true}) {
+        SCOPED_TRACE(durante ? "durante" : "antes");
+        QFile v(vitima);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("do outro usuário");
+        v.close();
+        QFile::remove(registro);
+        if (!durante) ASSERT_TRUE(QFile::link(vitima, registro));
+        for (Escritor& e : run_->escritoresMensais)
+            if (e.codigo == "REC")
+                e.gera = [&](ContextoGeracao& c) {
+                    escritorSimples(c, "REC", false);
+                    if (durante) ASSERT_TRUE(QFile::remove(registro) && QFile::link(vitima, registro));
+                    for (int i = 0; i < 2; ++i)
+                        c.registros.Soma_Fonte_Recurso("", "", "001", "1234", "12345", "7", "1", "100000",
+                                                       "SAI", "OPS", db::Decimal(10000, 2));
+                };
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_EQ(dialogs_.last().text.toStdString(),
+                  ("Não foi possível gravar o arquivo \"" + registro +
+                   "\": no lugar do arquivo há um link simbólico (atalho), e nada é gravado, lido ou apagado "
+                   "através de um link: apague o link e gere os arquivos novamente.\r\rGeração interrompida!")
+                      .toStdString());
+        EXPECT_EQ(lido(vitima), "do outro usuário");
+        EXPECT_TRUE(QFileInfo(registro).isSymLink());
+        EXPECT_TRUE(janela_.confirmar);
+    }
+}
+
+// A FONTES_RECURSOS.XML left in the chosen folder that is not a register (a link to a device, a
+// pipe, a file far too large, text of another kind) is told as an invalid file, naming it, and the
+// run ends as a failed one.
+TEST_F(RunTest, AnInvalidBalanceRegisterEndsTheRunNamingIt) {
+    opcoes_.marcarTodos = false;  // the register of an earlier run is read as it stands
+    const QString registro = saida_ + "FONTES_RECURSOS.XML";
+    const struct {
+        std::function<bool()> planta;
+        const char* motivo;
+    } casos[] = {
+        {[&] { return QFile::link("/dev/zero", registro); },
+         "no lugar do arquivo há um link simbólico (atalho), e nada é gravado, lido ou apagado através de um "
+         "link: apague o link e gere os arquivos novamente."},
+        {[&] { return ::mkfifo(QFile::encodeName(registro).constData(), 0600) == 0; },
+         "no lugar do arquivo há algo que não é um arquivo comum (um dispositivo, um pipe ou um socket)."},
+        {[&] {
+             QFile f(registro);
+             return f.open(QIODevice::WriteOnly) && f.resize(17 * 1024 * 1024);
+         },
+         "tem mais de 16 MB, mais do que um registro de saldos por fonte de recurso pode ter."},
+        {[&] {
+             QFile f(registro);
+             return f.open(QIODevice::WriteOnly) && f.write("isto não é um registro") > 0;
+         },
+         "não é um registro de saldos por fonte de recurso (Pacote de dados inválido em \""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        ASSERT_TRUE(c.planta());
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_EQ(dialogs_.last().caption, "ERRO");
+        const QString texto = dialogs_.last().text;
+        EXPECT_TRUE(texto.startsWith("O arquivo \"" + registro + "\" é inválido: " + c.motivo))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith("\r\rGeração interrompida!")) << texto.toStdString();
+        for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+        EXPECT_TRUE(janela_.confirmar);
+        QFile::remove(registro);
+    }
+}
+
+// Sub-folders of the month's folder go into the archive under their path, by the rules of the
+// folder's own files; a link in one of them is named and refused, never followed.
+TEST_F(RunTest, SubFoldersArePackedAndTheirLinksRefused) {
+    coloca({{"anotacoes.txt", "lembrar"}});
+    QDir().mkpath(pasta() + "LEIS/SUB");
+    QDir().mkpath(pasta() + ".oculta");
+    const std::map<QString, QByteArray> sub = {
+        {"LEIS/LEI 12-2025.doc", "lei 12"},   {"LEIS/OPS1125.TXT", "10ORDEM DE NOVEMBRO\r\n"},
+        {"LEIS/~$I 12-2025.doc", "trava"},    {"LEIS/.oculto", "oculto"},
+        {"LEIS/SUB/anexo.pdf", "%PDF anexo"}, {".oculta/x.doc", "oculto"},
+    };
+    coloca(sub);
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
+    EXPECT_EQ(entradasConferidas(sub), (QStringList{"IDE.TXT", "REC0325.TXT", "anotacoes.txt",
+                                                    "LEIS/LEI 12-2025.doc", "LEIS/SUB/anexo.pdf"}));
+    for (const auto& [nome, bytes] : sub) EXPECT_EQ(lido(pasta() + nome), bytes) << nome.toStdString();
+
+    // A link to a folder outside is not descended: it is named and nothing is packed.
+    const QByteArray antes = lido(pasta() + "BALANCETE_03.ZIP");
+    QTemporaryDir fora;
+    QFile segredo(fora.filePath("senhas.txt"));
+    ASSERT_TRUE(segredo.open(QIODevice::WriteOnly));
+    segredo.write("o que o link aponta");
+    segredo.close();
+    ASSERT_TRUE(QFile::link(fora.path(), pasta() + "LEIS/SUB/atalho"));
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    EXPECT_EQ(
+        dialogs_.last().text.toStdString(),
+        ("Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\r" + pasta() +
+         "LEIS/SUB/atalho é um link simbólico (atalho), não um arquivo, e não foi compactado: ponha na "
+         "pasta o próprio arquivo no lugar do link")
+            .toStdString());
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), antes);
+    EXPECT_EQ(lido(fora.filePath("senhas.txt")), "o que o link aponta");
+}
+
+// A packing lock of a workstation that went down, younger than the packing's own staleness rule:
+// the run that holds the folder owns its packing and takes the lock over instead of waiting on it.
+TEST_F(RunTest, TheFoldersHolderTakesOverAPackingLockLeftThere) {
+    coloca({{".ordax-zip.lock", "4242\nordax\nestacao-que-caiu\n"}});
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+    EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
 }
 
 // The end of a run that found faults: errors, or advertences only.

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,57 @@ TEST_F(RecordKitTest, AFailingWriterLeavesNoOpenFile) {
     EXPECT_EQ(view_.rows[0].status, "GERAÇÃO INTERROMPIDA!");
     EXPECT_EQ(readAll(kit_->PastaArquivos + "TST0314.TXT"), QByteArray("10ABC\r\n"));
     EXPECT_TRUE(QFile::remove(kit_->PastaArquivos + "TST0314.TXT"));
+}
+
+// The folder may be written by others: a link, a folder or a pipe standing where a file is to be
+// created is refused by name, and nothing is written through it; an earlier run's file is replaced.
+TEST_F(RecordKitTest, AFileIsCreatedAnewAndNeverThroughALink) {
+    QTemporaryDir fora;
+    const QString vitima = fora.filePath("IDE.TXT");
+    QFile v(vitima);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("do outro usuário");
+    v.close();
+    const QString ide = kit_->PastaArquivos + "IDE.TXT";
+    const struct {
+        std::function<bool()> planta;
+        const char* motivo;
+    } casos[] = {
+        {[&] { return QFile::link(vitima, ide); },
+         "no lugar do arquivo há um link simbólico (atalho), e nada é gravado, lido ou apagado através de "
+         "um link: apague o link e gere os arquivos novamente"},
+        {[&] { return QFile::link(fora.path(), ide); },
+         "no lugar do arquivo há um link simbólico (atalho), e nada é gravado, lido ou apagado através de "
+         "um link: apague o link e gere os arquivos novamente"},
+        {[&] { return QDir().mkdir(ide); }, "existe uma pasta com o nome do arquivo"},
+        {[&] { return ::mkfifo(QFile::encodeName(ide).constData(), 0600) == 0; },
+         "no lugar do arquivo há algo que não é um arquivo comum (um dispositivo, um pipe ou um socket)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        ASSERT_TRUE(c.planta());
+        kit_->NomeArquivo = "IDE";
+        try {
+            kit_->Criar_Arquivo();
+            ADD_FAILURE() << "criou o arquivo";
+        } catch (const ErroGravacaoArquivo& e) {
+            EXPECT_EQ(e.mensagem(), "Não foi possível gravar o arquivo \"" + ide + "\": " + c.motivo + ".");
+        }
+        EXPECT_FALSE(kit_->arquivoAberto());
+        EXPECT_EQ(readAll(vitima), "do outro usuário");
+        EXPECT_EQ(QDir(fora.path()).entryList(QDir::Files), QStringList{"IDE.TXT"});
+        if (!QFile::remove(ide)) QDir().rmdir(ide);
+    }
+    // A file of an earlier run is made anew.
+    QFile antigo(ide);
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("10IDE DE UMA GERAÇÃO ANTERIOR, MAIS LONGO\r\n");
+    antigo.close();
+    kit_->NomeArquivo = "IDE";
+    ASSERT_TRUE(kit_->Criar_Arquivo());
+    kit_->Grava_Linha("10IDE");
+    kit_->Fechar_Arquivo(0);
+    EXPECT_EQ(readAll(ide), "10IDE\r\n");
 }
 
 // Lines reach the system in blocks: a file of several blocks comes out whole and in order, every

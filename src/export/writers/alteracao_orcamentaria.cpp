@@ -12,6 +12,7 @@
 #include "export/writers/comum.h"
 #include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QFile>
@@ -448,9 +449,8 @@ void EscritorAOC::gravaLeis() {
             QString achado = tabelas_tce::LocalizaArquivo(k_.PastaArquivos, arquivoLei);
             bool existe = !achado.isEmpty();
             if (!existe && depuracao) {
-                QFile f(k_.PastaArquivos + arquivoLei);
-                existe = f.open(QIODevice::WriteOnly) && f.write("Teste") == 5;
-                achado = f.fileName();
+                achado = k_.PastaArquivos + arquivoLei;
+                existe = compartilhada::grava(achado, "Teste") == 0;
             }
             if (existe) k_.AnexaDocumento(achado);
             if (!existe) {

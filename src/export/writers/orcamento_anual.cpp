@@ -13,6 +13,7 @@
 #include "export/writers/receita.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +74,7 @@ void confereDocumentosLei(ContextoGeracao& c) {
         for (const char* prefixo : kDocumentosLei) {
             const QString nome = nomeDocumento(k, QLatin1String(prefixo));
             if (documentoExiste(k, nome)) continue;
-            QFile f(k.PastaArquivos + nome + QStringLiteral(".doc"));
-            if (f.open(QIODevice::WriteOnly)) f.write("Teste");
+            compartilhada::grava(k.PastaArquivos + nome + QStringLiteral(".doc"), "Teste");
         }
     for (const char* prefixo : kDocumentosLei) {
         const QString lei = QLatin1String(prefixo);

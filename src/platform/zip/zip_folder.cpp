@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include "platform/system/pasta_compartilhada.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -34,14 +36,68 @@ QString lockPath(const QString& folder) {
 // once it is older than any packing takes.
 constexpr int kLockAntigoMs = 10 * 60 * 1000;
 
+// What stands in place of a file of the packing (its lock, a temporary file, the archive) when
+// it is not one: a link is never followed nor removed.
+QString notOwnFileMessage(const QString& path, int error) {
+    return error == ELOOP
+               ? QStringLiteral(
+                     "%1 é um link simbólico (atalho) no lugar de um arquivo da compactação: nada "
+                     "foi gravado, lido ou apagado através dele. Apague o link e gere os arquivos novamente")
+                     .arg(path)
+               : QStringLiteral("%1 não é um arquivo comum (%2): o arquivo compactado não foi gravado")
+                     .arg(path, compartilhada::motivo(error));
+}
+
+// Removes `path`, a file of the packing, when it is a regular file; anything else raises.
+bool removeOwnFile(const QString& path) {
+    const bool existed = compartilhada::achado(path) != compartilhada::Achado::Nada;
+    const int error = compartilhada::remove(path);
+    if (error == ELOOP || error == EINVAL || error == EISDIR) throw ZipError(notOwnFileMessage(path, error));
+    return existed && error == 0;
+}
+
 int removeLeftoversLocked(const QString& folder) {
     int removed = 0;
     QDir dir(folder);
     const QStringList names =
-        dir.entryList({QLatin1String(kPrefixoTemporario) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+        dir.entryList({QLatin1String(kPrefixoTemporario) + u'*'},
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
-        if (dir.remove(name)) ++removed;
+        if (compartilhada::achado(dir.filePath(name)) != compartilhada::Achado::Pasta &&
+            removeOwnFile(dir.filePath(name)))
+            ++removed;
     return removed;
+}
+
+// Refuses a folder to pack that is a link (or not a folder) in its own place.
+void checkFolder(const QString& folder) {
+    const int error = compartilhada::confirmaPasta(folder);
+    if (error == ELOOP)
+        throw ZipError(QStringLiteral("A pasta %1 é um link simbólico (atalho), não uma pasta: nada foi "
+                                      "compactado através dele")
+                           .arg(QDir::cleanPath(folder)));
+    if (error != 0) throw ZipError(QStringLiteral("Pasta a compactar não existe: %1").arg(folder));
+}
+
+// Takes the packing lock of `folder` without waiting. The run that holds the folder owns its
+// packing: a lock found there was left by a run that lost the folder, and is taken over.
+bool takeLock(QLockFile& lock, const QString& folder, bool folderHeld) {
+    const QString path = lockPath(folder);
+    switch (compartilhada::achado(path)) {
+        case compartilhada::Achado::Nada:
+            break;
+        case compartilhada::Achado::Arquivo:
+            if (folderHeld) removeOwnFile(path);
+            break;
+        case compartilhada::Achado::Link:
+            throw ZipError(notOwnFileMessage(path, ELOOP));
+        case compartilhada::Achado::Pasta:
+            throw ZipError(notOwnFileMessage(path, EISDIR));
+        case compartilhada::Achado::Outro:
+            throw ZipError(notOwnFileMessage(path, EINVAL));
+    }
+    lock.setStaleLockTime(kLockAntigoMs);
+    return lock.tryLock(0);
 }
 
 int systemError(zip_error_t* e) {
@@ -50,11 +106,18 @@ int systemError(zip_error_t* e) {
 
 // Why `folder` refuses a new file: the system error of creating and filling a probe in it (the
 // probe carries the temporary files' prefix, so a probe left behind goes as their leftovers do);
-// 0 when it takes one.
+// 0 when it takes one. The probe is created exclusively and without following links: a link or
+// anything but a regular file found in its place raises ZipError naming it.
 int folderError(const QString& folder) {
-    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(
-        QLatin1String(kPrefixoTemporario) + QStringLiteral("sonda-") + QString::number(::getpid())));
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const QString path = QDir(folder).filePath(QLatin1String(kPrefixoTemporario) + QStringLiteral("sonda-") +
+                                               QString::number(::getpid()));
+    const QByteArray probe = QFile::encodeName(path);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(probe.constData(), kFlags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        removeOwnFile(path);  // a probe left by an earlier process of this number
+        fd = ::open(probe.constData(), kFlags, 0644);
+    }
     if (fd < 0) return errno;
     const QByteArray block(4096, '\0');
     int error = 0;
@@ -105,8 +168,8 @@ void checkPacked(const QString& temp, const QDir& base, const QStringList& names
 }  // namespace
 
 QStringList zipFolder(const QString& folder, const QString& archive) {
+    checkFolder(folder);
     const QDir base(folder);
-    if (!base.exists()) throw ZipError(QStringLiteral("Pasta a compactar não existe: %1").arg(folder));
 
     QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -123,24 +186,23 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
     return zipFiles(folder, files, archive);
 }
 
-int removeLeftovers(const QString& folder) {
-    if (!QDir(folder).exists()) return 0;
+int removeLeftovers(const QString& folder, bool folderHeld) {
+    if (compartilhada::confirmaPasta(folder) != 0) return 0;
     QLockFile lock(lockPath(folder));
-    lock.setStaleLockTime(kLockAntigoMs);
-    if (!lock.tryLock(0)) return 0;  // another packing of the folder is under way
+    if (!takeLock(lock, folder, folderHeld)) return 0;  // another packing of the folder is under way
     return removeLeftoversLocked(folder);
 }
 
 QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive,
-                     const QHash<QString, Expected>& expected) {
+                     const QHash<QString, Expected>& expected, bool folderHeld) {
+    checkFolder(folder);
     const QDir base(folder);
-    if (!base.exists()) throw ZipError(QStringLiteral("Pasta a compactar não existe: %1").arg(folder));
     if (files.isEmpty()) throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(folder));
 
     const QString archiveFolder = QFileInfo(archive).absolutePath();
+    checkFolder(archiveFolder);
     QLockFile lock(lockPath(archiveFolder));
-    lock.setStaleLockTime(kLockAntigoMs);
-    if (!lock.tryLock(60000)) {
+    if (!takeLock(lock, archiveFolder, folderHeld)) {
         // Taken by another packing, or refused by the folder itself.
         if (lock.error() == QLockFile::LockFailedError)
             throw ZipError(
@@ -163,9 +225,19 @@ QStringList zipFiles(const QString& folder, const QStringList& files, const QStr
         names << name;
     }
 
+    // The archive's name may hold an older archive, never a link or anything but a file.
+    switch (compartilhada::achado(archive)) {
+        case compartilhada::Achado::Link:
+            throw ZipError(notOwnFileMessage(archive, ELOOP));
+        case compartilhada::Achado::Outro:
+            throw ZipError(notOwnFileMessage(archive, EINVAL));
+        default:
+            break;
+    }
     const QString temp =
         archiveFolder + u'/' + QLatin1String(kPrefixoTemporario) + QFileInfo(archive).fileName();
-    QFile::remove(temp);
+    // A folder of that name makes the archive fail below, naming it.
+    if (compartilhada::achado(temp) != compartilhada::Achado::Pasta) removeOwnFile(temp);
     int error = 0;
     zip_t* z = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!z) {
@@ -218,14 +290,14 @@ QStringList zipFiles(const QString& folder, const QStringList& files, const QStr
         try {
             checkPacked(temp, base, names, expected);
         } catch (...) {
-            QFile::remove(temp);
+            compartilhada::remove(temp);
             throw;
         }
     }
     // One rename puts the new archive over the old one: there is never a moment without either.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archive).constData()) != 0) {
         const int sistema = errno;
-        QFile::remove(temp);
+        compartilhada::remove(temp);
         throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1").arg(archive),
                        sistema == EACCES || sistema == EPERM || sistema == EROFS ? sistema : 0, archiveFolder);
     }

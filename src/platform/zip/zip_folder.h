@@ -42,16 +42,23 @@ QStringList zipFolder(const QString& folder, const QString& archive);
 // missing, or a symbolic link or anything else in its place, raises ZipError naming it (a link is
 // never followed). A file listed in `expected` (by its absolute path) whose packed bytes differ in
 // size or CRC-32 from what is expected raises ZipError naming it; the archive is then not written.
+// A folder (of the files or of the archive) that is a link, or a link in place of the archive, of
+// its temporary file or of the packing lock, raises ZipError naming it before anything is written.
+// The packing lock of the archive's folder is never waited for: a live one raises ZipError. When
+// the caller holds the folder (`folderHeld`), a lock found there was left by a run that lost it
+// and is taken over.
 QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive,
-                     const QHash<QString, Expected>& expected = {});
+                     const QHash<QString, Expected>& expected = {}, bool folderHeld = false);
 
 // Prefix of the hidden temporary files an archive is written under in its folder
 // (".ordax-zip-" + archive name, and the library's own names after it).
 inline constexpr const char* kPrefixoTemporario = ".ordax-zip-";
 
 // Removes the temporary files of archives that a packing cut short (the program killed while it
-// packed) left in `folder`, unless another packing of the folder is under way. Returns how many.
-int removeLeftovers(const QString& folder);
+// packed) left in `folder`, unless another packing of the folder is under way (a lock that the
+// caller, holding the folder, takes over as zipFiles does). Returns how many. A link in place of
+// one of them, or of the lock, raises ZipError naming it; nothing is removed through a link.
+int removeLeftovers(const QString& folder, bool folderHeld = false);
 
 // Names and contents of an archive's entries, for checks.
 struct Entry {

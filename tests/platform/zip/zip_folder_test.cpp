@@ -1,13 +1,19 @@
 #include "platform/zip/zip_folder.h"
+#include "pasta_imutavel.h"
 #include "qt_printers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -187,4 +193,102 @@ TEST(ZipFiles, ALinkIsNeverFollowed) {
         }
         EXPECT_FALSE(QFile::exists(folder + "/BALANCETE_03.ZIP"));
     }
+}
+
+namespace {
+
+// What the packing raised, or empty when it wrote the archive.
+QString falhaDe(const std::function<void()>& compacta) {
+    try {
+        compacta();
+    } catch (const zipper::ZipError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+// A link standing where the packing puts a file of its own (its lock, its temporary file, the
+// archive, a leftover to remove) or where it expects the folder is refused by name before anything
+// is written; what it points to stays as it was, and so does the link.
+TEST(ZipFiles, LinksInPlaceOfThePackingsOwnFilesAreRefused) {
+    const struct {
+        const char* nome;  // the link, in the folder ("" for the folder itself)
+        const char* mensagem;
+    } casos[] = {
+        {".ordax-zip.lock", " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
+        {".ordax-zip-BALANCETE_03.ZIP",
+         " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
+        {".ordax-zip-BALANCETE_11.ZIP.Xa91Qz",
+         " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
+        {"BALANCETE_03.ZIP", " é um link simbólico (atalho) no lugar de um arquivo da compactação"},
+        {"", " é um link simbólico (atalho), não uma pasta: nada foi compactado através dele"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        const QString fora = dir.filePath("FORA");
+        put(fora + "/vitima.txt", "do outro usuário");
+        put(fora + "/IDE.TXT", "10IDE DE OUTRA PASTA\r\n");
+        const QString real = dir.filePath("REAL");
+        put(real + "/IDE.TXT", "10IDE\r\n");
+        QString folder = real;
+        QString link = real + "/" + c.nome;
+        if (*c.nome == 0) {
+            folder = link = dir.filePath("BALANCETE");
+            ASSERT_TRUE(QFile::link(fora, link));
+        } else {
+            ASSERT_TRUE(QFile::link(fora + "/vitima.txt", link));
+        }
+        const QString falha =
+            falhaDe([&] { zipper::zipFiles(folder, {"IDE.TXT"}, folder + "/BALANCETE_03.ZIP"); });
+        EXPECT_TRUE(falha.startsWith((*c.nome ? link : "A pasta " + link) + c.mensagem))
+            << falha.toStdString();
+        EXPECT_EQ(bytes(fora + "/vitima.txt"), "do outro usuário");
+        EXPECT_EQ(QDir(fora).entryList(QDir::Files | QDir::Hidden), (QStringList{"IDE.TXT", "vitima.txt"}));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        if (*c.nome == '.') {
+            EXPECT_EQ(falhaDe([&] { zipper::removeLeftovers(folder, true); }).left(link.size()), link);
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+        }
+    }
+}
+
+// The probe that finds why a folder refuses the archive is created exclusively: a link planted
+// under its name is named, and what it points to is not truncated.
+TEST(ZipFiles, TheFolderProbeNeverWritesThroughALink) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(dir.filePath("vitima.txt"), "do outro usuário");
+    const QString sonda = folder + "/.ordax-zip-sonda-" + QString::number(::getpid());
+    ASSERT_TRUE(QFile::link(dir.filePath("vitima.txt"), sonda));
+    ASSERT_TRUE(Imutavel(folder, true)) << "sem suporte ao atributo imutável";
+    const auto libera = qScopeGuard([&] { Imutavel(folder, false); });
+    const QString falha =
+        falhaDe([&] { zipper::zipFiles(folder, {"IDE.TXT"}, folder + "/BALANCETE_03.ZIP"); });
+    EXPECT_TRUE(falha.startsWith(sonda + " é um link simbólico (atalho)")) << falha.toStdString();
+    EXPECT_EQ(bytes(dir.filePath("vitima.txt")), "do outro usuário");
+}
+
+// A packing lock of another workstation, recent: the packing does not wait for it, and only the
+// run that holds the folder (the lock's run lost it) takes it over.
+TEST(ZipFiles, ALockOfAnotherWorkstationIsNotWaitedForAndTheFoldersHolderTakesItOver) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(folder + "/.ordax-zip-BALANCETE_03.ZIP.Xa91Qz", "PK pela metade");
+    put(folder + "/.ordax-zip.lock", "4242\nordax\nestacao-que-caiu\n");
+    const QString archive = folder + "/BALANCETE_03.ZIP";
+    EXPECT_EQ(falhaDe([&] { zipper::zipFiles(folder, {"IDE.TXT"}, archive); }),
+              "Outro arquivo compactado está sendo gravado em " + folder);
+    EXPECT_EQ(zipper::removeLeftovers(folder), 0);
+    EXPECT_FALSE(QFile::exists(archive));
+
+    EXPECT_EQ(zipper::removeLeftovers(folder, true), 1);
+    put(folder + "/.ordax-zip.lock", "4242\nordax\nestacao-que-caiu\n");
+    EXPECT_EQ(zipper::zipFiles(folder, {"IDE.TXT"}, archive, {}, true), QStringList{"IDE.TXT"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"BALANCETE_03.ZIP", "IDE.TXT"}));
 }
