@@ -400,6 +400,7 @@ void GeraOrdax::Abre_Registro(const QString& SQL, const QVariantMap& Parametros,
 
 void GeraOrdax::Le(const QString& sql, const std::function<void()>& leitura) {
     Q_UNUSED(sql);
+    if (AoPedirLeitura) AoPedirLeitura(*this);
     aguardaLeitura(leitura, -1);
 }
 

@@ -156,6 +156,9 @@ class GeraOrdax {
     // A read asked for by the events taken meanwhile waits its turn the same way; an exception of
     // those events stops the read as "Fechar" does and is raised here once the read has ended.
     void Le(const QString& sql, const std::function<void()>& leitura);
+    // For tests: called on the window's thread as each read is asked for through Le, before it
+    // runs (where a test stops the server at an exact point of a file).
+    static inline std::function<void(const GeraOrdax&)> AoPedirLeitura;
     // Whether the server of the run's connection still answers, asked on the read thread as a
     // read is; one that has not answered within kLimiteRespostaMs is taken for gone (the
     // connection is broken off and closed). False without a connection.

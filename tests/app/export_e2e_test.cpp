@@ -346,7 +346,6 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
         }
         ASSERT_NE(aberta, nullptr);
         TFrmGeraOrdax& f = *aberta;
-        GeraOrdax& kit = f.kit();
         dialogs.clear();
         QDir(saida_ + "BALANCETE").removeRecursively();
 
@@ -373,16 +372,18 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
         QElapsedTimer relogio;
         qint64 ultimoEvento = -1, maiorIntervalo = 0;
         QTimer vigia;
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            if (!congelado) {
-                if (c.fase == Fase::Leitura && kit.NomeArquivo.startsWith(c.arquivo) &&
-                    (kit.LinhasArquivo > 0) == c.comLinhas) {
+        // A read of the file's, asked for before its first line or between its lines, meets the
+        // server stopped (the window's events come too seldom to catch a quick file there).
+        const auto semGancho = qScopeGuard([] { GeraOrdax::AoPedirLeitura = nullptr; });
+        if (c.fase == Fase::Leitura)
+            GeraOrdax::AoPedirLeitura = [&](const GeraOrdax& k) {
+                if (!congelado && k.NomeArquivo.startsWith(c.arquivo) && (k.LinhasArquivo > 0) == c.comLinhas) {
                     servidor.freeze();
                     congelado = true;
                 }
-                return;
-            }
-            if (fechou) return;
+            };
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (!congelado || fechou) return;
             // The window's events while the run waits on the server that does not answer.
             if (!relogio.isValid()) relogio.start();
             const qint64 agora = relogio.elapsed();
@@ -414,6 +415,7 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
         vigia.start(0);
         rodaMensal(f);
         vigia.stop();
+        GeraOrdax::AoPedirLeitura = nullptr;
         {
             const std::lock_guard l(m);
             fim = true;
