@@ -4,6 +4,7 @@
 #include "export/posse_pasta.h"
 #include "registration/responsaveis.h"
 
+#include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -119,6 +120,10 @@ TEST_F(ExportE2E, ServidorSecondWorkstationOnTheSameFolderIsRefused) {
 
         bool disparado = false, limpa = false;  // the list of the run before is cleared first
         QTimer vigia;
+        // Told by the list itself: the run may clear it and add its first file between two turns
+        // of the window's events.
+        QObject::connect(f.lstArqs->model(), &QAbstractItemModel::modelReset, &vigia, [&] { limpa = true; });
+        QObject::connect(f.lstArqs->model(), &QAbstractItemModel::rowsRemoved, &vigia, [&] { limpa = true; });
         QObject::connect(&vigia, &QTimer::timeout, [&] {
             limpa = limpa || f.lstArqs->topLevelItemCount() == 0;
             if (disparado || !limpa || f.lstArqs->topLevelItemCount() < k) return;
