@@ -1,12 +1,11 @@
 #include "posse_pasta.h"
 
 #include "export/gera_ordax.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
 #include <QUuid>
@@ -191,36 +190,28 @@ Leitura falhou(const QString& arquivo, int erro) {
 
 Leitura leArquivo(const QString& arquivo) {
     if (falhasLeitura.load() > 0 && falhasLeitura.fetch_sub(1) > 0) return falhou(arquivo, EIO);
-    const QByteArray nome = QFile::encodeName(arquivo);
-    const int fd = ::open(nome.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int erro = errno;
-        if (erro == ENOENT) return {};
-        struct stat st {};
-        if (::lstat(nome.constData(), &st) == 0) {
-            if (S_ISLNK(st.st_mode)) return invalida(arquivo, QStringLiteral("é um link simbólico"));
-            if (!S_ISREG(st.st_mode)) return invalida(arquivo, QStringLiteral("não é um arquivo comum"));
-        }
-        return falhou(arquivo, erro);
-    }
-    const auto fecha = qScopeGuard([fd] { ::close(fd); });
+    int erro = 0;
+    const QByteArray bytes = compartilhada::le(arquivo, PossePasta::kTamanhoMaximo, erro);
+    // The file's identity and time: a hold that another workstation renews changes them.
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return falhou(arquivo, errno);
-    if (!S_ISREG(st.st_mode)) return invalida(arquivo, QStringLiteral("não é um arquivo comum"));
-    if (st.st_size > PossePasta::kTamanhoMaximo)
-        return invalida(arquivo, QStringLiteral("tem %1 bytes, mais do que uma reserva pode ter").arg(st.st_size));
-    QByteArray bytes(PossePasta::kTamanhoMaximo + 1, Qt::Uninitialized);
-    qsizetype lidos = 0;
-    while (lidos < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + lidos, size_t(bytes.size() - lidos));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return falhou(arquivo, errno);
-        if (n == 0) break;
-        lidos += n;
+    const bool visto = ::lstat(QFile::encodeName(arquivo).constData(), &st) == 0;
+    switch (erro) {
+        case 0:
+            break;
+        case ENOENT:
+            return {};
+        case ELOOP:
+            return invalida(arquivo, QStringLiteral("é um link simbólico"));
+        case EINVAL:
+        case EISDIR:
+            return invalida(arquivo, QStringLiteral("não é um arquivo comum"));
+        case EFBIG:
+            return invalida(arquivo, visto ? QStringLiteral("tem %1 bytes, mais do que uma reserva pode ter")
+                                                 .arg(qlonglong(st.st_size))
+                                           : QStringLiteral("tem mais bytes do que uma reserva pode ter"));
+        default:
+            return falhou(arquivo, erro);
     }
-    if (lidos > PossePasta::kTamanhoMaximo)
-        return invalida(arquivo, QStringLiteral("tem mais bytes do que uma reserva pode ter"));
-    bytes.truncate(lidos);
 
     Leitura l;
     PossePasta::Dono& d = l.dono;
@@ -247,37 +238,15 @@ Leitura leArquivo(const QString& arquivo) {
     if (d.estacao.isEmpty() || d.chave.isEmpty() || d.processo <= 0 || !d.renovada.isValid())
         return invalida(arquivo, QStringLiteral("o seu conteúdo não é o de uma reserva"));
     l.estado = Leitura::Valida;
-    l.assinatura = bytes + '\n' + assinaturaDe(st);
+    l.assinatura = bytes + '\n' + (visto ? assinaturaDe(st) : QByteArray());
     return l;
 }
 
-// Writes `dono` as the hold file of `pasta`: a file of its own, created exclusively and without
-// following links, renamed over the hold's name. errno-style result.
+// Writes `dono` as the hold file of `pasta`, replacing whatever stands at its name (a link
+// itself, never what it points to). errno-style result.
 int grava(const QString& pasta, const PossePasta::Dono& dono) {
-    const QByteArray destino = QFile::encodeName(QDir(pasta).filePath(QLatin1String(PossePasta::kArquivo)));
-    const QByteArray bytes = PossePasta::texto(dono);
-    QByteArray temp;
-    int fd = -1;
-    for (int tentativa = 0; fd < 0 && tentativa < 8; ++tentativa) {
-        temp = destino + '.' + QByteArray::number(::getpid()) + '.' +
-               QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return errno;
-    }
-    if (fd < 0) return EEXIST;
-    int erro = 0;
-    for (qsizetype feito = 0; erro == 0 && feito < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + feito, size_t(bytes.size() - feito));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            erro = n < 0 ? errno : ENOSPC;
-        else
-            feito += n;
-    }
-    if (::close(fd) != 0 && erro == 0) erro = errno;
-    if (erro == 0 && ::rename(temp.constData(), destino.constData()) != 0) erro = errno;
-    if (erro != 0) ::unlink(temp.constData());
-    return erro;
+    return compartilhada::substitui(QDir(pasta).filePath(QLatin1String(PossePasta::kArquivo)),
+                                    PossePasta::texto(dono));
 }
 
 // Removes the hold file of `arquivo` when it is the hold `chave` (the caller has the lock).

@@ -1241,12 +1241,16 @@ TEST_F(RunTest, ALinkInPlaceOfTheBalanceRegisterIsNeverWrittenThrough) {
         v.write("do outro usuário");
         v.close();
         QFile::remove(registro);
-        if (!durante) ASSERT_TRUE(QFile::link(vitima, registro));
+        if (!durante) {
+            ASSERT_TRUE(QFile::link(vitima, registro));
+        }
         for (Escritor& e : run_->escritoresMensais)
             if (e.codigo == "REC")
                 e.gera = [&](ContextoGeracao& c) {
                     escritorSimples(c, "REC", false);
-                    if (durante) ASSERT_TRUE(QFile::remove(registro) && QFile::link(vitima, registro));
+                    if (durante) {
+                        ASSERT_TRUE(QFile::remove(registro) && QFile::link(vitima, registro));
+                    }
                     for (int i = 0; i < 2; ++i)
                         c.registros.Soma_Fonte_Recurso("", "", "001", "1234", "12345", "7", "1", "100000",
                                                        "SAI", "OPS", db::Decimal(10000, 2));

@@ -100,10 +100,12 @@ int cria(const QString& arquivo, int& fd) {
     return e;
 }
 
-int grava(const QString& arquivo, const QByteArray& dados) {
+namespace {
+
+// substitui's work; `confereNome`: the name is looked at again right before the rename, and
+// anything but a regular file there refused.
+int renomeiaSobre(const QString& arquivo, const QByteArray& dados, bool confereNome) {
     const QString pasta = QFileInfo(arquivo).absolutePath();
-    if (const int e = confirmaPastaDe(arquivo)) return e;
-    if (const int e = erroDe(achado(arquivo))) return e;
     QByteArray temporario;
     int fd = -1;
     for (int tentativa = 0; fd < 0 && tentativa < 16; ++tentativa) {
@@ -118,12 +120,23 @@ int grava(const QString& arquivo, const QByteArray& dados) {
     int e = escreveTudo(fd, dados);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
-    // The name is looked at again right before the rename, which replaces what stands there
-    // (never writing into what a link points to).
-    if (e == 0) e = erroDe(achado(arquivo));
+    // The rename replaces what stands at the name, never writing into what a link points to.
+    if (e == 0 && confereNome) e = erroDe(achado(arquivo));
     if (e == 0 && std::rename(temporario.constData(), nativo(arquivo).constData()) != 0) e = errno;
     if (e != 0) ::unlink(temporario.constData());
     return e;
+}
+
+}  // namespace
+
+int grava(const QString& arquivo, const QByteArray& dados) {
+    if (const int e = confirmaPastaDe(arquivo)) return e;
+    if (const int e = erroDe(achado(arquivo))) return e;
+    return renomeiaSobre(arquivo, dados, true);
+}
+
+int substitui(const QString& arquivo, const QByteArray& dados) {
+    return renomeiaSobre(arquivo, dados, false);
 }
 
 QByteArray le(const QString& arquivo, qint64 limite, int& erro) {

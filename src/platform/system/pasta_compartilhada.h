@@ -32,6 +32,10 @@ int cria(const QString& arquivo, int& fd);
 // link or anything but a regular file at the name is refused before anything is written.
 int grava(const QString& arquivo, const QByteArray& dados);
 
+// grava without looking at what stands at the name or at its folder: the rename replaces
+// whatever is there (a link itself, never what it points to; a folder refuses it).
+int substitui(const QString& arquivo, const QByteArray& dados);
+
 // The contents of `arquivo` when it is a regular file of at most `limite` bytes, opened without
 // following links and without blocking. `erro`: 0, ENOENT, ELOOP, EINVAL, EISDIR, EFBIG (larger
 // than `limite`) or the read's errno.

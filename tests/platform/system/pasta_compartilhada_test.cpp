@@ -58,11 +58,15 @@ TEST(PastaCompartilhada, OnlyRegularFilesAreWrittenRemovedOrRead) {
         int erro = -1;
         const QByteArray lido = compartilhada::le(nome, 1024, erro);
         EXPECT_EQ(erro, c.erro == 0 && antes == compartilhada::Achado::Nada ? ENOENT : c.erro);
-        if (antes == compartilhada::Achado::Arquivo) EXPECT_EQ(lido, "<antigo/>");
+        if (antes == compartilhada::Achado::Arquivo) {
+            EXPECT_EQ(lido, "<antigo/>");
+        }
 
         EXPECT_EQ(compartilhada::grava(nome, "<novo/>"), c.erro);
         EXPECT_EQ(compartilhada::achado(nome), c.erro ? antes : compartilhada::Achado::Arquivo);
-        if (c.erro == 0) EXPECT_EQ(conteudo(nome), "<novo/>");
+        if (c.erro == 0) {
+            EXPECT_EQ(conteudo(nome), "<novo/>");
+        }
 
         EXPECT_EQ(compartilhada::remove(nome), c.erro);
         EXPECT_EQ(compartilhada::achado(nome), c.erro ? antes : compartilhada::Achado::Nada);
