@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -68,12 +67,13 @@ const QString kMenuRateio = QStringLiteral(
 // other than a regular file in its place (a link is not followed), or other bytes. A file that
 // cannot be read is not known to be altered.
 bool alterado(const QString& arquivo, const GeraOrdax::Gravado& gravado) {
-    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ELOOP;
+    int fd = -1;
+    if (const int erro = compartilhada::abre(arquivo, fd))
+        return erro == ENOENT || erro == ELOOP || erro == EINVAL || erro == EISDIR;
     const auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
-    if (!S_ISREG(st.st_mode) || st.st_size != gravado.tamanho) return true;
+    if (st.st_size != gravado.tamanho) return true;
     QByteArray bloco(64 * 1024, Qt::Uninitialized);
     uLong crc = crc32_z(0, nullptr, 0);
     for (;;) {

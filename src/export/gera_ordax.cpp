@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <exception>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -252,13 +250,10 @@ QString GeraOrdax::Ret(const QString& Tipo, qint64 Valor, int Tamanho) {
 int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
     // Lines after the first: every line break but a final one, read in large blocks. Only a
     // regular file, never through a link nor waiting on a device or a pipe put in its place.
-    const int fd =
-        ::open(QFile::encodeName(NomeDoArquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st {};
+    int fd = -1;
+    if (compartilhada::abre(NomeDoArquivo, fd) != 0) return 0;
     QFile f;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return 0;
     }

@@ -139,19 +139,26 @@ int substitui(const QString& arquivo, const QByteArray& dados) {
     return renomeiaSobre(arquivo, dados, false);
 }
 
-QByteArray le(const QString& arquivo, qint64 limite, int& erro) {
-    erro = 0;
-    const int fd = ::open(nativo(arquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        erro = errno;
-        return {};
+int abre(const QString& arquivo, int& fd) {
+    fd = ::open(nativo(arquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    const int e = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : erroDe(deModo(st.st_mode));
+    if (e != 0) {
+        ::close(fd);
+        fd = -1;
     }
+    return e;
+}
+
+QByteArray le(const QString& arquivo, qint64 limite, int& erro) {
+    int fd = -1;
+    erro = abre(arquivo, fd);
+    if (erro != 0) return {};
     struct stat st {};
     QByteArray dados;
     if (::fstat(fd, &st) != 0) {
         erro = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        erro = erroDe(deModo(st.st_mode));
     } else if (st.st_size > limite) {
         erro = EFBIG;
     } else {

@@ -36,6 +36,10 @@ int grava(const QString& arquivo, const QByteArray& dados);
 // whatever is there (a link itself, never what it points to; a folder refuses it).
 int substitui(const QString& arquivo, const QByteArray& dados);
 
+// Opens `arquivo` for reading when it is a regular file, without following links and without
+// blocking: 0 with `fd` open, or ENOENT, ELOOP, EINVAL, EISDIR or the system's errno.
+int abre(const QString& arquivo, int& fd);
+
 // The contents of `arquivo` when it is a regular file of at most `limite` bytes, opened without
 // following links and without blocking. `erro`: 0, ENOENT, ELOOP, EINVAL, EISDIR, EFBIG (larger
 // than `limite`) or the read's errno.
