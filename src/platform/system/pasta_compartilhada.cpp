@@ -4,21 +4,51 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace compartilhada {
 namespace {
 
-// A path without a trailing "/": lstat of "pasta/" would follow a link.
-QByteArray nativo(const QString& caminho) {
-    return QFile::encodeName(QDir::cleanPath(caminho));
+constexpr int kCriaExclusivo = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kLeitura = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+// A held folder needs no permission to read it: its entries are listed through a handle of their own.
+constexpr int kPasta = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int kListagem = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+std::mutex ganchoMutex;
+GanchoCriacao& gancho() {
+    static GanchoCriacao g;
+    return g;
+}
+
+// Every exclusive creation of the helpers passes here, the test hook first.
+int criaExclusivo(int pasta, const QByteArray& nome, mode_t modo = 0666) {
+    GanchoCriacao g;
+    {
+        std::lock_guard<std::mutex> l(ganchoMutex);
+        g = gancho();
+    }
+    if (g) g(pasta, nome);
+    return ::openat(pasta, nome.constData(), kCriaExclusivo, modo);
+}
+
+// One name of a folder: never a path, "." or "..".
+bool nomeValido(const QByteArray& nome) {
+    return !nome.isEmpty() && !nome.contains('/') && nome != "." && nome != ".." && !nome.contains('\0');
+}
+
+QByteArray nativo(const QString& nome) {
+    return QFile::encodeName(nome);
 }
 
 Achado deModo(mode_t modo) {
@@ -55,135 +85,425 @@ int escreveTudo(int fd, const QByteArray& dados) {
     return 0;
 }
 
+QByteArray nomeAleatorio(const QString& prefixo) {
+    return nativo(prefixo) + '-' +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
+}
+
+// What stands at `nome` when an exclusive creation found it taken.
+int erroDoOcupante(int pasta, const QByteArray& nome) {
+    struct stat st {};
+    if (::fstatat(pasta, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EEXIST;
+    const int e = erroDe(deModo(st.st_mode));
+    return e ? e : EEXIST;
+}
+
 }  // namespace
 
-Achado achado(const QString& caminho) {
-    struct stat st {};
-    if (::lstat(nativo(caminho).constData(), &st) != 0) return Achado::Nada;
-    return deModo(st.st_mode);
+void defineGanchoCriacao(GanchoCriacao g) {
+    std::lock_guard<std::mutex> l(ganchoMutex);
+    gancho() = std::move(g);
 }
 
-int confirmaPasta(const QString& pasta) {
-    struct stat st {};
-    if (::lstat(nativo(pasta).constData(), &st) != 0) return errno;
-    if (S_ISLNK(st.st_mode)) return ELOOP;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+Pasta::~Pasta() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
-int remove(const QString& arquivo) {
-    const QByteArray nome = nativo(arquivo);
-    struct stat st {};
-    if (::lstat(nome.constData(), &st) != 0) return errno == ENOENT ? 0 : errno;
-    if (const int e = erroDe(deModo(st.st_mode))) return e;
-    if (::unlink(nome.constData()) != 0 && errno != ENOENT) return errno;
+Pasta::Pasta(Pasta&& outra) noexcept : fd_(std::exchange(outra.fd_, -1)), caminho_(std::move(outra.caminho_)) {}
+
+Pasta& Pasta::operator=(Pasta&& outra) noexcept {
+    if (this != &outra) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(outra.fd_, -1);
+        caminho_ = std::move(outra.caminho_);
+    }
+    return *this;
+}
+
+int Pasta::abre(const QString& caminho, Pasta& pasta, bool segueLink) {
+    pasta = Pasta();
+    // Without a trailing "/": that would follow a link in the folder's place.
+    const QString limpo = QDir::cleanPath(caminho);
+    const int fd = ::open(nativo(limpo).constData(), kPasta | (segueLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ELOOP || e == ENOTDIR) {
+            struct stat st {};
+            if (::lstat(nativo(limpo).constData(), &st) == 0 && S_ISLNK(st.st_mode) && !segueLink) return ELOOP;
+            return ENOTDIR;
+        }
+        return e;
+    }
+    pasta.fd_ = fd;
+    pasta.caminho_ = limpo;
     return 0;
 }
 
-// The folder of a file to write: ENOTDIR when it is a link (the file itself is not).
-int confirmaPastaDe(const QString& arquivo) {
-    const int e = confirmaPasta(QFileInfo(arquivo).absolutePath());
-    return e == ELOOP ? ENOTDIR : e;
+int Pasta::subpasta(const QString& nome, Pasta& sub, bool cria, bool* criada) const {
+    sub = Pasta();
+    if (criada) *criada = false;
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    if (cria) {
+        if (::mkdirat(fd_, n.constData(), 0777) == 0) {
+            if (criada) *criada = true;
+        } else if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    const int fd = ::openat(fd_, n.constData(), kPasta | O_NOFOLLOW);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ELOOP || e == ENOTDIR) {
+            const Achado a = achado(nome);
+            return a == Achado::Link ? ELOOP : a == Achado::Nada ? ENOENT : ENOTDIR;
+        }
+        return e;
+    }
+    sub.fd_ = fd;
+    sub.caminho_ = caminhoDe(nome);
+    return 0;
 }
 
-int cria(const QString& arquivo, int& fd) {
+int Pasta::duplica(Pasta& copia) const {
+    copia = Pasta();
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    copia.fd_ = fd;
+    copia.caminho_ = caminho_;
+    return 0;
+}
+
+QString Pasta::caminhoDe(const QString& nome) const {
+    return caminho_.endsWith(u'/') ? caminho_ + nome : caminho_ + u'/' + nome;
+}
+
+Achado Pasta::achado(const QString& nome, struct stat* st) const {
+    struct stat s {};
+    if (::fstatat(fd_, nativo(nome).constData(), &s, AT_SYMLINK_NOFOLLOW) != 0) return Achado::Nada;
+    if (st) *st = s;
+    return deModo(s.st_mode);
+}
+
+int Pasta::remove(const QString& nome) const {
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    struct stat st {};
+    if (::fstatat(fd_, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    if (const int e = erroDe(deModo(st.st_mode))) return e;
+    if (::unlinkat(fd_, n.constData(), 0) != 0 && errno != ENOENT) return errno;
+    return 0;
+}
+
+int Pasta::removePasta(const QString& nome) const {
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    if (achado(nome) != Achado::Pasta) return ENOTDIR;
+    return ::unlinkat(fd_, n.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int Pasta::cria(const QString& nome, int& fd) const {
     fd = -1;
-    if (const int e = confirmaPastaDe(arquivo)) return e;
-    if (const int e = remove(arquivo)) return e;
-    fd = ::open(nativo(arquivo).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    if (const int e = remove(nome)) return e;
+    fd = criaExclusivo(fd_, n);
     if (fd >= 0) return 0;
-    // EEXIST: something took the name since it was removed; what it is tells the user.
     const int e = errno;
-    if (e == EEXIST) {
-        const int outro = erroDe(achado(arquivo));
-        return outro ? outro : e;
+    return e == EEXIST ? erroDoOcupante(fd_, n) : e;
+}
+
+int Pasta::criaTemporario(const QString& prefixo, QString& nome, int& fd) const {
+    fd = -1;
+    for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        const QByteArray n = nomeAleatorio(prefixo);
+        fd = criaExclusivo(fd_, n);
+        if (fd >= 0) {
+            nome = QFile::decodeName(n);
+            return 0;
+        }
+        if (errno != EEXIST && errno != ELOOP) return errno;
     }
-    return e;
+    return EEXIST;
 }
 
 namespace {
 
-// substitui's work; `confereNome`: the name is looked at again right before the rename, and
-// anything but a regular file there refused.
-int renomeiaSobre(const QString& arquivo, const QByteArray& dados, bool confereNome) {
-    const QString pasta = QFileInfo(arquivo).absolutePath();
-    QByteArray temporario;
+// A whole file under a temporary name of `pasta`, flushed to the disk; `temporario` its name.
+int escreveTemporario(const Pasta& pasta, const QString& nome, const QByteArray& dados, QByteArray& temporario) {
+    QString t;
     int fd = -1;
-    for (int tentativa = 0; fd < 0 && tentativa < 16; ++tentativa) {
-        temporario = nativo(QDir(pasta).filePath(
-            QStringLiteral(".ordax-novo-%1-%2")
-                .arg(QFileInfo(arquivo).fileName())
-                .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))));
-        fd = ::open(temporario.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return errno;
-    }
-    if (fd < 0) return EEXIST;
+    if (const int e = pasta.criaTemporario(QStringLiteral(".ordax-novo-") + nome, t, fd)) return e;
+    temporario = nativo(t);
     int e = escreveTudo(fd, dados);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
-    // The rename replaces what stands at the name, never writing into what a link points to.
-    if (e == 0 && confereNome) e = erroDe(achado(arquivo));
-    if (e == 0 && std::rename(temporario.constData(), nativo(arquivo).constData()) != 0) e = errno;
-    if (e != 0) ::unlink(temporario.constData());
+    if (e != 0) ::unlinkat(pasta.fd(), temporario.constData(), 0);
     return e;
 }
 
 }  // namespace
 
-int grava(const QString& arquivo, const QByteArray& dados) {
-    if (const int e = confirmaPastaDe(arquivo)) return e;
-    if (const int e = erroDe(achado(arquivo))) return e;
-    return renomeiaSobre(arquivo, dados, true);
+int Pasta::grava(const QString& nome, const QByteArray& dados) const {
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    if (const int e = erroDe(achado(nome))) return e;
+    QByteArray temporario;
+    if (const int e = escreveTemporario(*this, nome, dados, temporario)) return e;
+    // Looked at again right before the rename, which replaces what stands at the name, never
+    // writing into what a link points to.
+    int e = erroDe(achado(nome));
+    if (e == 0 && ::renameat(fd_, temporario.constData(), fd_, n.constData()) != 0) e = errno;
+    if (e != 0) ::unlinkat(fd_, temporario.constData(), 0);
+    return e;
 }
 
-int substitui(const QString& arquivo, const QByteArray& dados) {
-    return renomeiaSobre(arquivo, dados, false);
+int Pasta::substitui(const QString& nome, const QByteArray& dados) const {
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    QByteArray temporario;
+    if (const int e = escreveTemporario(*this, nome, dados, temporario)) return e;
+    if (::renameat(fd_, temporario.constData(), fd_, n.constData()) != 0) {
+        const int e = errno;
+        ::unlinkat(fd_, temporario.constData(), 0);
+        return e;
+    }
+    return 0;
 }
 
-int abre(const QString& arquivo, int& fd) {
-    fd = ::open(nativo(arquivo).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st {};
-    const int e = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : erroDe(deModo(st.st_mode));
-    if (e != 0) {
-        ::close(fd);
-        fd = -1;
+int Pasta::publica(const QString& nome, const QByteArray& dados) const {
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    QByteArray temporario;
+    if (const int e = escreveTemporario(*this, nome, dados, temporario)) return e;
+    int e = 0;
+    if (::renameat2(fd_, temporario.constData(), fd_, n.constData(), RENAME_NOREPLACE) != 0) {
+        e = errno;
+        // A file system without the exclusive rename: a hard link is made only where no name is.
+        if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP)
+            e = ::linkat(fd_, temporario.constData(), fd_, n.constData(), 0) == 0 ? 0 : errno;
+        ::unlinkat(fd_, temporario.constData(), 0);
     }
     return e;
 }
 
-QByteArray le(const QString& arquivo, qint64 limite, int& erro) {
-    int fd = -1;
-    erro = abre(arquivo, fd);
-    if (erro != 0) return {};
-    struct stat st {};
-    QByteArray dados;
-    if (::fstat(fd, &st) != 0) {
-        erro = errno;
-    } else if (st.st_size > limite) {
-        erro = EFBIG;
-    } else {
-        // Up to one byte past the limit: a file that grew since fstat is still told as too large.
-        dados.resize(qsizetype(std::min<qint64>(st.st_size, limite) + 1));
-        qint64 lidos = 0;
-        for (;;) {
-            if (lidos == dados.size()) {
-                if (lidos > limite) break;
-                dados.resize(qsizetype(std::min<qint64>(lidos * 2, limite + 1)));
-            }
-            const ssize_t n = ::read(fd, dados.data() + lidos, size_t(dados.size() - lidos));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                erro = errno;
-                break;
-            }
-            if (n == 0) break;
-            lidos += n;
+int Pasta::renomeia(const QString& de, const QString& para) const {
+    const QByteArray a = nativo(de), b = nativo(para);
+    if (!nomeValido(a) || !nomeValido(b)) return EINVAL;
+    return ::renameat(fd_, a.constData(), fd_, b.constData()) == 0 ? 0 : errno;
+}
+
+int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const struct stat& st)>& confere) const {
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    QByteArray aparte;
+    int e = EEXIST;
+    for (int tentativa = 0; tentativa < 16 && e == EEXIST; ++tentativa) {
+        aparte = nomeAleatorio(QStringLiteral(".ordax-aparte-") + nome);
+        e = ::renameat2(fd_, n.constData(), fd_, aparte.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
+            // The random name is new: a plain rename takes nothing of anyone's.
+            e = ::renameat(fd_, n.constData(), fd_, aparte.constData()) == 0 ? 0 : errno;
         }
-        if (erro == 0 && lidos > limite) erro = EFBIG;
-        dados.resize(erro == 0 ? qsizetype(lidos) : 0);
     }
-    ::close(fd);
+    if (e != 0) return e;
+    struct stat st {};
+    bool passa = false;
+    if (::fstatat(fd_, aparte.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        int fd = -1;
+        if (S_ISREG(st.st_mode)) fd = ::openat(fd_, aparte.constData(), kLeitura);
+        passa = confere(fd, st);
+        if (fd >= 0) ::close(fd);
+    }
+    if (passa) {
+        const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
+        return ::unlinkat(fd_, aparte.constData(), flags) == 0 ? 0 : errno;
+    }
+    // Put back where nothing stands; what took the name meanwhile is newer and stays.
+    if (::renameat2(fd_, aparte.constData(), fd_, n.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            if (::linkat(fd_, aparte.constData(), fd_, n.constData(), 0) == 0 || !S_ISDIR(st.st_mode))
+                ::unlinkat(fd_, aparte.constData(), 0);
+        } else if (!S_ISDIR(st.st_mode)) {
+            ::unlinkat(fd_, aparte.constData(), 0);
+        }
+    }
+    return ESTALE;
+}
+
+int Pasta::abre(const QString& nome, int& fd, struct stat* st) const {
+    fd = -1;
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    fd = ::openat(fd_, n.constData(), kLeitura);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ELOOP) return ELOOP;
+        return e;
+    }
+    struct stat s {};
+    const int e = ::fstat(fd, &s) != 0 ? errno : S_ISREG(s.st_mode) ? 0 : erroDe(deModo(s.st_mode));
+    if (e != 0) {
+        ::close(fd);
+        fd = -1;
+        return e;
+    }
+    if (st) *st = s;
+    return 0;
+}
+
+QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro) {
+    erro = 0;
+    if (st.st_size > limite) {
+        erro = EFBIG;
+        return {};
+    }
+    // Up to one byte past the limit: a file that grew since fstat is still told as too large.
+    QByteArray dados;
+    dados.resize(qsizetype(std::min<qint64>(st.st_size, limite) + 1));
+    qint64 lidos = 0;
+    for (;;) {
+        if (lidos == dados.size()) {
+            if (lidos > limite) break;
+            dados.resize(qsizetype(std::min<qint64>(lidos * 2, limite + 1)));
+        }
+        const ssize_t n = ::read(fd, dados.data() + lidos, size_t(dados.size() - lidos));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            erro = errno;
+            break;
+        }
+        if (n == 0) break;
+        lidos += n;
+    }
+    if (erro == 0 && lidos > limite) erro = EFBIG;
+    dados.resize(erro == 0 ? qsizetype(lidos) : 0);
     return dados;
+}
+
+QByteArray Pasta::le(const QString& nome, qint64 limite, int& erro, struct stat* st) const {
+    int fd = -1;
+    struct stat s {};
+    erro = abre(nome, fd, &s);
+    if (erro != 0) return {};
+    const QByteArray dados = leAberto(fd, s, limite, erro);
+    ::close(fd);
+    if (st) *st = s;
+    return dados;
+}
+
+QString Pasta::localiza(const QString& nome) const {
+    if (achado(nome) != Achado::Nada) return nome;
+    int erro = 0;
+    for (const Item& i : lista(erro))
+        if (!i.nome.isEmpty() && i.nome.compare(nome, Qt::CaseInsensitive) == 0) return i.nome;
+    return QString();
+}
+
+std::vector<Pasta::Item> Pasta::lista(int& erro) const {
+    erro = 0;
+    std::vector<Item> itens;
+    // A handle of its own for the walk: this one stays where it is.
+    const int fd = ::openat(fd_, ".", kListagem);
+    if (fd < 0) {
+        erro = errno;
+        return itens;
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        erro = errno;
+        ::close(fd);
+        return itens;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            erro = errno;
+            break;
+        }
+        const QByteArray bruto(e->d_name);
+        if (bruto == "." || bruto == "..") continue;
+        Item item{bruto, QString(), Achado::Outro};
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString nome = utf8.decode(bruto);
+        if (!utf8.hasError()) item.nome = nome;
+        struct stat st {};
+        item.tipo = ::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? deModo(st.st_mode) : Achado::Nada;
+        if (item.tipo != Achado::Nada) itens.push_back(std::move(item));
+    }
+    ::closedir(d);
+    return itens;
+}
+
+// ---- path-based conveniences
+
+namespace {
+
+// The folder of `arquivo` held, with the file's own name: ENOTDIR when the folder is a link.
+int pastaDe(const QString& arquivo, Pasta& pasta, QString& nome) {
+    const QFileInfo info(QDir::cleanPath(arquivo));
+    nome = info.fileName();
+    const int e = Pasta::abre(info.absolutePath(), pasta);
+    return e == ELOOP ? ENOTDIR : e;
+}
+
+}  // namespace
+
+Achado achado(const QString& caminho) {
+    struct stat st {};
+    if (::lstat(nativo(QDir::cleanPath(caminho)).constData(), &st) != 0) return Achado::Nada;
+    return deModo(st.st_mode);
+}
+
+int confirmaPasta(const QString& pasta) {
+    Pasta p;
+    const int e = Pasta::abre(pasta, p);
+    return e;
+}
+
+int remove(const QString& arquivo) {
+    Pasta p;
+    QString nome;
+    if (const int e = pastaDe(arquivo, p, nome)) return e == ENOENT ? 0 : e;
+    return p.remove(nome);
+}
+
+int cria(const QString& arquivo, int& fd) {
+    fd = -1;
+    Pasta p;
+    QString nome;
+    if (const int e = pastaDe(arquivo, p, nome)) return e;
+    return p.cria(nome, fd);
+}
+
+int grava(const QString& arquivo, const QByteArray& dados) {
+    Pasta p;
+    QString nome;
+    if (const int e = pastaDe(arquivo, p, nome)) return e;
+    return p.grava(nome, dados);
+}
+
+int substitui(const QString& arquivo, const QByteArray& dados) {
+    Pasta p;
+    QString nome;
+    if (const int e = pastaDe(arquivo, p, nome)) return e;
+    return p.substitui(nome, dados);
+}
+
+int abre(const QString& arquivo, int& fd) {
+    fd = -1;
+    Pasta p;
+    QString nome;
+    if (const int e = pastaDe(arquivo, p, nome)) return e;
+    return p.abre(nome, fd);
+}
+
+QByteArray le(const QString& arquivo, qint64 limite, int& erro) {
+    Pasta p;
+    QString nome;
+    if ((erro = pastaDe(arquivo, p, nome)) != 0) return {};
+    return p.le(nome, limite, erro);
 }
 
 QString motivo(int erro) {
@@ -198,6 +518,9 @@ QString motivo(int erro) {
                 "socket)");
         case EISDIR:
             return QStringLiteral("existe uma pasta com o nome do arquivo");
+        case EEXIST:
+            return QStringLiteral(
+                "outro programa ou outra estação criou um arquivo com esse nome enquanto este era gravado");
         default:
             return QString();
     }

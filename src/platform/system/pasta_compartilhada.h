@@ -1,52 +1,132 @@
 #pragma once
 
-// Files of a folder that others can write (a shared output folder): created exclusively and
-// without following links, renamed into place; never written, truncated or removed through a
-// link; read only when they are regular files, without blocking, up to a limit.
+// Folders that others can write (a shared output folder, the data folder, the court's tables):
+// a folder is held open by a handle and every step names its files relative to it, so a folder
+// renamed or replaced by a link meanwhile changes nothing elsewhere. Files are created
+// exclusively and without following links, a whole file under a temporary name renamed into
+// place; nothing is written, truncated or removed through a link; a file is read only when it is
+// a regular file, without blocking, up to a limit.
 // Results are 0 or an errno value; ELOOP: a symbolic link stands at the name, EINVAL: something
-// that is not a regular file (a device, a pipe, a socket) stands there, EISDIR: a folder does.
+// that is not a regular file (a device, a pipe, a socket) stands there, EISDIR: a folder does,
+// EEXIST: something took the name while it was being created.
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace compartilhada {
 
 enum class Achado { Nada, Arquivo, Pasta, Link, Outro };
 
-// What stands at `caminho` itself (lstat: a link is told as a link, not as what it points to).
-Achado achado(const QString& caminho);
+// Where a file of the helpers is about to be created exclusively (the folder's handle and the
+// name): for tests, which plant there what a stranger would.
+using GanchoCriacao = std::function<void(int pasta, const QByteArray& nome)>;
+void defineGanchoCriacao(GanchoCriacao gancho);
 
+// A folder held open. The path it was opened by serves messages only: no step finds the folder
+// again by it.
+class Pasta {
+  public:
+    Pasta() = default;
+    ~Pasta();
+    Pasta(Pasta&& outra) noexcept;
+    Pasta& operator=(Pasta&& outra) noexcept;
+    Pasta(const Pasta&) = delete;
+    Pasta& operator=(const Pasta&) = delete;
+
+    // Opens the folder `caminho`. Without `segueLink` a link in its own place is refused (ELOOP);
+    // the folders above it are taken as they are. ENOTDIR: something else stands there.
+    static int abre(const QString& caminho, Pasta& pasta, bool segueLink = false);
+    // The sub-folder `nome` (one name, no "/"), never through a link; made first when missing and
+    // `cria` (`criada` tells whether this call made it).
+    int subpasta(const QString& nome, Pasta& sub, bool cria = false, bool* criada = nullptr) const;
+
+    // A second handle on the same folder (for a thread that may outlive this one).
+    int duplica(Pasta& copia) const;
+
+    bool aberta() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const QString& caminho() const { return caminho_; }
+    // `nome` under the folder's path, for messages.
+    QString caminhoDe(const QString& nome) const;
+
+    // What stands at `nome` itself (a link is told as a link); its status in `st` when asked.
+    Achado achado(const QString& nome, struct stat* st = nullptr) const;
+    // Removes `nome` when it is a regular file; 0 also when there is nothing there. A link or
+    // anything else in its place is left as it is (ELOOP, EINVAL, EISDIR).
+    int remove(const QString& nome) const;
+    // Removes the empty sub-folder `nome`; a link or a file there is left (ENOTDIR).
+    int removePasta(const QString& nome) const;
+    // Creates `nome` empty, exclusively and without following links, after removing a regular
+    // file of that name (remove's rule). On 0, `fd` is open for writing.
+    int cria(const QString& nome, int& fd) const;
+    // Writes `dados` as `nome`: a new file of a temporary name of this folder, created
+    // exclusively, flushed to the disk and renamed over the name. A link or anything but a
+    // regular file at the name is refused before anything is written.
+    int grava(const QString& nome, const QByteArray& dados) const;
+    // grava without looking at what stands at the name: the rename replaces whatever is there (a
+    // link itself, never what it points to; a folder refuses it).
+    int substitui(const QString& nome, const QByteArray& dados) const;
+    // Puts `dados` at `nome` only while nothing stands there, all at once (EEXIST otherwise): a
+    // reader finds either nothing or the whole file.
+    int publica(const QString& nome, const QByteArray& dados) const;
+    // Creates a hidden file of a new name beginning with `prefixo`, exclusively; on 0 `fd` is open
+    // for writing and `nome` holds its name.
+    int criaTemporario(const QString& prefixo, QString& nome, int& fd) const;
+    int renomeia(const QString& de, const QString& para) const;
+    // Removes `nome` only while what stands there passes `confere` (given the file opened for
+    // reading as `abre` opens it, or -1 for what is not a regular file, and its status): the name
+    // is first taken aside under a new name, so that what another process puts at the name
+    // meanwhile is never removed; what does not pass is put back. 0 when removed, ENOENT when
+    // nothing was there, ESTALE when what stands there did not pass.
+    int removeSe(const QString& nome, const std::function<bool(int fd, const struct stat& st)>& confere) const;
+
+    // Opens `nome` for reading when it is a regular file, without following links and without
+    // blocking: 0 with `fd` open (and its status in `st` when asked), or ENOENT, ELOOP, EINVAL,
+    // EISDIR or the system's errno.
+    int abre(const QString& nome, int& fd, struct stat* st = nullptr) const;
+    // The contents of `nome` when it is a regular file of at most `limite` bytes (abre's rules).
+    // `erro`: 0, ENOENT, ELOOP, EINVAL, EISDIR, EFBIG (larger than `limite`) or the read's errno.
+    // The status of the file read, when asked.
+    QByteArray le(const QString& nome, qint64 limite, int& erro, struct stat* st = nullptr) const;
+    // The name of this folder's entry that is `nome` without regard to case (the exact name
+    // first); empty when none.
+    QString localiza(const QString& nome) const;
+
+    struct Item {
+        QByteArray bruto;  // the name as the folder holds it
+        QString nome;      // decoded; empty when the name is not valid UTF-8
+        Achado tipo;
+    };
+    // The folder's entries but "." and "..", in the order the folder gives them.
+    std::vector<Item> lista(int& erro) const;
+
+  private:
+    int fd_ = -1;
+    QString caminho_;
+};
+
+// Path-based conveniences for one step: the file's folder is opened (a link in its place refused
+// as ENOTDIR) and the step done through it.
+Achado achado(const QString& caminho);
 // 0 when `pasta` is a folder itself (not a link to one); otherwise ELOOP, ENOTDIR or ENOENT.
 int confirmaPasta(const QString& pasta);
-
-// Removes `arquivo` when it is a regular file; 0 also when there is nothing there. A link or
-// anything else in its place is left as it is (ELOOP, EINVAL, EISDIR).
 int remove(const QString& arquivo);
-
-// Creates `arquivo` empty, exclusively and without following links, after removing a regular
-// file of that name (remove's rule); its folder must not be a link. On 0, `fd` is open for writing.
 int cria(const QString& arquivo, int& fd);
-
-// Writes `dados` as `arquivo`: a new file of a temporary name of the same folder, created
-// exclusively and without following links, flushed to the disk and renamed over the name. A
-// link or anything but a regular file at the name is refused before anything is written.
 int grava(const QString& arquivo, const QByteArray& dados);
-
-// grava without looking at what stands at the name or at its folder: the rename replaces
-// whatever is there (a link itself, never what it points to; a folder refuses it).
 int substitui(const QString& arquivo, const QByteArray& dados);
-
-// Opens `arquivo` for reading when it is a regular file, without following links and without
-// blocking: 0 with `fd` open, or ENOENT, ELOOP, EINVAL, EISDIR or the system's errno.
 int abre(const QString& arquivo, int& fd);
-
-// The contents of `arquivo` when it is a regular file of at most `limite` bytes, opened without
-// following links and without blocking. `erro`: 0, ENOENT, ELOOP, EINVAL, EISDIR, EFBIG (larger
-// than `limite`) or the read's errno.
 QByteArray le(const QString& arquivo, qint64 limite, int& erro);
 
-// The user's words for the results above that are not the system's own (ELOOP, EINVAL, EISDIR);
-// empty for the others.
+// Reads from an open regular file up to `limite` bytes (EFBIG past it), its size taken from `st`.
+QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro);
+
+// The user's words for the results above that are not the system's own (ELOOP, EINVAL, EISDIR,
+// EEXIST); empty for the others.
 QString motivo(int erro);
 
 }  // namespace compartilhada

@@ -2,6 +2,7 @@
 #include "qt_printers.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -9,6 +10,10 @@
 
 #include <cerrno>
 #include <functional>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -102,4 +107,161 @@ TEST(PastaCompartilhada, AFolderLinkIsRefusedAndReadsStopAtTheLimit) {
     EXPECT_EQ(erro, EFBIG);
     EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1025, erro), QByteArray(1025, 'x'));
     EXPECT_EQ(erro, 0);
+}
+
+namespace {
+
+// Swaps two names of a folder at once, as a colleague renaming folders would.
+bool troca(const QString& a, const QString& b) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
+QStringList nomes(const QString& pasta) {
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+// A held folder swapped for another (or for a link to another) after it was opened: every step
+// still lands in the folder that was opened, and the other keeps its files byte for byte.
+TEST(PastaCompartilhada, AHeldFolderSwappedMeanwhileChangesNothingElsewhere) {
+    QTemporaryDir dir;
+    const QString balancete = dir.filePath("BALANCETE");
+    const QString outra = dir.filePath("outra");
+    // The colleague's folder wherever it ends up: its files are looked at through a handle too.
+    auto doColega = [](const compartilhada::Pasta& p, const char* nome) {
+        int erro = 0;
+        return p.le(QString::fromLatin1(nome), 100, erro);
+    };
+    const struct {
+        const char* caso;
+        std::function<bool()> troca;
+    } casos[] = {
+        {"pasta trocada por outra", [&] { return troca(balancete, outra); }},
+        {"pasta trocada por um link para outra",
+         [&] { return QFile::rename(balancete, dir.filePath("aparte")) && QFile::link(outra, balancete); }},
+    };
+    compartilhada::Pasta pasta;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dir.remove();
+        ASSERT_TRUE(QDir().mkpath(balancete));
+        ASSERT_TRUE(QDir().mkpath(outra));
+        ASSERT_TRUE(escreve(balancete + "/ARE1125.TXT", "da geração"));
+        ASSERT_TRUE(escreve(outra + "/ARE1125.TXT", "do colega"));
+        ASSERT_TRUE(escreve(outra + "/AOC1125.TXT", "do colega"));
+        ASSERT_EQ(compartilhada::Pasta::abre(balancete, pasta), 0);
+        compartilhada::Pasta colega;
+        ASSERT_EQ(compartilhada::Pasta::abre(outra, colega), 0);
+
+        ASSERT_TRUE(c.troca());
+        EXPECT_EQ(pasta.grava("ARE1125.TXT", "novo"), 0);
+        EXPECT_EQ(pasta.remove("AOC1125.TXT"), 0);
+        int fd = -1;
+        EXPECT_EQ(pasta.cria("LQD1125.TXT", fd), 0);
+        if (fd >= 0) ::close(fd);
+        int erro = -1;
+        EXPECT_EQ(pasta.le("ARE1125.TXT", 100, erro), "novo");
+        EXPECT_EQ(erro, 0);
+        QStringList listados, doOutro;
+        for (const auto& i : pasta.lista(erro)) listados << i.nome;
+        for (const auto& i : colega.lista(erro)) doOutro << i.nome;
+        listados.sort();
+        doOutro.sort();
+        EXPECT_EQ(listados, (QStringList{"ARE1125.TXT", "LQD1125.TXT"}));
+        EXPECT_EQ(doOutro, (QStringList{"AOC1125.TXT", "ARE1125.TXT"}));
+        EXPECT_EQ(doColega(colega, "ARE1125.TXT"), "do colega");
+        EXPECT_EQ(doColega(colega, "AOC1125.TXT"), "do colega");
+    }
+
+    // A sub-folder is opened by a handle of its own, never through a link.
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.filePath("aparte"), pasta), 0);
+    ASSERT_TRUE(QFile::link(outra, dir.filePath("aparte/SUB")));
+    compartilhada::Pasta sub;
+    EXPECT_EQ(pasta.subpasta("SUB", sub), ELOOP);
+    EXPECT_EQ(compartilhada::Pasta::abre(dir.filePath("aparte/SUB"), sub), ELOOP);
+    EXPECT_EQ(compartilhada::Pasta::abre(dir.filePath("aparte/SUB"), sub, true), 0);
+    bool criada = false;
+    EXPECT_EQ(pasta.subpasta("NOVA", sub, true, &criada), 0);
+    EXPECT_TRUE(criada);
+    EXPECT_EQ(sub.grava("x.txt", "x"), 0);
+    EXPECT_EQ(conteudo(dir.filePath("aparte/NOVA/x.txt")), "x");
+}
+
+// Whatever a stranger plants at the very name a file is being created under (caught by the
+// creation hook) is never written through: a temporary name gives way to a new one, the file's own
+// name tells what stands there.
+TEST(PastaCompartilhada, WhatIsPlantedWhereAFileIsCreatedIsNeverWrittenThrough) {
+    QTemporaryDir dir, fora;
+    const QString alvo = fora.filePath("alvo.txt");
+    ASSERT_TRUE(escreve(alvo, "do usuário"));
+    compartilhada::Pasta pasta;
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+    int plantados = 0;
+    std::function<void(int, const QByteArray&)> planta = [&](int fd, const QByteArray& nome) {
+        ++plantados;
+        ASSERT_EQ(::symlinkat(QFile::encodeName(alvo).constData(), fd, nome.constData()), 0);
+    };
+    compartilhada::defineGanchoCriacao([&](int fd, const QByteArray& nome) {
+        if (planta) std::exchange(planta, nullptr)(fd, nome);
+    });
+    const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
+
+    EXPECT_EQ(pasta.grava("FONTES_RECURSOS.XML", "<novo/>"), 0);
+    EXPECT_EQ(plantados, 1);
+    EXPECT_EQ(conteudo(dir.filePath("FONTES_RECURSOS.XML")), "<novo/>");
+
+    planta = [&](int fd, const QByteArray& nome) {
+        ++plantados;
+        ASSERT_EQ(::symlinkat(QFile::encodeName(alvo).constData(), fd, nome.constData()), 0);
+    };
+    int fd = -1;
+    EXPECT_EQ(pasta.cria("ARE1125.TXT", fd), ELOOP);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(plantados, 2);
+    EXPECT_FALSE(compartilhada::motivo(ELOOP).isEmpty());
+    planta = [&](int fd, const QByteArray& nome) {
+        ::close(::openat(fd, nome.constData(), O_WRONLY | O_CREAT, 0644));
+    };
+    EXPECT_EQ(pasta.cria("AOC1125.TXT", fd), EEXIST);
+    EXPECT_TRUE(compartilhada::motivo(EEXIST).contains("criou um arquivo com esse nome"));
+    EXPECT_EQ(conteudo(alvo), "do usuário");
+}
+
+// A file is put in place only where nothing stands, and removed only while it is what the caller
+// judged: what another process put at the name meanwhile stays.
+TEST(PastaCompartilhada, PublishingAndRemovingActOnlyOnWhatWasJudged) {
+    QTemporaryDir dir;
+    compartilhada::Pasta pasta;
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+    EXPECT_EQ(pasta.publica(".ordax-posse", "primeira"), 0);
+    EXPECT_EQ(pasta.publica(".ordax-posse", "segunda"), EEXIST);
+    EXPECT_EQ(conteudo(dir.filePath(".ordax-posse")), "primeira");
+
+    auto eh = [](const QByteArray& esperado) {
+        return [esperado](int fd, const struct stat& st) {
+            int erro = 0;
+            return fd >= 0 && compartilhada::leAberto(fd, st, 100, erro) == esperado;
+        };
+    };
+    EXPECT_EQ(pasta.removeSe(".ordax-posse", eh("outra")), ESTALE);
+    EXPECT_EQ(conteudo(dir.filePath(".ordax-posse")), "primeira");
+    EXPECT_EQ(pasta.removeSe(".ordax-posse", eh("primeira")), 0);
+    EXPECT_EQ(pasta.removeSe(".ordax-posse", eh("primeira")), ENOENT);
+    EXPECT_EQ(nomes(dir.path()), QStringList{});
+
+    // Names the folder holds as they are: one that is not UTF-8 comes without a decoded name.
+    ASSERT_TRUE(escreve(dir.filePath("Lei 12.doc"), "lei"));
+    ::close(::openat(pasta.fd(), "lat\xe9.doc", O_WRONLY | O_CREAT, 0644));
+    int erro = -1;
+    const auto itens = pasta.lista(erro);
+    EXPECT_EQ(erro, 0);
+    ASSERT_EQ(itens.size(), 2u);
+    for (const auto& i : itens) {
+        EXPECT_EQ(i.tipo, compartilhada::Achado::Arquivo);
+        EXPECT_EQ(i.nome.isEmpty(), i.bruto == "lat\xe9.doc");
+    }
+    EXPECT_EQ(pasta.localiza("LEI 12.DOC"), "Lei 12.doc");
+    EXPECT_EQ(pasta.localiza("nenhum.doc"), QString());
 }
