@@ -1,26 +1,38 @@
 #pragma once
 
+#include "platform/system/pasta_compartilhada.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace zipper {
 
 class ZipError : public std::runtime_error {
   public:
-    explicit ZipError(const QString& message, int systemError = 0, const QString& path = QString())
-        : std::runtime_error(message.toStdString()), message_(message), systemError_(systemError), path_(path) {}
+    explicit ZipError(const QString& message, int systemError = 0, const QString& path = QString(),
+                      bool cancelled = false)
+        : std::runtime_error(message.toStdString()),
+          message_(message),
+          systemError_(systemError),
+          path_(path),
+          cancelled_(cancelled) {}
     const QString& message() const { return message_; }
     // When the folder refused a write (errno, e.g. EACCES, EROFS, ENOSPC): the error and the folder.
     int systemError() const { return systemError_; }
     const QString& path() const { return path_; }
+    // The caller's progress asked to stop: nothing was written in the archive's place.
+    bool cancelled() const { return cancelled_; }
 
   private:
     QString message_;
     int systemError_ = 0;
     QString path_;
+    bool cancelled_ = false;
 };
 
 // What a file held when its writer closed it; the archive packs it only if it still holds that.
@@ -29,36 +41,40 @@ struct Expected {
     quint32 crc32 = 0;
 };
 
-// Packs every file of `folder` and its sub-folders into `archive` (Deflate), entries named by
-// their path below the folder with "/". Archives (*.ZIP, any case) are never packed, so the
-// archive itself and other months' archives stay out. The archive is written under a temporary
-// name and renamed over an older one only when complete. Returns the entries written; raises
-// ZipError (naming the file) when anything fails, leaving any older archive untouched.
-QStringList zipFolder(const QString& folder, const QString& archive);
+// Told as the archive is written, on the thread that packs: the bytes of the files read so far,
+// their total (the sizes when each was opened) and the entry being read. False stops the packing
+// (ZipError with cancelled()). Called at least every few megabytes and at each entry.
+using Progress = std::function<bool(qint64 done, qint64 total, const QString& entry)>;
 
-// Packs the given files of `folder` (paths relative to it, or absolute paths inside it) into
-// `archive` (Deflate), entries named by their path below the folder, in the order given; nothing
-// else of the folder goes in. Written as zipFolder writes. Regular files only: a file that is
-// missing, or a symbolic link or anything else in its place, raises ZipError naming it (a link is
-// never followed). A file listed in `expected` (by its absolute path) whose packed bytes differ in
-// size or CRC-32 from what is expected raises ZipError naming it; the archive is then not written.
-// A folder (of the files or of the archive) that is a link, or a link in place of the archive, of
-// its temporary file or of the packing lock, raises ZipError naming it before anything is written.
-// The packing lock of the archive's folder is never waited for: a live one raises ZipError. When
-// the caller holds the folder (`folderHeld`), a lock found there was left by a run that lost it
-// and is taken over.
-QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive,
-                     const QHash<QString, Expected>& expected = {}, bool folderHeld = false);
-
-// Prefix of the hidden temporary files an archive is written under in its folder
-// (".ordax-zip-" + archive name, and the library's own names after it).
+// Prefix of the hidden temporary files an archive is written under in its folder.
 inline constexpr const char* kPrefixoTemporario = ".ordax-zip-";
 
-// Removes the temporary files of archives that a packing cut short (the program killed while it
-// packed) left in `folder`, unless another packing of the folder is under way (a lock that the
-// caller, holding the folder, takes over as zipFiles does). Returns how many. A link in place of
-// one of them, or of the lock, raises ZipError naming it; nothing is removed through a link.
-int removeLeftovers(const QString& folder, bool folderHeld = false);
+// Packs the given files of the held folder `folder` into the archive named `archive` (one name,
+// in `folder`), Deflate, entries named by the files' names as given (relative to the folder, "/"
+// between a sub-folder and its file), in the order given; nothing else of the folder goes in.
+// Every step goes through `folder`'s handle: each sub-folder is opened by a handle of its own and
+// each file from it, never following a link; a file is opened only when its bytes are read into
+// the archive, and closed right after, so any number of files can be packed. Regular files only:
+// a file that is missing, or a link or anything else in its place, raises ZipError naming it. A
+// file listed in `expected` (by its name as given) whose bytes differ in size or CRC-32 from what
+// is expected raises ZipError naming it. The archive is written into a file of a temporary name
+// created exclusively in the folder and renamed over `archive` only when complete and checked; on
+// any failure (or a stop asked by `progress`) the temporary file is removed and an older archive
+// stays as it was. A link or anything but a regular file in the archive's place raises ZipError
+// naming it before anything is written. The caller owns the folder (it holds it): no lock is taken.
+// Returns the entries written.
+QStringList zipFiles(const compartilhada::Pasta& folder, const QStringList& files, const QString& archive,
+                     const QHash<QString, Expected>& expected = {}, const Progress& progress = {});
+
+// Every regular file of the folder at `folder` and its sub-folders (links are never followed nor
+// packed; archives "*.ZIP" of any case and the temporary files are left out), by name, into
+// `archive` (a path in that folder).
+QStringList zipFolder(const QString& folder, const QString& archive);
+
+// Removes the temporary files (kPrefixoTemporario) that a packing cut short left in the held
+// folder; returns how many. Nothing else is removed; a link or anything but a regular file of
+// such a name is left where it is.
+int removeLeftovers(const compartilhada::Pasta& folder);
 
 // Names and contents of an archive's entries, for checks.
 struct Entry {
