@@ -1,19 +1,20 @@
 #include "zip_folder.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-
-#include "platform/system/pasta_compartilhada.h"
+#include <QSet>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,22 +23,22 @@
 namespace zipper {
 namespace {
 
+using compartilhada::Achado;
+using compartilhada::Pasta;
+
+// Input read between two reports of the progress.
+constexpr qint64 kBytesEntreAvisos = qint64(4) << 20;
+
 QString zipMessage(zip_t* z) {
     return QString::fromLocal8Bit(zip_strerror(z));
 }
 
-// Held while an archive of the folder is written or its leftovers removed: a packing killed
-// midway leaves it stale, and the next one takes it over.
-QString lockPath(const QString& folder) {
-    return QDir(folder).filePath(QStringLiteral(".ordax-zip.lock"));
+QString systemMessage(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A lock whose process is gone is taken over at once (same machine); one of another machine only
-// once it is older than any packing takes.
-constexpr int kLockAntigoMs = 10 * 60 * 1000;
-
-// What stands in place of a file of the packing (its lock, a temporary file, the archive) when
-// it is not one: a link is never followed nor removed.
+// What stands in place of a file of the packing (a probe, the archive) when it is not one: a link
+// is never followed nor removed.
 QString notOwnFileMessage(const QString& path, int error) {
     return error == ELOOP
                ? QStringLiteral(
@@ -48,84 +49,10 @@ QString notOwnFileMessage(const QString& path, int error) {
                      .arg(path, compartilhada::motivo(error));
 }
 
-// Removes `path`, a file of the packing, when it is a regular file; anything else raises.
-bool removeOwnFile(const QString& path) {
-    const bool existed = compartilhada::achado(path) != compartilhada::Achado::Nada;
-    const int error = compartilhada::remove(path);
-    if (error == ELOOP || error == EINVAL || error == EISDIR) throw ZipError(notOwnFileMessage(path, error));
-    return existed && error == 0;
-}
-
-int removeLeftoversLocked(const QString& folder) {
-    int removed = 0;
-    QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QLatin1String(kPrefixoTemporario) + u'*'},
-                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        if (compartilhada::achado(dir.filePath(name)) != compartilhada::Achado::Pasta &&
-            removeOwnFile(dir.filePath(name)))
-            ++removed;
-    return removed;
-}
-
-// Refuses a folder to pack that is a link (or not a folder) in its own place.
-void checkFolder(const QString& folder) {
-    const int error = compartilhada::confirmaPasta(folder);
-    if (error == ELOOP)
-        throw ZipError(QStringLiteral("A pasta %1 é um link simbólico (atalho), não uma pasta: nada foi "
-                                      "compactado através dele")
-                           .arg(QDir::cleanPath(folder)));
-    if (error != 0) throw ZipError(QStringLiteral("Pasta a compactar não existe: %1").arg(folder));
-}
-
-// Takes the packing lock of `folder` without waiting. The run that holds the folder owns its
-// packing: a lock found there was left by a run that lost the folder, and is taken over.
-bool takeLock(QLockFile& lock, const QString& folder, bool folderHeld) {
-    const QString path = lockPath(folder);
-    switch (compartilhada::achado(path)) {
-        case compartilhada::Achado::Nada:
-            break;
-        case compartilhada::Achado::Arquivo:
-            if (folderHeld) removeOwnFile(path);
-            break;
-        case compartilhada::Achado::Link:
-            throw ZipError(notOwnFileMessage(path, ELOOP));
-        case compartilhada::Achado::Pasta:
-            throw ZipError(notOwnFileMessage(path, EISDIR));
-        case compartilhada::Achado::Outro:
-            throw ZipError(notOwnFileMessage(path, EINVAL));
-    }
-    lock.setStaleLockTime(kLockAntigoMs);
-    return lock.tryLock(0);
-}
-
-int systemError(zip_error_t* e) {
-    return zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0;
-}
-
-// Why `folder` refuses a new file: the system error of creating and filling a probe in it (the
-// probe carries the temporary files' prefix, so a probe left behind goes as their leftovers do);
-// 0 when it takes one. The probe is created exclusively and without following links: a link or
-// anything but a regular file found in its place raises ZipError naming it.
-int folderError(const QString& folder) {
-    const QString path = QDir(folder).filePath(QLatin1String(kPrefixoTemporario) + QStringLiteral("sonda-") +
-                                               QString::number(::getpid()));
-    const QByteArray probe = QFile::encodeName(path);
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(probe.constData(), kFlags, 0644);
-    if (fd < 0 && errno == EEXIST) {
-        removeOwnFile(path);  // a probe left by an earlier process of this number
-        fd = ::open(probe.constData(), kFlags, 0644);
-    }
-    if (fd < 0) return errno;
-    const QByteArray block(4096, '\0');
-    int error = 0;
-    if (::write(fd, block.constData(), size_t(block.size())) != block.size()) error = errno ? errno : ENOSPC;
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    ::close(fd);
-    ::unlink(probe.constData());
-    return error;
+QString folderLinkMessage(const QString& path) {
+    return QStringLiteral(
+               "A pasta %1 é um link simbólico (atalho), não uma pasta: nada foi compactado através dele")
+        .arg(path);
 }
 
 QString linkMessage(const QString& path) {
@@ -135,173 +62,617 @@ QString linkMessage(const QString& path) {
         .arg(path);
 }
 
-// Every file of `names` listed in `expected` went into the archive `temp` as it was written.
-void checkPacked(const QString& temp, const QDir& base, const QStringList& names,
-                 const QHash<QString, Expected>& expected) {
+QString missingMessage(const QString& path) {
+    return QStringLiteral("Não foi possível ler %1 para compactar: arquivo inexistente").arg(path);
+}
+
+QString notRegularMessage(const QString& path) {
+    return QStringLiteral("%1 não é um arquivo comum e não foi compactado").arg(path);
+}
+
+QString unreadableMessage(const QString& path, int error) {
+    return QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(path, systemMessage(error));
+}
+
+// Why `folder` refuses a new file: the system error of creating and filling a probe in it (the
+// probe carries the temporary files' prefix, so a probe left behind goes as their leftovers do);
+// 0 when it takes one. The probe is created exclusively and without following links: a link or
+// anything but a regular file found in its place raises ZipError naming it.
+int folderError(const Pasta& folder) {
+    const QString probe =
+        QLatin1String(kPrefixoTemporario) + QStringLiteral("sonda-") + QString::number(::getpid());
+    int fd = -1;
+    // A regular file of that name is a probe left by an earlier process of this number.
+    const int created = folder.cria(probe, fd);
+    if (created == ELOOP || created == EINVAL || created == EISDIR)
+        throw ZipError(notOwnFileMessage(folder.caminhoDe(probe), created));
+    if (created != 0) return created;
+    const QByteArray block(4096, '\0');
     int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(temp).constData(), ZIP_RDONLY, &error);
-    if (!z) throw ZipError(QStringLiteral("Não foi possível conferir o arquivo compactado %1").arg(temp));
-    for (const QString& name : names) {
-        const QString path = QDir::cleanPath(base.absoluteFilePath(name));
-        const auto e = expected.constFind(path);
-        if (e == expected.constEnd()) continue;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        const zip_int64_t index = zip_name_locate(z, name.toUtf8().constData(), 0);
-        const bool ok = index >= 0 && zip_stat_index(z, zip_uint64_t(index), 0, &st) == 0 &&
-                        zip_uint64_t(e->size) == st.size && e->crc32 == st.crc;
-        if (!ok) {
-            const qint64 packed = index >= 0 ? qint64(st.size) : -1;
-            zip_discard(z);
-            throw ZipError(QStringLiteral("O arquivo %1 não é mais o que esta geração gravou (%2 bytes "
-                                          "gravados, %3 bytes lidos para compactar): outro programa ou "
-                                          "outra estação gravou nele depois. O arquivo compactado não foi "
-                                          "gravado")
-                               .arg(base.filePath(name))
-                               .arg(e->size)
-                               .arg(packed));
+    errno = 0;
+    if (::write(fd, block.constData(), size_t(block.size())) != block.size()) error = errno ? errno : ENOSPC;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    ::close(fd);
+    folder.remove(probe);
+    return error;
+}
+
+// The first failure of a packing, told by the sources libzip calls back (which must not throw).
+class Falhas {
+  public:
+    bool houve() const { return falha_.has_value() || excecao_; }
+    void registra(ZipError falha) {
+        if (!houve()) falha_.emplace(std::move(falha));
+    }
+    void registra(std::exception_ptr excecao) {
+        if (!houve()) excecao_ = std::move(excecao);
+    }
+    [[noreturn]] void lanca() const {
+        if (excecao_) std::rethrow_exception(excecao_);
+        throw *falha_;
+    }
+
+  private:
+    std::optional<ZipError> falha_;
+    std::exception_ptr excecao_;
+};
+
+// A listed file: its name as given, split into the sub-folders on its way and its own name.
+struct Arquivo {
+    QString nome;
+    QStringList pastas;
+    QString proprio;
+    const Expected* esperado = nullptr;
+};
+
+// False when `nome` is not a name below the folder: absolute, an empty step, "." or "..".
+bool separa(const QString& nome, Arquivo& arquivo) {
+    QStringList partes = nome.split(u'/');
+    for (const QString& p : partes)
+        if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..") || p.contains(QChar(0)))
+            return false;
+    arquivo.nome = nome;
+    arquivo.proprio = partes.takeLast();
+    arquivo.pastas = partes;
+    return true;
+}
+
+// Finds `arquivo` below `raiz`, each sub-folder by a handle of its own and never through a link:
+// its status in `st`, and, when `fd` is given, the file opened for reading. Empty when found,
+// otherwise what stands in the way.
+QString localiza(const Pasta& raiz, const Arquivo& arquivo, struct stat& st, int* fd = nullptr) {
+    const QString path = raiz.caminhoDe(arquivo.nome);
+    Pasta sub;
+    const Pasta* pasta = &raiz;
+    for (const QString& nome : arquivo.pastas) {
+        Pasta proxima;
+        const int e = pasta->subpasta(nome, proxima);
+        if (e == ELOOP) return folderLinkMessage(pasta->caminhoDe(nome));
+        if (e == ENOENT || e == ENOTDIR) return missingMessage(path);
+        if (e != 0) return unreadableMessage(path, e);
+        sub = std::move(proxima);
+        pasta = &sub;
+    }
+    // Looked at first, so that a device or a pipe is not even opened.
+    switch (pasta->achado(arquivo.proprio, &st)) {
+        case Achado::Nada:
+            return missingMessage(path);
+        case Achado::Link:
+            return linkMessage(path);
+        case Achado::Pasta:
+        case Achado::Outro:
+            return notRegularMessage(path);
+        case Achado::Arquivo:
+            break;
+    }
+    if (!fd) return QString();
+    const int e = pasta->abre(arquivo.proprio, *fd, &st);
+    switch (e) {
+        case 0:
+            return QString();
+        case ENOENT:
+            return missingMessage(path);
+        case ELOOP:
+            return linkMessage(path);
+        case EINVAL:
+        case EISDIR:
+            return notRegularMessage(path);
+        default:
+            return unreadableMessage(path, e);
+    }
+}
+
+// What the sources of one packing share: the progress told to the caller and the first failure.
+struct Compactacao {
+    Compactacao(const Pasta& o, const Progress& p) : origem(o), progress(p) {}
+
+    const Pasta& origem;
+    const Progress& progress;
+    qint64 total = 0;
+    qint64 feitos = 0;
+    qint64 avisado = 0;
+    Falhas falhas;
+
+    // False when the caller asked to stop.
+    bool avisa(const QString& entrada) {
+        avisado = feitos;
+        if (!progress || progress(feitos, total, entrada)) return true;
+        falhas.registra(
+            ZipError(QStringLiteral("A compactação foi interrompida: o arquivo compactado não foi gravado"),
+                     0, QString(), true));
+        return false;
+    }
+};
+
+// A libzip source of the packing, answering its commands; what fails is told to the packing,
+// libzip only told that the command failed.
+class Fonte {
+  public:
+    explicit Fonte(Compactacao& c) : c_(c) { zip_error_init(&erro_); }
+    virtual ~Fonte() { zip_error_fini(&erro_); }
+    Fonte(const Fonte&) = delete;
+    Fonte& operator=(const Fonte&) = delete;
+
+    // A new libzip source over this one, which outlives it.
+    zip_source_t* cria(zip_error_t* erro) { return zip_source_function_create(&Fonte::chama, this, erro); }
+
+  protected:
+    virtual zip_int64_t executa(void* dados, zip_uint64_t tamanho, zip_source_cmd_t comando) = 0;
+
+    Compactacao& c_;
+    zip_error_t erro_;
+
+  private:
+    // Nothing thrown goes through libzip.
+    static zip_int64_t chama(void* estado, void* dados, zip_uint64_t tamanho, zip_source_cmd_t comando) {
+        auto* f = static_cast<Fonte*>(estado);
+        try {
+            return f->executa(dados, tamanho, comando);
+        } catch (...) {
+            f->c_.falhas.registra(std::current_exception());
+            zip_error_set(&f->erro_, ZIP_ER_INTERNAL, 0);
+            return -1;
         }
     }
-    zip_discard(z);
+};
+
+// One entry's bytes: the file is opened when libzip starts reading it and closed when it is done,
+// its size and CRC-32 taken as it is read.
+class Entrada : public Fonte {
+  public:
+    Entrada(Compactacao& c, Arquivo arquivo) : Fonte(c), arquivo_(std::move(arquivo)) {}
+    ~Entrada() override { fecha(); }
+
+    const Arquivo& arquivo() const { return arquivo_; }
+    bool conferida() const { return conferida_; }
+
+  private:
+    zip_int64_t falha(int erroZip, int erroSistema, const QString& mensagem) {
+        if (!mensagem.isEmpty()) c_.falhas.registra(ZipError(mensagem));
+        zip_error_set(&erro_, erroZip, erroSistema);
+        return -1;
+    }
+
+    void fecha() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    zip_int64_t executa(void* dados, zip_uint64_t tamanho, zip_source_cmd_t comando) override {
+        switch (comando) {
+            case ZIP_SOURCE_OPEN: {
+                // Read again from the start: what was counted of it is counted again.
+                c_.feitos -= lidos_;
+                lidos_ = 0;
+                crc_ = quint32(crc32_z(0, nullptr, 0));
+                fim_ = false;
+                if (!c_.avisa(arquivo_.nome)) return falha(ZIP_ER_CANCELLED, 0, QString());
+                const QString erro = localiza(c_.origem, arquivo_, st_, &fd_);
+                if (!erro.isEmpty()) return falha(ZIP_ER_OPEN, 0, erro);
+                return 0;
+            }
+            case ZIP_SOURCE_READ: {
+                ssize_t n;
+                do n = ::read(fd_, dados, size_t(std::min<zip_uint64_t>(tamanho, SSIZE_MAX)));
+                while (n < 0 && errno == EINTR);
+                if (n < 0) {
+                    const int e = errno;
+                    return falha(ZIP_ER_READ, e, unreadableMessage(c_.origem.caminhoDe(arquivo_.nome), e));
+                }
+                if (n == 0) return confere();
+                crc_ = quint32(crc32_z(crc_, static_cast<const Bytef*>(dados), size_t(n)));
+                lidos_ += n;
+                c_.feitos += n;
+                if (c_.feitos - c_.avisado >= kBytesEntreAvisos && !c_.avisa(arquivo_.nome))
+                    return falha(ZIP_ER_CANCELLED, 0, QString());
+                return n;
+            }
+            case ZIP_SOURCE_CLOSE:
+                fecha();
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, dados, tamanho, &erro_);
+                if (!st) return -1;
+                zip_stat_init(st);
+                if (fim_) {
+                    st->size = zip_uint64_t(lidos_);
+                } else if (fd_ < 0) {
+                    // Not kept open: looked at again through the folders.
+                    const QString erro = localiza(c_.origem, arquivo_, st_);
+                    if (!erro.isEmpty()) return falha(ZIP_ER_OPEN, 0, erro);
+                    st->size = zip_uint64_t(st_.st_size);
+                } else {
+                    st->size = zip_uint64_t(st_.st_size);
+                }
+                st->mtime = st_.st_mtime;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&erro_, dados, tamanho);
+            case ZIP_SOURCE_FREE:
+                fecha();
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_SUPPORTS_READABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_SUPPORTS);
+            default:
+                return falha(ZIP_ER_OPNOTSUPP, 0, QString());
+        }
+    }
+
+    // At the file's end: a file whose writer told what it held must still hold it.
+    zip_int64_t confere() {
+        fim_ = true;
+        const Expected* e = arquivo_.esperado;
+        if (!e) return 0;
+        if (e->size != lidos_ || e->crc32 != crc_)
+            return falha(ZIP_ER_CRC, 0,
+                         QStringLiteral("O arquivo %1 não é mais o que esta geração gravou (%2 bytes "
+                                        "gravados, %3 bytes lidos para compactar): outro programa ou "
+                                        "outra estação gravou nele depois. O arquivo compactado não foi "
+                                        "gravado")
+                             .arg(c_.origem.caminhoDe(arquivo_.nome))
+                             .arg(e->size)
+                             .arg(lidos_));
+        conferida_ = true;
+        return 0;
+    }
+
+    const Arquivo arquivo_;
+    int fd_ = -1;
+    struct stat st_ {};
+    qint64 lidos_ = 0;
+    quint32 crc_ = 0;
+    bool fim_ = false;
+    bool conferida_ = false;
+};
+
+// The archive as libzip writes it: the temporary file `fd` of the folder, which starts empty.
+class Saida : public Fonte {
+  public:
+    Saida(Compactacao& c, const Pasta& pasta, const QString& temporario, const QString& arquivo, int fd)
+        : Fonte(c), pasta_(pasta), temporario_(temporario), arquivo_(arquivo), fd_(fd) {}
+
+    // Written whole and flushed to the disk.
+    bool gravada() const { return gravada_; }
+
+  private:
+    zip_int64_t falhaSistema(int erroZip, int e) {
+        c_.falhas.registra(ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2")
+                                        .arg(pasta_.caminhoDe(arquivo_), systemMessage(e)),
+                                    e, pasta_.caminho()));
+        zip_error_set(&erro_, erroZip, e);
+        return -1;
+    }
+
+    zip_int64_t escreve(const void* dados, zip_uint64_t tamanho) {
+        zip_uint64_t feito = 0;
+        while (feito < tamanho) {
+            const ssize_t n =
+                ::pwrite(fd_, static_cast<const char*>(dados) + feito,
+                         size_t(std::min<zip_uint64_t>(tamanho - feito, SSIZE_MAX)), off_t(posicao_ + feito));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return falhaSistema(ZIP_ER_WRITE, n < 0 ? errno : ENOSPC);
+            feito += zip_uint64_t(n);
+        }
+        posicao_ += feito;
+        escrito_ = std::max(escrito_, posicao_);
+        return zip_int64_t(feito);
+    }
+
+    zip_int64_t executa(void* dados, zip_uint64_t tamanho, zip_source_cmd_t comando) override {
+        switch (comando) {
+            // Reading: the archive is new, there is nothing in it.
+            case ZIP_SOURCE_OPEN:
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_READ:
+            case ZIP_SOURCE_TELL:
+            case ZIP_SOURCE_ACCEPT_EMPTY:
+                return 0;
+            case ZIP_SOURCE_SEEK:
+                return zip_source_seek_compute_offset(0, 0, dados, tamanho, &erro_) < 0 ? -1 : 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, dados, tamanho, &erro_);
+                if (!st) return -1;
+                zip_stat_init(st);
+                st->size = 0;
+                st->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_BEGIN_WRITE:
+                if (::ftruncate(fd_, 0) != 0) return falhaSistema(ZIP_ER_WRITE, errno);
+                posicao_ = escrito_ = 0;
+                gravada_ = false;
+                return 0;
+            case ZIP_SOURCE_WRITE:
+                return escreve(dados, tamanho);
+            case ZIP_SOURCE_SEEK_WRITE: {
+                const zip_int64_t p =
+                    zip_source_seek_compute_offset(posicao_, escrito_, dados, tamanho, &erro_);
+                if (p < 0) return -1;
+                posicao_ = zip_uint64_t(p);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL_WRITE:
+                return zip_int64_t(posicao_);
+            case ZIP_SOURCE_COMMIT_WRITE:
+                if (::fsync(fd_) != 0) return falhaSistema(ZIP_ER_WRITE, errno);
+                gravada_ = true;
+                return 0;
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+                // The temporary file goes with the failed packing.
+                gravada_ = false;
+                return 0;
+            case ZIP_SOURCE_REMOVE: {
+                // An archive of no entries is not written.
+                gravada_ = false;
+                const int e = pasta_.remove(temporario_);
+                if (e != 0) {
+                    zip_error_set(&erro_, ZIP_ER_REMOVE, e);
+                    return -1;
+                }
+                return 0;
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&erro_, dados, tamanho);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_SUPPORTS_WRITABLE |
+                       ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
+            default:
+                zip_error_set(&erro_, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    const Pasta& pasta_;
+    const QString temporario_;
+    const QString arquivo_;
+    const int fd_;
+    zip_uint64_t posicao_ = 0;
+    zip_uint64_t escrito_ = 0;
+    bool gravada_ = false;
+};
+
+// The temporary file of the archive, removed unless put in the archive's place.
+class Temporario {
+  public:
+    Temporario(const Pasta& pasta, const QString& nome, int fd) : pasta_(pasta), nome_(nome), fd_(fd) {}
+    ~Temporario() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!nome_.isEmpty()) pasta_.remove(nome_);
+    }
+    Temporario(const Temporario&) = delete;
+    Temporario& operator=(const Temporario&) = delete;
+
+    const QString& nome() const { return nome_; }
+    // Closed, and still the file written at its name (nothing else renamed there meanwhile).
+    int fecha() {
+        struct stat escrito {};
+        struct stat nome {};
+        int e = ::fstat(fd_, &escrito) != 0 ? errno : 0;
+        if (::close(fd_) != 0 && e == 0) e = errno;
+        fd_ = -1;
+        if (e == 0 && (pasta_.achado(nome_, &nome) != Achado::Arquivo || nome.st_ino != escrito.st_ino ||
+                       nome.st_dev != escrito.st_dev))
+            e = ESTALE;
+        return e;
+    }
+    void renomeado() { nome_.clear(); }
+
+  private:
+    const Pasta& pasta_;
+    QString nome_;
+    int fd_;
+};
+
+// The name `arquivo` of `pasta` may hold an older archive, never a link or anything but a file.
+void checkArchiveName(const Pasta& pasta, const QString& arquivo) {
+    switch (pasta.achado(arquivo)) {
+        case Achado::Link:
+            throw ZipError(notOwnFileMessage(pasta.caminhoDe(arquivo), ELOOP));
+        case Achado::Pasta:
+            throw ZipError(notOwnFileMessage(pasta.caminhoDe(arquivo), EISDIR));
+        case Achado::Outro:
+            throw ZipError(notOwnFileMessage(pasta.caminhoDe(arquivo), EINVAL));
+        default:
+            break;
+    }
+}
+
+// Packs `files` of `origem` into `archive` of `destino` (zipFiles' rules).
+QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringList& files,
+                     const QString& archive, const QHash<QString, Expected>& expected,
+                     const Progress& progress) {
+    if (files.isEmpty())
+        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
+    if (archive.isEmpty() || archive.contains(u'/') || archive == QLatin1String(".") ||
+        archive == QLatin1String(".."))
+        throw ZipError(QStringLiteral("Nome inválido para o arquivo compactado em %1: %2")
+                           .arg(destino.caminho(), archive));
+
+    Compactacao c(origem, progress);
+    std::vector<std::unique_ptr<Entrada>> entradas;
+    QSet<QString> vistos;
+    QStringList names;
+    for (const QString& f : files) {
+        Arquivo arquivo;
+        if (!separa(f, arquivo))
+            throw ZipError(QStringLiteral("%1 não é um arquivo da pasta %2 e não foi compactado")
+                               .arg(f, origem.caminho()));
+        if (vistos.contains(f)) continue;
+        vistos.insert(f);
+        const auto e = expected.constFind(f);
+        if (e != expected.constEnd()) arquivo.esperado = &*e;
+        struct stat st {};
+        const QString erro = localiza(origem, arquivo, st);
+        if (!erro.isEmpty()) throw ZipError(erro);
+        c.total += st.st_size;
+        entradas.push_back(std::make_unique<Entrada>(c, std::move(arquivo)));
+        names << f;
+    }
+    checkArchiveName(destino, archive);
+
+    QString nomeTemporario;
+    int fd = -1;
+    if (const int e =
+            destino.criaTemporario(QLatin1String(kPrefixoTemporario) + archive, nomeTemporario, fd)) {
+        // A name taken each time is no fault of the folder's.
+        int sistema = folderError(destino);
+        if (sistema == 0 && e != EEXIST) sistema = e;
+        const QString motivo = compartilhada::motivo(e);
+        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
+                           .arg(destino.caminhoDe(archive), motivo.isEmpty() ? systemMessage(e) : motivo),
+                       sistema, destino.caminho());
+    }
+    Temporario temporario(destino, nomeTemporario, fd);
+    Saida saida(c, destino, nomeTemporario, archive, fd);
+
+    zip_error_t erro;
+    zip_error_init(&erro);
+    zip_source_t* fonte = saida.cria(&erro);
+    zip_t* z = fonte ? zip_open_from_source(fonte, ZIP_CREATE | ZIP_TRUNCATE, &erro) : nullptr;
+    if (!z) {
+        zip_source_free(fonte);
+        const QString msg = QString::fromLocal8Bit(zip_error_strerror(&erro));
+        zip_error_fini(&erro);
+        if (c.falhas.houve()) c.falhas.lanca();
+        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
+                           .arg(destino.caminhoDe(archive), msg),
+                       folderError(destino), destino.caminho());
+    }
+    for (const auto& entrada : entradas) {
+        zip_source_t* src = entrada->cria(&erro);
+        const zip_int64_t index =
+            src ? zip_file_add(z, entrada->arquivo().nome.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(src);
+            const QString msg = src ? zipMessage(z) : QString::fromLocal8Bit(zip_error_strerror(&erro));
+            zip_error_fini(&erro);
+            zip_discard(z);
+            throw ZipError(
+                QStringLiteral("Não foi possível compactar %1: %2").arg(entrada->arquivo().nome, msg));
+        }
+        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    }
+    zip_error_fini(&erro);
+    if (zip_close(z) != 0) {
+        const QString msg = zipMessage(z);
+        zip_discard(z);
+        if (c.falhas.houve()) c.falhas.lanca();
+        throw ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2")
+                           .arg(destino.caminhoDe(archive), msg),
+                       folderError(destino), destino.caminho());
+    }
+    for (const auto& entrada : entradas)
+        if (entrada->arquivo().esperado && !entrada->conferida())
+            throw ZipError(QStringLiteral("O arquivo %1 não foi conferido ao ser compactado. O arquivo "
+                                          "compactado não foi gravado")
+                               .arg(origem.caminhoDe(entrada->arquivo().nome)));
+    if (!saida.gravada())
+        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
+    if (const int e = temporario.fecha()) {
+        if (e == ESTALE)
+            throw ZipError(
+                QStringLiteral("O arquivo temporário %1 foi trocado por outro programa ou outra "
+                               "estação enquanto era gravado: o arquivo compactado não foi gravado")
+                    .arg(destino.caminhoDe(temporario.nome())));
+        throw ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2")
+                           .arg(destino.caminhoDe(archive), systemMessage(e)),
+                       e, destino.caminho());
+    }
+    // Looked at again right before the rename, which replaces what stands at the name (a link
+    // itself, never what it points to).
+    checkArchiveName(destino, archive);
+    // One rename puts the new archive over the old one: there is never a moment without either.
+    if (const int e = destino.renomeia(temporario.nome(), archive))
+        throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1")
+                           .arg(destino.caminhoDe(archive)),
+                       e == EACCES || e == EPERM || e == EROFS ? e : 0, destino.caminho());
+    temporario.renomeado();
+    return names;
+}
+
+// Opens the folder `path` to pack from or into, never through a link in its place.
+Pasta openFolder(const QString& path) {
+    Pasta pasta;
+    const int e = Pasta::abre(path, pasta);
+    if (e == ELOOP) throw ZipError(folderLinkMessage(QDir::cleanPath(path)));
+    if (e != 0) throw ZipError(QStringLiteral("Pasta a compactar não existe: %1").arg(path));
+    return pasta;
+}
+
+// The regular files of `pasta` and its sub-folders, named below it with `prefixo`.
+void collect(const Pasta& pasta, const QString& prefixo, QStringList& files) {
+    int erro = 0;
+    const auto itens = pasta.lista(erro);
+    if (erro != 0)
+        throw ZipError(
+            QStringLiteral("Não foi possível ler a pasta %1: %2").arg(pasta.caminho(), systemMessage(erro)));
+    for (const auto& item : itens) {
+        if (item.nome.isEmpty()) continue;  // a name that cannot be told
+        if (item.tipo == Achado::Pasta) {
+            Pasta sub;
+            if (pasta.subpasta(item.nome, sub) == 0) collect(sub, prefixo + item.nome + u'/', files);
+        } else if (item.tipo == Achado::Arquivo &&
+                   !item.nome.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) &&
+                   !item.nome.startsWith(QLatin1String(kPrefixoTemporario)) &&
+                   item.nome != QLatin1String(".ordax-zip.lock")) {
+            files << prefixo + item.nome;
+        }
+    }
 }
 
 }  // namespace
 
-QStringList zipFolder(const QString& folder, const QString& archive) {
-    checkFolder(folder);
-    const QDir base(folder);
+QStringList zipFiles(const Pasta& folder, const QStringList& files, const QString& archive,
+                     const QHash<QString, Expected>& expected, const Progress& progress) {
+    return compacta(folder, folder, files, archive, expected, progress);
+}
 
+QStringList zipFolder(const QString& folder, const QString& archive) {
+    const Pasta origem = openFolder(folder);
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) continue;
-        const QString name = QFileInfo(path).fileName();
-        if (name.startsWith(QLatin1String(kPrefixoTemporario)) || name == QLatin1String(".ordax-zip.lock"))
-            continue;
-        files << base.relativeFilePath(path);
-    }
+    collect(origem, QString(), files);
     std::sort(files.begin(), files.end());
     if (files.isEmpty()) throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(folder));
-    return zipFiles(folder, files, archive);
+
+    const QFileInfo info(archive);
+    if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+        return compacta(origem, origem, files, info.fileName(), {}, {});
+    const Pasta destino = openFolder(info.absolutePath());
+    return compacta(origem, destino, files, info.fileName(), {}, {});
 }
 
-int removeLeftovers(const QString& folder, bool folderHeld) {
-    if (compartilhada::confirmaPasta(folder) != 0) return 0;
-    QLockFile lock(lockPath(folder));
-    if (!takeLock(lock, folder, folderHeld)) return 0;  // another packing of the folder is under way
-    return removeLeftoversLocked(folder);
-}
-
-QStringList zipFiles(const QString& folder, const QStringList& files, const QString& archive,
-                     const QHash<QString, Expected>& expected, bool folderHeld) {
-    checkFolder(folder);
-    const QDir base(folder);
-    if (files.isEmpty()) throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(folder));
-
-    const QString archiveFolder = QFileInfo(archive).absolutePath();
-    checkFolder(archiveFolder);
-    QLockFile lock(lockPath(archiveFolder));
-    if (!takeLock(lock, archiveFolder, folderHeld)) {
-        // Taken by another packing, or refused by the folder itself.
-        if (lock.error() == QLockFile::LockFailedError)
-            throw ZipError(
-                QStringLiteral("Outro arquivo compactado está sendo gravado em %1").arg(archiveFolder));
-        throw ZipError(QStringLiteral("Não foi possível gravar na pasta %1").arg(archiveFolder),
-                       folderError(archiveFolder), archiveFolder);
-    }
-    removeLeftoversLocked(archiveFolder);
-
-    QStringList names;
-    for (const QString& f : files) {
-        const QString name = QDir::cleanPath(base.relativeFilePath(base.absoluteFilePath(f)));
-        const QString path = base.filePath(name);
-        struct stat st {};
-        if (name.startsWith(QLatin1String("../")) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            throw ZipError(QStringLiteral("Não foi possível ler %1 para compactar: arquivo inexistente").arg(path));
-        if (S_ISLNK(st.st_mode)) throw ZipError(linkMessage(path));
-        if (!S_ISREG(st.st_mode))
-            throw ZipError(QStringLiteral("%1 não é um arquivo comum e não foi compactado").arg(path));
-        names << name;
-    }
-
-    // The archive's name may hold an older archive, never a link or anything but a file.
-    switch (compartilhada::achado(archive)) {
-        case compartilhada::Achado::Link:
-            throw ZipError(notOwnFileMessage(archive, ELOOP));
-        case compartilhada::Achado::Outro:
-            throw ZipError(notOwnFileMessage(archive, EINVAL));
-        default:
-            break;
-    }
-    const QString temp =
-        archiveFolder + u'/' + QLatin1String(kPrefixoTemporario) + QFileInfo(archive).fileName();
-    // A folder of that name makes the archive fail below, naming it.
-    if (compartilhada::achado(temp) != compartilhada::Achado::Pasta) removeOwnFile(temp);
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        const QString msg = QString::fromLocal8Bit(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2").arg(archive, msg),
-                       folderError(archiveFolder), archiveFolder);
-    }
-    for (const QString& name : names) {
-        const QString path = base.filePath(name);
-        // Opened here, never through a link that took the file's place since it was looked at.
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat st {};
-        const bool link = fd < 0 && errno == ELOOP;
-        FILE* fp = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
-        zip_source_t* src = fp ? zip_source_filep(z, fp, 0, -1) : nullptr;
-        if (!src) {
-            const QString msg = link ? linkMessage(path)
-                                : QStringLiteral("Não foi possível ler %1 para compactar: %2")
-                                      .arg(path, fp ? zipMessage(z) : QString::fromLocal8Bit(std::strerror(errno)));
-            if (fp)
-                std::fclose(fp);
-            else if (fd >= 0)
-                ::close(fd);
-            zip_discard(z);
-            throw ZipError(msg);
-        }
-        const zip_int64_t index =
-            zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(src);
-            const QString msg = zipMessage(z);
-            zip_discard(z);
-            throw ZipError(QStringLiteral("Não foi possível compactar %1: %2").arg(name, msg));
-        }
-        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
-    }
-    if (zip_close(z) != 0) {
-        const QString msg = zipMessage(z);
-        const int sistema = systemError(zip_get_error(z));
-        zip_discard(z);
-        removeLeftoversLocked(archiveFolder);
-        throw ZipError(
-            QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2").arg(archive, msg),
-            sistema ? sistema : folderError(archiveFolder), archiveFolder);
-    }
-    if (!expected.isEmpty()) {
-        try {
-            checkPacked(temp, base, names, expected);
-        } catch (...) {
-            compartilhada::remove(temp);
-            throw;
-        }
-    }
-    // One rename puts the new archive over the old one: there is never a moment without either.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archive).constData()) != 0) {
-        const int sistema = errno;
-        compartilhada::remove(temp);
-        throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1").arg(archive),
-                       sistema == EACCES || sistema == EPERM || sistema == EROFS ? sistema : 0, archiveFolder);
-    }
-    return names;
+int removeLeftovers(const Pasta& folder) {
+    int erro = 0;
+    int removed = 0;
+    for (const auto& item : folder.lista(erro))
+        if (item.tipo == Achado::Arquivo && item.nome.startsWith(QLatin1String(kPrefixoTemporario)) &&
+            folder.remove(item.nome) == 0)
+            ++removed;
+    return removed;
 }
 
 std::vector<Entry> readArchive(const QString& archive) {
