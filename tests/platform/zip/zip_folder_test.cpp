@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,7 +21,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +68,13 @@ QStringList temporarios(const QString& folder) {
                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// How many files this process holds open.
+int abertos() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
 // Runs `f` on a thread of its own, as the program packs; one that hangs (a pipe opened, a device
 // read) ends the test program instead of leaving ctest waiting.
 void semTravar(const std::function<void()>& f) {
@@ -75,6 +87,26 @@ void semTravar(const std::function<void()>& f) {
     }
     t.join();
     fim.get();
+}
+
+bool troca(const QString& a, const QString& b) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
+QString mudouMensagem(const QString& path, qint64 gravados, qint64 lidos) {
+    return QStringLiteral(
+               "O arquivo %1 não é mais o que esta geração gravou (%2 bytes gravados, %3 bytes lidos "
+               "para compactar): outro programa ou outra estação gravou nele depois. O arquivo "
+               "compactado não foi gravado")
+        .arg(path)
+        .arg(gravados)
+        .arg(lidos);
+}
+
+zipper::Expected gravado(const QByteArray& dados) {
+    return {dados.size(),
+            quint32(crc32_z(0, reinterpret_cast<const Bytef*>(dados.constData()), size_t(dados.size())))};
 }
 
 }  // namespace
@@ -239,6 +271,57 @@ TEST(ZipFiles, ALinkIsNeverFollowed) {
     }
 }
 
+// Each listed name is found step by step below the folder: what is missing, not a regular file, a
+// folder reached through a link, or a name that leaves the folder is refused by name before
+// anything is written.
+TEST(ZipFiles, WhatIsNotARegularFileOfTheFolderIsRefusedByName) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(folder + "/LEIS/LEI.DOC", "lei");
+    put(dir.filePath("FORA.TXT"), "de outro usuário");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/FILA").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(folder + "/LEIS", folder + "/ATALHO"));
+    const bool dispositivo =
+        ::mknod(QFile::encodeName(folder + "/NULO").constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const compartilhada::Pasta pasta = abre(folder);
+    zipper::zipFiles(pasta, {"IDE.TXT"}, "BALANCETE_03.ZIP");
+    const QByteArray antes = bytes(folder + "/BALANCETE_03.ZIP");
+
+    const QString inexistente = " para compactar: arquivo inexistente";
+    const QString incomum = " não é um arquivo comum e não foi compactado";
+    const QString fora = " não é um arquivo da pasta " + folder + " e não foi compactado";
+    const struct {
+        QString nome;
+        QString mensagem;
+    } casos[] = {
+        {"ANL0325.TXT", "Não foi possível ler " + folder + "/ANL0325.TXT" + inexistente},
+        {"NAOHA/IDE.TXT", "Não foi possível ler " + folder + "/NAOHA/IDE.TXT" + inexistente},
+        {"IDE.TXT/LEI.DOC", "Não foi possível ler " + folder + "/IDE.TXT/LEI.DOC" + inexistente},
+        {"LEIS", folder + "/LEIS" + incomum},
+        {"FILA", folder + "/FILA" + incomum},
+        {"NULO", dispositivo ? folder + "/NULO" + incomum : QString()},
+        {"ATALHO/LEI.DOC",
+         "A pasta " + folder +
+             "/ATALHO é um link simbólico (atalho), não uma pasta: nada foi compactado através dele"},
+        {"../FORA.TXT", "../FORA.TXT" + fora},
+        {dir.filePath("FORA.TXT"), dir.filePath("FORA.TXT") + fora},
+        {"LEIS//LEI.DOC", "LEIS//LEI.DOC" + fora},
+        {"./IDE.TXT", "./IDE.TXT" + fora},
+    };
+    for (const auto& c : casos) {
+        if (c.mensagem.isEmpty()) continue;  // no device can be made here
+        SCOPED_TRACE(c.nome.toStdString());
+        QString falha;
+        semTravar([&] {
+            falha = falhaDe([&] { zipper::zipFiles(pasta, {"IDE.TXT", c.nome}, "BALANCETE_03.ZIP"); });
+        });
+        EXPECT_EQ(falha, c.mensagem);
+        EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), antes);
+        EXPECT_EQ(temporarios(folder), QStringList());
+    }
+}
+
 // A link standing where the packing puts a file of its own or where it expects the folder: at the
 // archive's name, or in place of the folder, it is refused by name before anything is written; at
 // a name of the temporary files' prefix it is left alone (the temporary file takes a new name of
@@ -320,6 +403,44 @@ TEST(ZipFiles, TheFolderProbeNeverWritesThroughALink) {
     EXPECT_EQ(bytes(dir.filePath("vitima.txt")), "do outro usuário");
 }
 
+// A write refused midway (here past the process's file size limit, as a full disk refuses it) is
+// told by the system's error and the folder; the temporary file goes and the older archive stays.
+TEST(ZipFiles, AWriteRefusedMidwayIsToldByTheSystemsError) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    QByteArray aleatorio(1024 * 1024, '\0');
+    QRandomGenerator(42).fillRange(reinterpret_cast<quint32*>(aleatorio.data()), aleatorio.size() / 4);
+    put(folder + "/REC0325.TXT", aleatorio);
+    put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+    const compartilhada::Pasta pasta = abre(folder);
+
+    rlimit limite{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limite), 0);
+    rlimit baixo = limite;
+    baixo.rlim_cur = 64 * 1024;
+    const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &baixo), 0);
+    int erro = 0;
+    QString falha, pastaDoErro;
+    try {
+        zipper::zipFiles(pasta, {"REC0325.TXT"}, "BALANCETE_03.ZIP");
+    } catch (const zipper::ZipError& e) {
+        erro = e.systemError();
+        falha = e.message();
+        pastaDoErro = e.path();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, sinal);
+
+    EXPECT_EQ(erro, EFBIG) << falha.toStdString();
+    EXPECT_EQ(pastaDoErro, folder);
+    EXPECT_TRUE(
+        falha.startsWith("Não foi possível gravar o arquivo compactado " + folder + "/BALANCETE_03.ZIP: "))
+        << falha.toStdString();
+    EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+    EXPECT_EQ(temporarios(folder), QStringList());
+}
+
 // The packing takes no lock: a `.ordax-zip.lock` left by an older version of the program, or put
 // there by someone else, is neither opened nor removed, whatever it is. A link to a pipe (which an
 // open would wait on) or to /dev/zero (which a read would never end) makes a packing that touched
@@ -371,5 +492,313 @@ TEST(ZipFiles, ALockFileInTheFolderIsNeitherReadNorRemoved) {
         if (!antes.isSymLink()) {
             EXPECT_EQ(bytes(trava), conteudo);
         }
+    }
+}
+
+// A file whose writer told what it held is packed only while it holds that: another size or other
+// bytes of the same size fail the packing naming it, and the older archive stays.
+TEST(ZipFiles, AFileChangedSinceItWasWrittenIsNotPacked) {
+    const struct {
+        const char* nome;
+        QByteArray escrito;
+        QByteArray atual;
+    } casos[] = {
+        {"IDE.TXT", "10IDE\r\n", "10IDE\r\n"},  {"IDE.TXT", "10IDE\r\n", "10IDE\r\n99EXTRA\r\n"},
+        {"IDE.TXT", "10IDE\r\n", "10IDX\r\n"},  {"LEIS/LEI 12.DOC", "lei de 2025", "lei de 2026"},
+        {"LEIS/LEI 12.DOC", "lei de 2025", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + " " + c.atual.toStdString());
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        put(folder + "/REC0325.TXT", "10REC\r\n");
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        put(folder + "/" + c.nome, c.atual);
+        const QHash<QString, zipper::Expected> esperados{{c.nome, gravado(c.escrito)},
+                                                         {"REC0325.TXT", gravado("10REC\r\n")}};
+        const QString falha = falhaDe([&] {
+            zipper::zipFiles(abre(folder), {"REC0325.TXT", c.nome}, "BALANCETE_03.ZIP", esperados);
+        });
+        if (c.atual == c.escrito) {
+            EXPECT_EQ(falha, QString());
+            EXPECT_EQ(zipper::readArchive(folder + "/BALANCETE_03.ZIP")[1].data, c.atual);
+        } else {
+            EXPECT_EQ(falha, mudouMensagem(folder + "/" + c.nome, c.escrito.size(), c.atual.size()));
+            EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+        }
+        EXPECT_EQ(temporarios(folder), QStringList());
+    }
+}
+
+// The whole folder swapped with another of the same file names after the run opened it: the
+// packing reads and writes in the folder it holds, wherever that now is; the other folder is left
+// byte for byte as it was.
+TEST(ZipFiles, TheHeldFolderIsPackedWhereverItWasMoved) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    const QString outra = dir.filePath("OUTRA");
+    put(folder + "/IDE.TXT", "10IDE DESTA GERAÇÃO\r\n");
+    put(folder + "/LEIS/LEI 12.DOC", "lei desta geração");
+    put(outra + "/IDE.TXT", "10IDE DE OUTRA ESTAÇÃO\r\n");
+    put(outra + "/LEIS/LEI 12.DOC", "lei de outra estação");
+    const compartilhada::Pasta pasta = abre(folder);
+    ASSERT_TRUE(troca(folder, outra));
+
+    EXPECT_EQ(zipper::zipFiles(pasta, {"IDE.TXT", "LEIS/LEI 12.DOC"}, "BALANCETE_03.ZIP"),
+              (QStringList{"IDE.TXT", "LEIS/LEI 12.DOC"}));
+    const auto entradas = zipper::readArchive(outra + "/BALANCETE_03.ZIP");
+    ASSERT_EQ(entradas.size(), 2u);
+    EXPECT_EQ(entradas[0].data, "10IDE DESTA GERAÇÃO\r\n");
+    EXPECT_EQ(entradas[1].data, "lei desta geração");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"IDE.TXT", "LEIS"}));
+    EXPECT_EQ(QDir(folder + "/LEIS").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"LEI 12.DOC"});
+    EXPECT_EQ(bytes(folder + "/IDE.TXT"), "10IDE DE OUTRA ESTAÇÃO\r\n");
+    EXPECT_EQ(bytes(folder + "/LEIS/LEI 12.DOC"), "lei de outra estação");
+}
+
+// What a colleague swaps in at the moment the packing reaches an entry (its sub-folder for a link
+// to a folder outside, the file for a link, a pipe or a folder) is refused by name: the bytes of
+// what lies outside the held tree never go into an archive, and a pipe is not waited on.
+TEST(ZipFiles, WhatIsSwappedInAsAnEntryIsReachedIsNeverRead) {
+    const QByteArray privado = "privado de outro usuário";
+    const struct {
+        const char* alvo;  // below the folder, swapped for what `poe` makes beside it
+        std::function<bool(const QString& fora, const QString& aoLado)> poe;
+        const char* mensagem;  // %1: the folder
+    } casos[] = {
+        {"LEIS", [](const QString& fora, const QString& t) { return QFile::link(fora, t); },
+         "A pasta %1/LEIS é um link simbólico (atalho), não uma pasta: nada foi compactado através dele"},
+        {"LEIS/LEI 12.DOC",
+         [](const QString& fora, const QString& t) { return QFile::link(fora + "/LEI 12.DOC", t); },
+         "%1/LEIS/LEI 12.DOC é um link simbólico (atalho), não um arquivo, e não foi compactado: ponha na "
+         "pasta o "
+         "próprio arquivo no lugar do link"},
+        {"LEIS/LEI 12.DOC",
+         [](const QString&, const QString& t) {
+             return ::mkfifo(QFile::encodeName(t).constData(), 0600) == 0;
+         },
+         "%1/LEIS/LEI 12.DOC não é um arquivo comum e não foi compactado"},
+        {"LEIS/LEI 12.DOC", [](const QString&, const QString& t) { return QDir().mkpath(t + "/x"); },
+         "%1/LEIS/LEI 12.DOC não é um arquivo comum e não foi compactado"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        const QString fora = dir.filePath("FORA");
+        put(folder + "/IDE.TXT", "10IDE\r\n");
+        put(folder + "/LEIS/LEI 12.DOC", "lei da geração");
+        put(fora + "/LEI 12.DOC", privado);
+        const QString alvo = folder + "/" + c.alvo;
+        const QString aoLado = QFileInfo(alvo).absolutePath() + "/.troca";
+        ASSERT_TRUE(c.poe(fora, aoLado));
+        const compartilhada::Pasta pasta = abre(folder);
+        bool trocado = false;
+        const zipper::Progress progress = [&](qint64, qint64, const QString& entrada) {
+            if (entrada == "LEIS/LEI 12.DOC" && !trocado) trocado = troca(alvo, aoLado);
+            return true;
+        };
+        QString falha;
+        semTravar([&] {
+            falha = falhaDe([&] {
+                zipper::zipFiles(pasta, {"IDE.TXT", "LEIS/LEI 12.DOC"}, "BALANCETE_03.ZIP", {}, progress);
+            });
+        });
+        EXPECT_TRUE(trocado);
+        // Refused by name, or packed from the held tree as it was before the swap.
+        if (!falha.isEmpty()) {
+            EXPECT_EQ(falha, QString(c.mensagem).arg(folder));
+            EXPECT_FALSE(QFile::exists(folder + "/BALANCETE_03.ZIP"));
+        } else {
+            const auto entradas = zipper::readArchive(folder + "/BALANCETE_03.ZIP");
+            ASSERT_EQ(entradas.size(), 2u);
+            EXPECT_EQ(entradas[1].data, "lei da geração");
+        }
+        EXPECT_EQ(temporarios(folder), QStringList());
+        EXPECT_EQ(bytes(fora + "/LEI 12.DOC"), privado);
+    }
+}
+
+// Each file is open only while its bytes are read: a thousand and more files pack under an open
+// files limit far below their number, and none is left open.
+TEST(ZipFiles, AnyNumberOfFilesPackUnderALowOpenFilesLimit) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    QStringList arquivos;
+    for (int i = 0; i < 1100; ++i) {
+        arquivos << QStringLiteral("LEIS/LEI %1.DOC").arg(i, 4, 10, QChar(u'0'));
+        put(folder + "/" + arquivos.last(), "lei " + QByteArray::number(i));
+    }
+    const compartilhada::Pasta pasta = abre(folder);
+    const int antes = abertos();
+    rlimit limite{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limite), 0);
+    rlimit baixo = limite;
+    baixo.rlim_cur = 128;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &baixo), 0);
+    const auto restaura = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &limite); });
+
+    const QString falha = falhaDe([&] { zipper::zipFiles(pasta, arquivos, "LEIS.ZIP"); });
+    EXPECT_EQ(falha, QString());
+    EXPECT_EQ(abertos(), antes);
+    const auto entradas = zipper::readArchive(folder + "/LEIS.ZIP");
+    ASSERT_EQ(entradas.size(), 1100u);
+    EXPECT_EQ(entradas[0].name, "LEIS/LEI 0000.DOC");
+    EXPECT_EQ(entradas[1099].name, "LEIS/LEI 1099.DOC");
+    EXPECT_EQ(entradas[1099].data, "lei 1099");
+}
+
+namespace {
+
+struct Aviso {
+    qint64 feitos;
+    qint64 total;
+    QString entrada;
+};
+
+// A folder of a small file, one of some megabytes and another small one; their names, in order.
+QStringList pastaComArquivoGrande(const QString& folder, qint64& total) {
+    QByteArray grande;
+    for (int i = 0; grande.size() < 9 * 1024 * 1024 + 123; ++i)
+        grande += "10REGISTRO " + QByteArray::number(i) + "\r\n";
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(folder + "/REC0325.TXT", grande);
+    put(folder + "/LEIS/LEI 12.DOC", "lei");
+    total = 7 + grande.size() + 3;
+    return {"IDE.TXT", "REC0325.TXT", "LEIS/LEI 12.DOC"};
+}
+
+}  // namespace
+
+// The progress is told on the packing's thread at each entry and at most a few megabytes apart,
+// against the total of the files' sizes.
+TEST(ZipFiles, ProgressIsToldAtEachEntryAndEveryFewMegabytes) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    qint64 total = 0;
+    const QStringList arquivos = pastaComArquivoGrande(folder, total);
+    std::vector<Aviso> avisos;
+    std::thread::id fio;
+    semTravar([&] {
+        fio = std::this_thread::get_id();
+        zipper::zipFiles(abre(folder), arquivos, "BALANCETE_03.ZIP", {},
+                         [&](qint64 feitos, qint64 t, const QString& e) {
+                             EXPECT_EQ(std::this_thread::get_id(), fio);
+                             avisos.push_back({feitos, t, e});
+                             return true;
+                         });
+    });
+    ASSERT_FALSE(avisos.empty());
+    QStringList entradas;
+    int doGrande = 0;
+    constexpr qint64 kPasso = 4 * 1024 * 1024 + 64 * 1024;  // 4 MB and a read's worth
+    for (size_t i = 0; i < avisos.size(); ++i) {
+        EXPECT_EQ(avisos[i].total, total);
+        if (entradas.isEmpty() || entradas.last() != avisos[i].entrada) entradas << avisos[i].entrada;
+        if (avisos[i].entrada == "REC0325.TXT") ++doGrande;
+        if (i > 0) {
+            EXPECT_GE(avisos[i].feitos, avisos[i - 1].feitos);
+            EXPECT_LE(avisos[i].feitos - avisos[i - 1].feitos, kPasso);
+        }
+    }
+    EXPECT_EQ(entradas, arquivos);
+    EXPECT_EQ(avisos.front().feitos, 0);
+    EXPECT_EQ(avisos[1].feitos, 7);  // REC0325.TXT begins after IDE.TXT
+    EXPECT_GE(doGrande, 3);          // its start, and past 4 and 8 MB
+    EXPECT_EQ(avisos.back().feitos, total - 3);
+}
+
+// A stop asked by the progress (at an entry or amid a large file) ends the packing at once: no
+// further progress, no temporary file, no file left open, and the older archive as it was.
+TEST(ZipFiles, AStopAskedByTheProgressKeepsTheOlderArchive) {
+    const struct {
+        const char* caso;
+        std::function<bool(const Aviso&)> para;
+    } casos[] = {
+        {"primeira entrada", [](const Aviso& a) { return a.entrada == "IDE.TXT"; }},
+        {"início do arquivo grande", [](const Aviso& a) { return a.entrada == "REC0325.TXT"; }},
+        {"meio do arquivo grande", [](const Aviso& a) { return a.entrada == "REC0325.TXT" && a.feitos > 7; }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        qint64 total = 0;
+        const QStringList arquivos = pastaComArquivoGrande(folder, total);
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        const compartilhada::Pasta pasta = abre(folder);
+        const int antes = abertos();
+        int depoisDeParar = -1;
+        bool cancelado = false;
+        QString falha = "compactou";
+        try {
+            zipper::zipFiles(pasta, arquivos, "BALANCETE_03.ZIP", {},
+                             [&](qint64 feitos, qint64 t, const QString& e) {
+                                 if (depoisDeParar >= 0)
+                                     ++depoisDeParar;
+                                 else if (c.para({feitos, t, e}))
+                                     depoisDeParar = 0;
+                                 return depoisDeParar < 0;
+                             });
+        } catch (const zipper::ZipError& e) {
+            cancelado = e.cancelled();
+            falha = e.message();
+        }
+        EXPECT_TRUE(cancelado) << falha.toStdString();
+        EXPECT_EQ(depoisDeParar, 0);
+        EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+        EXPECT_EQ(temporarios(folder), QStringList());
+        EXPECT_EQ(abertos(), antes);
+    }
+}
+
+// A link planted at the very name the temporary file is being created under: the creation is
+// exclusive and never goes through what stands at its name, so nothing is written into what the
+// link points to. Once, it only makes that name taken: the packing takes another new name and the
+// archive is written, which is right, since nothing of the packing's own is in the way and the
+// colleague's link is left for its owner (the clean-up removes regular files only). At every new
+// name, the packing fails telling that someone else took the name, and the older archive stays.
+TEST(ZipFiles, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough) {
+    const struct {
+        int vezes;
+        bool grava;
+    } casos[] = {{1, true}, {1000, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.vezes);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        put(folder + "/IDE.TXT", "10IDE\r\n");
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        const QString vitima = dir.filePath("vitima.txt");
+        put(vitima, "do outro usuário");
+        int plantados = 0;
+        compartilhada::defineGanchoCriacao([&](int fd, const QByteArray& nome) {
+            if (nome.startsWith(".ordax-zip-BALANCETE_03.ZIP") && plantados < c.vezes &&
+                ::symlinkat(QFile::encodeName(vitima).constData(), fd, nome.constData()) == 0)
+                ++plantados;
+        });
+        const auto solta = qScopeGuard([] { compartilhada::defineGanchoCriacao({}); });
+        const compartilhada::Pasta pasta = abre(folder);
+        const QString falha = falhaDe([&] { zipper::zipFiles(pasta, {"IDE.TXT"}, "BALANCETE_03.ZIP"); });
+        compartilhada::defineGanchoCriacao({});
+
+        EXPECT_GE(plantados, 1);
+        EXPECT_EQ(bytes(vitima), "do outro usuário");
+        if (c.grava) {
+            EXPECT_EQ(falha, QString());
+            EXPECT_EQ(zipper::readArchive(folder + "/BALANCETE_03.ZIP")[0].data, "10IDE\r\n");
+        } else {
+            EXPECT_EQ(falha, "Não foi possível criar o arquivo compactado " + folder +
+                                 "/BALANCETE_03.ZIP: " + compartilhada::motivo(EEXIST));
+            EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+        }
+        // Only the planted links stand under the prefix, and they stay.
+        EXPECT_EQ(zipper::removeLeftovers(pasta), 0);
+        const QStringList restantes = temporarios(folder);
+        EXPECT_EQ(restantes.size(), plantados);
+        for (const QString& t : restantes)
+            EXPECT_TRUE(QFileInfo(folder + "/" + t).isSymLink()) << t.toStdString();
     }
 }
