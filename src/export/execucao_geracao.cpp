@@ -16,14 +16,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QScopeGuard>
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -66,9 +71,9 @@ const QString kMenuRateio = QStringLiteral(
 // Whether `arquivo` is known to be no longer, byte for byte, what the run closed: gone, something
 // other than a regular file in its place (a link is not followed), or other bytes. A file that
 // cannot be read is not known to be altered.
-bool alterado(const QString& arquivo, const GeraOrdax::Gravado& gravado) {
+bool alterado(const compartilhada::Pasta& pasta, const QString& nome, const GeraOrdax::Gravado& gravado) {
     int fd = -1;
-    if (const int erro = compartilhada::abre(arquivo, fd))
+    if (const int erro = pasta.abre(nome, fd))
         return erro == ENOENT || erro == ELOOP || erro == EINVAL || erro == EISDIR;
     const auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
@@ -132,7 +137,17 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
     const auto soltaPasta = qScopeGuard([this] {
         posse_.reset();
         posseDados_.reset();
-        if (!pastaCriada_.isEmpty()) QDir().rmdir(std::exchange(pastaCriada_, QString()));
+        kit_.usaPasta(nullptr);
+        if (registros_) registros_->usaPastas(nullptr, nullptr);
+        // Only the folder held, when it is still at its name (a folder put there meanwhile stays).
+        struct stat nome {}, held {};
+        if (!nomeConjunto_.isEmpty() && pastaSaida_.achado(nomeConjunto_, &nome) == compartilhada::Achado::Pasta &&
+            ::fstat(pastaConjunto_.fd(), &held) == 0 && nome.st_dev == held.st_dev && nome.st_ino == held.st_ino)
+            pastaSaida_.removePasta(nomeConjunto_);
+        nomeConjunto_.clear();
+        pastaConjunto_ = {};
+        pastaSaida_ = {};
+        pastaDados_ = {};
     });
     LeituraSemTravar leitura(kit_, dm_.Conexao);
     // Whichever way the run ends, the data module's datasets it used are left at rest for the
@@ -203,7 +218,11 @@ bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
     p.CHECKDOTACAO = o.dotacao2012;
     p.COMBODESCREXTRA = o.descricaoExtra;
     p.CHECKFAZREG93 = o.fazReg93;
-    p.Grava(QDir(pastaDados()).filePath(QString::fromLatin1(kArquivoParametros)));
+    try {
+        p.Grava(QDir(pastaDados()).filePath(QString::fromLatin1(kArquivoParametros)));
+    } catch (const std::runtime_error& e) {
+        throw ErroArquivoPasta(QString::fromUtf8(e.what()));
+    }
 
     janela_.contadorErros(QStringLiteral("..."));
     janela_.contadorDuplicados(QStringLiteral("..."));
@@ -418,10 +437,59 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
     encerra();
 }
 
-QStringList ExecucaoGeracao::ArquivosAZipar() const {
-    QStringList arquivos = kit_.NomesArquivos + kit_.DocumentosAnexos;
+namespace {
+
+// Why a name cannot go into the court's archive as it is: a separator of another system, a
+// control character, bytes that are not UTF-8; empty when it can.
+QString nomeImproprio(const compartilhada::Pasta::Item& item) {
+    if (item.nome.isEmpty()) return QStringLiteral("o nome tem caracteres que não são de texto");
+    if (item.nome.contains(u'\\')) return QStringLiteral("o nome tem uma barra invertida (\\)");
+    for (const QChar c : item.nome)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return QStringLiteral("o nome tem um caractere de controle");
+    return QString();
+}
+
+// A name as the user can read it in a message: bytes that are not text shown as "?", control
+// characters left out.
+QString nomeLegivel(const compartilhada::Pasta::Item& item) {
+    QString r;
+    for (const QChar c : QString::fromUtf8(item.bruto))
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
+            r += c == QChar::ReplacementCharacter ? QChar(u'?') : c;
+    return r;
+}
+
+QString tamanhoLegivel(qint64 bytes) {
+    constexpr qint64 kMB = 1024 * 1024;
+    if (bytes >= 1024 * kMB) return QStringLiteral("%1 GB").arg(QString::number(double(bytes) / (1024 * kMB), 'f', 1).replace(u'.', u','));
+    return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / kMB, 'f', 1).replace(u'.', u','));
+}
+
+// A document packed with the court's files that is larger than this is told to the user.
+constexpr qint64 kDocumentoGrande = 50LL * 1024 * 1024;
+
+}  // namespace
+
+QStringList ExecucaoGeracao::ArquivosAZipar() {
+    deixados_.clear();
+    tamanhos_.clear();
+    QStringList arquivos;
     QSet<QString> listados;
-    for (const QString& a : arquivos) listados.insert(QDir::cleanPath(QFileInfo(a).absoluteFilePath()));
+    const auto nomeNaPasta = [this](const QString& caminho) {
+        return caminho.startsWith(kit_.PastaArquivos) ? caminho.mid(kit_.PastaArquivos.size())
+                                                      : QFileInfo(caminho).fileName();
+    };
+    for (const QString& a : kit_.NomesArquivos + kit_.DocumentosAnexos) {
+        const QString nome = nomeNaPasta(a);
+        if (!listados.contains(nome)) arquivos << nome;
+        listados.insert(nome);
+    }
+    for (const QString& a : kit_.DocumentosAnexos) {
+        struct stat st {};
+        if (pastaConjunto_.achado(nomeNaPasta(a), &st) == compartilhada::Achado::Arquivo)
+            tamanhos_.insert(nomeNaPasta(a), qint64(st.st_size));
+    }
     QStringList codigos;
     for (const auto* escritores : {&EscritoresAnuais(), &EscritoresMensais()})
         for (const Escritor& e : *escritores) codigos << QRegularExpression::escape(e.codigo);
@@ -432,36 +500,63 @@ QStringList ExecucaoGeracao::ArquivosAZipar() const {
     // Word's and editors' work files, the system's folder files.
     const QRegularExpression trabalho(QStringLiteral("^~|~$|\\.(tmp|bak|lock)$|^(thumbs\\.db|desktop\\.ini)$"),
                                       QRegularExpression::CaseInsensitiveOption);
-    // The folder's files by name, then its sub-folders', each walked the same way. A link is never
-    // descended: it is listed as it stands, and the packing names and refuses it.
-    std::function<void(const QString&)> percorre = [&](const QString& caminhoPasta) {
-        const QDir pasta(caminhoPasta);
-        const QFileInfoList itens =
-            pasta.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                QDir::Name | QDir::DirsLast);
-        for (const QFileInfo& item : itens) {
-            const QString nome = item.fileName();
-            const QString caminho = pasta.filePath(nome);
-            if (nome.startsWith(u'.')) continue;
-            if (item.isDir() && !item.isSymLink()) {
-                percorre(caminho);
-                continue;
+    // The folder's files by name, then its sub-folders', each walked the same way through a handle
+    // of its own. A link is never descended: it is listed as it stands, and the packing names and
+    // refuses it.
+    std::function<void(const compartilhada::Pasta&, const QString&)> percorre =
+        [&](const compartilhada::Pasta& pasta, const QString& prefixo) {
+            int erro = 0;
+            std::vector<compartilhada::Pasta::Item> itens = pasta.lista(erro);
+            if (erro != 0) {
+                deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
+                                 .arg(pasta.caminho(), ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
+                return;
             }
-            if (nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
-                arquivoTribunal.match(nome).hasMatch() || trabalho.match(nome).hasMatch())
-                continue;
-            if (!listados.contains(QDir::cleanPath(QFileInfo(caminho).absoluteFilePath())))
-                arquivos << caminho;
-        }
-    };
-    percorre(kit_.PastaArquivos);
+            // By name, the sub-folders last.
+            std::sort(itens.begin(), itens.end(), [](const auto& a, const auto& b) {
+                const bool pa = a.tipo == compartilhada::Achado::Pasta, pb = b.tipo == compartilhada::Achado::Pasta;
+                if (pa != pb) return pb;
+                const int c = QString::fromUtf8(a.bruto).compare(QString::fromUtf8(b.bruto));
+                return c != 0 ? c < 0 : a.bruto < b.bruto;
+            });
+            for (const compartilhada::Pasta::Item& item : itens) {
+                if (item.bruto.startsWith('.')) continue;
+                const QString motivo = nomeImproprio(item);
+                if (!motivo.isEmpty()) {
+                    deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nomeLegivel(item)), motivo);
+                    continue;
+                }
+                const QString nome = prefixo + item.nome;
+                if (item.tipo == compartilhada::Achado::Pasta) {
+                    compartilhada::Pasta sub;
+                    if (const int e = pasta.subpasta(item.nome, sub); e == 0)
+                        percorre(sub, nome + u'/');
+                    else if (e == ELOOP)
+                        arquivos << nome;  // swapped for a link meanwhile: named by the packing
+                    else
+                        deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
+                                         .arg(pasta.caminhoDe(item.nome),
+                                              ErroGravacaoArquivo::Motivo(e, QString::fromLocal8Bit(std::strerror(e))));
+                    continue;
+                }
+                if (item.nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
+                    arquivoTribunal.match(item.nome).hasMatch() || trabalho.match(item.nome).hasMatch())
+                    continue;
+                if (listados.contains(nome)) continue;
+                arquivos << nome;
+                struct stat st {};
+                if (pasta.achado(item.nome, &st) == compartilhada::Achado::Arquivo) tamanhos_.insert(nome, qint64(st.st_size));
+            }
+        };
+    percorre(pastaConjunto_, QString());
     return arquivos;
 }
 
 bool ExecucaoGeracao::Zipar(const QString& Nome) {
-    const QString arquivo = kit_.PastaArquivos + Nome + QStringLiteral(".ZIP");
+    const QString arquivo = Nome + QStringLiteral(".ZIP");
     erroZip_.clear();
     regerar_ = false;
+    documentosCompactados_.clear();
     if (posse_ && !posse_->valida()) {
         erroZip_ = QStringLiteral(
                        "A pasta %1 deixou de estar reservada a esta geração (outra estação a tomou): os "
@@ -470,15 +565,58 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
         regerar_ = true;
         return false;
     }
+    const auto nomeNaPasta = [this](const QString& caminho) {
+        return caminho.startsWith(kit_.PastaArquivos) ? caminho.mid(kit_.PastaArquivos.size())
+                                                      : QFileInfo(caminho).fileName();
+    };
     QHash<QString, zipper::Expected> gravados;
     for (auto it = kit_.ArquivosGravados.cbegin(); it != kit_.ArquivosGravados.cend(); ++it)
-        gravados.insert(QDir::cleanPath(QFileInfo(it.key()).absoluteFilePath()),
-                        {it.value().tamanho, it.value().crc32});
+        gravados.insert(nomeNaPasta(it.key()), {it.value().tamanho, it.value().crc32});
+    const QStringList arquivos = ArquivosAZipar();
+
+    // Packed on the read thread: the window answers, shows how far it got and "Fechar" stops it.
+    struct Andamento {
+        std::mutex mutex;
+        qint64 feitos = 0, total = 0;
+        QString entrada;
+    } andamento;
+    int percentual = 0;
+    janela_.arquivoAtual(QStringLiteral("Compactando \"") + arquivo + QStringLiteral("\" "));
+    janela_.totalProgressoParcial(100);
+    const auto mostra = [&] {
+        qint64 feitos, total;
+        QString entrada;
+        {
+            std::lock_guard<std::mutex> l(andamento.mutex);
+            feitos = andamento.feitos;
+            total = andamento.total;
+            entrada = andamento.entrada;
+        }
+        const int agora = total > 0 ? int(feitos * 100 / total) : 0;
+        for (; percentual < agora; ++percentual) janela_.avancaProgressoParcial();
+        if (!entrada.isEmpty())
+            janela_.registroAtual(QStringLiteral("Compactando %1 (%2%)").arg(entrada).arg(agora));
+    };
     try {
-        // The run that holds the folder owns its packing.
-        zipper::zipFiles(kit_.PastaArquivos, ArquivosAZipar(), arquivo, gravados, posse_ && posse_->tomada());
+        kit_.Trabalha(
+            [&](const std::atomic<bool>& parar) {
+                zipper::zipFiles(pastaConjunto_, arquivos, arquivo, gravados,
+                                 [&](qint64 feitos, qint64 total, const QString& entrada) {
+                                     std::lock_guard<std::mutex> l(andamento.mutex);
+                                     andamento.feitos = feitos;
+                                     andamento.total = total;
+                                     andamento.entrada = entrada;
+                                     return !parar.load();
+                                 });
+            },
+            mostra);
+        mostra();
+        for (const QString& a : arquivos)
+            if (tamanhos_.contains(a)) documentosCompactados_ << a;
+        if (AposZipar) AposZipar();
         return true;
     } catch (const zipper::ZipError& e) {
+        if (e.cancelled()) return false;
         // A folder that refuses the archive says why, as the writers' files do.
         erroZip_ = e.systemError() == 0
                        ? e.message()
@@ -486,53 +624,88 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
                              .arg(e.path(), ErroGravacaoArquivo::Motivo(e.systemError(), e.message()));
         // A file of the run that something else changed since is not to be packed by hand.
         for (auto it = kit_.ArquivosGravados.cbegin(); it != kit_.ArquivosGravados.cend() && !regerar_; ++it)
-            regerar_ = alterado(it.key(), it.value());
+            regerar_ = alterado(pastaConjunto_, nomeNaPasta(it.key()), it.value());
         return false;
     }
 }
 
-bool ExecucaoGeracao::criaPastaArquivos(const QString& caminho) {
-    const QString pasta = QDir::cleanPath(caminho);
-    // A folder that cannot be made is told by the hold that cannot be written in it.
-    const bool criada = !QFileInfo::exists(pasta) && !QFileInfo(pasta).isSymLink() && QDir().mkpath(pasta);
-    const int erro = compartilhada::confirmaPasta(pasta);
+void ExecucaoGeracao::avisaDocumentos() {
+    QStringList partes;
+    if (!deixados_.isEmpty())
+        partes << QStringLiteral("Ficaram fora do arquivo compactado:") + CR + u"- " + deixados_.join(CR + u"- ") + CR +
+                      QStringLiteral("Renomeie ou mova o que deve ser enviado e gere os arquivos novamente.");
+    const bool grande = std::any_of(documentosCompactados_.cbegin(), documentosCompactados_.cend(),
+                                    [this](const QString& d) { return tamanhos_.value(d) > kDocumentoGrande; });
+    if (grande) {
+        QStringList linhas;
+        for (const QString& d : documentosCompactados_)
+            linhas << QStringLiteral("%1 (%2)").arg(kit_.PastaArquivos + d, tamanhoLegivel(tamanhos_.value(d)));
+        partes << QStringLiteral("Foram compactados junto com os arquivos da prestação de contas os documentos:") + CR +
+                      u"- " + linhas.join(CR + u"- ") + CR +
+                      QStringLiteral("Algum deles é grande demais para um documento: confira se todos devem ser "
+                                     "enviados ao Tribunal.");
+    }
+    if (!partes.isEmpty()) mensagem(partes.join(CR + CR));
+}
+
+void ExecucaoGeracao::avisaPastaMovida() {
+    struct stat nome {}, held {};
+    const QString nomeConjunto = QFileInfo(QDir::cleanPath(kit_.PastaArquivos)).fileName();
+    if (!pastaConjunto_.aberta() || ::fstat(pastaConjunto_.fd(), &held) != 0) return;
+    if (pastaSaida_.achado(nomeConjunto, &nome) == compartilhada::Achado::Pasta && nome.st_dev == held.st_dev &&
+        nome.st_ino == held.st_ino)
+        return;
+    // Where the folder held is now, as the system names it.
+    const QString agora = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(pastaConjunto_.fd())).symLinkTarget();
+    const QString onde = agora.isEmpty() || agora.endsWith(QLatin1String(" (deleted)"))
+                             ? QStringLiteral("ficaram na pasta aberta no início da geração, que foi apagada")
+                             : QStringLiteral("estão na pasta \"%1\"").arg(agora);
+    mensagem(QStringLiteral("A pasta \"%1\" foi renomeada ou trocada por outra durante a geração: os arquivos "
+                            "gerados %2.")
+                 .arg(QDir::cleanPath(kit_.PastaArquivos), onde));
+}
+
+void ExecucaoGeracao::abrePastas(const OpcoesGeracao& o) {
+    nomeConjunto_.clear();
+    const QString nome = o.tipo == 0 ? QStringLiteral("PPA_LDO_LOA") : QStringLiteral("BALANCETE");
+    const QString caminho = QDir::cleanPath(pastaConjunto(o));
+    const QString posse = QDir(caminho).filePath(QLatin1String(PossePasta::kArquivo));
+    // The folder the user chose, as it stands now; from here on it is never looked up again.
+    if (const int erro = compartilhada::Pasta::abre(o.pasta, pastaSaida_, true))
+        throw ErroGravacaoArquivo(posse, ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
+    bool criada = false;
+    const int erro = pastaSaida_.subpasta(nome, pastaConjunto_, true, &criada);
+    if (criada) nomeConjunto_ = nome;
     if (erro == ELOOP)
         throw ErroArquivoPasta(QStringLiteral("A pasta \"%1\" é um link simbólico (atalho), não uma pasta: "
                                               "nada é gravado através de um link. Apague o link ou escolha "
                                               "outra pasta e gere os arquivos novamente.")
-                                   .arg(pasta));
+                                   .arg(caminho));
     if (erro == ENOTDIR)
         throw ErroArquivoPasta(
             QStringLiteral("\"%1\" não é uma pasta, e é nela que os arquivos seriam gerados. "
                            "Apague-o ou escolha outra pasta e gere os arquivos novamente.")
-                .arg(pasta));
-    return criada;
+                .arg(caminho));
+    // A folder that cannot be made is told by the hold that cannot be written in it.
+    if (erro != 0) throw ErroGravacaoArquivo(posse, ErroGravacaoArquivo::Motivo(erro, QString()));
 }
 
 void ExecucaoGeracao::removeSobras() {
-    try {
-        zipper::removeLeftovers(kit_.PastaArquivos, true);
-    } catch (const zipper::ZipError& e) {
-        throw ErroArquivoPasta(e.message());
-    }
+    zipper::removeLeftovers(pastaConjunto_);
+    // The packing lock of earlier versions: the run that holds the folder owns its packing.
+    pastaConjunto_.remove(QStringLiteral(".ordax-zip.lock"));
 }
 
 QString ExecucaoGeracao::pastaConjunto(const OpcoesGeracao& o) {
     return ComSeparador(o.pasta) + (o.tipo == 0 ? QStringLiteral("PPA_LDO_LOA/") : QStringLiteral("BALANCETE/"));
 }
 
-bool ExecucaoGeracao::tomaPasta(std::unique_ptr<PossePasta>& posse, const QString& pasta) {
+bool ExecucaoGeracao::tomaPasta(std::unique_ptr<PossePasta>& posse, const compartilhada::Pasta& pasta) {
     posse = std::make_unique<PossePasta>(pasta);
-    // Another process locks the folder for a moment: the window answers and says why it waits.
-    const bool tomada = posse->toma([this, &pasta] {
-        janela_.arquivoAtual(QStringLiteral("Aguardando a pasta ") + pasta + QStringLiteral(" ..."));
-        janela_.processaEventos();
-        return !kit_.GeracaoCancelada;
-    });
-    if (tomada) return true;
+    if (posse->toma()) return true;
     const PossePasta::Dono ocupante = posse->ocupante();
     posse.reset();
-    if (!kit_.GeracaoCancelada) aviso(PossePasta::mensagemOcupada(pasta, ocupante));
+    if (!kit_.GeracaoCancelada) aviso(PossePasta::mensagemOcupada(ComSeparador(pasta.caminho()), ocupante));
     janela_.habilitaConfirmar(true);
     janela_.habilitaZipar(true);
     janela_.limpaRotulosProgresso();
@@ -540,16 +713,27 @@ bool ExecucaoGeracao::tomaPasta(std::unique_ptr<PossePasta>& posse, const QStrin
 }
 
 bool ExecucaoGeracao::tomaPastas(const OpcoesGeracao& o) {
-    const QString pasta = pastaConjunto(o);
-    if (criaPastaArquivos(pasta)) pastaCriada_ = pasta;
-    if (!tomaPasta(posse_, pasta)) return false;
+    abrePastas(o);
+    if (!tomaPasta(posse_, pastaConjunto_)) return false;
     if (o.tipo != 0) return true;
     const QString dados = pastaDados();
-    const QFileInfo infoDados(dados);
-    if (dados.isEmpty() || !infoDados.isDir() ||
-        infoDados.canonicalFilePath() == QFileInfo(pasta).canonicalFilePath())
+    if (dados.isEmpty()) return true;
+    // The data folder, where the annual run rewrites AMP_DSP.XML, held as the set's folder is.
+    const int erro = compartilhada::Pasta::abre(dados, pastaDados_);
+    if (erro == ENOENT) return true;
+    if (erro == ELOOP)
+        throw ErroArquivoPasta(QStringLiteral("A pasta de dados \"%1\" é um link simbólico (atalho), não uma pasta: "
+                                              "nada é gravado através de um link. Ponha a própria pasta no lugar "
+                                              "do link e gere os arquivos novamente.")
+                                   .arg(QDir::cleanPath(dados)));
+    if (erro != 0)
+        throw ErroGravacaoArquivo(QDir(dados).filePath(QLatin1String(PossePasta::kArquivo)),
+                                  ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
+    struct stat a {}, b {};
+    if (::fstat(pastaDados_.fd(), &a) == 0 && ::fstat(pastaConjunto_.fd(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino)
         return true;
-    return tomaPasta(posseDados_, ComSeparador(dados));
+    return tomaPasta(posseDados_, pastaDados_);
 }
 
 ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
@@ -573,6 +757,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     registros_->EdtUnidade = o.unidade;
     registros_->PastaPrograma = pastaPrograma();
     registros_->PastaDados = pastaDados();
+    registros_->usaPastas(&pastaSaida_, pastaDados_.aberta() ? &pastaDados_ : nullptr);
     ContextoGeracao contexto{kit_, dm_, o, *validadores_, *registros_};
     if (etapas_.Ajusta_Dados_Geracao) {
         RepousoAuxiliares repouso(dm_);
@@ -609,8 +794,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     kit_.NomesArquivos.clear();
     kit_.DocumentosAnexos.clear();
     kit_.ArquivosGravados.clear();
-    QFile::remove(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")));
-    QFile::remove(arquivoPrograma(QStringLiteral("CHAVE_LNC.XML")));
+    kit_.usaPasta(&pastaConjunto_);
+    compartilhada::remove(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")));
+    compartilhada::remove(arquivoPrograma(QStringLiteral("CHAVE_LNC.XML")));
     registros_->Cria_Chave_Lnc();
     if (!dm_.CdsCliente.active()) dm_.CdsCliente.open();
     janela_.limpaListaArquivos();
@@ -624,6 +810,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
         executaEscritores(escritoresAnuais, contexto);
         if (kit_.GeracaoCancelada) return encerraCancelada();
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
+        if (kit_.GeracaoCancelada) return encerraCancelada();
     } else {
         kit_.PastaArquivos = pastaConjunto(o);
         kit_.TipoArquivo = QStringLiteral("BALANCETE_") + kit_.MesReferencia;
@@ -664,6 +851,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
         dm_.CdsGerarLnc.close();
         if (kit_.GeracaoCancelada) return encerraCancelada();
         if (o.zipar) zipado = Zipar(kit_.TipoArquivo);
+        if (kit_.GeracaoCancelada) return encerraCancelada();
     }
     finaliza(o, zipado);
     return Resultado::Concluido;
@@ -683,13 +871,15 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::encerraCancelada() {
 
 void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     janela_.avancaProgressoTotal();
+    // The run's messages are kept whatever happens to its record.
+    if (kit_.CdsLog.active() && kit_.CdsLog.recordCount() > 0) salvaLog();
     // The run is recorded before its outcome is told: a run whose record could not be written
     // (the server lost, or "Fechar" while it does not answer) is told no success and leaves no
     // archive; its text files stay.
     try {
         LOG_GERACAO_ORDAX(kit_.AnoExercicio, kit_.MesReferencia, kit_.EmpresaGeracao);
     } catch (...) {
-        if (zipado) compartilhada::remove(kit_.PastaArquivos + kit_.TipoArquivo + QStringLiteral(".ZIP"));
+        if (zipado) pastaConjunto_.remove(kit_.TipoArquivo + QStringLiteral(".ZIP"));
         throw;
     }
     auto sucesso = [&] {
@@ -709,13 +899,13 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     // The text files go only when this run's archive was written, while the run holds the folder;
     // the folder is let go before the outcome is shown: no one is told to wait for a run that ended.
     if (o.zipar && zipado) {
-        // Regular files only: a link found in a file's place is left as it is.
-        for (const QString& f : kit_.NomesArquivos) compartilhada::remove(f);
+        // In the folder held, regular files only: a link found in a file's place is left as it is.
+        for (const QString& f : kit_.NomesArquivos) pastaConjunto_.remove(QFileInfo(f).fileName());
         if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
-            QDir pasta(kit_.PastaArquivos);
-            for (const QString& doc :
-                 pasta.entryList({QStringLiteral("*.DOC"), QStringLiteral("*.doc")}, QDir::Files))
-                compartilhada::remove(pasta.filePath(doc));
+            int erro = 0;
+            for (const compartilhada::Pasta::Item& item : pastaConjunto_.lista(erro))
+                if (item.tipo == compartilhada::Achado::Arquivo && item.nome.endsWith(QLatin1String(".DOC"), Qt::CaseInsensitive))
+                    pastaConjunto_.remove(item.nome);
         }
     }
     posse_.reset();
@@ -754,6 +944,8 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
             mensagem(QStringLiteral("Não foi possível zipar os arquivos!!") + CR +
                      QStringLiteral("Os mesmos deverão ser zipados manualmente") + CR + CR + erroZip_);
     }
+    if (o.zipar && zipado) avisaDocumentos();
+    avisaPastaMovida();
     kit_.CdsLog.first();
     janela_.habilitaConfirmar(true);
     janela_.habilitaZipar(true);
@@ -782,5 +974,14 @@ void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString&
         .setAsString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' + kit_.ObsArquivosGerados);
     log.post();
     // Written on the run's read thread: a server that stops answering leaves the window answering.
+    // A row the database refused is a run not recorded: raised as the database's error, never
+    // taken for a record.
+    std::optional<ds::ReconcileInfo> recusa;
+    const auto reconcilia = std::exchange(log.onReconcileError, [&recusa](ds::ClientDataset&, const ds::ReconcileInfo& i) {
+        if (!recusa) recusa = i;
+        return ds::ReconcileAction::Cancel;
+    });
+    const auto restaura = qScopeGuard([&] { log.onReconcileError = reconcilia; });
     kit_.Le(QString(), [&log] { log.applyUpdates(0); });
+    if (recusa) throw db::DbError(recusa->message, std::intptr_t(recusa->iscCode));
 }

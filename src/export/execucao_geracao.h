@@ -8,7 +8,9 @@
 #include "export/registros_cruzados.h"
 #include "export/validadores_tce.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -52,18 +54,27 @@ class ExecucaoGeracao {
     // shows no outcome.
     Resultado BtnConfirmaClick(const OpcoesGeracao& opcoes);
 
-    // Packs into PastaArquivos + Nome + ".ZIP" this run's text files, each only while it is byte
-    // for byte what the run closed, and every document the user placed in the folder (ArquivosAZipar).
-    // True when the archive was written, otherwise the reason is in erroZip(). When the run lost its
-    // folder's hold or a file of the run was changed since it was closed, the files are to be
-    // generated again rather than packed by hand (regerar()).
+    // Packs into Nome + ".ZIP" of the set's folder this run's text files, each only while it is
+    // byte for byte what the run closed, and every document the user placed in the folder
+    // (ArquivosAZipar), on the run's read thread with the window answering and showing how far it
+    // got. True when the archive was written, otherwise the reason is in erroZip() (empty when
+    // "Fechar" stopped it: cancelada()). When the run lost its folder's hold or a file of the run
+    // was changed since it was closed, the files are to be generated again rather than packed by
+    // hand (regerar()).
     bool Zipar(const QString& Nome);
-    // What the archive packs: this run's text files in their order, the law documents its writers
-    // found, then the folder's other files by name and those of its sub-folders (recursively),
-    // leaving out the court files of other periods (a set's file code with or without a period,
-    // not written by this run), hidden and work files and the archives. Links are listed (the
-    // packing refuses them by name) and never descended.
-    QStringList ArquivosAZipar() const;
+    // What the archive packs, by name below the set's folder: this run's text files in their
+    // order, the law documents its writers found, then the folder's other files by name and those
+    // of its sub-folders (recursively, each by a handle of its own), leaving out the court files of
+    // other periods (a set's file code with or without a period, not written by this run), hidden
+    // and work files and the archives. Links are listed (the packing refuses them by name) and
+    // never descended. A name the court's unzip could take for a path or could not read (a
+    // backslash, a control character, bytes that are not UTF-8) and a sub-folder that cannot be
+    // read are left out and told in deixados().
+    QStringList ArquivosAZipar();
+    // What the last listing left out, each with why, as the closing message tells it.
+    const QStringList& deixados() const { return deixados_; }
+    // For tests: called right after the archive was put in place, before the text files go.
+    static inline std::function<void()> AposZipar;
     const QString& erroZip() const { return erroZip_; }
     bool regerar() const { return regerar_; }
     void LOG_GERACAO_ORDAX(const QString& Exercicio, const QString& Mes, const QString& EMPRESA);
@@ -85,15 +96,21 @@ class ExecucaoGeracao {
     static QString pastaConjunto(const OpcoesGeracao& opcoes);
     // Takes the hold on `pasta` into `posse`; false (the user told who holds it) when another run
     // has it.
-    bool tomaPasta(std::unique_ptr<PossePasta>& posse, const QString& pasta);
+    bool tomaPasta(std::unique_ptr<PossePasta>& posse, const compartilhada::Pasta& pasta);
     // Holds the set's folder (made when missing) and, for the annual set, the data folder.
     bool tomaPastas(const OpcoesGeracao& opcoes);
-    // Creates the set's folder `pasta` when missing; a link or anything but a folder in its place
-    // raises ErroArquivoPasta naming it, before anything is written there. True when it made it.
-    static bool criaPastaArquivos(const QString& pasta);
-    // Removes what a packing cut short left in PastaArquivos (the run holds it); a link in the
-    // place of one of those files raises ErroArquivoPasta naming it.
+    // Opens the chosen output folder and the set's folder in it (made when missing); a link or
+    // anything but a folder in the set's folder's place raises ErroArquivoPasta naming it, before
+    // anything is written there.
+    void abrePastas(const OpcoesGeracao& opcoes);
+    // Removes what a packing cut short left in the set's folder (the run holds it).
     void removeSobras();
+    // The closing word on the packing: what was left out of the archive, and the documents packed
+    // when one of them is unusually large.
+    void avisaDocumentos();
+    // The set's folder renamed or replaced while the run went on (the run wrote on in the folder it
+    // held): the user is told where the files are.
+    void avisaPastaMovida();
     void salvaLog();
     bool existeLinha(const QString& sql);
     QString arquivoPrograma(const QString& nome) const;
@@ -108,7 +125,15 @@ class ExecucaoGeracao {
     bool regerar_ = false;
     std::unique_ptr<PossePasta> posse_;       // on the set's folder while the run lasts
     std::unique_ptr<PossePasta> posseDados_;  // on the data folder while an annual run lasts
-    QString pastaCriada_;                     // the set's folder when this run made it
+    // The folders the run works in, each opened once and held while it lasts: every step names
+    // its files relative to them, never finding a folder again by its path.
+    compartilhada::Pasta pastaSaida_;     // the chosen output folder (FONTES_RECURSOS.XML)
+    compartilhada::Pasta pastaConjunto_;  // BALANCETE or PPA_LDO_LOA in it
+    compartilhada::Pasta pastaDados_;     // the data folder, in an annual run (AMP_DSP.XML)
+    QString nomeConjunto_;                // the set's folder's name when this run made it
+    QStringList deixados_;
+    QHash<QString, qint64> tamanhos_;     // of the documents listed to pack, by name
+    QStringList documentosCompactados_;   // the documents of the last archive written
 };
 
 inline constexpr const char* kTituloAplicacao = "TCE/MS - ORDAX";

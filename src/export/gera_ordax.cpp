@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -99,6 +102,24 @@ GeraOrdax::~GeraOrdax() {
     arquivo_->close();
 }
 
+void GeraOrdax::usaPasta(const compartilhada::Pasta* pasta) {
+    pasta_ = pasta;
+}
+
+const compartilhada::Pasta& GeraOrdax::pastaArquivos() {
+    if (pasta_) return *pasta_;
+    if (!pastaPropria_.aberta() || caminhoPastaPropria_ != PastaArquivos) {
+        const int erro = compartilhada::Pasta::abre(PastaArquivos, pastaPropria_);
+        caminhoPastaPropria_ = PastaArquivos;
+        if (erro != 0) {
+            const int motivo = erro == ELOOP ? ENOTDIR : erro;
+            throw ErroGravacaoArquivo(caminhoArquivoAtual(),
+                                      ErroGravacaoArquivo::Motivo(motivo, QString::fromLocal8Bit(std::strerror(motivo))));
+        }
+    }
+    return pastaPropria_;
+}
+
 QString GeraOrdax::caminhoArquivoAtual() const {
     return PastaArquivos + NomeArquivo + QStringLiteral(".TXT");
 }
@@ -138,10 +159,20 @@ bool GeraOrdax::Criar_Arquivo() {
         view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
         falhaArquivo(caminho, *f, erro);
     };
-    // The folder may be written by others: the file is made anew, exclusively and without following
-    // a link; a link or anything but a file of an earlier run in its place is refused.
+    // The folder may be written by others: the file is made anew in the folder held, exclusively
+    // and without following a link; a link or anything but a file of an earlier run in its place
+    // is refused.
+    const compartilhada::Pasta* pasta = nullptr;
+    try {
+        pasta = &pastaArquivos();
+    } catch (const ErroGravacaoArquivo&) {
+        view_.completaLinhaArquivo(linhaLista_, 0, QDate::currentDate(), QString(),
+                                   QStringLiteral("GERAÇÃO INTERROMPIDA!"));
+        view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
+        throw;
+    }
     int fd = -1;
-    if (const int erro = compartilhada::cria(caminho, fd)) falha(erro);
+    if (const int erro = pasta->cria(ArquivoTXT, fd)) falha(erro);
     errno = 0;
     if (!f->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         const int erro = errno;
@@ -150,6 +181,7 @@ bool GeraOrdax::Criar_Arquivo() {
     }
     arquivo_ = std::move(f);
     caminhoAberto_ = caminho;
+    nomeAberto_ = ArquivoTXT;
     gravado_ = {};
     pendente_.resize(0);
     pendente_.reserve(kBlocoGravacao + 4096);
@@ -248,10 +280,17 @@ QString GeraOrdax::Ret(const QString& Tipo, qint64 Valor, int Tamanho) {
 }
 
 int GeraOrdax::QuantasLin(const QString& NomeDoArquivo) {
+    compartilhada::Pasta pasta;
+    const QFileInfo info(NomeDoArquivo);
+    if (compartilhada::Pasta::abre(info.absolutePath(), pasta) != 0) return 0;
+    return QuantasLin(pasta, info.fileName());
+}
+
+int GeraOrdax::QuantasLin(const compartilhada::Pasta& pasta, const QString& nome) {
     // Lines after the first: every line break but a final one, read in large blocks. Only a
     // regular file, never through a link nor waiting on a device or a pipe put in its place.
     int fd = -1;
-    if (compartilhada::abre(NomeDoArquivo, fd) != 0) return 0;
+    if (pasta.abre(nome, fd) != 0) return 0;
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -280,6 +319,7 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
                     Ret(QStringLiteral("N"), QString::number(SequenciaLinha), 6));
     view_.processaEventos();
     const QString caminho = arquivo_ ? caminhoAberto_ : caminhoArquivoAtual();
+    const QString nome = arquivo_ ? nomeAberto_ : ArquivoTXT;
     if (arquivo_) {
         descarrega();
         arquivo_->close();
@@ -288,9 +328,11 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
     }
     if (ZiparArquivos) NomesArquivos << caminho;
 
-    const QFileInfo info(caminho);
+    const compartilhada::Pasta& pasta = pastaArquivos();
+    struct stat st {};
+    const bool existe = pasta.achado(nome, &st) == compartilhada::Achado::Arquivo;
     const db::Decimal kb =
-        info.exists() ? db::Decimal(info.size(), 0).divided(db::Decimal(1024, 0), 3) : db::Decimal(1000, 3);
+        existe ? db::Decimal(qint64(st.st_size), 0).divided(db::Decimal(1024, 0), 3) : db::Decimal(1000, 3);
     QString status;
     ExportView::Imagem imagem = ExportView::ComSucesso;
     if (ErrosArquivo > 0) {
@@ -301,14 +343,13 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
         imagem = ExportView::ComAdvertencia;
     }
     if (Tambranco99 != 0 && LinhasArquivo == 1) imagem = ExportView::NenhumaInformacao;
-    view_.completaLinhaArquivo(linhaLista_, QuantasLin(caminho) + 1, QDate::currentDate(),
+    view_.completaLinhaArquivo(linhaLista_, QuantasLin(pasta, nome) + 1, QDate::currentDate(),
                                kb.toPtBr(false) + QStringLiteral(" Kb"), status);
     view_.imagemLinhaArquivo(linhaLista_, imagem);
 }
 
 void GeraOrdax::AbandonaArquivo() {
     if (!arquivo_) return;
-    const QString caminho = caminhoAberto_;
     try {
         descarrega();
     } catch (const std::exception&) {
@@ -316,7 +357,8 @@ void GeraOrdax::AbandonaArquivo() {
     }
     arquivo_->close();
     arquivo_.reset();
-    view_.completaLinhaArquivo(linhaLista_, QuantasLin(caminho) + 1, QDate::currentDate(), QString(),
+    const int linhas = pasta_ || pastaPropria_.aberta() ? QuantasLin(pasta_ ? *pasta_ : pastaPropria_, nomeAberto_) : 0;
+    view_.completaLinhaArquivo(linhaLista_, linhas + 1, QDate::currentDate(), QString(),
                                QStringLiteral("GERAÇÃO INTERROMPIDA!"));
     view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
 }
@@ -461,6 +503,27 @@ void GeraOrdax::aguardaLeitura(const std::function<void()>& leitura, qint64 limi
     db::ReadWorker::finish(pedido);
 }
 
+void GeraOrdax::Trabalha(const std::function<void(const std::atomic<bool>& parar)>& tarefa,
+                         const std::function<void()>& aCada) {
+    std::atomic<bool> parar{false};
+    const std::function<void()> trabalho = [&] { tarefa(parar); };
+    db::ReadWorker::Read pedido;
+    leitor_.start(pedido, trabalho);
+    std::exception_ptr falhaEventos;
+    while (!leitor_.waitFor(pedido, 20)) {
+        try {
+            view_.processaEventos();
+            if (aCada) aCada();
+        } catch (...) {
+            // Raised once the task has ended: it is never left running.
+            if (!falhaEventos) falhaEventos = std::current_exception();
+        }
+        if (GeracaoCancelada || falhaEventos) parar = true;
+    }
+    if (falhaEventos) std::rethrow_exception(falhaEventos);
+    db::ReadWorker::finish(pedido);
+}
+
 LeituraSemTravar::LeituraSemTravar(GeraOrdax& kit, db::Connection& conexao)
     : kit_(kit), conexao_(conexao), pulso_([&kit] { kit.view().processaEventos(); }, 50) {
     conexao_.setReadRunner(
@@ -489,6 +552,17 @@ void GeraOrdax::Proximo_Registro() {
 
 void GeraOrdax::AnexaDocumento(const QString& caminho) {
     if (!DocumentosAnexos.contains(caminho)) DocumentosAnexos << caminho;
+}
+
+QString GeraOrdax::LocalizaDocumento(const QString& nome) {
+    const compartilhada::Pasta& pasta = pastaArquivos();
+    const QString achado = pasta.localiza(nome);
+    if (achado.isEmpty() || pasta.achado(achado) == compartilhada::Achado::Pasta) return QString();
+    return PastaArquivos + achado;
+}
+
+int GeraOrdax::GravaDocumento(const QString& nome, const QByteArray& dados) {
+    return pastaArquivos().grava(nome, dados);
 }
 
 void GeraOrdax::ZeraContadores() {

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/decimal.h"
 #include "platform/db/read_worker.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -83,7 +85,12 @@ class GeraOrdax {
     int TotalErros = 0;
     int ErrosDuplicados = 0;
     bool GeracaoCancelada = false;
-    QString PastaArquivos;  // ends with "/"
+    QString PastaArquivos;  // ends with "/"; names the folder in messages
+    // The folder the files are created in, held by the run (null: PastaArquivos opened as it stands
+    // when the first file is created, without following a link in its place).
+    void usaPasta(const compartilhada::Pasta* pasta);
+    // The folder of the files; raises ErroGravacaoArquivo naming it when it cannot be opened.
+    const compartilhada::Pasta& pastaArquivos();
     QString TipoArquivo;
     QString MesReferencia;
     QString AnoExercicio;
@@ -105,6 +112,11 @@ class GeraOrdax {
     // run's archive with its text files (full paths, each once).
     QStringList DocumentosAnexos;
     void AnexaDocumento(const QString& caminho);
+    // The path of the document `nome` beside the run's files, its name found without regard to
+    // case through the folder held (a folder of that name does not count); empty when none.
+    QString LocalizaDocumento(const QString& nome);
+    // Writes `dados` as `nome` beside the run's files (the folder's rules); errno-style result.
+    int GravaDocumento(const QString& nome, const QByteArray& dados);
     // Size and CRC-32 of every file of the run closed whole, by its path: the archive packs a
     // file only while it is, byte for byte, what the run wrote.
     struct Gravado {
@@ -126,6 +138,7 @@ class GeraOrdax {
     void Grava_Linha(const QString& Linha);
     void Fechar_Arquivo(int Tambranco99);
     static int QuantasLin(const QString& NomeDoArquivo);
+    static int QuantasLin(const compartilhada::Pasta& pasta, const QString& nome);
     void Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet);
     // A query repeated per record with other values: its text, with :NAME parameters, stays the
     // same, so it is prepared once in the run's transaction. The window shows it with the values
@@ -163,6 +176,12 @@ class GeraOrdax {
     // read is; one that has not answered within kLimiteRespostaMs is taken for gone (the
     // connection is broken off and closed). False without a connection.
     bool ServidorResponde();
+    // Runs `tarefa` (touching neither the database nor the window) on the run's read thread and
+    // returns when it is over, the window processing its events meanwhile and `aCada` called
+    // between them (on this thread); "Fechar" sets the flag `tarefa` is given, which it polls to
+    // stop. Its exception is raised here.
+    void Trabalha(const std::function<void(const std::atomic<bool>& parar)>& tarefa,
+                  const std::function<void()>& aCada = {});
     ds::ClientDataset& cdsAux() { return cdsAux_; }
 
   private:
@@ -198,6 +217,10 @@ class GeraOrdax {
     ds::ClientDataset& cdsAux_;
     std::unique_ptr<QFile> arquivo_;
     QString caminhoAberto_;  // the path arquivo_ was created at
+    QString nomeAberto_;     // its name in the folder
+    const compartilhada::Pasta* pasta_ = nullptr;
+    compartilhada::Pasta pastaPropria_;  // PastaArquivos opened by the kit when no folder is held
+    QString caminhoPastaPropria_;
     int linhaLista_ = -1;
     static constexpr qsizetype kBlocoGravacao = 64 * 1024;
     QByteArray pendente_;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
 #include <QUuid>
@@ -36,6 +37,7 @@ constexpr qsizetype kNomeMaximo = 64;
 std::atomic<int> periodoRenovacaoMs{0};
 std::atomic<qint64> relogioAdiantadoMs{0};
 std::atomic<int> falhasLeitura{0};
+std::atomic<int> erroSimulado{EIO};
 
 // This machine's monotonic clock, in milliseconds.
 qint64 relogio() {
@@ -45,7 +47,7 @@ qint64 relogio() {
            relogioAdiantadoMs.load();
 }
 
-// What this process saw of a file the folder's others write (the hold, the lock): since when,
+// What this process saw of a hold file that others write: since when,
 // by this machine's monotonic clock, it has been the same. Process-wide, so that a later run
 // (another "Confirmar") continues what an earlier one saw. Never destroyed: a renewal thread may
 // still run while the program ends.
@@ -79,61 +81,9 @@ void esquece(const QString& arquivo) {
 
 QByteArray assinaturaDe(const struct stat& st) {
     return QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino)) + ':' +
-           QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) +
-           ':' + QByteArray::number(qlonglong(st.st_size));
+           QByteArray::number(qulonglong(st.st_mode)) + ':' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) +
+           '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qlonglong(st.st_size));
 }
-
-// Taking, renewing and letting go of a hold are done one at a time in the folder, by whatever
-// process: a short-lived file created exclusively. One that this process sees unchanged for
-// kTravaAntigaMs was left by a process killed in those few milliseconds and is removed.
-class Trava {
-  public:
-    static constexpr qint64 kTravaAntigaMs = 30 * 1000;
-
-    explicit Trava(const QString& pasta) : arquivo_(QDir(pasta).filePath(QStringLiteral(".ordax-posse.trava"))),
-                                           nome_(QFile::encodeName(arquivo_)) {}
-    ~Trava() {
-        if (tomada_) ::unlink(nome_.constData());
-    }
-    Trava(const Trava&) = delete;
-    Trava& operator=(const Trava&) = delete;
-
-    // One attempt: 0 when taken; EBUSY while another holds it; otherwise the folder's errno.
-    int tenta() {
-        const int fd = ::open(nome_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            tomada_ = true;
-            esquece(arquivo_);
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-        struct stat st {};
-        if (::lstat(nome_.constData(), &st) != 0) return EBUSY;  // gone meanwhile: the next attempt
-        const QByteArray assinatura = assinaturaDe(st);
-        if (semMudar(arquivo_, assinatura) >= kTravaAntigaMs) {
-            // Only the name seen: one made meanwhile by another process stays.
-            struct stat agora {};
-            if (::lstat(nome_.constData(), &agora) == 0 && assinaturaDe(agora) == assinatura) ::unlink(nome_.constData());
-            esquece(arquivo_);
-        }
-        return EBUSY;
-    }
-
-    // Attempts while `continua` says so, a short pause apart.
-    int toma(const std::function<bool()>& continua) {
-        for (;;) {
-            const int erro = tenta();
-            if (erro != EBUSY || !continua()) return erro;
-            std::this_thread::sleep_for(10ms);
-        }
-    }
-
-  private:
-    QString arquivo_;
-    QByteArray nome_;
-    bool tomada_ = false;
-};
 
 QString usuarioAtual() {
     if (const passwd* p = ::getpwuid(::geteuid()); p && p->pw_name) return QString::fromLocal8Bit(p->pw_name);
@@ -169,8 +119,24 @@ void registra(const QString& chave, bool sim) {
 struct Leitura {
     enum Estado { Ausente, Valida, Invalida, Erro } estado = Ausente;
     PossePasta::Dono dono;
-    QByteArray assinatura;  // the bytes read and the file's identity and time
+    // The bytes read (a regular file's) and the identity and time of what stands at the name: what
+    // a takeover compares before it removes anything.
+    QByteArray assinatura;
+    bool pasta = false;  // a folder stands at the name: only the user can remove it
 };
+
+// Why a hold file could not be read, in the user's words.
+QString motivoLeitura(int erro) {
+    switch (erro) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sem permissão de leitura do arquivo");
+        case EIO:
+            return QStringLiteral("erro de leitura no disco ou na rede");
+        default:
+            return ErroGravacaoArquivo::Motivo(erro, QStringLiteral("erro de leitura"));
+    }
+}
 
 Leitura invalida(const QString& arquivo, const QString& motivo) {
     Leitura l;
@@ -182,40 +148,13 @@ Leitura invalida(const QString& arquivo, const QString& motivo) {
 Leitura falhou(const QString& arquivo, int erro) {
     Leitura l;
     l.estado = Leitura::Erro;
-    l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2")
-                          .arg(arquivo, ErroGravacaoArquivo::Motivo(erro, QStringLiteral("erro de leitura")));
+    l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2").arg(arquivo, motivoLeitura(erro));
     l.dono.arquivo = arquivo;
     return l;
 }
 
-Leitura leArquivo(const QString& arquivo) {
-    if (falhasLeitura.load() > 0 && falhasLeitura.fetch_sub(1) > 0) return falhou(arquivo, EIO);
-    int erro = 0;
-    const QByteArray bytes = compartilhada::le(arquivo, PossePasta::kTamanhoMaximo, erro);
-    // The file's identity and time: a hold that another workstation renews changes them.
-    struct stat st {};
-    const bool visto = ::lstat(QFile::encodeName(arquivo).constData(), &st) == 0;
-    switch (erro) {
-        case 0:
-            break;
-        case ENOENT:
-            return {};
-        case ELOOP:
-            return invalida(arquivo, QStringLiteral("é um link simbólico"));
-        case EINVAL:
-        case EISDIR:
-            return invalida(arquivo, QStringLiteral("não é um arquivo comum"));
-        case EFBIG:
-            return invalida(arquivo, visto ? QStringLiteral("tem %1 bytes, mais do que uma reserva pode ter")
-                                                 .arg(qlonglong(st.st_size))
-                                           : QStringLiteral("tem mais bytes do que uma reserva pode ter"));
-        default:
-            return falhou(arquivo, erro);
-    }
-
-    Leitura l;
-    PossePasta::Dono& d = l.dono;
-    d.arquivo = arquivo;
+// The fields of a hold's text; false when they are not those a run writes.
+bool interpreta(const QByteArray& bytes, PossePasta::Dono& d) {
     for (const QByteArray& linha : bytes.split('\n')) {
         const qsizetype igual = linha.indexOf('=');
         if (igual < 0) continue;
@@ -234,25 +173,105 @@ Leitura leArquivo(const QString& arquivo) {
         else if (chave == "chave")
             d.chave = valor;
     }
-    // A run writes every field; a hold without them was not written by one.
-    if (d.estacao.isEmpty() || d.chave.isEmpty() || d.processo <= 0 || !d.renovada.isValid())
-        return invalida(arquivo, QStringLiteral("o seu conteúdo não é o de uma reserva"));
+    return !d.estacao.isEmpty() && !d.chave.isEmpty() && d.processo > 0 && d.renovada.isValid();
+}
+
+// What a takeover compares: a regular file's bytes (up to a hold's size) with its identity and
+// time; anything else by its identity.
+QByteArray assinaturaAberta(int fd, const struct stat& st) {
+    QByteArray bytes;
+    if (fd >= 0) {
+        int erro = 0;
+        ::lseek(fd, 0, SEEK_SET);
+        bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro);
+    }
+    return bytes + '\n' + assinaturaDe(st);
+}
+
+Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
+    if (falhasLeitura.load() > 0 && falhasLeitura.fetch_sub(1) > 0) return falhou(arquivo, erroSimulado.load());
+    const QString nome = QLatin1String(PossePasta::kArquivo);
+    struct stat st {};
+    const compartilhada::Achado achado = pasta.achado(nome, &st);
+    auto identificada = [&](Leitura l) {
+        l.assinatura = assinaturaAberta(-1, st);
+        return l;
+    };
+    switch (achado) {
+        case compartilhada::Achado::Nada:
+            return {};
+        case compartilhada::Achado::Link:
+            return identificada(invalida(arquivo, QStringLiteral("é um link simbólico")));
+        case compartilhada::Achado::Pasta: {
+            Leitura l = identificada(invalida(arquivo, QStringLiteral("não é um arquivo comum")));
+            l.pasta = true;
+            return l;
+        }
+        case compartilhada::Achado::Outro:
+            return identificada(invalida(arquivo, QStringLiteral("não é um arquivo comum")));
+        case compartilhada::Achado::Arquivo:
+            break;
+    }
+    int fd = -1;
+    const int erro = pasta.abre(nome, fd, &st);
+    switch (erro) {
+        case 0:
+            break;
+        case ENOENT:
+            return {};
+        case ELOOP:
+            return identificada(invalida(arquivo, QStringLiteral("é um link simbólico")));
+        case EINVAL:
+        case EISDIR:
+            return identificada(invalida(arquivo, QStringLiteral("não é um arquivo comum")));
+        default:
+            return falhou(arquivo, erro);
+    }
+    const auto fecha = qScopeGuard([fd] { ::close(fd); });
+    int erroLeitura = 0;
+    const QByteArray bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erroLeitura);
+    if (erroLeitura == EFBIG)
+        return identificada(invalida(
+            arquivo, QStringLiteral("tem %1 bytes, mais do que uma reserva pode ter").arg(qlonglong(st.st_size))));
+    if (erroLeitura != 0) return falhou(arquivo, erroLeitura);
+    Leitura l;
+    l.dono.arquivo = arquivo;
+    l.assinatura = bytes + '\n' + assinaturaDe(st);
+    if (!interpreta(bytes, l.dono)) {
+        // A run writes every field.
+        Leitura r = invalida(arquivo, QStringLiteral("o seu conteúdo não é o de uma reserva"));
+        r.assinatura = l.assinatura;
+        return r;
+    }
     l.estado = Leitura::Valida;
-    l.assinatura = bytes + '\n' + (visto ? assinaturaDe(st) : QByteArray());
     return l;
 }
 
-// Writes `dono` as the hold file of `pasta`, replacing whatever stands at its name (a link
-// itself, never what it points to). errno-style result.
-int grava(const QString& pasta, const PossePasta::Dono& dono) {
-    return compartilhada::substitui(QDir(pasta).filePath(QLatin1String(PossePasta::kArquivo)),
-                                    PossePasta::texto(dono));
+// The hold file of `pasta`. Content that cannot be a hold is read once more a moment later: a
+// renewal being written in place may be caught halfway.
+Leitura leArquivo(const compartilhada::Pasta& pasta, const QString& arquivo) {
+    Leitura l = leUmaVez(pasta, arquivo);
+    if (l.estado != Leitura::Invalida || l.pasta) return l;
+    std::this_thread::sleep_for(100ms);
+    return leUmaVez(pasta, arquivo);
 }
 
-// Removes the hold file of `arquivo` when it is the hold `chave` (the caller has the lock).
-void removeSeFor(const QString& arquivo, const QString& chave) {
-    const Leitura atual = leArquivo(arquivo);
-    if (atual.estado == Leitura::Valida && atual.dono.chave == chave) ::unlink(QFile::encodeName(arquivo).constData());
+// Removes the hold file of `pasta` when it is the hold `chave`.
+void removeSeFor(const compartilhada::Pasta& pasta, const QString& chave) {
+    pasta.removeSe(QLatin1String(PossePasta::kArquivo), [&chave](int fd, const struct stat& st) {
+        if (fd < 0) return false;
+        int erro = 0;
+        PossePasta::Dono d;
+        return interpreta(compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro), d) && erro == 0 &&
+               d.chave == chave;
+    });
+}
+
+// Takes aside what was read as `l` at the hold's name, when it is still that: 0, ENOENT (nothing
+// there), ESTALE (something else now) or the folder's errno.
+int removeLido(const compartilhada::Pasta& pasta, const Leitura& l) {
+    return pasta.removeSe(QLatin1String(PossePasta::kArquivo),
+                          [&l](int fd, const struct stat& st) { return assinaturaAberta(fd, st) == l.assinatura; });
 }
 
 // Whether the hold found keeps the folder from this run. What cannot be read keeps it: whether a
@@ -289,38 +308,71 @@ QString nomeVisivel(const QString& nome) {
     return r.left(corte) + QChar(0x2026);
 }
 
+// Renews in place the hold file of `pasta` when it is the hold `chave`, writing `texto`: 0, ESTALE
+// when another file stands at the name, or the folder's errno. Only the file opened is written, and
+// only after its bytes, read through that same opening, were seen to be this hold's.
+int renovaNoLugar(const compartilhada::Pasta& pasta, const QString& chave, const QByteArray& texto) {
+    const int fd = ::openat(pasta.fd(), PossePasta::kArquivo, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP || errno == ENXIO || errno == EISDIR ? ESTALE : errno;
+    const auto fecha = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return ESTALE;
+    int erro = 0;
+    PossePasta::Dono d;
+    const QByteArray bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro);
+    if (erro != 0) return erro == EFBIG ? ESTALE : erro;
+    if (!interpreta(bytes, d) || d.chave != chave) return ESTALE;
+    qint64 feito = 0;
+    while (feito < texto.size()) {
+        const ssize_t n = ::pwrite(fd, texto.constData() + feito, size_t(texto.size() - feito), feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        feito += n;
+    }
+    if (::ftruncate(fd, texto.size()) != 0) return errno;
+    return 0;
+}
+
 }  // namespace
 
-// What the run and its renewal thread share; the thread may outlive the hold's object.
+// What the run and its renewal thread share; the thread may outlive the hold's object. The mutex
+// guards the flags only: no I/O and no wait is done while it is held.
 struct PossePasta::Renovacao {
-    QString pasta;
+    std::shared_ptr<compartilhada::Pasta> pasta;
     QString arquivo;
     QString chave;
     std::mutex mutex;
     std::condition_variable acorda;
     bool parar = false;
+    bool emAcao = false;        // the thread is writing the hold file
+    bool removerAoSair = false;  // let go meanwhile: the thread removes the file when done
     std::atomic<bool> tomadaPorOutra{false};
 
-    bool parado() {
-        std::lock_guard<std::mutex> l(mutex);
-        return parar;
-    }
-
     enum Resultado { Renovada, Falhou, Tomada };
-    // One renewal of `dono` (this thread's own copy); no lock of the mutex while it waits or writes.
+    // One renewal of `dono` (this thread's own copy).
     Resultado renova(Dono& dono) {
-        Trava trava(pasta);
-        const qint64 limite = relogio() + kReintentoMs;
-        if (trava.toma([&] { return !parado() && relogio() < limite; }) != 0) return Falhou;
-        if (parado()) return Renovada;  // the release sees to the file
-        const Leitura atual = leArquivo(arquivo);
-        if (atual.estado == Leitura::Erro) return Falhou;
-        // Another run's hold: this one was taken over, nothing of the folder is ours.
-        if (atual.estado == Leitura::Valida && atual.dono.chave != chave) return Tomada;
-        // Ours, gone, or something else in its place: the run still writes there.
         Dono novo = dono;
         novo.renovada = QDateTime::currentDateTimeUtc();
-        if (grava(pasta, novo) != 0) return Falhou;
+        const QByteArray texto = PossePasta::texto(novo);
+        const Leitura atual = leUmaVez(*pasta, arquivo);
+        switch (atual.estado) {
+            case Leitura::Erro:
+                return Falhou;
+            case Leitura::Valida:
+                // Another run's hold: this one was taken over, nothing of the folder is ours.
+                if (atual.dono.chave != chave) return Tomada;
+                if (renovaNoLugar(*pasta, chave, texto) != 0) return Falhou;
+                break;
+            case Leitura::Invalida:
+                // Something else in its place: taken aside, as it was read, then ours put back.
+                if (atual.pasta || removeLido(*pasta, atual) != 0) return Falhou;
+                [[fallthrough]];
+            case Leitura::Ausente:
+                // Gone: the run still writes there.
+                if (pasta->publica(QLatin1String(kArquivo), texto) != 0) return Falhou;
+                break;
+        }
         dono = novo;
         return Renovada;
     }
@@ -329,18 +381,28 @@ struct PossePasta::Renovacao {
         qint64 esperaMs = periodoMs;
         std::unique_lock<std::mutex> l(r->mutex);
         while (!r->acorda.wait_for(l, std::chrono::milliseconds(esperaMs), [&r] { return r->parar; })) {
+            r->emAcao = true;
             l.unlock();
             const Resultado resultado = r->renova(dono);
             l.lock();
+            r->emAcao = false;
             if (resultado == Tomada) {
                 r->tomadaPorOutra = true;
-                return;
+                break;
             }
             // A share that did not answer: tried again sooner.
             esperaMs = resultado == Renovada ? periodoMs : std::min(periodoMs, kReintentoMs);
         }
+        const bool remover = r->removerAoSair && !r->tomadaPorOutra;
+        l.unlock();
+        if (remover) removeSeFor(*r->pasta, r->chave);
     }
 };
+
+PossePasta::PossePasta(const compartilhada::Pasta& pasta) : pasta_(pasta.caminho()) {
+    auto copia = std::make_shared<compartilhada::Pasta>();
+    if (pasta.duplica(*copia) == 0) handle_ = std::move(copia);
+}
 
 PossePasta::PossePasta(QString pasta) : pasta_(std::move(pasta)) {}
 
@@ -364,7 +426,8 @@ void PossePasta::avancaRelogio(qint64 ms) {
     relogioAdiantadoMs += ms;
 }
 
-void PossePasta::simulaFalhasLeitura(int n) {
+void PossePasta::simulaFalhasLeitura(int n, int erro) {
+    erroSimulado = erro;
     falhasLeitura = n;
 }
 
@@ -380,7 +443,13 @@ QByteArray PossePasta::texto(const Dono& d) {
 }
 
 std::optional<PossePasta::Dono> PossePasta::le(const QString& pasta) {
-    Leitura l = leArquivo(QDir(pasta).filePath(QLatin1String(kArquivo)));
+    const QString arquivo = QDir(pasta).filePath(QLatin1String(kArquivo));
+    compartilhada::Pasta aberta;
+    if (const int erro = compartilhada::Pasta::abre(pasta, aberta)) {
+        if (erro == ENOENT) return std::nullopt;
+        return falhou(arquivo, erro).dono;
+    }
+    Leitura l = leArquivo(aberta, arquivo);
     if (l.estado == Leitura::Ausente) return std::nullopt;
     return std::move(l.dono);
 }
@@ -423,51 +492,53 @@ QString PossePasta::mensagemOcupada(const QString& pasta, const Dono& d) {
            cr + aMao;
 }
 
-bool PossePasta::toma(const Espera& espera) {
+bool PossePasta::toma() {
     libera();
     ocupante_ = Dono{};
-    Trava trava(pasta_);
-    const qint64 limite = relogio() + Trava::kTravaAntigaMs + kReintentoMs;
-    if (const int erro = trava.toma([&] { return espera && relogio() < limite && espera(); }); erro != 0) {
-        if (erro == EBUSY) {
-            const Leitura atual = leArquivo(caminho());
-            if (atual.estado == Leitura::Ausente) {
-                ocupante_.arquivo = QDir(pasta_).filePath(QStringLiteral(".ordax-posse.trava"));
-                ocupante_.invalida = QStringLiteral("outro programa mantém o arquivo \"%1\" na pasta")
-                                         .arg(ocupante_.arquivo);
-            } else {
+    if (!handle_) {
+        auto aberta = std::make_shared<compartilhada::Pasta>();
+        if (const int erro = compartilhada::Pasta::abre(pasta_, *aberta))
+            throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
+        handle_ = std::move(aberta);
+    }
+    const compartilhada::Pasta& pasta = *handle_;
+    // Each attempt reads what stands at the name and acts only on what it read: a hold that
+    // another run puts there meanwhile is read again, never replaced.
+    Leitura atual;
+    for (int tentativa = 0; tentativa < 8; ++tentativa) {
+        atual = leArquivo(pasta, caminho());
+        if (atual.estado != Leitura::Ausente) {
+            if (viva(atual) || atual.pasta) {
                 ocupante_ = atual.dono;
+                return false;
             }
-            return false;
+            // Stale: taken aside while it is what was judged.
+            const int erro = removeLido(pasta, atual);
+            if (erro == ENOENT || erro == ESTALE) continue;
+            if (erro != 0) throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
         }
-        throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
+        const QDateTime agora = QDateTime::currentDateTimeUtc();
+        dono_ = Dono{estacaoAtual(), usuarioAtual(), qint64(::getpid()), agora, agora,
+                     QUuid::createUuid().toString(QUuid::WithoutBraces)};
+        const int erro = pasta.publica(QLatin1String(kArquivo), texto(dono_));
+        if (erro == EEXIST) continue;  // another run put its hold there first
+        if (erro != 0) throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
+        esquece(caminho());
+        tomada_ = true;
+        registra(dono_.chave, true);
+        renovacao_ = std::make_shared<Renovacao>();
+        renovacao_->pasta = handle_;
+        renovacao_->arquivo = caminho();
+        renovacao_->chave = dono_.chave;
+        const int periodo = periodoRenovacaoMs.load();
+        std::thread(&Renovacao::executa, renovacao_, dono_, qint64(periodo > 0 ? periodo : kRenovacaoMs)).detach();
+        return true;
     }
-    const Leitura atual = leArquivo(caminho());
-    if (viva(atual)) {
-        ocupante_ = atual.dono;
-        return false;
-    }
-    const QDateTime agora = QDateTime::currentDateTimeUtc();
-    dono_ = Dono{estacaoAtual(), usuarioAtual(), qint64(::getpid()), agora, agora,
-                 QUuid::createUuid().toString(QUuid::WithoutBraces)};
-    if (const int erro = grava(pasta_, dono_); erro != 0) {
-        // What is in the hold's place cannot be replaced (a folder of that name): the user removes it.
-        if (atual.estado == Leitura::Invalida && (erro == EISDIR || erro == ENOTEMPTY || erro == EEXIST)) {
-            ocupante_ = atual.dono;
-            return false;
-        }
-        throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
-    }
-    esquece(caminho());
-    tomada_ = true;
-    registra(dono_.chave, true);
-    renovacao_ = std::make_shared<Renovacao>();
-    renovacao_->pasta = pasta_;
-    renovacao_->arquivo = caminho();
-    renovacao_->chave = dono_.chave;
-    const int periodo = periodoRenovacaoMs.load();
-    std::thread(&Renovacao::executa, renovacao_, dono_, qint64(periodo > 0 ? periodo : kRenovacaoMs)).detach();
-    return true;
+    // Changing under every attempt: another run is taking the folder right now.
+    atual = leArquivo(pasta, caminho());
+    ocupante_ = atual.dono;
+    if (ocupante_.arquivo.isEmpty()) ocupante_.arquivo = caminho();
+    return false;
 }
 
 bool PossePasta::valida() const {
@@ -475,7 +546,7 @@ bool PossePasta::valida() const {
     // A share that does not answer once is asked again.
     Leitura atual;
     for (int tentativa = 0; tentativa < 3; ++tentativa) {
-        atual = leArquivo(caminho());
+        atual = leUmaVez(*handle_, caminho());
         if (atual.estado != Leitura::Erro) break;
     }
     return atual.estado == Leitura::Valida && atual.dono.chave == dono_.chave;
@@ -485,23 +556,16 @@ void PossePasta::libera() {
     if (!tomada_) return;
     tomada_ = false;
     registra(dono_.chave, false);
-    // The renewal stops before the file goes (it writes nothing once stopped).
+    // The renewal writes nothing once stopped; one writing at this moment removes the file itself
+    // when done, so that this returns at once.
+    bool remover = false;
     {
         std::lock_guard<std::mutex> l(renovacao_->mutex);
         renovacao_->parar = true;
+        remover = !renovacao_->emAcao && !renovacao_->tomadaPorOutra;
+        if (renovacao_->emAcao) renovacao_->removerAoSair = true;
     }
     renovacao_->acorda.notify_all();
     renovacao_.reset();
-    Trava trava(pasta_);
-    if (trava.tenta() == 0) {
-        removeSeFor(caminho(), dono_.chave);
-        return;
-    }
-    // The folder is locked for a moment (by the renewal too): a thread of its own waits for it, so
-    // that this returns at once.
-    std::thread([pasta = pasta_, arquivo = caminho(), chave = dono_.chave] {
-        Trava trava(pasta);
-        const qint64 limite = relogio() + Trava::kTravaAntigaMs + kReintentoMs;
-        if (trava.toma([&limite] { return relogio() < limite; }) == 0) removeSeFor(arquivo, chave);
-    }).detach();
+    if (remover) removeSeFor(*handle_, dono_.chave);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/system/pasta_compartilhada.h"
+
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
+#include <cerrno>
+
 #include <memory>
 #include <optional>
 
@@ -13,13 +16,16 @@
 // program, another program or another workstation through a shared folder) that finds a live hold
 // is refused before it writes or removes anything.
 //
-// The folder may be writable by anyone: every file of the hold is created exclusively and without
-// following links, then renamed into place; the hold file is read only when it is a regular file,
-// without blocking and up to kTamanhoMaximo bytes. A hold is stale, and taken over, when its file
-// cannot be a hold (a link, not a regular file, too big, content that cannot be true), when on this
-// workstation its process is gone or it was not renewed for kAbandonoMs by this clock, or when this
-// process saw it unchanged for kAbandonoMs (this machine's monotonic clock, whatever the other
-// machine's clock says). Widget-free.
+// The folder is held by a handle (opened by the caller, or from its path by toma()) and may be
+// writable by anyone. The hold file is the one file of the rule: it is put in place whole and only
+// where nothing stands (a rename that replaces nothing), renewed in place only while it still holds
+// this hold's key, and removed only after it was taken aside and seen to be what was judged; there
+// is no lock beside it to wait on. It is read only when it is a regular file, without blocking and
+// up to kTamanhoMaximo bytes. A hold is stale, and taken over, when its file cannot be a hold (a
+// link, not a regular file, too big, content that cannot be true), when on this workstation its
+// process is gone or it was not renewed for kAbandonoMs by this clock, or when this process saw it
+// unchanged for kAbandonoMs (this machine's monotonic clock, whatever the other machine's clock
+// says). Widget-free.
 class PossePasta {
   public:
     struct Dono {
@@ -42,28 +48,25 @@ class PossePasta {
     // The most a hold file as written by a run can have.
     static constexpr qint64 kTamanhoMaximo = 4096;
 
-    // Called while taking the hold waits for another process's short lock of the folder (a few
-    // milliseconds, up to half a minute for one left by a process killed meanwhile): it shows why
-    // and processes events; false gives up.
-    using Espera = std::function<bool()>;
-
+    // The folder held by the caller's handle (duplicated: the hold keeps its own).
+    explicit PossePasta(const compartilhada::Pasta& pasta);
+    // The folder `pasta`, opened by toma() without following a link in its place.
     explicit PossePasta(QString pasta);
     ~PossePasta();  // lets the hold go
     PossePasta(const PossePasta&) = delete;
     PossePasta& operator=(const PossePasta&) = delete;
 
     // Takes the hold. False when another live run holds the folder, or when what is in the hold's
-    // place can neither be judged nor replaced: the holder (or why) is in ocupante(). Without
-    // `espera` a folder locked for a moment by another process is refused at once. A hold that
-    // cannot be written because of the folder (no permission, no space, read-only disk) raises
-    // ErroGravacaoArquivo naming the hold's file and saying why.
-    bool toma(const Espera& espera = {});
+    // place can neither be judged nor replaced: the holder (or why) is in ocupante(). Never waits.
+    // A hold that cannot be written because of the folder (no permission, no space, read-only
+    // disk, gone) raises ErroGravacaoArquivo naming the hold's file and saying why.
+    bool toma();
     const Dono& ocupante() const { return ocupante_; }
     // True while the folder's hold file is still this one (a hold left unrenewed for too long may
     // have been taken over from another workstation).
     bool valida() const;
-    // Removes the hold file when it is still this one and stops the renewal. Returns at once: when
-    // the folder is locked for a moment, the renewal thread removes the file on its way out.
+    // Removes the hold file when it is still this one and stops the renewal; returns at once, the
+    // renewal thread removing the file on its way out when it is writing it at that moment.
     void libera();
     bool tomada() const { return tomada_; }
     const QString& pasta() const { return pasta_; }
@@ -79,10 +82,10 @@ class PossePasta {
 
     // For tests: the renewal period of the holds taken from now on (0: kRenovacaoMs); this
     // process's clock moved ahead by `ms` (what the hold has seen stays as seen); the next `n`
-    // reads of a hold file fail as a share that does not answer.
+    // reads of a hold file fail with `erro` (a share that does not answer, or that refuses it).
     static void definePeriodoRenovacao(int ms);
     static void avancaRelogio(qint64 ms);
-    static void simulaFalhasLeitura(int n);
+    static void simulaFalhasLeitura(int n, int erro = EIO);
 
   private:
     struct Renovacao;
@@ -90,6 +93,7 @@ class PossePasta {
     QString caminho() const;
 
     QString pasta_;
+    std::shared_ptr<compartilhada::Pasta> handle_;
     Dono dono_;
     Dono ocupante_;
     bool tomada_ = false;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -62,12 +63,47 @@ db::Decimal valorDe(ds::Field& f) {
 // is not one.
 constexpr qint64 kTamanhoMaximoFR = 16 * 1024 * 1024;
 
-// FONTES_RECURSOS.XML lies in a folder that others may write: written as a new file renamed into
-// place, never through a link.
-void gravaNaPasta(ds::ClientDataset& dados, const QString& arquivo) {
+// AMP_DSP.XML holds one row per plan action: a file larger than this is not one.
+constexpr qint64 kTamanhoMaximoAmpDsp = 64 * 1024 * 1024;
+
+// Does `etapa` in the folder held, or in `caminho` opened for it (a link in its place refused):
+// the step's errno-style result.
+int naPasta(const compartilhada::Pasta* held, const QString& caminho,
+            const std::function<int(const compartilhada::Pasta&)>& etapa) {
+    if (held) return etapa(*held);
+    compartilhada::Pasta pasta;
+    if (const int erro = compartilhada::Pasta::abre(caminho, pasta)) return erro == ELOOP ? ENOTDIR : erro;
+    return etapa(pasta);
+}
+
+// The registers lie in folders that others may write: written as a new file renamed into place,
+// never through a link.
+void gravaNaPasta(ds::ClientDataset& dados, const compartilhada::Pasta* held, const QString& pasta,
+                  const QString& nome) {
     const QByteArray bytes = dados.saveToBytes(ds::PacketFormat::Xml);
-    if (const int erro = compartilhada::grava(arquivo, bytes))
+    const QString arquivo = QDir(pasta).filePath(nome);
+    if (const int erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) { return p.grava(nome, bytes); }))
         throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, QString()));
+}
+
+void removeDaPasta(const compartilhada::Pasta* held, const QString& pasta, const QString& nome) {
+    const QString arquivo = QDir(pasta).filePath(nome);
+    const int erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) { return p.remove(nome); });
+    if (erro != 0 && erro != ENOENT)
+        throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, QString()));
+}
+
+// Read only as a regular file (never through a link, never waiting on a device or a pipe) up to
+// the size a register can have.
+QByteArray leDaPasta(const compartilhada::Pasta* held, const QString& pasta, const QString& nome, qint64 limite,
+                     int& erro) {
+    QByteArray bytes;
+    erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) {
+        int e = 0;
+        bytes = p.le(nome, limite, e);
+        return e;
+    });
+    return bytes;
 }
 
 [[noreturn]] void arquivoInvalido(const QString& arquivo, const QString& motivo) {
@@ -125,11 +161,9 @@ void RegistrosCruzados::defineFontesRecursos() {
 
 void RegistrosCruzados::Cria_Fontes_Recursos() {
     if (!MarcarTodos) return;
-    const QString arquivo = ArquivoFontesRecursos();
-    if (const int erro = compartilhada::remove(arquivo))
-        throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, QString()));
+    removeDaPasta(pastaSaida_, PastaSaida, kFontesRecursosXml);
     defineFontesRecursos();
-    gravaNaPasta(CdsFR, arquivo);
+    gravaNaPasta(CdsFR, pastaSaida_, PastaSaida, kFontesRecursosXml);
     frPendente_ = false;
 }
 
@@ -193,7 +227,7 @@ void RegistrosCruzados::Soma_Fonte_Recurso(const QString& Orgao, const QString& 
 
 void RegistrosCruzados::SalvaFontesRecursos() {
     if (!frPendente_ || !CdsFR.active()) return;
-    gravaNaPasta(CdsFR, ArquivoFontesRecursos());
+    gravaNaPasta(CdsFR, pastaSaida_, PastaSaida, kFontesRecursosXml);
     frPendente_ = false;
     frGravado_.start();
 }
@@ -204,7 +238,7 @@ int RegistrosCruzados::Carrega_Erros_Saldos() {
     // Read only as a regular file (never through a link, never waiting on a device or a pipe) up
     // to the size a register can have.
     int erro = 0;
-    const QByteArray bytes = compartilhada::le(arquivo, kTamanhoMaximoFR, erro);
+    const QByteArray bytes = leDaPasta(pastaSaida_, PastaSaida, kFontesRecursosXml, kTamanhoMaximoFR, erro);
     if (erro == ENOENT) {
         defineFontesRecursos();
         return 0;
@@ -403,8 +437,7 @@ void RegistrosCruzados::defineAmpDsp() {
 }
 
 void RegistrosCruzados::Cria_AMP_DSP() {
-    const QString arquivo = QDir(PastaDados).filePath(kAmpDspXml);
-    if (QFile::exists(arquivo)) QFile::remove(arquivo);
+    removeDaPasta(pastaDados_, PastaDados, kAmpDspXml);
     defineAmpDsp();
 }
 
@@ -423,11 +456,27 @@ void RegistrosCruzados::Adiciona_Acao_AMP(const QString& Programa, const QString
 void RegistrosCruzados::Salva_AMP_DSP() {
     if (!CdsAMP_DSP.active()) defineAmpDsp();
     CdsAMP_DSP.mergeChangeLog();
-    GravaArquivoTrabalho(CdsAMP_DSP, QDir(PastaDados).filePath(kAmpDspXml));
+    gravaNaPasta(CdsAMP_DSP, pastaDados_, PastaDados, kAmpDspXml);
 }
 
 void RegistrosCruzados::Carrega_AMP_DSP() {
-    CdsAMP_DSP.loadFromFile(QDir(PastaDados).filePath(kAmpDspXml));
+    const QString arquivo = QDir(PastaDados).filePath(kAmpDspXml);
+    int erro = 0;
+    const QByteArray bytes = leDaPasta(pastaDados_, PastaDados, kAmpDspXml, kTamanhoMaximoAmpDsp, erro);
+    if (erro == EFBIG)
+        arquivoInvalido(arquivo, QStringLiteral("tem mais de %1 MB, mais do que um registro das ações do PPA pode ter")
+                                     .arg(kTamanhoMaximoAmpDsp / (1024 * 1024)));
+    if (erro == ENOENT) arquivoInvalido(arquivo, QStringLiteral("não foi encontrado na pasta"));
+    if (erro != 0) {
+        const QString motivo = compartilhada::motivo(erro);
+        arquivoInvalido(arquivo, motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : motivo);
+    }
+    try {
+        CdsAMP_DSP.loadFromBytes(bytes, arquivo);
+    } catch (const ds::DatasetError& e) {
+        defineAmpDsp();
+        arquivoInvalido(arquivo, QStringLiteral("não é um registro das ações do PPA (%1)").arg(QString::fromUtf8(e.what())));
+    }
 }
 
 bool RegistrosCruzados::localizaAcao(const QString& Programa, const QString& Orgao, const QString& Unidade,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/pasta_compartilhada.h"
+
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
 
@@ -35,6 +37,12 @@ class RegistrosCruzados {
     QString EdtOrgao, EdtUnidade;
     QString PastaPrograma;  // folder of CHAVE_LNC.XML (the program's folder)
     QString PastaDados;     // folder of AMP_DSP.XML (path code "D")
+    // The chosen folder and the data folder as the run holds them: their files are written and
+    // read through these handles (null: through PastaSaida and PastaDados as they stand).
+    void usaPastas(const compartilhada::Pasta* saida, const compartilhada::Pasta* dados) {
+        pastaSaida_ = saida;
+        pastaDados_ = dados;
+    }
 
     static inline const QString kFontesRecursosXml = QStringLiteral("FONTES_RECURSOS.XML");
     static inline const QString kChaveLncXml = QStringLiteral("CHAVE_LNC.XML");
@@ -107,6 +115,8 @@ class RegistrosCruzados {
                       const QString& ProjAtiv);
 
     GeraOrdax& g_;
+    const compartilhada::Pasta* pastaSaida_ = nullptr;
+    const compartilhada::Pasta* pastaDados_ = nullptr;
     bool frPendente_ = false;  // CdsFR changed since it was last written
     QElapsedTimer frGravado_;
     // CdsChaveLnc by entry number (the first row of each), made on the first look-up and made again

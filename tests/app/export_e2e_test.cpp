@@ -349,22 +349,15 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
         dialogs.clear();
         QDir(saida_ + "BALANCETE").removeRecursively();
 
-        // The packing runs without events: the server is frozen from another thread once the
-        // folder's packing lock appears after the set's last file (the lock is also taken when
-        // the file phase begins, to clear what an earlier packing left).
+        // The server is frozen as the packing creates its archive's temporary file, after the
+        // set's last file (on the packing's own thread).
         std::atomic<bool> fim = false;
-        std::thread vigiaCompactacao;
+        const auto semGanchoCriacao = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
         if (c.fase == Fase::Compactacao)
-            vigiaCompactacao = std::thread([&, pid = servidor.processId(),
-                                            trava = saida_ + "BALANCETE/.ordax-zip.lock",
-                                            ultimo = saida_ + "BALANCETE/" +
-                                                     arquivosEsperados(EscritoresMensais(), "0325").last()] {
-                while (!fim && !congelado) {
-                    if (QFile::exists(ultimo) && QFile::exists(trava)) {
-                        ::kill(pid_t(pid), SIGSTOP);
-                        congelado = true;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            compartilhada::defineGanchoCriacao([&, pid = servidor.processId()](int, const QByteArray& nome) {
+                if (!congelado && nome.startsWith(zipper::kPrefixoTemporario)) {
+                    ::kill(pid_t(pid), SIGSTOP);
+                    congelado = true;
                 }
             });
         bool fechou = false, arquivoAoFechar = false;
@@ -422,7 +415,7 @@ TEST_F(ExportE2E, ServidorFrozenIsNamedByTheWaitWindowAndFecharEndsTheRun) {
         }
         acabou.notify_all();
         degelo.join();
-        if (vigiaCompactacao.joinable()) vigiaCompactacao.join();
+        compartilhada::defineGanchoCriacao(nullptr);
         servidor.thaw();
         ASSERT_TRUE(congelado);
         EXPECT_TRUE(aTempo) << "the run waited for the server";

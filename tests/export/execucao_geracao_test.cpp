@@ -15,6 +15,7 @@
 #include "test_database.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -234,6 +235,19 @@ class RunTest : public ExportFixture {
         QStringList r;
         for (const ui::MessageRequest& m : dialogs_.shown()) r << m.text;
         return r;
+    }
+
+    // While `sim`, the packing finds a folder at every name it tries for its temporary file (as
+    // a colleague would put one there) and fails.
+    static void recusaCompactacao(bool sim) {
+        if (!sim) return compartilhada::defineGanchoCriacao(nullptr);
+        compartilhada::defineGanchoCriacao([](int pasta, const QByteArray& nome) {
+            if (nome.startsWith(QByteArray(zipper::kPrefixoTemporario) + "BALANCETE_")) ::mkdirat(pasta, nome.constData(), 0755);
+        });
+    }
+    void TearDown() override {
+        recusaCompactacao(false);
+        ExportFixture::TearDown();
     }
 
     FakeJanela janela_;
@@ -487,13 +501,6 @@ TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
         std::function<void()> apos;  // after IDE
         bool limite;                 // REC runs into a file-size limit
     } casos[] = {
-        {"pasta trocada por arquivo", "REC0325.TXT", "o caminho da pasta não é uma pasta",
-         [this] {
-             ASSERT_TRUE(QDir().rename(saida_ + "BALANCETE", saida_ + "ANTIGA"));
-             QFile f(saida_ + "BALANCETE");
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-         },
-         false},
         {"pasta no lugar do arquivo", "REC0325.TXT", "existe uma pasta com o nome do arquivo",
          [this] { ASSERT_TRUE(QDir().mkpath(pasta() + "REC0325.TXT/X")); }, false},
         {"disco cheio", "REC0325.TXT", "o arquivo passou do tamanho que o disco aceita", [] {}, true},
@@ -545,8 +552,7 @@ TEST_F(RunTest, AFileThatCannotBeWrittenEndsTheRunWithItsName) {
         EXPECT_EQ(janela_.rows[1].status, "GERAÇÃO INTERROMPIDA!");
         EXPECT_EQ(janela_.rows[1].imagem, ExportView::DadosIncorretos);
         EXPECT_TRUE(janela_.confirmar);
-        const QString antiga = QFile::exists(saida_ + "ANTIGA") ? saida_ + "ANTIGA/" : pasta();
-        EXPECT_EQ(lido(antiga + "BALANCETE_03.ZIP"), bom);
+        EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 0);
     }
 }
@@ -644,8 +650,9 @@ TEST_F(RunTest, ServidorGoneDuringAReadIsToldAsALostConnection) {
 
 TEST_F(RunTest, AnArchiveThatCannotBeWrittenKeepsTheFilesAndTheOldArchive) {
     const QByteArray bom = arquivoBom();
-    // The archive is written under a temporary name first: a folder there makes it fail.
-    ASSERT_TRUE(QDir().mkpath(pasta() + ".ordax-zip-BALANCETE_03.ZIP"));
+    // The archive is written under a temporary name first: a folder put at each name it tries
+    // makes it fail.
+    recusaCompactacao(true);
     EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
     ASSERT_FALSE(dialogs_.shown().empty());
@@ -893,7 +900,6 @@ class CaixasVendoPosse : public ui::ScriptedDialogs {
 // The run lets its folder go before it shows how it ended: no one is told to wait for a run that
 // has ended while its last message waits for "OK".
 TEST_F(RunTest, TheFolderIsLetGoBeforeTheOutcomeIsShown) {
-    const QString trabalho = pasta() + ".ordax-zip-BALANCETE_03.ZIP";
     const struct {
         const char* caso;
         std::function<void(OpcoesGeracao&)> prepara;
@@ -901,11 +907,11 @@ TEST_F(RunTest, TheFolderIsLetGoBeforeTheOutcomeIsShown) {
     } casos[] = {
         {"sucesso", [](OpcoesGeracao&) {}, "Arquivos Gerados com Sucesso!"},
         {"sem compactar", [](OpcoesGeracao& o) { o.zipar = false; }, "Arquivos Gerados com Sucesso!"},
-        {"compactação recusada", [&](OpcoesGeracao&) { QDir().mkpath(trabalho); },
+        {"compactação recusada", [&](OpcoesGeracao&) { recusaCompactacao(true); },
          "Não foi possível zipar os arquivos!!"},
         {"arquivo que não pôde ser gravado",
          [&](OpcoesGeracao&) {
-             QDir(trabalho).removeRecursively();
+             recusaCompactacao(false);
              for (Escritor& e : run_->escritoresMensais)
                  if (e.codigo == "REC")
                      e.gera = [](ContextoGeracao& c) {
@@ -927,41 +933,21 @@ TEST_F(RunTest, TheFolderIsLetGoBeforeTheOutcomeIsShown) {
     }
 }
 
-// A folder locked for a moment by another process (its lock file is there) is waited for with
-// the window answering and saying why; the lock, seen unchanged for half a minute, was left by a
-// process killed meanwhile and is removed, and the run goes on. "Fechar" during the wait stops the
-// run before it writes anything.
-TEST_F(RunTest, ALockedFolderIsWaitedForWithTheWindowAnswering) {
-    const QString trava = pasta() + ".ordax-posse.trava";
-    const QString aguardando = "Aguardando a pasta " + pasta() + " ...";
-    for (const bool fecha : {false, true}) {
-        SCOPED_TRACE(fecha ? "fechada durante a espera" : "trava abandonada");
-        QDir(pasta()).removeRecursively();
-        QDir().mkpath(pasta());
-        QFile(trava).open(QIODevice::WriteOnly);
-        int esperas = 0;
-        janela_.aoProcessarEventos = [&] {
-            if (janela_.arquivo != aguardando) return;
-            ++esperas;
-            if (fecha)
-                kit_->GeracaoCancelada = true;
-            else
-                PossePasta::avancaRelogio(10 * 1000);
-        };
-        dialogs_.clear();
-        const auto resultado = run_->BtnConfirmaClick(opcoes_);
-        janela_.aoProcessarEventos = nullptr;
-        EXPECT_GE(esperas, 1);
-        if (fecha) {
-            EXPECT_NE(resultado, ExecucaoGeracao::Resultado::Concluido);
-            EXPECT_TRUE(dialogs_.shown().empty()) << textosMostrados().join(" | ").toStdString();
-            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{".ordax-posse.trava"});
-        } else {
-            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
-            EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
-            EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
-        }
-    }
+// Names that earlier versions or a colleague leave beside the hold (a folder named as the old lock
+// of the hold, a link to a pipe as the old packing lock) neither delay nor refuse a run: nothing
+// beside the hold is waited on or opened, and they stay as they were.
+TEST_F(RunTest, NamesLeftBesideTheHoldNeitherDelayNorRefuseTheRun) {
+    QDir().mkpath(pasta() + ".ordax-posse.trava/dentro");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(saida_ + "fila").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(saida_ + "fila", pasta() + ".ordax-zip.lock"));
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_LT(relogio.elapsed(), 20000);
+    EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+    EXPECT_TRUE(QFileInfo(pasta() + ".ordax-posse.trava/dentro").isDir());
+    EXPECT_TRUE(QFileInfo(pasta() + ".ordax-zip.lock").isSymLink());
+    EXPECT_EQ(QDir(pasta()).entryList(QDir::Files), QStringList{"BALANCETE_03.ZIP"});
 }
 
 // A file of the run changed after the run closed it (another program wrote it over, with other
@@ -1017,7 +1003,7 @@ TEST_F(RunTest, FilesChangedBehindTheRunAreToBeGeneratedAgain) {
         EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
     }
     // Packing that fails for another reason leaves files as the run wrote them: zip them by hand.
-    EXPECT_TRUE(QDir().mkpath(pasta() + ".ordax-zip-BALANCETE_03.ZIP"));
+    recusaCompactacao(true);
     QFile::remove(pasta() + ".ordax-posse");
     for (Escritor& e : run_->escritoresMensais)
         if (e.codigo == "REC") e.gera = [](ContextoGeracao& k) { escritorSimples(k, "REC", false); };
@@ -1199,31 +1185,38 @@ TEST_F(RunTest, ALinkInPlaceOfTheSetsFolderIsRefusedBeforeAnythingIsWritten) {
     }
 }
 
-// A link planted as the packing's lock or as one of its temporary files: the run names it, and what
-// it points to is neither emptied nor removed.
-TEST_F(RunTest, ALinkInPlaceOfThePackingsFilesEndsTheRunNamingIt) {
+// A link planted as the old packing lock, at an old temporary name of the packing or at the very
+// name the packing creates its temporary file under (caught by the creation hook): nothing is
+// written, read or removed through it, what it points to keeps its bytes, and the run packs its
+// files.
+TEST_F(RunTest, ALinkPlantedAmongThePackingsFilesIsNeverWrittenThrough) {
     QTemporaryDir fora;
     const QString vitima = fora.filePath("vitima.txt");
-    for (const char* nome : {".ordax-zip.lock", ".ordax-zip-BALANCETE_03.ZIP"}) {
-        SCOPED_TRACE(nome);
+    for (const char* nome : {".ordax-zip.lock", ".ordax-zip-BALANCETE_03.ZIP", ""}) {
+        SCOPED_TRACE(*nome ? nome : "no nome do arquivo temporário");
         QFile v(vitima);
         ASSERT_TRUE(v.open(QIODevice::WriteOnly));
         v.write("do outro usuário");
         v.close();
+        QDir(pasta()).removeRecursively();
         QDir().mkpath(pasta());
-        ASSERT_TRUE(QFile::link(vitima, pasta() + nome));
+        QString plantado = *nome ? pasta() + nome : QString();
+        if (*nome) {
+            ASSERT_TRUE(QFile::link(vitima, plantado));
+        }
+        compartilhada::defineGanchoCriacao([&](int fd, const QByteArray& n) {
+            if (plantado.isEmpty() && n.startsWith(zipper::kPrefixoTemporario) &&
+                ::symlinkat(QFile::encodeName(vitima).constData(), fd, n.constData()) == 0)
+                plantado = pasta() + QFile::decodeName(n);
+        });
+        const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
         dialogs_.clear();
-        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
-        ASSERT_FALSE(dialogs_.shown().empty());
-        EXPECT_EQ(dialogs_.last().text.toStdString(),
-                  (pasta() + nome +
-                   " é um link simbólico (atalho) no lugar de um arquivo da compactação: nada foi gravado, lido ou "
-                   "apagado através dele. Apague o link e gere os arquivos novamente\r\rGeração interrompida!")
-                      .toStdString());
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+        EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
         EXPECT_EQ(lido(vitima), "do outro usuário");
-        EXPECT_TRUE(QFileInfo(pasta() + nome).isSymLink());
-        EXPECT_TRUE(janela_.rows.empty());
-        QFile::remove(pasta() + nome);
+        ASSERT_FALSE(plantado.isEmpty());
+        EXPECT_TRUE(QFileInfo(plantado).isSymLink());
+        EXPECT_EQ(entradasConferidas({}), (QStringList{"IDE.TXT", "REC0325.TXT"}));
     }
 }
 
@@ -1429,6 +1422,355 @@ TEST_F(RunTest, PaymentsWithoutApportionmentAskTheUser) {
         "Se o Rateio já foi efetuado. Então verifique um possível problema com a ORDEM DE PAGAMENTO N.77!");
     EXPECT_TRUE(janela_.rows.empty());
     EXPECT_TRUE(janela_.confirmar);
+}
+
+namespace {
+
+// Swaps two names at once, as a colleague renaming folders would.
+bool troca(const QString& a, const QString& b) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(QDir::cleanPath(a)).constData(), AT_FDCWD,
+                       QFile::encodeName(QDir::cleanPath(b)).constData(), RENAME_EXCHANGE) == 0;
+}
+
+// A colleague's folder beside the output folder, holding files under the court files' names.
+std::map<QString, QByteArray> pastaDoColega(const QString& pasta) {
+    const std::map<QString, QByteArray> arquivos = {{"IDE.TXT", "do colega"},
+                                                   {"REC0325.TXT", "do colega"},
+                                                   {"ARE0325.TXT", "do colega"},
+                                                   {"AOC0325.TXT", "do colega"}};
+    QDir().mkpath(pasta);
+    for (const auto& [nome, bytes] : arquivos) grava(pasta + "/" + nome, bytes);
+    return arquivos;
+}
+
+QStringList conteudoDe(const QString& pasta) {
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+// The month's folder renamed away and another put in its place (or a link to another) while the
+// run goes on: right after the archive is in place, or back and forth between the files' reads.
+// Every step goes on in the folder the run holds: the colleague's folder keeps its files byte for
+// byte and gets nothing of the run.
+TEST_F(RunTest, AFolderSwappedDuringTheRunChangesNothingElsewhere) {
+    const QString colega = saida_ + "colega";
+    const QString aparte = saida_ + "aparte";
+    const struct {
+        const char* caso;
+        std::function<void()> prepara;
+    } casos[] = {
+        {"trocada por um link depois da compactação",
+         [&] {
+             ExecucaoGeracao::AposZipar = [&] {
+                 ASSERT_TRUE(QFile::link(colega, aparte));
+                 ASSERT_TRUE(troca(pasta(), aparte));
+             };
+         }},
+        {"trocada com outra pasta a cada leitura",
+         [&] {
+             GeraOrdax::AoPedirLeitura = [&](const GeraOrdax&) { ASSERT_TRUE(troca(pasta(), colega)); };
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const QString& p : {QDir::cleanPath(pasta()), aparte, colega}) {
+            QFile::remove(p);
+            QDir(p).removeRecursively();
+        }
+        const std::map<QString, QByteArray> doColega = pastaDoColega(colega);
+        c.prepara();
+        auto desfaz = qScopeGuard([] {
+            ExecucaoGeracao::AposZipar = nullptr;
+            GeraOrdax::AoPedirLeitura = nullptr;
+        });
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+        ASSERT_FALSE(textosMostrados().isEmpty());
+        EXPECT_EQ(textosMostrados().first(), "Arquivos Gerados com Sucesso!");
+        ExecucaoGeracao::AposZipar = nullptr;
+        GeraOrdax::AoPedirLeitura = nullptr;
+        desfaz.dismiss();
+        // Wherever the colleague's folder is now, it holds its own files and nothing else.
+        const QString doOutro = QFileInfo(colega).isDir() && !QFileInfo(colega).isSymLink() &&
+                                        QFile::exists(colega + "/AOC0325.TXT")
+                                    ? colega
+                                    : QDir::cleanPath(pasta());
+        EXPECT_EQ(conteudoDe(doOutro), (QStringList{"AOC0325.TXT", "ARE0325.TXT", "IDE.TXT", "REC0325.TXT"}));
+        for (const auto& [nome, bytes] : doColega) EXPECT_EQ(lido(doOutro + "/" + nome), bytes) << nome.toStdString();
+    }
+}
+
+// A sub-folder of the month's folder swapped for a link to a folder of the user's the moment the
+// packing begins: nothing of what the link points to goes into the archive, which is not written,
+// and no success is told.
+TEST_F(RunTest, ASubFolderSwappedForALinkWhileThePackingWalksIsRefused) {
+    const QByteArray bom = arquivoBom();
+    QDir().mkpath(pasta() + "LEIS");
+    coloca({{"LEIS/LEI 12-2025.doc", "lei 12"}});
+    QTemporaryDir privada;
+    grava(privada.filePath("LEI 12-2025.doc"), "segredo do usuário");
+    ASSERT_TRUE(QFile::link(privada.path(), saida_ + "leis-link"));
+    bool trocada = false;
+    compartilhada::defineGanchoCriacao([&](int, const QByteArray& nome) {
+        if (!trocada && nome.startsWith(zipper::kPrefixoTemporario)) {
+            trocada = true;
+            ASSERT_TRUE(troca(pasta() + "LEIS", saida_ + "leis-link"));
+        }
+    });
+    const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_TRUE(trocada);
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    EXPECT_TRUE(dialogs_.last().text.contains(pasta() + "LEIS")) << dialogs_.last().text.toStdString();
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+    EXPECT_EQ(lido(privada.filePath("LEI 12-2025.doc")), "segredo do usuário");
+    EXPECT_EQ(conteudoDe(privada.path()), QStringList{"LEI 12-2025.doc"});
+}
+
+// A file that appears under a court file's name between its removal and its creation (another
+// program or workstation made it) ends the run telling what stands there, never an unknown error.
+TEST_F(RunTest, AFileCreatedMeanwhileUnderACourtFilesNameIsTold) {
+    const struct {
+        const char* caso;
+        std::function<void(int, const QByteArray&)> planta;
+        const char* motivo;
+    } casos[] = {
+        {"arquivo", [](int fd, const QByteArray& n) { ::close(::openat(fd, n.constData(), O_WRONLY | O_CREAT, 0644)); },
+         "outro programa ou outra estação criou um arquivo com esse nome enquanto este era gravado"},
+        {"pasta", [](int fd, const QByteArray& n) { ::mkdirat(fd, n.constData(), 0755); },
+         "existe uma pasta com o nome do arquivo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta()).removeRecursively();
+        compartilhada::defineGanchoCriacao([&](int fd, const QByteArray& nome) {
+            if (nome == "REC0325.TXT") c.planta(fd, nome);
+        });
+        const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        EXPECT_EQ(dialogs_.last().text.toStdString(),
+                  ("Não foi possível gravar o arquivo \"" + pasta() + "REC0325.TXT\": " + c.motivo +
+                   ".\r\rGeração interrompida!")
+                      .toStdString());
+    }
+}
+
+// Names a court's unzip could take for a path or could not read (a backslash, a control character,
+// bytes that are not UTF-8) stay out of the archive and are named in the closing message; a document
+// unusually large is packed, and the message lists the documents packed with their sizes.
+TEST_F(RunTest, WhatThePackingLeavesOutOrFindsUnusualIsTold) {
+    coloca({{"LEIS\\..\\..\\fora.doc", "barra invertida"}, {"lei\x01.doc", "controle"}, {"ok.doc", "normal"}});
+    {
+        const int fd = ::open(QFile::encodeName(pasta()) + "lat\xe9.doc", O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "latin-1", 7), 7);
+        ::close(fd);
+    }
+    const QString grande = pasta() + "LEIS/gravacao.mp4";
+    QDir().mkpath(pasta() + "LEIS");
+    {
+        QFile f(grande);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(60LL * 1024 * 1024));  // sparse: no disk used
+    }
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(" | ").toStdString();
+    EXPECT_EQ(textos[0], "Arquivos Gerados com Sucesso!");
+    const QString aviso = textos[1];
+    EXPECT_TRUE(aviso.startsWith("Ficaram fora do arquivo compactado:\r- ")) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("\"" + pasta() + "LEIS\\..\\..\\fora.doc\" (o nome tem uma barra invertida (\\))"))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("\"" + pasta() + "lei.doc\" (o nome tem um caractere de controle)")) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("\"" + pasta() + "lat?.doc\" (o nome tem caracteres que não são de texto)"))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("Foram compactados junto com os arquivos da prestação de contas os documentos:\r- " +
+                               pasta() + "ok.doc (0,0 MB)\r- " + grande + " (60,0 MB)\r"))
+        << aviso.toStdString();
+    EXPECT_EQ(entradasConferidas({{"ok.doc", "normal"}}),
+              (QStringList{"IDE.TXT", "REC0325.TXT", "ok.doc", "LEIS/gravacao.mp4"}));
+    ::unlink(QFile::encodeName(pasta()) + "lat\xe9.doc");
+}
+
+// Packing a document far larger than the court's files goes on the read thread: the window keeps
+// answering and shows the packing, and "Fechar" stops it; the archive of the earlier run stays and
+// no temporary file is left.
+TEST_F(RunTest, FecharStopsALongPackingAndLeavesTheEarlierArchive) {
+    const QByteArray bom = arquivoBom();
+    {
+        QFile f(pasta() + "gravacao.mp4");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(40LL * 1024 * 1024 * 1024));  // sparse: no disk used
+    }
+    int eventos = 0;
+    janela_.aoProcessarEventos = [&] {
+        if (!janela_.registro.startsWith("Compactando")) return;
+        if (++eventos == 5) kit_->GeracaoCancelada = true;
+    };
+    const auto desfaz = qScopeGuard([this] { janela_.aoProcessarEventos = nullptr; });
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Cancelado);
+    EXPECT_LT(relogio.elapsed(), 60000);
+    EXPECT_GE(eventos, 5);
+    EXPECT_TRUE(dialogs_.shown().empty()) << textosMostrados().join(" | ").toStdString();
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+    EXPECT_TRUE(QDir(pasta()).entryList({".ordax-zip-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
+}
+
+// A thousand documents and more in a sub-folder, with the common limit of open files: the packing
+// opens each only while it reads it.
+TEST_F(RunTest, MoreDocumentsThanOpenFilesArePacked) {
+    std::map<QString, QByteArray> docs;
+    for (int i = 0; i < 1100; ++i) docs[QString("ANEXOS/anexo%1.pdf").arg(i, 4, 10, QChar('0'))] = "%PDF";
+    QDir().mkpath(pasta() + "ANEXOS");
+    coloca(docs);
+    rlimit antes{};
+    getrlimit(RLIMIT_NOFILE, &antes);
+    rlimit l = antes;
+    l.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &l), 0);
+    const auto restaura = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &antes); });
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+    EXPECT_EQ(entradasConferidas({}).size(), 2 + 1100);
+}
+
+// The record of the run cannot be written (the database refuses it at the last step): no success is
+// told and no archive is left, but the run's messages are in the error log all the same.
+TEST_F(RunTest, ARunWhoseRecordFailsKeepsItsErrorLog) {
+    db().execute("CREATE EXCEPTION SEM_REGISTRO 'registro recusado'");
+    db().execute("CREATE TRIGGER SEM_REGISTRO_BI FOR LOG_PRESTACAO_CONTAS BEFORE INSERT AS BEGIN "
+                 "EXCEPTION SEM_REGISTRO; END");
+    db().disconnect();
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC")
+            e.gera = [](ContextoGeracao& c) {
+                escritorSimples(c, "REC", false);
+                c.kit.LogAdvertencia = true;
+                c.kit.Log(c.kit.ArquivoTXT, "Receita", "Uma advertência do mês", "Conferir", 1);
+            };
+    EXPECT_THROW(run_->BtnConfirmaClick(opcoes_), db::DbError);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 0);
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    EXPECT_FALSE(QFile::exists(pasta() + "BALANCETE_03.ZIP"));
+    ds::ClientDataset log("log");
+    ASSERT_NO_THROW(log.loadFromFile(programa_ + "LOG_ERROS.XML"));
+    ASSERT_EQ(log.recordCount(), 1);
+    EXPECT_EQ(log.fieldByName("DESCRICAO").asString().trimmed(), "Uma advertência do mês");
+}
+
+// AMP_DSP.XML of the shared data folder as a link (dangling, or planted again after the run removed
+// the file) or swapped for a pipe after its save: nothing is created, written or read through it, the
+// run neither waits nor says "Sucesso", and it names the file.
+TEST_F(RunTest, AmpDspIsNeverWrittenOrReadThroughALinkOrAPipe) {
+    opcoesAnuais();
+    QTemporaryDir fora;
+    const QString amp = dados_ + "AMP_DSP.XML";
+    const QString vitima = fora.filePath("vitima.xml");
+    const struct {
+        const char* caso;
+        std::function<void()> antes;     // before the run
+        std::function<void()> aposCriar;  // after Cria_AMP_DSP removed it
+        std::function<void()> aposSalvar;
+        const char* motivo;
+    } casos[] = {
+        {"link sem destino", [&] { ASSERT_TRUE(QFile::link(fora.filePath("nada.xml"), amp)); }, nullptr, nullptr,
+         "no lugar do arquivo há um link simbólico"},
+        {"link plantado depois da remoção", nullptr, [&] { ASSERT_TRUE(QFile::link(vitima, amp)); }, nullptr,
+         "no lugar do arquivo há um link simbólico"},
+        {"pipe depois de gravado", nullptr, nullptr,
+         [&] {
+             ASSERT_TRUE(QFile::remove(amp));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(amp).constData(), 0600), 0);
+         },
+         "no lugar do arquivo há algo que não é um arquivo comum"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(amp);
+        grava(vitima, "do outro usuário");
+        if (c.antes) c.antes();
+        for (Escritor& e : run_->escritoresAnuais)
+            if (e.codigo == "AMP")
+                e.gera = [&c](ContextoGeracao& k) {
+                    k.registros.Cria_AMP_DSP();
+                    if (c.aposCriar) c.aposCriar();
+                    k.registros.Salva_AMP_DSP();
+                    k.kit.AmpDspCarregado = true;
+                    if (c.aposSalvar) c.aposSalvar();
+                    k.registros.Carrega_AMP_DSP();
+                };
+        dialogs_.clear();
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        EXPECT_LT(relogio.elapsed(), 20000);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_TRUE(dialogs_.last().text.contains(amp)) << dialogs_.last().text.toStdString();
+        EXPECT_TRUE(dialogs_.last().text.contains(QString::fromUtf8(c.motivo))) << dialogs_.last().text.toStdString();
+        for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+        EXPECT_EQ(lido(vitima), "do outro usuário");
+        EXPECT_FALSE(QFile::exists(fora.filePath("nada.xml")));
+        EXPECT_FALSE(PossePasta::le(dados_).has_value());
+        QFile::remove(amp);
+    }
+}
+
+// The data folder renamed away and a link to another folder put in its place once the annual run
+// holds it: the hold and AMP_DSP.XML stay in the folder the run opened; the other folder gets nothing.
+TEST_F(RunTest, TheDataFolderSwappedForALinkKeepsTheRunsFilesWhereItHeldThem) {
+    opcoesAnuais();
+    const QString outra = dir_.path() + "/outra-dados";
+    const QString aparte = dir_.path() + "/dados-aparte";
+    QDir().mkpath(outra);
+    std::optional<PossePasta::Dono> naGravacao;
+    for (Escritor& e : run_->escritoresAnuais)
+        if (e.codigo == "AMP")
+            e.gera = [&](ContextoGeracao& k) {
+                ASSERT_TRUE(QFile::rename(QDir::cleanPath(dados_), aparte));
+                ASSERT_TRUE(QFile::link(outra, QDir::cleanPath(dados_)));
+                k.registros.Cria_AMP_DSP();
+                k.registros.Salva_AMP_DSP();
+                naGravacao = PossePasta::le(aparte);
+            };
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido)
+        << textosMostrados().join(" | ").toStdString();
+    ASSERT_TRUE(naGravacao.has_value());
+    EXPECT_EQ(naGravacao->processo, qint64(::getpid()));
+    EXPECT_TRUE(QFile::exists(aparte + "/AMP_DSP.XML"));
+    EXPECT_EQ(conteudoDe(outra), QStringList{});
+    EXPECT_FALSE(PossePasta::le(aparte).has_value());
+}
+
+// The month's folder renamed and a file put at its name after the first file: the run writes on in
+// the folder it holds, packs there, and says where the files are; the file at the name stays as it
+// was put.
+TEST_F(RunTest, AFolderRenamedDuringTheRunKeepsTheFilesAndSaysWhere) {
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "IDE")
+            e.gera = [this](ContextoGeracao& k) {
+                k.kit.NomeArquivo = "IDE";
+                if (!k.kit.Criar_Arquivo()) return;
+                k.kit.Grava_Linha("10" + k.kit.Ret("N", k.kit.CodigoMunicipio, 4) +
+                                  k.kit.Ret("N", QString::number(k.kit.SequenciaLinha), 6));
+                k.kit.Fechar_Arquivo(0);
+                ASSERT_TRUE(QDir().rename(saida_ + "BALANCETE", saida_ + "ANTIGA"));
+                grava(saida_ + "BALANCETE", "de outro programa");
+            };
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(textosMostrados(), (QStringList{"Arquivos Gerados com Sucesso!",
+                                              "A pasta \"" + saida_ + "BALANCETE\" foi renomeada ou trocada por outra "
+                                              "durante a geração: os arquivos gerados estão na pasta \"" +
+                                                  saida_ + "ANTIGA\"."}));
+    EXPECT_EQ(lido(saida_ + "BALANCETE"), "de outro programa");
+    QStringList nomes;
+    for (const auto& e : zipper::readArchive(saida_ + "ANTIGA/BALANCETE_03.ZIP")) nomes << e.name;
+    EXPECT_EQ(nomes, (QStringList{"IDE.TXT", "REC0325.TXT"}));
+    EXPECT_EQ(QDir(saida_ + "ANTIGA").entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
 }
 
 TEST(ParametrosKavro, RoundTripAndDefaults) {

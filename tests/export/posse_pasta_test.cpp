@@ -1,6 +1,7 @@
 #include "export/posse_pasta.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -86,17 +90,26 @@ class RenovacaoCurta {
 
 }  // namespace
 
-// Links planted where the hold writes (its file's name, a temporary name of this process) are
-// never written through: the file outside the folder they point to stays as it was, through
-// taking, renewals and letting go.
+// Links planted where the hold writes (its file's name, and the very names it creates its files
+// under, caught by the creation hook) are never written through: the file outside the folder they
+// point to stays as it was, through taking, renewals and letting go.
 TEST(PossePastaTest, NothingIsWrittenThroughALink) {
     QTemporaryDir dir, fora;
     const QString alvo = fora.filePath("alvo.txt");
     grava(alvo, "conteudo que nao pode mudar\n");
     const QString posse = dir.filePath(PossePasta::kArquivo);
-    const QString temporario = posse + '.' + QString::number(::getpid());
     ASSERT_TRUE(QFile::link(alvo, posse));
-    ASSERT_TRUE(QFile::link(alvo, temporario));
+    // Every other file the hold creates finds a link at its name first.
+    std::mutex mutex;
+    QStringList plantados;
+    int criacoes = 0;
+    compartilhada::defineGanchoCriacao([&](int pasta, const QByteArray& nome) {
+        std::lock_guard<std::mutex> l(mutex);
+        if (criacoes++ % 2 != 0) return;
+        if (::symlinkat(QFile::encodeName(alvo).constData(), pasta, nome.constData()) == 0)
+            plantados << QFile::decodeName(nome);
+    });
+    const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
 
     RenovacaoCurta curta;
     {
@@ -109,11 +122,14 @@ TEST(PossePastaTest, NothingIsWrittenThroughALink) {
         ASSERT_TRUE(QFile::link(alvo, dir.filePath("link")));
         ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("link")).constData(), QFile::encodeName(posse).constData()), 0);
         ASSERT_TRUE(aguarda([&] { return eArquivoComum(posse); }));
+        EXPECT_TRUE(aguarda([&] { return p.valida(); }));
         p.libera();
     }
     ASSERT_TRUE(aguarda([&] { return !QFileInfo::exists(posse) && !eLink(posse); }));
     EXPECT_EQ(lido(alvo), "conteudo que nao pode mudar\n");
-    EXPECT_TRUE(eLink(temporario));
+    std::lock_guard<std::mutex> l(mutex);
+    EXPECT_GE(plantados.size(), 2) << "a posse e a sua renovação criam arquivos";
+    for (const QString& nome : plantados) EXPECT_TRUE(eLink(dir.filePath(nome))) << nome.toStdString();
 }
 
 // What is in the hold's place and cannot be a hold is read without following a link, blocking or
@@ -272,14 +288,9 @@ TEST(PossePastaTest, TheRenewalGoesOnUntilAnotherRunHoldsTheFolder) {
     ASSERT_TRUE(aguarda([&] { return lido(posse).contains(chave); }));
     EXPECT_TRUE(p.valida());
 
-    // Another run takes the folder as a run does: under the folder's lock.
-    const QByteArray trava = QFile::encodeName(dir.filePath(".ordax-posse.trava"));
-    ASSERT_TRUE(aguarda([&] {
-        const int fd = ::open(trava.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        return fd >= 0 && ::close(fd) == 0;
-    }));
-    grava(posse, posseDe("ESTACAO-B", 4242, 0));
-    ASSERT_TRUE(QFile::remove(trava));
+    // Another run takes the folder as a run does: its whole file put at the name at once.
+    grava(dir.filePath("outra"), posseDe("ESTACAO-B", 4242, 0));
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("outra")).constData(), QFile::encodeName(posse).constData()), 0);
     EXPECT_FALSE(p.valida());
     // Many renewal periods later the other run's hold is still there.
     for (int i = 0; i < 20; ++i) {
@@ -290,37 +301,110 @@ TEST(PossePastaTest, TheRenewalGoesOnUntilAnotherRunHoldsTheFolder) {
     EXPECT_TRUE(lido(posse).contains("posse-de-outra-geracao"));
 }
 
-// Taking the hold while another process locks the folder for a moment waits only through the
-// caller's wait (which processes events and may give up); without one it is refused at once,
-// naming the lock file. A lock seen unchanged for half a minute was left by a process killed
-// meanwhile and is removed. Letting go of a hold while the folder is locked returns at once: the
-// file goes when the lock does.
-TEST(PossePastaTest, ALockedFolderIsWaitedForOnlyThroughTheCallersWait) {
+// The folder has no lock beside its hold: names that earlier versions or strangers leave there
+// (a lock file, a folder of its name, a link to a pipe or to an endless device) are never waited on,
+// opened or removed, and neither taking nor letting go of the hold waits on them.
+TEST(PossePastaTest, NothingBesideTheHoldIsWaitedOnOrOpened) {
+    const struct {
+        const char* caso;
+        const char* nome;
+        std::function<bool(const QString&)> planta;
+    } casos[] = {
+        {"trava como arquivo", ".ordax-posse.trava", [](const QString& c) { return QFile(c).open(QIODevice::WriteOnly); }},
+        {"trava como pasta", ".ordax-posse.trava", [](const QString& c) { return QDir().mkpath(c); }},
+        {"trava da compactação como link para um pipe", ".ordax-zip.lock",
+         [](const QString& c) {
+             return ::mkfifo(QFile::encodeName(c + ".fifo").constData(), 0600) == 0 && QFile::link(c + ".fifo", c);
+         }},
+        {"trava da compactação como link para /dev/zero", ".ordax-zip.lock",
+         [](const QString& c) { return QFile::link("/dev/zero", c); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString planta = dir.filePath(c.nome);
+        ASSERT_TRUE(c.planta(planta));
+        QElapsedTimer relogio;
+        relogio.start();
+        {
+            PossePasta p(dir.path());
+            ASSERT_TRUE(p.toma());
+            EXPECT_TRUE(eArquivoComum(dir.filePath(PossePasta::kArquivo)));
+            p.libera();
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(PossePasta::kArquivo)));
+        }
+        EXPECT_LT(relogio.elapsed(), 5000);
+        struct stat st {};
+        EXPECT_EQ(::lstat(QFile::encodeName(planta).constData(), &st), 0);
+    }
+}
+
+// A folder renamed away and another put in its place while the hold is kept: the hold's renewals,
+// its check and its release act on the folder it holds; the other folder never gets a hold file.
+TEST(PossePastaTest, AFolderSwappedWhileHeldKeepsItsHoldWhereItWasTaken) {
+    RenovacaoCurta curta;
     QTemporaryDir dir;
-    const QString trava = dir.filePath(".ordax-posse.trava");
-    grava(trava, "");
-
-    PossePasta p(dir.path());
-    EXPECT_FALSE(p.toma());
-    EXPECT_TRUE(p.ocupante().invalida.contains(trava)) << p.ocupante().invalida.toStdString();
-
-    int esperas = 0;
-    EXPECT_FALSE(p.toma([&] { return ++esperas < 3; }));
-    EXPECT_EQ(esperas, 3);
-
-    // Each wait sees ten seconds go by: the lock, the same all along, is taken for a dead one.
-    esperas = 0;
-    ASSERT_TRUE(p.toma([&] {
-        ++esperas;
-        PossePasta::avancaRelogio(10 * 1000);
-        return true;
-    }));
-    EXPECT_GE(esperas, 3);
-    EXPECT_FALSE(QFileInfo::exists(trava));
-
-    grava(trava, "");
+    const QString balancete = dir.filePath("BALANCETE");
+    const QString outra = dir.filePath("outra");
+    ASSERT_TRUE(QDir().mkpath(balancete));
+    ASSERT_TRUE(QDir().mkpath(outra));
+    compartilhada::Pasta pasta;
+    ASSERT_EQ(compartilhada::Pasta::abre(balancete, pasta), 0);
+    PossePasta p(pasta);
+    ASSERT_TRUE(p.toma());
+    ASSERT_EQ(::renameat2(AT_FDCWD, QFile::encodeName(balancete).constData(), AT_FDCWD,
+                          QFile::encodeName(outra).constData(), RENAME_EXCHANGE),
+              0);
+    // The held folder is now named "outra".
+    ASSERT_TRUE(renovadaDuasVezes(outra));
+    EXPECT_TRUE(p.valida());
+    EXPECT_FALSE(QFileInfo::exists(balancete + "/" + PossePasta::kArquivo));
     p.libera();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(PossePasta::kArquivo)));
-    ASSERT_TRUE(QFile::remove(trava));
-    EXPECT_TRUE(aguarda([&] { return !QFileInfo::exists(dir.filePath(PossePasta::kArquivo)); }));
+    EXPECT_FALSE(QFileInfo::exists(outra + "/" + PossePasta::kArquivo));
+    EXPECT_EQ(QDir(balancete).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+}
+
+// Several runs that find the same stale hold at the same moment: one takes the folder, the others
+// are refused naming it; the stale hold is removed once and nothing is left beside the new one.
+TEST(PossePastaTest, OfRunsTakingAStaleHoldAtOnceOneHoldsTheFolder) {
+    QTemporaryDir dir;
+    const QString posse = dir.filePath(PossePasta::kArquivo);
+    grava(posse, posseDe(PossePasta::estacaoAtual(), 1, 3600 * 1000));
+    std::vector<std::unique_ptr<PossePasta>> posses;
+    for (int i = 0; i < 6; ++i) posses.push_back(std::make_unique<PossePasta>(dir.path()));
+    std::atomic<int> tomadas{0};
+    std::vector<std::thread> runs;
+    for (auto& p : posses)
+        runs.emplace_back([&p, &tomadas] {
+            if (p->toma()) ++tomadas;
+        });
+    for (auto& t : runs) t.join();
+    EXPECT_EQ(tomadas.load(), 1);
+    const std::optional<PossePasta::Dono> dono = PossePasta::le(dir.path());
+    ASSERT_TRUE(dono.has_value());
+    EXPECT_EQ(dono->processo, qint64(::getpid()));
+    int validas = 0;
+    for (auto& p : posses) validas += p->valida() ? 1 : 0;
+    EXPECT_EQ(validas, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{PossePasta::kArquivo});
+}
+
+// A hold file that cannot be read (a share that refuses it) is never taken over, and the message
+// says the file could not be read, naming it.
+TEST(PossePastaTest, AHoldThatCannotBeReadIsToldAsUnreadable) {
+    QTemporaryDir dir;
+    grava(dir.filePath(PossePasta::kArquivo), posseDe("ESTACAO-B", 4242, 0));
+    PossePasta::simulaFalhasLeitura(1000, EACCES);
+    const auto desfaz = qScopeGuard([] { PossePasta::simulaFalhasLeitura(0); });
+    PossePasta p(dir.path());
+    PossePasta::avancaRelogio(PossePasta::kAbandonoMs * 2);
+    EXPECT_FALSE(p.toma());
+    const QString t = PossePasta::mensagemOcupada(dir.path(), p.ocupante());
+    EXPECT_TRUE(t.contains("o arquivo de reserva \"" + dir.filePath(PossePasta::kArquivo) +
+                           "\" não pôde ser lido: sem permissão de leitura do arquivo"))
+        << t.toStdString();
+    EXPECT_FALSE(t.contains("gravação")) << t.toStdString();
+    PossePasta::simulaFalhasLeitura(0);
+    EXPECT_TRUE(lido(dir.filePath(PossePasta::kArquivo)).contains("posse-de-outra-geracao"));
 }

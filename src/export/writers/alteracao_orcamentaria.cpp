@@ -12,7 +12,6 @@
 #include "export/writers/comum.h"
 #include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
-#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QFile>
@@ -446,11 +445,11 @@ void EscritorAOC::gravaLeis() {
 
             const QString documento = QLatin1String(t.prefixo) + codigo;
             const QString arquivoLei = documento + QStringLiteral(".doc");
-            QString achado = tabelas_tce::LocalizaArquivo(k_.PastaArquivos, arquivoLei);
+            QString achado = k_.LocalizaDocumento(arquivoLei);
             bool existe = !achado.isEmpty();
             if (!existe && depuracao) {
                 achado = k_.PastaArquivos + arquivoLei;
-                existe = compartilhada::grava(achado, "Teste") == 0;
+                existe = k_.GravaDocumento(arquivoLei, "Teste") == 0;
             }
             if (existe) k_.AnexaDocumento(achado);
             if (!existe) {

@@ -13,7 +13,6 @@
 #include "export/writers/receita.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/decimal.h"
-#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +62,7 @@ QString nomeDocumento(GeraOrdax& k, const QString& prefixo) {
 // A document counts as placed whatever the case of its name (the user may save it as ".DOC"); a
 // placed one goes into the set's archive.
 bool documentoExiste(GeraOrdax& k, const QString& nome) {
-    const QString achado = tabelas_tce::LocalizaArquivo(k.PastaArquivos, nome + QStringLiteral(".doc"));
+    const QString achado = k.LocalizaDocumento(nome + QStringLiteral(".doc"));
     if (!achado.isEmpty()) k.AnexaDocumento(achado);
     return !achado.isEmpty();
 }
@@ -74,7 +73,7 @@ void confereDocumentosLei(ContextoGeracao& c) {
         for (const char* prefixo : kDocumentosLei) {
             const QString nome = nomeDocumento(k, QLatin1String(prefixo));
             if (documentoExiste(k, nome)) continue;
-            compartilhada::grava(k.PastaArquivos + nome + QStringLiteral(".doc"), "Teste");
+            k.GravaDocumento(nome + QStringLiteral(".doc"), "Teste");
         }
     for (const char* prefixo : kDocumentosLei) {
         const QString lei = QLatin1String(prefixo);
