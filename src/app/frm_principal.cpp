@@ -13,7 +13,9 @@
 #include "data/error_handler.h"
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/report/report.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
@@ -516,12 +518,17 @@ void TFrmPrincipalMS8_Ordax::BtnErrosClick() {
     CdsLOG1.close();
     const QString arquivo = app::ArquivoNaPasta(LocalProgramaAtual().pasta, QStringLiteral("LOG_ERROS.XML"));
     const QString vazio = QStringLiteral("Não há registros para Imprimir!!!");
-    if (!QFileInfo(arquivo).isFile()) {
+    if (compartilhada::achado(arquivo) == compartilhada::Achado::Nada) {
         aviso(vazio);
         return;
     }
     CdsLOG1.setFileName(arquivo);
-    CdsLOG1.loadFromFile(arquivo);
+    try {
+        CdsLOG1.loadFromFile(arquivo);
+    } catch (const ds::DatasetError& e) {
+        aviso(e.message());
+        return;
+    }
     CdsLOG1.setFilter(QString());
     CdsLOG1.setFiltered(false);
     CdsLOG1.first();

@@ -1,6 +1,7 @@
 #include "common/arquivo_trabalho.h"
 
 #include "platform/dataset/dataset_error.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -21,9 +22,13 @@ void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo, ds::
                                   QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral("\"."));
     try {
         dados.saveToFile(arquivo, formato);
-    } catch (const ds::DatasetError&) {
+    } catch (const ds::DatasetError& e) {
+        // Something that is not a regular file at the name is told as such; the rest is the folder's.
+        const QString motivo = compartilhada::motivo(e.systemError());
         throw ErroArquivoTrabalho(QStringLiteral("Não foi possível gravar o arquivo de trabalho \"") +
                                   QDir::toNativeSeparators(arquivo) +
-                                  QStringLiteral("\". Verifique se a pasta existe e permite gravação."));
+                                  (motivo.isEmpty()
+                                       ? QStringLiteral("\". Verifique se a pasta existe e permite gravação.")
+                                       : QStringLiteral("\": ") + motivo + u'.'));
     }
 }

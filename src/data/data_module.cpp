@@ -6,6 +6,7 @@
 #include "platform/report/dataset_pipeline.h"
 #include "platform/report/report.h"
 #include "platform/system/ini_file.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 #include "suite_settings.h"
 #include "version_routines.h"
@@ -13,8 +14,6 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
 
@@ -267,11 +266,12 @@ sys::IniFile leConfiguracao() {
         DiretorioConfiguracao(QStringLiteral("VENK.INI"), false) + QStringLiteral("venk.ini");
     const QString real = ArquivoConfiguracao();
     sys::IniFile ini(real);
-    if (!ini.loaded()) {
-        if (!QFileInfo::exists(real))
-            throw ErroConfiguracao(QStringLiteral("Arquivo de configuração não encontrado: ") + arquivo);
-        throw ErroConfiguracao(QStringLiteral("Não foi possível ler o arquivo de configuração: ") + real);
-    }
+    if (ini.error() == ENOENT)
+        throw ErroConfiguracao(QStringLiteral("Arquivo de configuração não encontrado: ") + arquivo);
+    if (!ini.loaded())
+        throw ErroConfiguracao(
+            QStringLiteral("Não foi possível ler o arquivo de configuração: ") + real + QStringLiteral(" (") +
+            compartilhada::motivoLeitura(ini.error(), sys::IniFile::kMaxBytes) + QStringLiteral(")"));
     return ini;
 }
 
@@ -377,7 +377,7 @@ bool TDM::VerificaAssinatura(const QString& CodEMP) {
     const QString arquivo = Retorna_Caminho(QStringLiteral("D")) + QStringLiteral("ASSINATURA_RELATORIO.XML");
     CdsAssinatura.close();
     CdsAssinatura.setFileName(arquivo);
-    if (QFileInfo::exists(arquivo)) {
+    if (compartilhada::achado(arquivo) != compartilhada::Achado::Nada) {
         CdsAssinatura.loadFromFile(arquivo);
     } else {
         CdsAssinatura.createDataSet();

@@ -4,6 +4,7 @@
 #include "common/routines.h"
 #include "platform/db/connection.h"
 #include "platform/system/ini_file.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,10 +136,15 @@ QString DiretorioConfiguracao(const QString& Arquivo, bool /*Forcar*/) {
             .toUpper() == QLatin1String("S");
     if (!terminal || pastaUsuario.isEmpty()) return pastaPrograma;
 
+    // The user's copy is made from the program's file read as a settings file is, never through a
+    // link or waiting on a pipe.
     const QString copia = pastaUsuario + Arquivo;
-    if (!QFile::exists(copia)) {
+    if (compartilhada::achado(copia) == compartilhada::Achado::Nada) {
         if (!QDir().mkpath(pastaUsuario)) return pastaPrograma;
-        if (!QFile::copy(arquivoNaPasta(pastaPrograma, Arquivo), copia)) return pastaPrograma;
+        int erro = 0;
+        const QByteArray bytes =
+            compartilhada::le(arquivoNaPasta(pastaPrograma, Arquivo), sys::IniFile::kMaxBytes, erro);
+        if (erro != 0 || compartilhada::grava(copia, bytes) != 0) return pastaPrograma;
     }
     return QFile::exists(copia) ? pastaUsuario : pastaPrograma;
 }

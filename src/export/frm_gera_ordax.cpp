@@ -11,8 +11,10 @@
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
 #include "export/parametros_kavro.h"
+#include "export/tabelas_tce.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/db/win1252.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QApplication>
@@ -569,7 +571,7 @@ void TFrmGeraOrdax::FormShow() {
     Label19->clear();
     ComboMes->clear();
     const QString dados = execucao_->pastaDados();
-    if (!QFile::exists(QDir(dados).filePath(QStringLiteral("TIPO_ORGAO.XML")))) {
+    if (compartilhada::achado(QDir(dados).filePath(tabelas_tce::kTipoOrgao)) == compartilhada::Achado::Nada) {
         ui::Dialogs::current().warning(
             QStringLiteral("Atenção"),
             QStringLiteral(
@@ -618,6 +620,7 @@ void TFrmGeraOrdax::FormShow() {
         RzBitBtn2->show();
         PageControl->setTabVisible(int(Aba::Sql), true);
     }
+    if (!p.Erro.isEmpty()) ui::Dialogs::current().warning(QStringLiteral("Atenção"), p.Aviso(), this);
 }
 
 void TFrmGeraOrdax::ComboTipoChange() {
@@ -1148,7 +1151,7 @@ void TFrmGeraOrdax::MostraNoMemo(const QModelIndex& celula) {
 void TFrmGeraOrdax::RzBitBtn1Click() {
     const QString texto = PastaTemporaria + QStringLiteral("MS_RECEITAS_2014.txt");
     const QString xml = PastaTemporaria + QStringLiteral("MS_RECEITAS_2014.xml");
-    if (!QFile::exists(texto)) {
+    if (compartilhada::achado(texto) == compartilhada::Achado::Nada) {
         ui::Dialogs::current().information(
             QString::fromUtf8(kTituloAplicacao),
             QStringLiteral("Arquivo MS_RECEITAS_2014.txt não foi encontrado em ") + PastaTemporaria +
@@ -1157,16 +1160,24 @@ void TFrmGeraOrdax::RzBitBtn1Click() {
         return;
     }
     try {
-        QFile::remove(xml);
+        if (const int erro = compartilhada::remove(xml))
+            throw std::runtime_error(QStringLiteral("Não foi possível apagar o arquivo \"%1\": %2.")
+                                         .arg(xml, compartilhada::motivoGravacao(erro))
+                                         .toStdString());
         ds::ClientDataset CDSNew(QStringLiteral("CDSNew"));
         CDSNew.addField(ds::FieldDef::make(QStringLiteral("Codigo"), ds::FieldType::String, 20));
         CDSNew.addField(ds::FieldDef::make(QStringLiteral("Especificacao"), ds::FieldType::String, 255));
         CDSNew.addField(ds::FieldDef::make(QStringLiteral("Tipo"), ds::FieldType::String, 10));
         CDSNew.addField(ds::FieldDef::make(QStringLiteral("Superior"), ds::FieldType::String, 20));
         CDSNew.createDataSet();
-        QFile arquivo(texto);
-        if (!arquivo.open(QIODevice::ReadOnly)) throw std::runtime_error(arquivo.errorString().toStdString());
-        const QStringList linhas = db::fromWin1252(arquivo.readAll()).split(QLatin1Char('\n'));
+        int erro = 0;
+        const QByteArray bytes = compartilhada::le(texto, tabelas_tce::kTamanhoMaximo, erro);
+        if (erro != 0)
+            throw std::runtime_error(
+                QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                    .arg(texto, compartilhada::motivoLeitura(erro, tabelas_tce::kTamanhoMaximo))
+                    .toStdString());
+        const QStringList linhas = db::fromWin1252(bytes).split(QLatin1Char('\n'));
         for (QString linha : linhas) {
             if (linha.endsWith(u'\r')) linha.chop(1);
             if (EstaVazio(linha)) continue;

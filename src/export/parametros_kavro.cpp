@@ -24,6 +24,7 @@ bool booleano(const sys::IniFile& ini, const char* chave, bool padrao) {
 ParametrosKavro ParametrosKavro::Le(const QString& arquivo) {
     const sys::IniFile ini(arquivo);
     ParametrosKavro p;
+    if (ini.error() != ENOENT) p.Erro = ini.errorMessage();
     p.CAMINHO = ini.readString(kSecao, QStringLiteral("CAMINHO"));
     p.EDTORGAO = ini.readString(kSecao, QStringLiteral("EDTORGAO"));
     p.EDTUNIDADE = ini.readString(kSecao, QStringLiteral("EDTUNIDADE"));
@@ -53,4 +54,10 @@ void ParametrosKavro::Grava(const QString& arquivo) const {
     ini.writeString(kSecao, QStringLiteral("COMBODESCREXTRA"), QString::number(COMBODESCREXTRA));
     ini.writeString(kSecao, QStringLiteral("CHECKFAZREG93"), b(CHECKFAZREG93));
     ini.save();
+}
+
+QString ParametrosKavro::Aviso() const {
+    return Erro + QStringLiteral(
+                      "\r\rAs escolhas salvas na última geração dos arquivos (pasta, entidade, mês e opções) "
+                      "não foram usadas.");
 }

@@ -17,10 +17,21 @@ struct ParametrosKavro {
     int COMBODESCREXTRA = 2;
     bool CHECKFAZREG93 = false;
 
-    // Missing file or keys, or values that are not numbers, read as the defaults above.
+    // Why the file was not read, naming it, when it stands there but is a link, not a regular file
+    // or larger than a settings file; the choices above are then the defaults. Empty otherwise.
+    QString Erro;
+
+    // Missing file or keys, or values that are not numbers, read as the defaults above. The file
+    // is read only as a regular file of a settings file's size, never through a link or waiting
+    // on a pipe (see Erro).
     static ParametrosKavro Le(const QString& arquivo);
-    // Writes every key in the file's order; raises std::runtime_error naming the file on failure.
+    // Writes every key in the file's order, as a new file renamed over the name: a link or
+    // anything but a regular file at the name is left as it is. Raises std::runtime_error naming
+    // the file and why on failure.
     void Grava(const QString& arquivo) const;
+    // What the windows that use the choices tell the user when Erro is not empty: the file, why,
+    // and that the saved choices were not used.
+    QString Aviso() const;
 };
 
 inline constexpr const char* kArquivoParametros = "KAVROPARAM.INI";

@@ -2,9 +2,9 @@
 
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/dataset_error.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace tabelas_tce {
 
@@ -133,26 +133,33 @@ ErroTabelaTce::ErroTabelaTce(const QString& arquivo, const QString& message)
     : std::runtime_error(message.toStdString()), arquivo_(arquivo), message_(message) {}
 
 QString LocalizaArquivo(const QString& Pasta, const QString& Nome) {
-    const QDir dir(Pasta);
-    if (QFileInfo(dir.filePath(Nome)).isFile()) return dir.filePath(Nome);
-    if (!dir.exists()) return QString();
-    for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden))
-        if (n.compare(Nome, Qt::CaseInsensitive) == 0) return dir.filePath(n);
-    return QString();
+    compartilhada::Pasta pasta;
+    if (compartilhada::Pasta::abre(Pasta, pasta) != 0) return QString();
+    const QString nome = pasta.localiza(Nome);
+    return nome.isEmpty() ? QString() : QDir(Pasta).filePath(nome);
 }
 
-void CarregaTabela(ds::ClientDataset& Dataset, const QString& Pasta, const QString& Nome,
-                   const QStringList& Campos) {
-    const QString caminho = LocalizaArquivo(Pasta, Nome);
-    if (caminho.isEmpty())
-        throw ErroTabelaTce(Nome, QStringLiteral("Tabela do TCE \"%1\" não encontrada na pasta \"%2\".")
-                                      .arg(Nome, nomePasta(Pasta)));
+namespace {
+
+// The table through the held folder; `pasta` names the folder in messages.
+void carrega(ds::ClientDataset& Dataset, const compartilhada::Pasta& aberta, const QString& pasta,
+             const QString& Nome, const QStringList& Campos) {
+    const QString nome = aberta.localiza(Nome);
+    if (nome.isEmpty())
+        throw ErroTabelaTce(
+            Nome, QStringLiteral("Tabela do TCE \"%1\" não encontrada na pasta \"%2\".").arg(Nome, pasta));
+    int erro = 0;
+    const QByteArray bytes = aberta.le(nome, kTamanhoMaximo, erro);
+    if (erro != 0)
+        throw ErroTabelaTce(Nome, QStringLiteral("Tabela do TCE \"%1\" da pasta \"%2\" não foi lida: %3.")
+                                      .arg(nome, pasta, compartilhada::motivoLeitura(erro, kTamanhoMaximo)));
+    const QString caminho = aberta.caminhoDe(nome);
     try {
-        Dataset.loadFromFile(caminho);
+        Dataset.loadFromBytes(bytes, caminho);
     } catch (const ds::DatasetError& e) {
         throw ErroTabelaTce(Nome,
                             QStringLiteral("Tabela do TCE \"%1\" da pasta \"%2\" vazia ou corrompida: %3")
-                                .arg(Nome, nomePasta(Pasta), e.message()));
+                                .arg(Nome, pasta, e.message()));
     }
     Dataset.setFileName(caminho);
     for (const QString& campo : Campos)
@@ -160,8 +167,29 @@ void CarregaTabela(ds::ClientDataset& Dataset, const QString& Pasta, const QStri
             Dataset.close();
             throw ErroTabelaTce(Nome,
                                 QStringLiteral("Tabela do TCE \"%1\" da pasta \"%2\" sem o campo \"%3\".")
-                                    .arg(Nome, nomePasta(Pasta), campo));
+                                    .arg(Nome, pasta, campo));
         }
+}
+
+}  // namespace
+
+void CarregaTabela(ds::ClientDataset& Dataset, const QString& Pasta, const QString& Nome,
+                   const QStringList& Campos) {
+    compartilhada::Pasta pasta;
+    if (const int erro = compartilhada::Pasta::abre(Pasta, pasta)) {
+        // A link in the folder's place is told as the folder's fault, not the file's.
+        const QString motivo = erro == ENOENT ? QString()
+                                              : QStringLiteral(": ") + compartilhada::motivoLeitura(
+                                                                           erro == ELOOP ? ENOTDIR : erro, 0);
+        throw ErroTabelaTce(Nome, QStringLiteral("Tabela do TCE \"%1\" não encontrada na pasta \"%2\"%3.")
+                                      .arg(Nome, nomePasta(Pasta), motivo));
+    }
+    carrega(Dataset, pasta, nomePasta(Pasta), Nome, Campos);
+}
+
+void CarregaTabela(ds::ClientDataset& Dataset, const compartilhada::Pasta& Aberta, const QString& Nome,
+                   const QStringList& Campos) {
+    carrega(Dataset, Aberta, nomePasta(Aberta.caminho()), Nome, Campos);
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include <map>
 #include <stdexcept>
 
+namespace compartilhada {
+class Pasta;
+}
 namespace ds {
 class ClientDataset;
 }
@@ -229,14 +232,23 @@ class ErroTabelaTce : public std::runtime_error {
     QString message_;
 };
 
-// Path of the file Nome in Pasta, its name found without regard to case; empty when the folder
-// holds no such file.
+// A court table is code lists or a chart of accounts, a few MB: a larger file is not one.
+inline constexpr qint64 kTamanhoMaximo = 64 * 1024 * 1024;
+
+// Path of what stands at Nome in Pasta, its name found without regard to case (a link, a pipe or
+// a folder too: reading it tells what it is); empty when the folder holds nothing of that name or
+// cannot be opened (a link in the folder's own place is not followed).
 QString LocalizaArquivo(const QString& Pasta, const QString& Nome);
 
 // Loads the table Nome of Pasta into the dataset (either encoding) and checks that it has the
-// fields Campos. Raises ErroTabelaTce when the file is missing, empty, truncated or otherwise
-// unreadable, or lacks one of the fields.
+// fields Campos. The folder is opened once and the file read through it, only when it is a
+// regular file of at most kTamanhoMaximo, never through a link and never waiting on a pipe.
+// Raises ErroTabelaTce naming the file and the folder when the file is missing, is not such a
+// file (and why), is empty, truncated or otherwise unreadable, or lacks one of the fields.
 void CarregaTabela(ds::ClientDataset& Dataset, const QString& Pasta, const QString& Nome,
+                   const QStringList& Campos);
+// The same through a folder held open.
+void CarregaTabela(ds::ClientDataset& Dataset, const compartilhada::Pasta& Aberta, const QString& Nome,
                    const QStringList& Campos);
 
 // Writes our fictional court tables (every file above but TIPO_ORGAO.XML) into Pasta, in the XML

@@ -5,7 +5,9 @@
 #include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
+#include "export/parametros_kavro.h"
 #include "platform/system/ini_file.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -83,11 +85,24 @@ void LigacaoEntidade::botaoClick() {
     }
 }
 
+namespace {
+
+QString arquivoEscolhas() {
+    return Retorna_Caminho(QStringLiteral("D")) + QString::fromLatin1(kArquivoParametros);
+}
+
+}  // namespace
+
 int IndiceSalvoExportacao(const QString& chave) {
-    const sys::IniFile ini(Retorna_Caminho(QStringLiteral("D")) + QStringLiteral("KAVROPARAM.INI"));
+    const sys::IniFile ini(arquivoEscolhas());
     bool ok = false;
     const int v = ini.readString(QStringLiteral("KAVRO"), chave).trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+void AvisaEscolhasExportacao(QWidget* janela) {
+    const ParametrosKavro p = ParametrosKavro::Le(arquivoEscolhas());
+    if (!p.Erro.isEmpty()) ui::Dialogs::current().warning(QStringLiteral("Atenção"), p.Aviso(), janela);
 }
 
 void PreencheComboEntidade(TDM& dm, QComboBox* combo, bool preseleciona) {

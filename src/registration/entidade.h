@@ -78,5 +78,10 @@ std::optional<int> EntidadeDoCombo(const QComboBox* combo);
 QString CondicaoEntidade(const QComboBox* combo, const QString& alias);
 // The month "01".."12" of a month combo; empty when none is selected.
 QString MesDoCombo(const QComboBox* combo);
-// Index saved by the export window under `chave` of [KAVRO] in the data folder's KAVROPARAM.INI.
+// Index saved by the export window under `chave` of [KAVRO] in the data folder's KAVROPARAM.INI;
+// 0 when missing or when the file was not read (see AvisaEscolhasExportacao).
 int IndiceSalvoExportacao(const QString& chave);
+// For the windows that preselect the export window's choices: tells the user once, over `janela`,
+// that they were not used when KAVROPARAM.INI stands in the data folder but was not read (a link,
+// not a regular file, larger than a settings file), naming the file and why.
+void AvisaEscolhasExportacao(QWidget* janela);

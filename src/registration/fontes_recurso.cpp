@@ -9,6 +9,7 @@
 #include "export/checagens_configuracao.h"
 #include "export/tabelas_tce.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -159,16 +159,16 @@ ConsistenciaFontes::ConsistenciaFontes(TDM& dm, ds::ClientDataset& lista, const 
 
 void ConsistenciaFontes::preparaArquivo() {
     const QString arquivo = QDir(pastaDados_).filePath(kArquivoErros);
-    QFile f(arquivo);
-    if (f.exists() && !f.remove())
+    if (const int erro = compartilhada::remove(arquivo))
         ui::Dialogs::current().error(msg_registro::Atencao,
                                      QStringLiteral("Erro ao apagar arquivo de trabalho: ") + kArquivoErros +
-                                         u'\n' + QStringLiteral("Erro: ") + f.errorString(),
+                                         u'\n' + QStringLiteral("Erro: ") +
+                                         compartilhada::motivoGravacao(erro),
                                      parent_);
     lista_.close();
     lista_.setFileName(arquivo);
     bool aberta = false;
-    if (QFile::exists(arquivo)) {
+    if (compartilhada::achado(arquivo) != compartilhada::Achado::Nada) {
         // A work file that could not be deleted: reused when it still has the list's fields.
         try {
             lista_.loadFromFile(arquivo);

@@ -96,6 +96,7 @@ void TFrmConfiguracaoGrade::showEvent(QShowEvent* event) {
 void TFrmConfiguracaoGrade::FormShow() {
     if (ComboEntidade) PreencheComboEntidade(*dm_, ComboEntidade, opcoes_.preseleciona);
     if (ComboMes) PreencheComboMes(ComboMes, opcoes_.preseleciona);
+    if (opcoes_.preseleciona && (ComboEntidade || ComboMes)) AvisaEscolhasExportacao(this);
     ComboChange();
     if (ComboEntidade) ComboEntidade->setEnabled(true);
     if (ComboMes) ComboMes->setEnabled(true);

@@ -10,6 +10,7 @@
 #include "data/version_routines.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/db/win1252.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/entidade.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -182,13 +182,26 @@ QString ArquivoExistente(const QString& pasta, const QString& nome) {
                                  .toStdString());
 }
 
+namespace {
+
+// The export files read here hold a year's records of one kind: some MB. A larger file is not one.
+constexpr qint64 kTamanhoMaximoTxt = 64 * 1024 * 1024;
+
+}  // namespace
+
 QStringList LeLinhas(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
+    // The folder is the user's choice (a link to it is followed); the file is read only as a
+    // regular file, never through a link or waiting on a pipe.
+    const QFileInfo info(arquivo);
+    compartilhada::Pasta pasta;
+    int erro = compartilhada::Pasta::abre(info.absolutePath(), pasta, true);
+    QByteArray bytes;
+    if (erro == 0) bytes = pasta.le(info.fileName(), kTamanhoMaximoTxt, erro);
+    if (erro != 0)
         throw std::runtime_error(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
-                                     .arg(arquivo, f.errorString())
+                                     .arg(arquivo, compartilhada::motivoLeitura(erro, kTamanhoMaximoTxt))
                                      .toStdString());
-    QString conteudo = db::fromWin1252(f.readAll());
+    QString conteudo = db::fromWin1252(bytes);
     conteudo.remove(QLatin1Char('\r'));
     QStringList linhas = conteudo.split(QLatin1Char('\n'));
     if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
@@ -1025,6 +1038,7 @@ void TFrmVerificarContaCorrente::showEvent(QShowEvent* event) {
 
 void TFrmVerificarContaCorrente::FormShow() {
     PreencheComboEntidade(dm_, ComboTipoENT, true);
+    AvisaEscolhasExportacao(this);
     ComboTipoENT->setEnabled(true);
 }
 

@@ -4,11 +4,11 @@
 #include "data/suite_settings.h"
 #include "platform/report/display_format.h"
 #include "platform/report/report_template.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 #include "reports/elementos_relatorio.h"
 #include "reports/registro_subanexo.h"
 
-#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <memory>
@@ -515,7 +515,7 @@ void TFrmMen_Termo::SpeedButton1Click() {
     LayoutAnexo l;
     report::Report& r = CriaRelatorio(l, CdsRelatorio);
     const QString arquivo = ArquivoLeiaute();
-    if (QFileInfo::exists(arquivo)) {
+    if (compartilhada::achado(arquivo) != compartilhada::Achado::Nada) {
         TemplateFileName = arquivo;
         SaveAsTemplate = true;
         r.setDefinition(report::loadTemplateFile(arquivo));

@@ -4,9 +4,8 @@
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "platform/dataset/client_dataset.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "reports/itens_anexos.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -67,7 +66,7 @@ void AssinaturasEntidade::PreparaArquivo() {
     cds.close();
     const QString f = arquivo();
     cds.setFileName(f);
-    if (QFileInfo::exists(f)) return;
+    if (compartilhada::achado(f) != compartilhada::Achado::Nada) return;
     cds.createDataSet();
     cds.emptyDataSet();
     cds.saveToFile(f, ds::PacketFormat::Binary);

@@ -173,7 +173,6 @@ void TdmRelatorios::AbreGerenciador(const QString& Formulario, const QString& Ar
         const QString pasta = Retorna_Caminho(QStringLiteral("RTM")) + QStringLiteral("TMP/");
         if (!QDir().exists(pasta) && !QDir().mkpath(pasta)) throw ErroDiretorio(pasta);
         const QString f = pasta + QStringLiteral("RELTMP_") + Arquivo;
-        if (QFile::exists(f)) QFile::remove(f);
         report::saveTemplateFile(Relatorio.definition(), f);
         poeLeiaute(Rel_Original, report::loadTemplateFile(f));
     }

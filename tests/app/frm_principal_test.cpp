@@ -5,6 +5,7 @@
 #include "controls/ev_xp_style.h"
 #include "data/version_routines.h"
 #include "dm_fixture.h"
+#include "intrusos.h"
 #include "platform/report/page_model.h"
 #include "platform/report/report.h"
 #include "platform/system/pe_version.h"
@@ -413,6 +414,26 @@ TEST_F(MainWindowTest, ErrorLogAndWebAnalyser) {
     w.AbreUrl = [&](const QUrl& u) { aberta = u; };
     w.botao("BtnAnalisador")->click();
     EXPECT_EQ(aberta.path(), "/saepc/principal.jsp");
+}
+
+// The error log beside the program with something else in its place: the button names the file and
+// why, prints nothing and leaves it as it was; a pipe is not waited on.
+TEST_F(MainWindowTest, AnErrorLogThatIsNotAFileIsToldWithWhy) {
+    TFrmPrincipalMS8_Ordax& w = inicia();
+    int impressos = 0;
+    w.ImprimeRelatorio = [&](report::Report&) { ++impressos; };
+    const QString arquivo = prog() + "LOG_ERROS.XML";
+    for (const intrusos::Caso& c : intrusos::kCasos) {
+        SCOPED_TRACE(c.nome);
+        const intrusos::Plantio plantio(c, arquivo);
+        ASSERT_TRUE(plantio.ok());
+        dialogs.clear();
+        EXPECT_TRUE(intrusos::terminaNoPrazo([&] { w.botao("btnErros")->click(); }, arquivo));
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_TRUE(intrusos::diz(dialogs.last().text, {arquivo, plantio.motivo()}));
+        EXPECT_EQ(impressos, 0);
+        EXPECT_TRUE(plantio.intacto());
+    }
 }
 
 // The printed log read back from its PDF: header, one block per file and record, and a problem

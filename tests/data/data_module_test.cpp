@@ -1,6 +1,7 @@
 #include "common/conversion_error.h"
 #include "data/sql_routines.h"
 #include "dm_fixture.h"
+#include "intrusos.h"
 #include "platform/report/dataset_pipeline.h"
 #include "platform/report/report.h"
 #include "platform/widgets/scripted_dialogs.h"
@@ -120,6 +121,7 @@ TEST_F(DmFixture, TheDllKeyNeverLoadsALibrary) {
 }
 
 TEST_F(DmFixture, BadSettingsFileFailsWithAClearMessage) {
+    QTemporaryDir usuario;
     const struct {
         const char* caso;
         std::function<void()> prepara;
@@ -134,18 +136,35 @@ TEST_F(DmFixture, BadSettingsFileFailsWithAClearMessage) {
          "Não foi possível ler o arquivo de configuração: "},
         {"empty", [&] { writeIni(""); }, "O ano '' (chave Ano da seção VENK de "},
         {"non-numeric", [&] { writeIni("Ano=dois mil\r\n"); }, "O ano 'dois mil' (chave Ano"},
+        // Never waited on, never read through a link.
+        {"a pipe",
+         [&] {
+             QFile::remove(prog() + "VENK.INI");
+             intrusos::planta(intrusos::Tipo::Pipe, prog() + "venk.ini", QString());
+         },
+         "Não foi possível ler o arquivo de configuração: "},
+        {"a link",
+         [&] {
+             QFile::remove(prog() + "VENK.INI");
+             intrusos::planta(intrusos::Tipo::LinkParaFora, prog() + "venk.ini",
+                              usuario.filePath("outro.ini"));
+         },
+         "(no lugar do arquivo há um link simbólico"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         QDir(prog() + "venk.ini").removeRecursively();
+        QFile::remove(prog() + "venk.ini");
         c.prepara();
         dialogs.clear();
+        const intrusos::Vigia vigia(prog() + "venk.ini");
         try {
             dm_->Conexao.connect();
             ADD_FAILURE() << "connected";
         } catch (const std::exception& e) {
             AppException(e);
         }
+        EXPECT_FALSE(vigia.disparou());
         EXPECT_FALSE(dm_->Conexao.connected());
         ASSERT_EQ(dialogs.count(), 1u);
         EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8(c.trecho)))

@@ -3,6 +3,7 @@
 #include "data/data_module.h"
 #include "export/parametros_kavro.h"
 #include "export/registros_cruzados.h"
+#include "intrusos.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "qt_printers.h"
 #include "run_fixture.h"
@@ -423,6 +424,36 @@ TEST_F(FormTest, TheAnnualSetKeepsTheSavedEntity) {
     EXPECT_FALSE(f.ComboTipoENT->isEnabled());
     EXPECT_EQ(f.ComboTipoENT->currentText(), "0002 - CÂMARA MUNICIPAL");
     EXPECT_EQ(f.opcoes().indiceEntidade, 1);
+}
+
+// KAVROPARAM.INI with something a colleague put in its place (the data folder is shared): the
+// window opens on the defaults and tells once which file and why and that the saved choices were
+// not used; nothing waits on a pipe. Saving the choices raises naming the file, and what stands
+// there (and what a link points to) stays as it was.
+TEST_F(FormTest, SavedChoicesThatAreNotASettingsFileAreToldOnce) {
+    const QString arquivo = dados_ + kArquivoParametros;
+    for (const intrusos::Caso& c : intrusos::kCasos) {
+        SCOPED_TRACE(c.nome);
+        const intrusos::Plantio plantio(c, arquivo);
+        ASSERT_TRUE(plantio.ok());
+        dialogs_.clear();
+        EXPECT_TRUE(intrusos::terminaNoPrazo([&] { abre(); }, arquivo));
+        ASSERT_EQ(dialogs_.count(), 1u);
+        EXPECT_EQ(dialogs_.last().caption, "Atenção");
+        EXPECT_EQ(dialogs_.last().type, ui::DlgType::Warning);
+        EXPECT_TRUE(intrusos::diz(dialogs_.last().text, {arquivo, plantio.motivo(), "não foram usadas"}));
+        EXPECT_EQ(form_->ComboTipo->currentIndex(), 1);
+        EXPECT_EQ(form_->edtLocal->text(), "");
+        EXPECT_TRUE(form_->CheckZipar->isChecked());
+        delete form_;
+
+        ParametrosKavro p;
+        p.CAMINHO = saida_;
+        EXPECT_TRUE(intrusos::terminaNoPrazo(
+            [&] { EXPECT_TRUE(intrusos::recusa([&] { p.Grava(arquivo); }, arquivo, plantio.motivo())); },
+            arquivo));
+        EXPECT_TRUE(plantio.intacto());
+    }
 }
 
 // The developer tool rebuilds MS_RECEITAS_2014.xml from its text file in the temporary folder.

@@ -1,5 +1,6 @@
 #include "registration/frm_configuracao_grade.h"
 #include "data/suite_settings.h"
+#include "intrusos.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
 
@@ -99,6 +100,42 @@ TEST_F(GridConfigTest, ClosingWithoutSavingDropsTheEdits) {
     form_->BtnConfirma->click();
     EXPECT_EQ(ResultadoGravacao, 0);
     EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+}
+
+// KAVROPARAM.INI of the data folder with something a colleague put in its place: the window opens
+// on the first entity, tells once which file and why and that the export window's choices were not
+// used, and leaves it as it was; nothing waits on a pipe.
+class EscolhasNaoLidasTest : public RegistrationTest {};
+
+TEST_F(EscolhasNaoLidasTest, TheWindowTellsOnceAndOpensOnTheDefaults) {
+    ds::SqlProvider dsp(dm_->Conexao);
+    const QString arquivo = Retorna_Caminho("D") + "KAVROPARAM.INI";
+    for (const intrusos::Caso& c : intrusos::kCasos) {
+        SCOPED_TRACE(c.nome);
+        const intrusos::Plantio plantio(c, arquivo);
+        ASSERT_TRUE(plantio.ok());
+        ds::ClientDataset cds("CdsConfig");
+        cds.setProvider(&dsp);
+        dialogs.clear();
+        {
+            TFrmTesteConfig form(*dm_, cds);
+            EXPECT_TRUE(intrusos::terminaNoPrazo([&] { form.show(); }, arquivo));
+            ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
+            EXPECT_TRUE(intrusos::diz(dialogs.last().text, {arquivo, plantio.motivo(), "não foram usadas"}));
+            EXPECT_EQ(form.ComboEntidade->currentText(), "0001 - PREFEITURA MUNICIPAL");
+        }
+        cds.close();
+        EXPECT_TRUE(plantio.intacto());
+    }
+    // A missing file is no news: the window opens without a word.
+    dialogs.clear();
+    ds::ClientDataset cds("CdsConfig");
+    cds.setProvider(&dsp);
+    TFrmTesteConfig form(*dm_, cds);
+    form.show();
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 }  // namespace

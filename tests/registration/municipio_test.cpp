@@ -1,6 +1,7 @@
 #include "registration/municipio.h"
 
 #include "export/tabelas_tce.h"
+#include "intrusos.h"
 #include "registration_fixture.h"
 
 #include <QApplication>
@@ -203,6 +204,45 @@ TEST_F(CarregaOrgaosTest, AnUnreadableCourtTableLeavesTheFileAsItWas) {
     EXPECT_THROW(om::CarregaOrgaos(lista_, dados(), tabelas(), "9047"), tabelas_tce::ErroTabelaTce);
     EXPECT_EQ(linhasArquivo(dados()), antes);
     EXPECT_EQ(vistos(lista_), QStringList({"9047/1", "9047/2", "9047/5", "9047/9"}));
+}
+
+// A court table with something else in its place (the tables' folder is shared): the reader
+// raises naming the table, its folder and why, without waiting on a pipe or taking the memory of a
+// huge file, and leaves it as it was. So does a link in the folder's own place.
+TEST(TabelasTce, WhatIsNotATableIsToldNamingTheFileTheFolderAndWhy) {
+    QTemporaryDir dir;
+    const QString pasta = dir.filePath("QUORIN");
+    const QString arquivo = QDir(pasta).filePath(om::kMunicipioOrgaos);
+    // The table read as the municipality screen reads it, refused in time for `motivo`.
+    const auto recusada = [&](const QString& motivo) {
+        return intrusos::terminaNoPrazo(
+            [&] {
+                try {
+                    om::LeMunicipios(pasta, "9047");
+                    ADD_FAILURE() << "lida";
+                } catch (const tabelas_tce::ErroTabelaTce& e) {
+                    EXPECT_EQ(e.arquivo(), om::kMunicipioOrgaos);
+                    EXPECT_TRUE(e.message().startsWith("Tabela do TCE \"" + om::kMunicipioOrgaos + "\" "))
+                        << e.what();
+                    EXPECT_TRUE(intrusos::diz(e.message(),
+                                              {"pasta \"" + QDir::toNativeSeparators(pasta) + "\"", motivo}));
+                }
+            },
+            arquivo);
+    };
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    for (const intrusos::Caso& c : intrusos::kCasos) {
+        SCOPED_TRACE(c.nome);
+        const intrusos::Plantio plantio(c, arquivo);
+        ASSERT_TRUE(plantio.ok());
+        EXPECT_TRUE(recusada(plantio.motivo()));
+        EXPECT_TRUE(plantio.intacto());
+    }
+    // The folder itself replaced by a link to a folder of tables.
+    QTemporaryDir outra;
+    gravaTabelaTce(outra.path());
+    ASSERT_TRUE(QDir(pasta).removeRecursively() && QFile::link(outra.path(), pasta));
+    EXPECT_TRUE(recusada("link simbólico"));
 }
 
 // ---- the screen
@@ -506,6 +546,47 @@ TEST_F(MunicipioTest, ExcluirAsksAndRewritesTheFile) {
     EXPECT_EQ(dialogs.shown()[1].text, QString::fromUtf8("Não existem registros para alterar!!!"));
     EXPECT_EQ(dialogs.shown()[1].caption, QString::fromUtf8("Informação"));
     EXPECT_EQ(dialogs.shown()[1].type, ui::DlgType::Information);
+}
+
+// TIPO_ORGAO.XML with something a colleague put in its place: the screen opens and tells once
+// which file and why, and what stands there (and what a link points to) stays as it was; nothing
+// waits on a pipe. Saving a list there never goes through a link or into a pipe or a folder; a
+// regular file, however large, is the program's own and is replaced.
+TEST_F(MunicipioTest, WhatIsNotAnOrganFileIsToldAndLeftAsItWas) {
+    owner().execute("UPDATE CADCLI SET COD_MUNIC = 9047");
+    ClientDataset nova(QStringLiteral("CdsTipoOrgao"));
+    om::DefineCampos(nova);
+    nova.createDataSet();
+    nova.appendRecord(
+        {9047, QStringLiteral("SÃO JOÃO DO PIQUIRI"), 3, QStringLiteral("FUNDO"), 4, QString()});
+    QDir().mkpath(dados());
+    const QString arquivo = QDir(dados()).filePath("TIPO_ORGAO.XML");
+    for (const intrusos::Caso& c : intrusos::kCasos) {
+        SCOPED_TRACE(c.nome);
+        const intrusos::Plantio plantio(c, arquivo);
+        ASSERT_TRUE(plantio.ok());
+        dialogs.clear();
+        EXPECT_TRUE(intrusos::terminaNoPrazo([&] { abre(); }, arquivo));
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+        EXPECT_TRUE(
+            intrusos::diz(dialogs.last().text,
+                          {"\"TIPO_ORGAO.XML\"", QDir::toNativeSeparators(dados()), plantio.motivo()}));
+        EXPECT_TRUE(form_->isVisible());
+        form_.reset();
+        EXPECT_TRUE(plantio.intacto());
+
+        const auto grava = [&] { om::GravaTipoOrgao(nova, dados()); };
+        if (c.tipo == intrusos::Tipo::Esparso) {
+            grava();
+            EXPECT_EQ(linhasArquivo(dados()).size(), 1);
+        } else {
+            EXPECT_TRUE(intrusos::terminaNoPrazo(
+                [&] { EXPECT_TRUE(intrusos::recusa(grava, arquivo, plantio.motivo())); }, arquivo));
+            EXPECT_TRUE(plantio.intacto());
+        }
+        EXPECT_EQ(plantio.vizinhos(), QStringList());
+    }
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include "sql_provider.h"
 #include "work_pulse.h"
 
-#include <QFile>
+#include "platform/system/pasta_compartilhada.h"
+
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -1296,51 +1296,35 @@ void ClientDataset::saveToFile(const QString& file, PacketFormat format) {
     const QString target = file.isEmpty() ? fileName_ : file;
     if (target.isEmpty()) raise(DatasetError::Kind::Other, QStringLiteral("Missing file name"));
     const QByteArray bytes = saveToBytes(format);
-    // Written and committed (flushed to the disk) on another thread, the work pulse beating
-    // meanwhile: a large packet holds the system a while. errno is read on the writing thread,
-    // right after the call that failed. Unbuffered, a short write (a full disk) is seen by the
-    // write itself: a buffered one is flushed by the commit, which takes a short write for success.
-    struct Failure {
-        QString text;
-        int systemError;
-    };
-    auto write = [&]() -> std::optional<Failure> {
-        QSaveFile out(target);
-        errno = 0;
-        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        int systemError = errno;
-        if (ok) {
-            ok = out.write(bytes) == bytes.size();
-            systemError = errno;
-        }
-        if (ok) {
-            ok = out.commit();
-            systemError = errno;
-        }
-        if (ok) return std::nullopt;
-        return Failure{out.errorString(), systemError};
-    };
-    std::optional<Failure> failure;
+    // Written and flushed to the disk on another thread, the work pulse beating meanwhile: a large
+    // packet holds the system a while.
+    auto write = [&] { return compartilhada::grava(target, bytes); };
+    int error = 0;
     if (bytes.size() < kWriteAsideBytes) {
-        failure = write();
+        error = write();
     } else {
-        std::future<std::optional<Failure>> done = std::async(std::launch::async, write);
+        std::future<int> done = std::async(std::launch::async, write);
         while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) WorkPulse::beat();
-        failure = done.get();
+        error = done.get();
     }
-    if (failure)
-        throw DatasetError(named(QStringLiteral("Cannot create file \"") + target + QStringLiteral("\". ") +
-                                 failure->text.trimmed()),
-                           name_, failure->systemError, failure->text);
+    if (error != 0) {
+        const QString why = compartilhada::motivoGravacao(error);
+        throw DatasetError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(target, why),
+                           name_, error, why);
+    }
 }
 
 void ClientDataset::loadFromFile(const QString& file) {
     const QString source = file.isEmpty() ? fileName_ : file;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (source.isEmpty()) raise(DatasetError::Kind::Other, QStringLiteral("Missing file name"));
+    int error = 0;
+    const QByteArray bytes = compartilhada::le(source, kMaxFileBytes, error);
+    if (error != 0)
         raise(DatasetError::Kind::Other,
-              QStringLiteral("Cannot open file \"") + source + QStringLiteral("\". ") + in.errorString());
-    loadFromBytes(in.readAll(), source);
+              QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+                  .arg(source, compartilhada::motivoLeitura(error, kMaxFileBytes)),
+              false);
+    loadFromBytes(bytes, source);
 }
 
 void ClientDataset::loadFromBytes(const QByteArray& bytes, const QString& sourceName) {

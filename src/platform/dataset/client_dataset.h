@@ -198,10 +198,20 @@ class ClientDataset {
     QVariant aggregateValue(const QString& name);
 
     // ---- files
+    // The largest packet file read. The largest packets of the program are the work files of the
+    // reports, which hold a year's journal of a capital with its texts: a few hundred MB. A larger
+    // file is no packet of the program's and is refused before its memory is taken.
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
     QString fileName() const { return fileName_; }
     void setFileName(const QString& f) { fileName_ = f; }
+    // Writes the packet as a new file of the file's folder renamed over the name, never through a
+    // link or over anything but a regular file. Raises DatasetError (FileWrite) naming the file
+    // and why.
     void saveToFile(const QString& file = {}, PacketFormat format = PacketFormat::Binary);
-    // Loads the file (XML or binary, detected from its content) and opens the dataset.
+    // Loads the file (XML or binary, detected from its content) and opens the dataset. Only a
+    // regular file of at most kMaxFileBytes is read, never through a link and never waiting on a
+    // pipe or a device; otherwise DatasetError names the file and says why.
     void loadFromFile(const QString& file = {});
     QByteArray saveToBytes(PacketFormat format);
     void loadFromBytes(const QByteArray& bytes, const QString& sourceName = {});

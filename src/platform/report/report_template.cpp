@@ -1,9 +1,9 @@
 #include "platform/report/report_template.h"
 
-#include <QFile>
+#include "platform/system/pasta_compartilhada.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <array>
 #include <utility>
@@ -305,20 +305,20 @@ ReportDef loadTemplate(const QByteArray& bytes) {
 }
 
 void saveTemplateFile(const ReportDef& def, const QString& path) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(saveTemplate(def)) < 0 || !f.commit())
+    if (const int error = compartilhada::grava(path, saveTemplate(def)))
         throw ReportError(QStringLiteral("Não foi possível gravar o modelo \"%1\": %2")
-                              .arg(path, f.errorString())
+                              .arg(path, compartilhada::motivoGravacao(error))
                               .toStdString());
 }
 
 ReportDef loadTemplateFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    int error = 0;
+    const QByteArray bytes = compartilhada::le(path, kMaxTemplateBytes, error);
+    if (error != 0)
         throw ReportError(QStringLiteral("Não foi possível ler o modelo \"%1\": %2")
-                              .arg(path, f.errorString())
+                              .arg(path, compartilhada::motivoLeitura(error, kMaxTemplateBytes))
                               .toStdString());
-    return loadTemplate(f.readAll());
+    return loadTemplate(bytes);
 }
 
 }  // namespace report

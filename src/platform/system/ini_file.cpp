@@ -1,9 +1,8 @@
 #include "ini_file.h"
 
 #include "platform/db/win1252.h"
+#include "platform/system/pasta_compartilhada.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <stdexcept>
@@ -22,9 +21,9 @@ QString unquote(QString v) {
 }  // namespace
 
 IniFile::IniFile(const QString& path) : path_(path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = f.readAll();
+    if (path.isEmpty()) return;
+    const QByteArray bytes = compartilhada::le(path, kMaxBytes, error_);
+    if (error_ != 0) return;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     utf8_ = !utf8.hasError();
@@ -91,15 +90,22 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     lines_.insert(lines_.begin() + last + 1, Line{text, s, k, value});
 }
 
+QString IniFile::errorMessage() const {
+    if (error_ == 0) return QString();
+    return QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
+        .arg(path_, compartilhada::motivoLeitura(error_, kMaxBytes));
+}
+
 void IniFile::save() const {
+    auto falha = [this](const QString& motivo) {
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path_, motivo).toStdString());
+    };
+    if (error_ != 0 && error_ != ENOENT) falha(compartilhada::motivoLeitura(error_, kMaxBytes));
     QString text;
     for (const Line& l : lines_) text += l.text + QStringLiteral("\r\n");
-    QSaveFile f(path_);
     const QByteArray bytes = utf8_ ? text.toUtf8() : db::toWin1252(text);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                     .arg(path_, f.errorString())
-                                     .toStdString());
+    if (const int erro = compartilhada::grava(path_, bytes)) falha(compartilhada::motivoGravacao(erro));
 }
 
 }  // namespace sys

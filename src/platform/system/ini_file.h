@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include <cerrno>
+
 namespace sys {
 
 // An INI file read and written the way the suite's Windows programs do: section and key names
@@ -14,18 +16,30 @@ namespace sys {
 // and written in the encoding they were read in (Windows-1252 for a new file).
 class IniFile {
   public:
+    // A settings file is some lines of text: one larger than this is not one, and is not read.
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+
     IniFile() = default;
+    // Reads the file only when it is a regular file of at most kMaxBytes, never through a link
+    // and never waiting on a pipe or a device; otherwise the object is empty and error() says why.
     explicit IniFile(const QString& path);
 
     const QString& path() const { return path_; }
-    // False when the file does not exist or cannot be read (the object is then empty).
+    // False when the file does not exist or was not read (the object is then empty).
     bool loaded() const { return loaded_; }
+    // 0 when the file was read, ENOENT when it is missing; otherwise why it was not read: ELOOP (a
+    // link), EINVAL or EISDIR (not a regular file), EFBIG (larger than kMaxBytes), ENOTDIR (its
+    // folder is a link) or the read's errno.
+    int error() const { return error_; }
+    // "Não foi possível ler o arquivo ..." naming the file and why; empty when it was read.
+    QString errorMessage() const;
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     bool hasKey(const QString& section, const QString& key) const;
     void writeString(const QString& section, const QString& key, const QString& value);
-    // Writes the file through a temporary file renamed over it; raises std::runtime_error
-    // naming the file when that fails.
+    // Writes the file as a new file of its folder renamed over the name, never through a link or
+    // over anything but a regular file; a file that stands there but was not read is left as it
+    // is. Raises std::runtime_error naming the file and why when it cannot.
     void save() const;
 
   private:
@@ -39,6 +53,7 @@ class IniFile {
 
     QString path_;
     bool loaded_ = false;
+    int error_ = ENOENT;
     bool utf8_ = false;
     std::vector<Line> lines_;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -523,6 +524,55 @@ QString motivo(int erro) {
                 "outro programa ou outra estação criou um arquivo com esse nome enquanto este era gravado");
         default:
             return QString();
+    }
+}
+
+namespace {
+
+QString pastaInvalida() {
+    return QStringLiteral("a pasta do arquivo é um link simbólico (atalho) ou não é uma pasta");
+}
+
+QString doSistema(int erro) {
+    const QString proprio = motivo(erro);
+    return proprio.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : proprio;
+}
+
+}  // namespace
+
+QString motivoLeitura(int erro, qint64 limite) {
+    constexpr qint64 kMB = 1024 * 1024;
+    switch (erro) {
+        case ELOOP:
+            return QStringLiteral(
+                "no lugar do arquivo há um link simbólico (atalho), e nada é lido ou gravado através de "
+                "um link");
+        case ENOENT:
+            return QStringLiteral("o arquivo não existe");
+        case ENOTDIR:
+            return pastaInvalida();
+        case EFBIG:
+            return QStringLiteral("o arquivo tem mais de %1, mais do que um arquivo desse tipo pode ter")
+                .arg(limite >= kMB ? QStringLiteral("%1 MB").arg(limite / kMB)
+                                   : QStringLiteral("%1 bytes").arg(limite));
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sem permissão para ler o arquivo");
+        case EIO:
+            return QStringLiteral("erro de leitura no disco");
+        default:
+            return doSistema(erro);
+    }
+}
+
+QString motivoGravacao(int erro) {
+    switch (erro) {
+        case ENOTDIR:
+            return pastaInvalida();
+        case ENOENT:
+            return QStringLiteral("a pasta do arquivo não existe");
+        default:
+            return doSistema(erro);
     }
 }
 

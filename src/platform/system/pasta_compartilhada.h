@@ -129,4 +129,10 @@ QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro);
 // EEXIST); empty for the others.
 QString motivo(int erro);
 
+// Why a file was not read, in the user's words (a result of `le`, `abre` or `leAberto`; `limite`:
+// that read's limit, told for EFBIG). ENOTDIR: the file's folder is a link or not a folder.
+QString motivoLeitura(int erro, qint64 limite);
+// Why a file was not written or removed: motivo's words, the folder's, or the system's.
+QString motivoGravacao(int erro);
+
 }  // namespace compartilhada

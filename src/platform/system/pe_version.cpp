@@ -1,6 +1,6 @@
 #include "pe_version.h"
 
-#include <QFile>
+#include "platform/system/pasta_compartilhada.h"
 
 #include <cstring>
 
@@ -132,9 +132,10 @@ std::optional<FileVersion> parseFileVersion(const QByteArray& image) {
 }
 
 std::optional<FileVersion> readFileVersion(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileSize) return std::nullopt;
-    return parseFileVersion(f.readAll());
+    int erro = 0;
+    const QByteArray image = compartilhada::le(path, kMaxFileSize, erro);
+    if (erro != 0) return std::nullopt;
+    return parseFileVersion(image);
 }
 
 QByteArray buildVersionedImage(const FileVersion& v) {

@@ -12,7 +12,8 @@ namespace sys {
 using FileVersion = std::array<quint16, 4>;
 
 // Reads the fixed file version from the version resource of a PE file (32 or 64 bits).
-// nullopt for a missing, truncated or non-PE file, or one without version information.
+// nullopt for a missing, truncated or non-PE file, or one without version information; a link,
+// anything but a regular file and a file of over 256 MB are not read.
 std::optional<FileVersion> readFileVersion(const QString& path);
 std::optional<FileVersion> parseFileVersion(const QByteArray& image);
 

@@ -4,6 +4,8 @@
 #include "platform/dataset/data_packet.h"
 #include "platform/dataset/work_pulse.h"
 
+#include "intrusos.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -257,4 +259,52 @@ TEST(DataPacket, OddFieldNamesRoundTripAndDatesStayWithinYear9999) {
     d.edit();
     EXPECT_THROW(d.fieldByName("DATA").setAsDate(QDate(10000, 1, 1)), DatasetError);
     d.cancel();
+}
+
+// A packet file of a shared folder (the signatures of the data folder here) with something else
+// in its place: the load raises naming the file and why, without waiting on a pipe or taking the
+// memory of a huge file; the save never writes through a link or into a pipe or a folder, and what
+// a link points to keeps its bytes. A regular file, however large, is the program's own: the save
+// replaces it. Packets from 1 MB on are written on another thread: the same rules hold there.
+TEST(DataPacket, OnlyARegularFileIsLoadedOrWrittenOver) {
+    auto pequeno = dstest::amounts();
+    dstest::add(*pequeno, {"1", "ENT", 1, QVariant::fromValue(dec("10.00")), QDate(2025, 1, 2)});
+    auto grande = dstest::amounts();
+    for (int i = 0; i < 20000; ++i)
+        dstest::add(*grande,
+                    {QString::number(i), "ENT", i, QVariant::fromValue(dec("1.00")), QDate(2025, 1, 2)});
+    ASSERT_GE(grande->saveToBytes(PacketFormat::Xml).size(), 1 << 20);
+    for (const intrusos::Caso& c : intrusos::kCasos) {
+        for (ClientDataset* dados : {pequeno.get(), grande.get()}) {
+            SCOPED_TRACE(std::string(c.nome) + (dados == grande.get() ? " (grande)" : ""));
+            const intrusos::Plantio plantio(c, "ASSINATURA_RELATORIO.XML");
+            ASSERT_TRUE(plantio.ok());
+            const QString& arquivo = plantio.caminho();
+            EXPECT_TRUE(intrusos::terminaNoPrazo(
+                [&] {
+                    ClientDataset lido(QStringLiteral("CdsAssinatura"));
+                    EXPECT_TRUE(
+                        intrusos::recusa([&] { lido.loadFromFile(arquivo); }, arquivo, plantio.motivo()));
+                    EXPECT_FALSE(lido.active());
+                    try {
+                        dados->saveToFile(arquivo, PacketFormat::Xml);
+                        EXPECT_EQ(c.tipo, intrusos::Tipo::Esparso) << "gravado";
+                    } catch (const DatasetError& e) {
+                        // What the callers tell the user from: the system's result and the file.
+                        EXPECT_EQ(e.kind(), DatasetError::Kind::FileWrite);
+                        EXPECT_NE(e.systemError(), 0);
+                        EXPECT_TRUE(intrusos::diz(e.message(), {arquivo, plantio.motivo()}));
+                    }
+                },
+                arquivo));
+            if (c.tipo == intrusos::Tipo::Esparso) {
+                ClientDataset lido;
+                lido.loadFromFile(arquivo);
+                EXPECT_EQ(lido.recordCount(), dados->recordCount());
+            } else {
+                EXPECT_TRUE(plantio.intacto());
+            }
+            EXPECT_EQ(plantio.vizinhos(), QStringList());
+        }
+    }
 }

@@ -1,9 +1,13 @@
 #include "platform/system/ini_file.h"
 
+#include "intrusos.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -57,4 +61,45 @@ TEST(IniFile, WritesKeepingTheRestAndTheEncoding) {
               "da\r\nMES=3\r\n\r\n[OUTRA]\r\nX=1\r\n[NOVA]\r\nA=b\r\n");
     sys::IniFile again(path);
     EXPECT_EQ(again.readString("kavro", "pasta"), QStringLiteral("/dados/Saída"));
+}
+
+// KAVROPARAM.INI of the shared data folder when a colleague put something else in its place: it is
+// not read (the object says why, naming the file), not written (the save raises naming it), and
+// what stands there, and what a link points to, is left as it was; nothing waits on a pipe or
+// takes the memory of a huge file.
+TEST(IniFile, WhatIsNotASettingsFileIsNeitherReadNorWritten) {
+    for (const intrusos::Caso& c : intrusos::kCasos) {
+        SCOPED_TRACE(c.nome);
+        const intrusos::Plantio plantio(c, "KAVROPARAM.INI");
+        ASSERT_TRUE(plantio.ok());
+        const QString& path = plantio.caminho();
+        EXPECT_TRUE(intrusos::terminaNoPrazo(
+            [&] {
+                sys::IniFile ini(path);
+                EXPECT_FALSE(ini.loaded());
+                EXPECT_NE(ini.error(), 0);
+                EXPECT_TRUE(intrusos::diz(ini.errorMessage(), {path, plantio.motivo()}));
+                ini.writeString("KAVRO", "CAMINHO", "/dados/");
+                EXPECT_TRUE(intrusos::recusa([&] { ini.save(); }, path, plantio.motivo()));
+            },
+            path));
+        EXPECT_TRUE(plantio.intacto());
+        EXPECT_EQ(plantio.vizinhos(), QStringList());
+    }
+}
+
+// A link put in the file's place after it was read is replaced by nothing: the save refuses it and
+// the other user's file keeps its bytes.
+TEST(IniFile, ALinkPutInPlaceAfterReadingIsNotWrittenThrough) {
+    QTemporaryDir dados;
+    QTemporaryDir usuario;
+    const QString path = writeFile(dados, "[KAVRO]\r\nCOMBOMES=2\r\n");
+    const QString fora = usuario.filePath("meu.ini");
+    sys::IniFile ini(path);
+    ASSERT_TRUE(ini.loaded());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(intrusos::planta(intrusos::Tipo::LinkParaFora, path, fora));
+    ini.writeString("KAVRO", "COMBOMES", "3");
+    EXPECT_THROW(ini.save(), std::runtime_error);
+    EXPECT_TRUE(intrusos::intacto(intrusos::Tipo::LinkParaFora, path, fora));
 }
