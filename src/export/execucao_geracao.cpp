@@ -610,6 +610,11 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
                                  });
             },
             mostra);
+        // Packed whole: the bar ends full.
+        {
+            std::lock_guard<std::mutex> l(andamento.mutex);
+            andamento.feitos = andamento.total = 1;
+        }
         mostra();
         for (const QString& a : arquivos)
             if (tamanhos_.contains(a)) documentosCompactados_ << a;

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPointer>
 #include <QTabWidget>
 #include <QScopeGuard>
@@ -596,4 +597,54 @@ TEST_F(ExportE2E, TheLogMemoFollowsTheRunOnScreen) {
               (atual.isValid() ? atual.data().toString().trimmed() : QString()).toStdString());
     EXPECT_NE(f.MemoLog->toPlainText().toStdString(), anual.toStdString());
     foto(QStringLiteral("exportacao_memo_apos_mensal.png"));
+}
+
+// A document far larger than the court's files placed in the month's folder (sparse: no disk used):
+// the real window packs it with its events going on, shows how far the packing got, and its
+// "Fechar" stops the packing: no archive, no temporary file, no success, every file closed.
+TEST_F(ExportE2E, ALongPackingShowsHowFarItGotAndFecharStopsIt) {
+    TFrmGeraOrdax* aberta = abreExportacao();
+    ASSERT_NE(aberta, nullptr);
+    TFrmGeraOrdax& f = *aberta;
+    const QString pasta = saida_ + "BALANCETE/";
+    QDir().mkpath(pasta);
+    {
+        QFile doc(pasta + "gravacao da audiencia.mp4");
+        ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(doc.resize(40LL * 1024 * 1024 * 1024));
+    }
+    dialogs.clear();
+    QPointer<QPushButton> fechar = f.BtnFechar;
+    bool fechou = false;
+    QString legenda, barra;
+    QElapsedTimer relogio;
+    qint64 ultimoEvento = -1, maiorIntervalo = 0;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (fechou || !fechar || !f.LabRegAtu->text().startsWith("Compactando gravacao da audiencia.mp4")) return;
+        if (!relogio.isValid()) relogio.start();
+        const qint64 agora = relogio.elapsed();
+        if (ultimoEvento >= 0) maiorIntervalo = std::max(maiorIntervalo, agora - ultimoEvento);
+        ultimoEvento = agora;
+        // Closed once the packing has shown a second of its progress.
+        if (agora < 1000 || f.ProgParcial->value() == 0) return;
+        legenda = f.LabArqATU->text() + " | " + f.LabRegAtu->text();
+        barra = f.ProgParcial->text();
+        foto("exportacao_compactando.png");
+        fechou = true;
+        fechar->click();
+    });
+    vigia.start(0);
+    rodaMensal(f);
+    vigia.stop();
+    ASSERT_TRUE(fechou) << textosMostrados().join(" | ").toStdString();
+    EXPECT_LT(maiorIntervalo, 500) << "the window took no events for " << maiorIntervalo << " ms";
+    EXPECT_TRUE(legenda.startsWith("Compactando \"BALANCETE_03.ZIP\"  | Compactando gravacao da audiencia.mp4 ("))
+        << legenda.toStdString();
+    EXPECT_FALSE(barra.isEmpty());
+    EXPECT_TRUE(textosMostrados().filter("Sucesso").isEmpty()) << textosMostrados().join(" | ").toStdString();
+    EXPECT_FALSE(QFile::exists(pasta + "BALANCETE_03.ZIP"));
+    EXPECT_TRUE(QDir(pasta).entryList({".ordax-zip-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(abertosEm(saida_).isEmpty()) << abertosEm(saida_).join(' ').toStdString();
+    QFile::remove(pasta + "gravacao da audiencia.mp4");
 }
