@@ -1773,6 +1773,39 @@ TEST_F(RunTest, AFolderRenamedDuringTheRunKeepsTheFilesAndSaysWhere) {
     EXPECT_EQ(QDir(saida_ + "ANTIGA").entryList(QDir::Files | QDir::Hidden), QStringList{"BALANCETE_03.ZIP"});
 }
 
+// KAVROPARAM.INI of the shared data folder as a link to a file of the user's or as a pipe: the run
+// neither writes through it nor waits on it; it ends naming the file before any file is written.
+TEST_F(RunTest, TheSavedChoicesAreNeverWrittenThroughALinkNorWaitedOn) {
+    QTemporaryDir fora;
+    const QString parametros = dados_ + QString::fromLatin1(kArquivoParametros);
+    const QString vitima = fora.filePath("notas.txt");
+    const struct {
+        const char* caso;
+        std::function<void()> planta;
+    } casos[] = {
+        {"link", [&] { ASSERT_TRUE(QFile::link(vitima, parametros)); }},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(parametros).constData(), 0600), 0); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(parametros);
+        grava(vitima, "notas do usuário\n");
+        c.planta();
+        dialogs_.clear();
+        QElapsedTimer relogio;
+        relogio.start();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        EXPECT_LT(relogio.elapsed(), 20000);
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_TRUE(dialogs_.last().text.contains(parametros)) << dialogs_.last().text.toStdString();
+        EXPECT_TRUE(dialogs_.last().text.endsWith("Geração interrompida!")) << dialogs_.last().text.toStdString();
+        EXPECT_EQ(lido(vitima), "notas do usuário\n");
+        EXPECT_TRUE(janela_.rows.empty());
+        EXPECT_FALSE(QFile::exists(pasta() + PossePasta::kArquivo));
+    }
+    QFile::remove(parametros);
+}
+
 TEST(ParametrosKavro, RoundTripAndDefaults) {
     QTemporaryDir dir;
     const QString file = dir.filePath("KAVROPARAM.INI");
