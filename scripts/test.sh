@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test through CTest, the server-mode tests ("Servidor") against
-# a Firebird server of the project's own on loopback, stopped at the end whatever happens.
+# a Firebird server of the project's own on loopback, stopped at the end whatever happens; then
+# the same under the sanitizers (scripts/test-sanitizers.sh), against the same server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -13,15 +14,21 @@ trap '"$server" stop "$server_dir"; rm -rf "$server_dir"' EXIT
 ORDAX_TEST_SERVER=$("$server" start "$server_dir")
 export ORDAX_TEST_SERVER
 echo "Servidor Firebird de teste: $ORDAX_TEST_SERVER"
-cd "$build"
-log=$server_dir/ctest.log
 status=0
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" | tee "$log" || status=$?
 # A server is promised here: a server test ("Servidor" in its name) that skipped is a failure.
-skipped=$(sed -n '/The following tests did not run:/,$p' "$log" | grep -E 'Servidor.*\(Skipped\)' || true)
-if [ -n "$skipped" ]; then
+servidor_alcancado() {
+  local skipped
+  skipped=$(sed -n '/The following tests did not run:/,$p' "$1" | grep -E 'Servidor.*\(Skipped\)' || true)
+  [ -z "$skipped" ] && return
   echo "Testes de servidor não executados (o servidor prometido não foi alcançado):" >&2
   echo "$skipped" >&2
-  [ "$status" -ne 0 ] || status=1
-fi
+  return 1
+}
+log=$server_dir/ctest.log
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)") | tee "$log" || status=$?
+servidor_alcancado "$log" || status=1
+# Then the same tests built and run under AddressSanitizer and UndefinedBehaviorSanitizer.
+log=$server_dir/ctest-sanitizers.log
+scripts/test-sanitizers.sh | tee "$log" || status=1
+servidor_alcancado "$log" || status=1
 exit "$status"

@@ -2,6 +2,8 @@
 
 #include "controls/check_digits.h"
 
+#include "common/saida_campo.h"
+
 #include <QApplication>
 #include <QEvent>
 
@@ -36,7 +38,9 @@ void EvCheckDocument::setAssociate(QLineEdit* edit) {
 }
 
 bool EvCheckDocument::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != associate_ || event->type() != QEvent::FocusOut) return false;
+    // The event first: comparing with the QPointer casts the watched object to a QLineEdit, which a
+    // dying edit no longer is.
+    if (!SaidaDoUsuario(watched, event, QLineEdit::staticMetaObject) || watched != associate_) return false;
     QLineEdit* edit = associate_;
     if (validator_(edit->text())) return false;  // the edit's own exit handling runs
 

@@ -14,10 +14,11 @@ namespace controls {
 // (check_digits.h); this class adds the stored number with its Valid flag and the optional
 // associated edit that keeps the focus while its text is invalid.
 //
-// Associating an edit takes over its exit: on focus-out the text is checked; when valid the exit
-// goes on as usual (the edit's own focus-out handling and editingFinished run); when invalid
-// OnError runs (or the system beep sounds), the whole text is selected, the focus goes back to the
-// edit and the edit's own exit handling does not run.
+// Associating an edit takes over its exit: on focus-out the text is checked (not when the edit or
+// its window is going: that is no exit); when valid the exit goes on as usual (the edit's own
+// focus-out handling and editingFinished run); when invalid OnError runs (or the system beep
+// sounds), the whole text is selected, the focus goes back to the edit and the edit's own exit
+// handling does not run.
 class EvCheckDocument : public QObject {
     Q_OBJECT
   public:

@@ -365,10 +365,6 @@ TEvDBDateEdit::TEvDBDateEdit(QWidget* parent) : TEvCustomDateEdit(parent, true) 
     updateButton();
 }
 
-TEvDBDateEdit::~TEvDBDateEdit() {
-    if (dataset_) dataset_->removeObserver(this);
-}
-
 void TEvDBDateEdit::setDataSource(ds::ClientDataset* dataset) {
     if (dataset == dataset_) return;
     if (dataset_) dataset_->removeObserver(this);
@@ -606,6 +602,12 @@ void TEvDBDateEdit::cursorMoved(int) {
 void TEvDBDateEdit::stateChanged(ds::DatasetState) {
     editingChange();
     dataChange();
+}
+
+void TEvDBDateEdit::datasetDestroyed(ds::ClientDataset&) {
+    // Its window may be going too: the text stays, so no signal of the edit runs.
+    dataset_ = nullptr;
+    editingChange();
 }
 
 TFrmCustomDateEdCal::TFrmCustomDateEdCal(const QString& name)

@@ -158,12 +158,11 @@ class TEvDateEdit : public TEvCustomDateEdit {
 // and follows it. Typing (or a calendar pick) puts the dataset in edit state, unless the edit,
 // the field or the dataset cannot be modified; the typed date is written to the field when the
 // edit is left (NULL for an empty date), or by UpdateRecord, which a form calls before posting.
-// The dataset must outlive the edit or be unbound first (setDataSource(nullptr)).
+// A dataset destroyed first leaves the edit unbound and read-only, its text as it was.
 class TEvDBDateEdit : public TEvCustomDateEdit, private ds::DatasetObserver {
     Q_OBJECT
   public:
     explicit TEvDBDateEdit(QWidget* parent = nullptr);
-    ~TEvDBDateEdit() override;
 
     ds::ClientDataset* DataSource() const { return dataset_; }
     void setDataSource(ds::ClientDataset* dataset);
@@ -226,6 +225,7 @@ class TEvDBDateEdit : public TEvCustomDateEdit, private ds::DatasetObserver {
     void rowChanged(int recNo) override;
     void cursorMoved(int recNo) override;
     void stateChanged(ds::DatasetState state) override;
+    void datasetDestroyed(ds::ClientDataset&) override;
 
     ds::ClientDataset* dataset_ = nullptr;
     QString dataField_;

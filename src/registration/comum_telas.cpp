@@ -67,14 +67,10 @@ ComboValores::ComboValores(ds::ClientDataset& dados, QComboBox* combo, const QSt
     atualiza();
 }
 
-ComboValores::~ComboValores() {
-    ds_->removeObserver(this);
-}
-
 void ComboValores::atualiza() {
     if (!combo_) return;
     int indice = -1;
-    if (ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse)) {
+    if (ds_ && ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse)) {
         if (ds::Field* f = ds_->findField(campo_); f && !f->isNull()) {
             const QString valor = f->asString();
             for (int i = 0; i < int(itens_.size()); ++i)
@@ -87,7 +83,7 @@ void ComboValores::atualiza() {
 }
 
 void ComboValores::escolhido(int indice) {
-    if (mostrando_ || indice < 0 || !ds_->active()) return;
+    if (mostrando_ || indice < 0 || !ds_ || !ds_->active()) return;
     if (ds_->state() == ds::DatasetState::Browse) {
         if (ds_->isEmpty()) return;
         ds_->edit();

@@ -48,7 +48,6 @@ class ComboValores : public QObject, private ds::DatasetObserver {
   public:
     using Itens = std::vector<std::pair<QString, QString>>;  // (text, stored value)
     ComboValores(ds::ClientDataset& dados, QComboBox* combo, const QString& campo, Itens itens);
-    ~ComboValores() override;
     void atualiza();
 
   private:
@@ -56,9 +55,10 @@ class ComboValores : public QObject, private ds::DatasetObserver {
     void rowChanged(int) override { atualiza(); }
     void cursorMoved(int) override { atualiza(); }
     void stateChanged(ds::DatasetState) override { atualiza(); }
+    void datasetDestroyed(ds::ClientDataset&) override { ds_ = nullptr; }
     void escolhido(int indice);
 
-    ds::ClientDataset* ds_;
+    ds::ClientDataset* ds_;  // null once the dataset is destroyed
     QPointer<QComboBox> combo_;
     QString campo_;
     Itens itens_;

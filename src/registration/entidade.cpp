@@ -2,6 +2,7 @@
 
 #include "common/frm_loc_empresa.h"
 #include "common/routines.h"
+#include "common/saida_campo.h"
 #include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
@@ -44,15 +45,16 @@ LigacaoEntidade::LigacaoEntidade(TDM& dm, QLineEdit* edit, QToolButton* botao, Q
 }
 
 bool LigacaoEntidade::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edit_) {
-        if (event->type() == QEvent::FocusOut) {
-            saidaEdit();
-        } else if (event->type() == QEvent::KeyPress && edit_->property("somenteDigitos").toBool()) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            const QString t = k->text();
-            const bool digito = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
-            if (!t.isEmpty() && !digito && k->key() != Qt::Key_Backspace && t[0].isPrint()) return true;
-        }
+    // The event first: comparing with the QPointer casts the watched object to a QLineEdit, which a
+    // dying edit no longer is.
+    if (SaidaDoUsuario(watched, event, QLineEdit::staticMetaObject)) {
+        if (watched == edit_) saidaEdit();
+    } else if (event->type() == QEvent::KeyPress && watched == edit_ &&
+               edit_->property("somenteDigitos").toBool()) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const QString t = k->text();
+        const bool digito = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
+        if (!t.isEmpty() && !digito && k->key() != Qt::Key_Backspace && t[0].isPrint()) return true;
     }
     return QObject::eventFilter(watched, event);
 }

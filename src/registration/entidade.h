@@ -33,7 +33,7 @@ SeletorEntidade& EscolheEntidade();
 
 // Wires an entity edit, its picker button and (optionally) its name label:
 //   - leaving the edit: nothing when blank; an entity that exists shows its name in the label;
-//     an unknown one clicks the button;
+//     an unknown one clicks the button; nothing when the edit or its window is going;
 //   - the button opens the picker; on OK the chosen number replaces the edit's text and the name
 //     goes to the label; then the edit gets the focus when it is enabled;
 //   - with `somenteDigitos` the edit accepts only the digits 0 to 9 (and erasing).

@@ -405,7 +405,7 @@ GrupoRadioCampo::GrupoRadioCampo(ds::ClientDataset& dados, QGroupBox* grupo, con
         r->setProperty("valor", valor);
         l->addWidget(r);
         connect(r, &QRadioButton::toggled, this, [this, r](bool marcado) {
-            if (!marcado || mostrando_ || !ds_->active() || !editando(*ds_)) return;
+            if (!marcado || mostrando_ || !ds_ || !ds_->active() || !editando(*ds_)) return;
             ds_->fieldByName(campo_).setAsString(r->property("valor").toString());
         });
     }
@@ -413,13 +413,9 @@ GrupoRadioCampo::GrupoRadioCampo(ds::ClientDataset& dados, QGroupBox* grupo, con
     atualiza();
 }
 
-GrupoRadioCampo::~GrupoRadioCampo() {
-    ds_->removeObserver(this);
-}
-
 void GrupoRadioCampo::atualiza() {
     QString valor;
-    if (ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse))
+    if (ds_ && ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse))
         if (ds::Field* f = ds_->findField(campo_)) valor = f->isNull() ? QString() : f->asString();
     mostrando_ = true;
     for (QRadioButton* r : grupo_->findChildren<QRadioButton*>()) {

@@ -126,7 +126,6 @@ class GrupoRadioCampo : public QObject, private ds::DatasetObserver {
   public:
     GrupoRadioCampo(ds::ClientDataset& dados, QGroupBox* grupo, const QString& campo,
                     const std::vector<std::pair<QString, QString>>& itens);  // (caption, value)
-    ~GrupoRadioCampo() override;
     void atualiza();
     QString valorMarcado() const;
 
@@ -135,7 +134,8 @@ class GrupoRadioCampo : public QObject, private ds::DatasetObserver {
     void rowChanged(int) override { atualiza(); }
     void cursorMoved(int) override { atualiza(); }
     void stateChanged(ds::DatasetState) override { atualiza(); }
-    ds::ClientDataset* ds_;
+    void datasetDestroyed(ds::ClientDataset&) override { ds_ = nullptr; }
+    ds::ClientDataset* ds_;  // null once the dataset is destroyed
     QGroupBox* grupo_;
     QString campo_;
     bool mostrando_ = false;

@@ -22,7 +22,7 @@ VinculoCampos::VinculoCampos(ds::ClientDataset& Dados, QObject* parent) : QObjec
 }
 
 VinculoCampos::~VinculoCampos() {
-    ds_->removeObserver(this);
+    if (!ds_) return;  // gone first: it has let the date edits go itself
     // The date edits observe the dataset themselves: they need it no longer than this binding.
     for (const Ligacao& l : ligacoes_)
         if (auto* e = qobject_cast<controls::TEvDBDateEdit*>(l.widget.data());
@@ -92,7 +92,7 @@ QString VinculoCampos::textoDe(const Ligacao& l) const {
 void VinculoCampos::mostra(const Ligacao& l) {
     if (!l.widget || l.tipo == Tipo::EditData) return;  // a date edit follows the dataset itself
     QString texto;
-    if (ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse)) {
+    if (ds_ && ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse)) {
         if (ds::Field* f = ds_->findField(l.campo)) texto = f->isNull() ? QString() : f->displayText();
     }
     mostrando_ = true;
@@ -132,7 +132,7 @@ void VinculoCampos::escreve(const Ligacao& l, bool estrito) {
 }
 
 void VinculoCampos::alterado(QWidget* w) {
-    if (mostrando_ || !ds_->active()) return;
+    if (mostrando_ || !ds_ || !ds_->active()) return;
     // Only what the user changes in an enabled widget puts the row in edit state.
     if (!editando(*ds_) && (!w->isEnabled() || ds_->isEmpty())) return;
     // The widget keeps the text being typed: no refresh from the field meanwhile.
@@ -159,7 +159,7 @@ void VinculoCampos::gravaData(const Ligacao& l) {
 }
 
 void VinculoCampos::gravaPendentes() {
-    if (!editando(*ds_)) return;
+    if (!ds_ || !editando(*ds_)) return;
     for (const Ligacao& l : ligacoes_) {
         if (l.tipo == Tipo::EditData)
             gravaData(l);

@@ -44,7 +44,7 @@ class VinculoCampos : public QObject, private ds::DatasetObserver {
     explicit VinculoCampos(ds::ClientDataset& Dados, QObject* parent = nullptr);
     ~VinculoCampos() override;
 
-    ds::ClientDataset& dados() const { return *ds_; }
+    ds::ClientDataset& dados() const { return *ds_; }  // only while the dataset lives
 
     // A TEvDBDateEdit passed as a QLineEdit to liga or ligaData is bound as a date edit.
     void liga(QLineEdit* edit, const QString& campo);
@@ -84,8 +84,9 @@ class VinculoCampos : public QObject, private ds::DatasetObserver {
     void rowChanged(int) override { atualiza(); }
     void cursorMoved(int) override { atualiza(); }
     void stateChanged(ds::DatasetState) override { atualiza(); }
+    void datasetDestroyed(ds::ClientDataset&) override { ds_ = nullptr; }
 
-    ds::ClientDataset* ds_;
+    ds::ClientDataset* ds_;  // null once the dataset is destroyed
     std::vector<Ligacao> ligacoes_;
     bool mostrando_ = false;
     bool escrevendo_ = false;

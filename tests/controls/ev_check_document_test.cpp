@@ -67,6 +67,19 @@ TEST_F(AssociateTest, TextWithoutDigitsLeavesFreely) {
     EXPECT_EQ(errors, 0);
 }
 
+// The window closing takes the focus from the edit: that is no exit, an invalid number is not
+// checked and the focus is not taken back.
+TEST_F(AssociateTest, TheWindowClosingChecksNothing) {
+    cpf.setAssociate(edit);
+    int errors = 0;
+    cpf.OnError = [&](QObject*) { ++errors; };
+    edit->setText(QStringLiteral("123.456.789-00"));
+    window.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(errors, 0);
+    EXPECT_TRUE(edit->selectedText().isEmpty());
+}
+
 TEST_F(AssociateTest, ReleasingOrDestroyingTheEditGivesItsExitBack) {
     int errors = 0;
     cpf.OnError = [&](QObject*) { ++errors; };

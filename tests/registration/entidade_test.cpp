@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -15,13 +16,17 @@ class EntityTest : public RegistrationTest {
   protected:
     void SetUp() override {
         RegistrationTest::SetUp();
-        form_ = std::make_unique<TFrmTesteAltOrgao>(*dm_);
-        form_->show();
-        QApplication::setActiveWindow(form_.get());
         EscolheEntidade() = [this](QWidget*) {
             ++abriuSeletor_;
             return escolha_;
         };
+        abre();
+    }
+    // The form shown and active, on a new row.
+    void abre() {
+        form_ = std::make_unique<TFrmTesteAltOrgao>(*dm_);
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
         form_->BtnIncluir->click();
     }
     void TearDown() override {
@@ -70,6 +75,36 @@ TEST_F(EntityTest, LeavingTheEditByFocusRunsTheLookup) {
     form_->DbOrgao->setFocus();
     EXPECT_EQ(form_->LABELEMPRESA->text(), "CAMARA MUNICIPAL");
     EXPECT_EQ(abriuSeletor_, 0);
+}
+
+// Leaving the edit because its window goes is not the user leaving it: the entity typed in, known
+// or not, is not looked up, no picker opens and the form hears nothing.
+TEST_F(EntityTest, AFormHiddenOrDestroyedWithAnEntityTypedLooksNothingUp) {
+    struct Caso {
+        const char* texto;
+        bool destroi;  // else hidden, as done() and close() hide it
+    };
+    for (const Caso& c : {Caso{"9", true}, Caso{"2", true}, Caso{"9", false}, Caso{"2", false}}) {
+        SCOPED_TRACE(std::string(c.texto) + (c.destroi ? " destroyed" : " hidden"));
+        if (!form_) abre();
+        form_->DbEmpresa->setFocus();
+        QTest::keyClicks(form_->DbEmpresa, c.texto);
+        ASSERT_TRUE(form_->DbEmpresa->hasFocus());
+        int encontradas = 0;
+        QObject::connect(form_->Entidade, &LigacaoEntidade::entidadeEncontrada, [&] { ++encontradas; });
+        dm_->CdsAux2.close();
+        dm_->CdsAux2.setCommandText({});
+        abriuSeletor_ = 0;
+        if (c.destroi)
+            form_.reset();
+        else
+            form_->hide();
+        EXPECT_EQ(abriuSeletor_, 0);
+        EXPECT_EQ(encontradas, 0);
+        EXPECT_TRUE(dm_->CdsAux2.commandText().isEmpty());
+        form_.reset();
+    }
+    EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(EntityTest, TheButtonOpensTheRealPicker) {

@@ -16,6 +16,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <utility>
 
 namespace ds {
 
@@ -43,7 +44,19 @@ struct OverrideGuard {
 
 ClientDataset::ClientDataset(const QString& name) : name_(name) {}
 
-ClientDataset::~ClientDataset() = default;
+ClientDataset::~ClientDataset() {
+    // One at a time: an observer told may take another with it.
+    while (!observers_.empty()) {
+        DatasetObserver* o = observers_.front();
+        observers_.erase(observers_.begin());
+        std::erase(o->observed_, this);
+        o->datasetDestroyed(*this);
+    }
+}
+
+DatasetObserver::~DatasetObserver() {
+    for (ClientDataset* d : std::exchange(observed_, {})) d->removeObserver(this);
+}
 
 // ---------------------------------------------------------------------------------------------
 // structure
@@ -1337,11 +1350,14 @@ void ClientDataset::loadFromBytes(const QByteArray& bytes, const QString& source
 // observers
 
 void ClientDataset::addObserver(DatasetObserver* o) {
-    if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) observers_.push_back(o);
+    if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) return;
+    observers_.push_back(o);
+    o->observed_.push_back(this);
 }
 
 void ClientDataset::removeObserver(DatasetObserver* o) {
     observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+    std::erase(o->observed_, this);
 }
 
 void ClientDataset::disableControls() {

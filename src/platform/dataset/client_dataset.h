@@ -53,13 +53,27 @@ struct LocateOptions {
     bool partialKey = false;  // a text key matches the start of the field
 };
 
+class ClientDataset;
+
+// An observer and its dataset may be destroyed in either order: a destroyed observer leaves the
+// datasets it observes, and a destroyed dataset lets its observers go and tells them.
 class DatasetObserver {
   public:
-    virtual ~DatasetObserver() = default;
+    DatasetObserver() = default;
+    // What it observes is not copied: a copy observes nothing, an assigned one keeps its own.
+    DatasetObserver(const DatasetObserver&) {}
+    DatasetObserver& operator=(const DatasetObserver&) { return *this; }
+    virtual ~DatasetObserver();
     virtual void datasetReset() = 0;          // opened, closed, reordered, refiltered, loaded
     virtual void rowChanged(int recNo) = 0;   // a posted edit kept the row at recNo
     virtual void cursorMoved(int recNo) = 0;  // 0 when there is no current row
     virtual void stateChanged(DatasetState) {}
+    // The dataset is being destroyed and no longer has this observer: forget it.
+    virtual void datasetDestroyed(ClientDataset&) {}
+
+  private:
+    friend class ClientDataset;
+    std::vector<ClientDataset*> observed_;
 };
 
 // Turns the allocator's fast bins off for the whole process (glibc), so that a block is merged with
@@ -216,7 +230,7 @@ class ClientDataset {
     QByteArray saveToBytes(PacketFormat format);
     void loadFromBytes(const QByteArray& bytes, const QString& sourceName = {});
 
-    // ---- observers (grids)
+    // ---- observers (grids); either side may be destroyed first
     void addObserver(DatasetObserver* o);
     void removeObserver(DatasetObserver* o);
     // While disabled (calls nest), observers hear nothing of cursor moves, row changes, resets

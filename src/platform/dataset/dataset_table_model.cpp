@@ -8,10 +8,6 @@ DatasetTableModel::DatasetTableModel(ClientDataset& dataset, QObject* parent)
     mapColumns();
 }
 
-DatasetTableModel::~DatasetTableModel() {
-    ds_->removeObserver(this);
-}
-
 void DatasetTableModel::setColumns(std::vector<Column> columns) {
     beginResetModel();
     columns_ = std::move(columns);
@@ -21,6 +17,7 @@ void DatasetTableModel::setColumns(std::vector<Column> columns) {
 
 void DatasetTableModel::mapColumns() {
     fieldOfColumn_.clear();
+    if (!ds_) return;
     if (columns_.empty()) {
         for (int i = 0; i < ds_->fieldCount(); ++i)
             if (ds_->fieldDefs()[i].type != FieldType::DataSet) fieldOfColumn_.push_back(i);
@@ -30,28 +27,28 @@ void DatasetTableModel::mapColumns() {
 }
 
 int DatasetTableModel::fieldIndexOfColumn(int column) const {
-    if (columns_.empty() && int(fieldOfColumn_.size()) != ds_->fieldCount())
+    if (columns_.empty() && ds_ && int(fieldOfColumn_.size()) != ds_->fieldCount())
         const_cast<DatasetTableModel*>(this)->mapColumns();
     return column >= 0 && column < int(fieldOfColumn_.size()) ? fieldOfColumn_[column] : -1;
 }
 
 int DatasetTableModel::currentRow() const {
-    return ds_->active() ? ds_->recNo() - 1 : -1;
+    return active() ? ds_->recNo() - 1 : -1;
 }
 
 void DatasetTableModel::setCurrentRow(int row) {
-    if (!ds_->active() || row < 0 || row >= rowCount()) return;
+    if (!active() || row < 0 || row >= rowCount()) return;
     if (row == currentRow()) return;
     ds_->setRecNo(row + 1);
 }
 
 int DatasetTableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !ds_->active()) return 0;
+    if (parent.isValid() || !active()) return 0;
     return ds_->recordCount();
 }
 
 int DatasetTableModel::columnCount(const QModelIndex& parent) const {
-    if (parent.isValid()) return 0;
+    if (parent.isValid() || !ds_) return 0;
     if (columns_.empty()) {
         int n = 0;
         for (const auto& d : ds_->fieldDefs())
@@ -62,7 +59,7 @@ int DatasetTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !ds_->active()) return {};
+    if (!index.isValid() || !active()) return {};
     const int f = fieldIndexOfColumn(index.column());
     if (f < 0) return {};
     const int recNo = index.row() + 1;
@@ -101,7 +98,7 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
 }
 
 bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !ds_->active()) return false;
+    if (!index.isValid() || role != Qt::EditRole || !active()) return false;
     const int f = fieldIndexOfColumn(index.column());
     if (f < 0) return false;
     try {
@@ -143,6 +140,16 @@ void DatasetTableModel::rowChanged(int recNo) {
 
 void DatasetTableModel::cursorMoved(int recNo) {
     emit currentRowChanged(recNo - 1);
+}
+
+void DatasetTableModel::datasetDestroyed(ClientDataset&) {
+    // Without signals: a dataset goes with the window that owns it, whose code they would run while
+    // it is being destroyed. The reset still lets go of the persistent indexes (the selections).
+    const QSignalBlocker blocker(this);
+    beginResetModel();
+    ds_ = nullptr;
+    fieldOfColumn_.clear();
+    endResetModel();
 }
 
 }  // namespace ds

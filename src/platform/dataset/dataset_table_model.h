@@ -12,7 +12,8 @@ namespace ds {
 
 // Grid model over a ClientDataset: one column per listed field, rows in the dataset's
 // filtered and ordered view. Edits go through edit/set/post; the model's current row follows
-// the dataset cursor and moving it moves the cursor.
+// the dataset cursor and moving it moves the cursor. A model that outlives its dataset has no
+// rows and no columns from then on; it says so to nobody (see datasetDestroyed).
 class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
     Q_OBJECT
   public:
@@ -23,8 +24,8 @@ class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
     };
 
     explicit DatasetTableModel(ClientDataset& dataset, QObject* parent = nullptr);
-    ~DatasetTableModel() override;
 
+    // Only while the dataset lives.
     ClientDataset& dataset() const { return *ds_; }
     // No columns set: every field but nested ones, in field order.
     void setColumns(std::vector<Column> columns);
@@ -48,6 +49,7 @@ class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
     void datasetReset() override;
     void rowChanged(int recNo) override;
     void cursorMoved(int recNo) override;
+    void datasetDestroyed(ClientDataset&) override;
 
   signals:
     void currentRowChanged(int row);
@@ -55,7 +57,8 @@ class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
     void editFailed(const QString& message);
 
   private:
-    ClientDataset* ds_;
+    bool active() const { return ds_ && ds_->active(); }
+    ClientDataset* ds_;  // null once the dataset is destroyed
     std::vector<Column> columns_;
     std::vector<int> fieldOfColumn_;
     bool resetting_ = false;

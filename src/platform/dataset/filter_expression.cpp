@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ds {
@@ -121,6 +122,7 @@ struct FilterExpression::Node {
     bool negate = false;       // Like / In / IsNull
     bool prefixMatch = false;  // Cmp '=' with a literal ending in '*'
     std::vector<std::unique_ptr<Node>> kids;
+    int height = 1;                       // levels of the subtree
     QRegularExpression likeRe, likeReCi;  // Like with a literal pattern
     bool likeCompiled = false;
 };
@@ -136,6 +138,10 @@ class Parser {
         : s_(text), defs_(defs), ds_(ds) {
         tokenize();
     }
+
+    // Levels of nesting and of the tree: the parse, the evaluation and the release of the tree
+    // recurse once a level, so a deeper expression is refused before it can use up the stack.
+    static constexpr int kMaxDepth = 256;
 
     NodePtr parseAll() {
         if (toks_.size() == 1) bad(QStringLiteral("empty"));
@@ -258,12 +264,32 @@ class Parser {
         return n;
     }
 
+    void checkDepth(int levels) {
+        if (levels > kMaxDepth) bad(QStringLiteral("nested too deeply"));
+    }
+
+    void adopt(Node& n, NodePtr kid) {
+        n.height = std::max(n.height, kid->height + 1);
+        checkDepth(n.height);
+        n.kids.push_back(std::move(kid));
+    }
+
+    // One level of the descent: parentheses, a function's argument, NOT or a sign.
+    class Level {
+      public:
+        explicit Level(Parser& p) : p_(p) { p_.checkDepth(++p_.depth_); }
+        ~Level() { --p_.depth_; }
+
+      private:
+        Parser& p_;
+    };
+
     NodePtr parseOr() {
         NodePtr l = parseAnd();
         while (acceptKeyword("OR")) {
             NodePtr n = make(Node::Or);
-            n->kids.push_back(std::move(l));
-            n->kids.push_back(parseAnd());
+            adopt(*n, std::move(l));
+            adopt(*n, parseAnd());
             l = std::move(n);
         }
         return l;
@@ -273,8 +299,8 @@ class Parser {
         NodePtr l = parseNot();
         while (acceptKeyword("AND")) {
             NodePtr n = make(Node::And);
-            n->kids.push_back(std::move(l));
-            n->kids.push_back(parseNot());
+            adopt(*n, std::move(l));
+            adopt(*n, parseNot());
             l = std::move(n);
         }
         return l;
@@ -282,8 +308,9 @@ class Parser {
 
     NodePtr parseNot() {
         if (acceptKeyword("NOT")) {
+            const Level level(*this);
             NodePtr n = make(Node::Not);
-            n->kids.push_back(parseNot());
+            adopt(*n, parseNot());
             return n;
         }
         return parsePredicate();
@@ -302,17 +329,17 @@ class Parser {
         if (acceptKeyword("LIKE")) {
             NodePtr n = make(Node::Like);
             n->negate = negate;
-            n->kids.push_back(std::move(l));
-            n->kids.push_back(parseAdd());
+            adopt(*n, std::move(l));
+            adopt(*n, parseAdd());
             return n;
         }
         if (acceptKeyword("IN")) {
             NodePtr n = make(Node::In);
             n->negate = negate;
-            n->kids.push_back(std::move(l));
+            adopt(*n, std::move(l));
             expect(Tok::LParen, "'('");
             do {
-                n->kids.push_back(parseAdd());
+                adopt(*n, parseAdd());
             } while (peek().type == Tok::Comma && (++p_, true));
             expect(Tok::RParen, "')'");
             preconvert(*n);
@@ -322,7 +349,7 @@ class Parser {
             NodePtr n = make(Node::IsNull);
             n->negate = acceptKeyword("NOT");
             if (!acceptKeyword("NULL")) bad(QStringLiteral("expected NULL"));
-            n->kids.push_back(std::move(l));
+            adopt(*n, std::move(l));
             return n;
         }
         if (peek().type == Tok::Op) {
@@ -339,7 +366,7 @@ class Parser {
                         bad(QStringLiteral("NULL only compares with = or <>"));
                     NodePtr n = make(Node::IsNull);
                     n->negate = op != QLatin1String("=");
-                    n->kids.push_back(lNull ? std::move(r) : std::move(l));
+                    adopt(*n, lNull ? std::move(r) : std::move(l));
                     return n;
                 }
                 NodePtr n = make(Node::Cmp);
@@ -350,8 +377,8 @@ class Parser {
                     n->prefixMatch = true;
                     r->value = r->value.toString().chopped(1);
                 }
-                n->kids.push_back(std::move(l));
-                n->kids.push_back(std::move(r));
+                adopt(*n, std::move(l));
+                adopt(*n, std::move(r));
                 if (!n->prefixMatch) preconvert(*n);
                 return n;
             }
@@ -407,8 +434,8 @@ class Parser {
                (peek().text == QLatin1String("+") || peek().text == QLatin1String("-"))) {
             NodePtr n = make(Node::Arith);
             n->op = take().text;
-            n->kids.push_back(std::move(l));
-            n->kids.push_back(parseMul());
+            adopt(*n, std::move(l));
+            adopt(*n, parseMul());
             l = std::move(n);
         }
         return l;
@@ -420,8 +447,8 @@ class Parser {
                (peek().text == QLatin1String("*") || peek().text == QLatin1String("/"))) {
             NodePtr n = make(Node::Arith);
             n->op = take().text;
-            n->kids.push_back(std::move(l));
-            n->kids.push_back(parseUnary());
+            adopt(*n, std::move(l));
+            adopt(*n, parseUnary());
             l = std::move(n);
         }
         return l;
@@ -429,6 +456,7 @@ class Parser {
 
     NodePtr parseUnary() {
         if (peek().type == Tok::Op && peek().text == QLatin1String("-")) {
+            const Level level(*this);
             ++p_;
             NodePtr inner = parseUnary();
             if (inner->kind == Node::Literal) {
@@ -441,8 +469,8 @@ class Parser {
             n->op = QStringLiteral("-");
             NodePtr zero = make(Node::Literal);
             zero->value = QVariant::fromValue(db::Decimal::fromInt(0));
-            n->kids.push_back(std::move(zero));
-            n->kids.push_back(std::move(inner));
+            adopt(*n, std::move(zero));
+            adopt(*n, std::move(inner));
             return n;
         }
         return parsePrimary();
@@ -465,6 +493,7 @@ class Parser {
                 return n;
             }
             case Tok::LParen: {
+                const Level level(*this);
                 NodePtr n = parseOr();
                 expect(Tok::RParen, "')'");
                 return n;
@@ -483,9 +512,10 @@ class Parser {
                         f != QLatin1String("TRIMLEFT"))
                         bad(QStringLiteral("unknown function ") + t.text);
                     ++p_;
+                    const Level level(*this);
                     NodePtr n = make(Node::Func);
                     n->op = f;
-                    n->kids.push_back(parseOr());
+                    adopt(*n, parseOr());
                     expect(Tok::RParen, "')'");
                     return n;
                 }
@@ -524,6 +554,7 @@ class Parser {
     QString ds_;
     std::vector<Token> toks_;
     size_t p_ = 0;
+    int depth_ = 0;
 };
 
 QRegularExpression likeRegex(const QString& pattern, bool ci) {

@@ -7,8 +7,10 @@
 namespace ds {
 
 namespace {
+// Each thread's own: a read thread's beat never looks at the window thread's pulses, which that
+// thread makes and destroys meanwhile.
 WorkPulse*& current() {
-    static WorkPulse* pulse = nullptr;
+    thread_local WorkPulse* pulse = nullptr;
     return pulse;
 }
 }  // namespace
@@ -26,8 +28,7 @@ WorkPulse::~WorkPulse() {
 void WorkPulse::beat() {
     WorkPulse* p = current();
     // The action may read the database itself: no beat inside it.
-    if (!p || p->thread_ != std::this_thread::get_id() || p->running_ || p->clock_.elapsed() < p->intervalMs_)
-        return;
+    if (!p || p->running_ || p->clock_.elapsed() < p->intervalMs_) return;
     p->running_ = true;
     const auto done = qScopeGuard([p] {
         p->running_ = false;

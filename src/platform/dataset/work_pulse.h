@@ -4,13 +4,13 @@
 // when the interval has passed since the last run, so a window can process events during a long
 // read or build. Fetches of SqlProvider beat before the query and between rows, the report
 // generator between records and the PDF and print output between pages, data packets written or
-// read between rows; long loops beat between their records. Without a live WorkPulse beat() does nothing, and so on any thread but the one
-// that made the pulse (a read run on another thread). Pulses nest: the innermost runs.
+// read between rows; long loops beat between their records. Without a live WorkPulse beat() does
+// nothing, and so on any thread but the one that made the pulse (a read run on another thread): a
+// thread sees only its own pulses, and destroys them itself. Pulses nest: the innermost runs.
 
 #include <QElapsedTimer>
 
 #include <functional>
-#include <thread>
 
 namespace ds {
 
@@ -29,7 +29,6 @@ class WorkPulse {
     int intervalMs_;
     QElapsedTimer clock_;
     WorkPulse* previous_;
-    std::thread::id thread_ = std::this_thread::get_id();
     bool running_ = false;
 };
 

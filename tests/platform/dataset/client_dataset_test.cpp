@@ -2,6 +2,9 @@
 
 #include "platform/dataset/client_dataset.h"
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace ds;
@@ -291,6 +294,37 @@ TEST(ClientDataset, EditOnAnEmptyDatasetInsertsAndEmptyDataSetClears) {
     d->close();
     EXPECT_FALSE(d->active());
     EXPECT_THROW(d->open(), DatasetError);  // neither provider nor file
+}
+
+// An observer and the datasets it observes may go in any order: a dataset tells its observers as
+// it goes (a nested one goes with its master's rows), an observer leaves those it still observes.
+TEST(ClientDataset, ObserversAndTheirDatasetsGoInEitherOrder) {
+    struct Avisos : DatasetObserver {
+        int resets = 0;
+        std::vector<const ClientDataset*> idos;
+        void datasetReset() override { ++resets; }
+        void rowChanged(int) override {}
+        void cursorMoved(int) override {}
+        void datasetDestroyed(ClientDataset& d) override { idos.push_back(&d); }
+    };
+    auto mestre = dstest::everyType();
+    mestre->createDataSet();
+    mestre->append();
+    ClientDataset* itens = mestre->fieldByName("ITENS").nestedDataset();
+    ASSERT_NE(itens, nullptr);
+    auto outro = dstest::amounts();
+    auto avisos = std::make_unique<Avisos>();
+    itens->addObserver(avisos.get());
+    outro->addObserver(avisos.get());
+
+    mestre->cancel();  // the new row goes, and its items with it
+    EXPECT_EQ(avisos->idos, std::vector<const ClientDataset*>{itens});
+    outro->close();
+    EXPECT_EQ(avisos->resets, 1);
+
+    avisos.reset();  // without removing itself
+    outro->createDataSet();
+    outro.reset();
 }
 
 TEST(ClientDataset, NestedRowsBelongToTheirMasterRow) {

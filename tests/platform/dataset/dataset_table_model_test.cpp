@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace ds;
@@ -88,4 +90,47 @@ TEST(DatasetTableModel, DisabledControlsHideAWalkUntilTheLastEnable) {
     EXPECT_EQ(moved.count(), 2);
     EXPECT_EQ(moved.last().at(0).toInt(), 0);
     EXPECT_EQ(reset.count(), 1);
+}
+
+// A screen's dataset is a member, its grid's model a child destroyed after it: the model left
+// without its dataset is empty and refuses what it can no longer do. It runs no connected code (the
+// window's own, while the window is being destroyed), but drops the indexes kept into its rows.
+TEST(DatasetTableModel, AModelOutlivingItsDatasetIsEmptied) {
+    auto d = dstest::amounts(QStringLiteral("CdsFR"));
+    dstest::add(*d, {"001", "ENT", 1});
+    dstest::add(*d, {"002", "SAI", 2});
+    auto m = std::make_unique<DatasetTableModel>(*d);
+    m->setColumns({{"CONTA", "Conta", {}}, {"NIVEL", {}, {}}});
+    QSignalSpy reset(m.get(), &QAbstractItemModel::modelReset);
+    const QModelIndex antigo = m->index(1, 1);
+    const QPersistentModelIndex guardado(antigo);
+
+    d.reset();
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_FALSE(guardado.isValid());
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_EQ(m->columnCount(), 0);
+    EXPECT_EQ(m->currentRow(), -1);
+    EXPECT_EQ(m->fieldIndexOfColumn(0), -1);
+    EXPECT_FALSE(m->data(antigo).isValid());
+    EXPECT_FALSE(m->setData(antigo, 7));
+    EXPECT_FALSE(m->flags(antigo).testFlag(Qt::ItemIsEditable));
+    m->setCurrentRow(1);
+    m->setColumns({{"TIPO", {}, {}}});
+    EXPECT_EQ(m->columnCount(), 0);
+    m.reset();
+}
+
+TEST(DatasetTableModel, ADatasetOutlivingItsModelsGoesOnWithoutThem) {
+    auto d = dstest::amounts(QStringLiteral("CdsFR"));
+    dstest::add(*d, {"001", "ENT", 1});
+    auto primeiro = std::make_unique<DatasetTableModel>(*d);
+    DatasetTableModel segundo(*d);
+    QSignalSpy moved(&segundo, &DatasetTableModel::currentRowChanged);
+    primeiro.reset();
+    dstest::add(*d, {"002", "SAI", 2});
+    d->first();
+    d->close();
+    EXPECT_GE(moved.count(), 1);  // the one left still hears the dataset
+    EXPECT_EQ(segundo.rowCount(), 0);
 }

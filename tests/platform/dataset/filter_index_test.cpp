@@ -112,6 +112,37 @@ TEST(FilterExpression, BadExpressionsRaiseWithTheExpression) {
     }
 }
 
+TEST_F(Filled, ExpressionsNestedTooDeeplyRaiseInsteadOfUsingUpTheStack) {
+    const auto vezes = [](const char* parte, int n) { return QString::fromLatin1(parte).repeated(n); };
+    const int fundo = 100000;
+    const QString casos[] = {
+        "8<" + vezes("(", fundo),
+        vezes("(", fundo) + "NIVEL = 2" + vezes(")", fundo),
+        vezes("NOT ", fundo) + "NIVEL = 2",
+        "NIVEL = " + vezes("-", fundo) + "2",
+        vezes("UPPER(", fundo) + "TIPO" + vezes(")", fundo) + " = 'SAI'",
+        "NIVEL = 2" + vezes(" AND NIVEL = 2", fundo / 10),  // a long chain is a deep tree
+        "NIVEL" + vezes(" + 1", fundo / 10) + " = 2",
+    };
+    d->setName("CdsLog");
+    for (const QString& expr : casos) {
+        SCOPED_TRACE(expr.left(20).toStdString());
+        d->setFilter(expr);
+        try {
+            d->setFiltered(true);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatasetError& e) {
+            EXPECT_EQ(e.kind(), DatasetError::Kind::InvalidFilter);
+            EXPECT_TRUE(e.message().startsWith("CdsLog: Invalid filter expression: " + expr.left(20)));
+            EXPECT_TRUE(e.message().endsWith(" (nested too deeply)"));
+        }
+        d->setFiltered(false);
+    }
+    // Nesting well beyond any screen's filter is still read.
+    EXPECT_EQ(filtered(vezes("(", 200) + "NIVEL = 2" + vezes(")", 200) + vezes(" AND NIVEL = 2", 200)),
+              QStringList({"002", "3211001"}));
+}
+
 TEST_F(Filled, IndexesOrderTheViewAndKeepTheCurrentRow) {
     d->setRecNo(2);  // 002
     d->setIndexFieldNames("NIVEL;CONTA");
