@@ -493,12 +493,13 @@ void GeraOrdax::aguardaLeitura(const std::function<void()>& leitura, qint64 limi
     if (rompeu) conexao_->disconnect();
     if (falhaEventos) std::rethrow_exception(falhaEventos);
     if (paradaEm >= 0) {
+        // Stopped, whether the engine took the cancel or the read ended first (a cancel that
+        // reaches the engine before the read has begun there is not kept): its rows are not used.
         try {
             db::ReadWorker::finish(pedido);
         } catch (...) {
-            throw LeituraInterrompida{};
         }
-        return;
+        throw LeituraInterrompida{};
     }
     db::ReadWorker::finish(pedido);
 }
