@@ -5,6 +5,7 @@
 #include "export/parametros_kavro.h"
 #include "export/posse_pasta.h"
 #include "firebird_server.h"
+#include "intrusos.h"
 #include "pasta_imutavel.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/scripted_dialogs.h"
@@ -235,6 +236,29 @@ class RunTest : public ExportFixture {
         QStringList r;
         for (const ui::MessageRequest& m : dialogs_.shown()) r << m.text;
         return r;
+    }
+
+    // A run with something planted at `arquivo` of the shared data folder: it fails within a run's
+    // time (a step still waiting on a pipe there is let go, and the test fails) and its last message
+    // names the file; returns that message.
+    QString falhaNomeando(const QString& arquivo) {
+        dialogs_.clear();
+        ExecucaoGeracao::Resultado resultado;
+        bool esperou = false;
+        {
+            intrusos::Vigia vigia(arquivo, std::chrono::seconds(20));
+            resultado = run_->BtnConfirmaClick(opcoes_);
+            esperou = vigia.disparou();
+        }
+        EXPECT_FALSE(esperou) << "the run waited on " << arquivo.toStdString();
+        EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Falhou);
+        if (dialogs_.shown().empty()) {
+            ADD_FAILURE() << "no message was shown";
+            return {};
+        }
+        const QString texto = dialogs_.last().text;
+        EXPECT_TRUE(texto.contains(arquivo)) << texto.toStdString();
+        return texto;
     }
 
     // While `sim`, the packing finds a folder at every name it tries for its temporary file (as
@@ -1704,14 +1728,8 @@ TEST_F(RunTest, AmpDspIsNeverWrittenOrReadThroughALinkOrAPipe) {
                     if (c.aposSalvar) c.aposSalvar();
                     k.registros.Carrega_AMP_DSP();
                 };
-        dialogs_.clear();
-        QElapsedTimer relogio;
-        relogio.start();
-        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
-        EXPECT_LT(relogio.elapsed(), 20000);
-        ASSERT_FALSE(dialogs_.shown().empty());
-        EXPECT_TRUE(dialogs_.last().text.contains(amp)) << dialogs_.last().text.toStdString();
-        EXPECT_TRUE(dialogs_.last().text.contains(QString::fromUtf8(c.motivo))) << dialogs_.last().text.toStdString();
+        const QString texto = falhaNomeando(amp);
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.motivo))) << texto.toStdString();
         for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
         EXPECT_EQ(lido(vitima), "do outro usuário");
         EXPECT_FALSE(QFile::exists(fora.filePath("nada.xml")));
@@ -1791,14 +1809,8 @@ TEST_F(RunTest, TheSavedChoicesAreNeverWrittenThroughALinkNorWaitedOn) {
         QFile::remove(parametros);
         grava(vitima, "notas do usuário\n");
         c.planta();
-        dialogs_.clear();
-        QElapsedTimer relogio;
-        relogio.start();
-        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
-        EXPECT_LT(relogio.elapsed(), 20000);
-        ASSERT_FALSE(dialogs_.shown().empty());
-        EXPECT_TRUE(dialogs_.last().text.contains(parametros)) << dialogs_.last().text.toStdString();
-        EXPECT_TRUE(dialogs_.last().text.endsWith("Geração interrompida!")) << dialogs_.last().text.toStdString();
+        const QString texto = falhaNomeando(parametros);
+        EXPECT_TRUE(texto.endsWith("Geração interrompida!")) << texto.toStdString();
         EXPECT_EQ(lido(vitima), "notas do usuário\n");
         EXPECT_TRUE(janela_.rows.empty());
         EXPECT_FALSE(QFile::exists(pasta() + PossePasta::kArquivo));
