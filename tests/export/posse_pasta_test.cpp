@@ -360,7 +360,8 @@ TEST(PossePastaTest, AFolderSwappedWhileHeldKeepsItsHoldWhereItWasTaken) {
     EXPECT_TRUE(p.valida());
     EXPECT_FALSE(QFileInfo::exists(balancete + "/" + PossePasta::kArquivo));
     p.libera();
-    EXPECT_FALSE(QFileInfo::exists(outra + "/" + PossePasta::kArquivo));
+    // A renewal writing at that moment removes the file itself once done.
+    EXPECT_TRUE(aguarda([&] { return !QFileInfo::exists(outra + "/" + PossePasta::kArquivo); }));
     EXPECT_EQ(QDir(balancete).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 
