@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 build=build/tests
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# No debug information: no one reads it here, and it costs a fifth of the compile and most of the links.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 server_dir=$(mktemp -d "${TMPDIR:-/tmp}/ordax-firebird.XXXXXX")
 server=$PWD/scripts/firebird-server.sh
