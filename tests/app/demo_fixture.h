@@ -3,7 +3,7 @@
 // The demo municipality where the program looks for it: the fixture's program folder with its
 // VENK.INI and the auxiliary-tables program, the fiscal year's database made by the demo
 // generator, the court's code tables and the organ table, and an output folder (saida_).
-#include "demo_generator.h"
+#include "demo_database.h"
 #include "dm_fixture.h"
 #include "export/tabelas_tce.h"
 #include "platform/system/pe_version.h"
@@ -14,12 +14,9 @@ class DemoFixture : public DmFixture {
     void SetUp() override {
         DmFixture::SetUp();
         ASSERT_TRUE(QFile::remove(banco()));
-        db::Connection c;
-        schema::createSuiteDatabase(c, banco());
         demo::Options o;
         o.year = 2025;
-        demo::DemoGenerator(c, o).run();
-        c.disconnect();
+        testsupport::copiaDemo(banco(), o);
         tabelas_tce::GravaTabelasTce(base() + "QUORIN/");
         tabelas_tce::GravaTipoOrgao(base() + "ARQ2025/");
         QFile exe(prog() + "vorma8.exe");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "demo_generator.h"
+#include "demo_database.h"
 #include "export/escritores.h"
 #include "export/registros_cruzados.h"
 #include "writer_fixture.h"
@@ -12,7 +12,12 @@ class DemoRunFixture : public RunEscritoresFixture {
   protected:
     void SetUp() override {
         RunEscritoresFixture::SetUp();
-        prepara([](db::Connection& c) { demo::DemoGenerator(c, {2025, 1, true}).run(); });
+        prepara([this](db::Connection& c) {
+            c.disconnect();
+            QFile::remove(db_->path());
+            testsupport::copiaDemo(db_->path(), {2025, 1, true});
+            c.connect();
+        });
     }
 
     // The codes of a set that have a writer.

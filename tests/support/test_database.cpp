@@ -8,7 +8,6 @@
 #include <QFile>
 
 namespace testsupport {
-namespace {
 
 // The schema template is shared by every test process: it is named after a hash of the scripts,
 // built under a unique name and renamed into place, so concurrent builders never see half a file.
@@ -36,8 +35,6 @@ const QString& schemaTemplate() {
     path = target;
     return path;
 }
-
-}  // namespace
 
 TempDatabase::TempDatabase() {
     path_ = dir_.filePath(QStringLiteral("TEST.FDB"));

@@ -11,6 +11,10 @@
 
 namespace testsupport {
 
+// The suite's schema built once from schema/sql (for each version of the scripts) and kept in the
+// temporary folder; callers copy it.
+const QString& schemaTemplate();
+
 // A database file in a temporary folder, removed with the object.
 class TempDatabase {
   public:
