@@ -159,8 +159,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
     try {
         return executa(opcoes);
     } catch (const LeituraInterrompida&) {
-        // "Fechar" stopped a query: the file in hand ends as interrupted, as at the next record.
-        kit_.AbandonaArquivo();
+        // "Fechar" stopped a query: the file in hand ends as interrupted, as at the next record; a
+        // write it reports failed at its close is told.
+        if (const auto falha = kit_.AbandonaArquivo()) return falhou(falha->mensagem());
         return encerraCancelada();
     } catch (const ErroGravacaoArquivo& e) {
         return falhou(e.mensagem());
