@@ -135,10 +135,11 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
     // The folders held are let go whichever way the run ends, after the file in hand was closed;
     // a set's folder that the run made and left empty goes with its hold.
     const auto soltaPasta = qScopeGuard([this] {
+        // What the registers have not written yet goes through the folders while they are held.
+        if (registros_) registros_->soltaPastas();
         posse_.reset();
         posseDados_.reset();
         kit_.usaPasta(nullptr);
-        if (registros_) registros_->usaPastas(nullptr, nullptr);
         // Only the folder held, when it is still at its name (a folder put there meanwhile stays).
         struct stat nome {}, held {};
         if (!nomeConjunto_.isEmpty() && pastaSaida_.achado(nomeConjunto_, &nome) == compartilhada::Achado::Pasta &&
@@ -220,7 +221,15 @@ bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
     p.COMBODESCREXTRA = o.descricaoExtra;
     p.CHECKFAZREG93 = o.fazReg93;
     try {
-        p.Grava(QDir(pastaDados()).filePath(QString::fromLatin1(kArquivoParametros)));
+        // Read and saved through the data folder held (opened for this alone when the run does not
+        // hold it); one that cannot be opened is told by the file's own path.
+        compartilhada::Pasta propria;
+        if (pastaDados_.aberta())
+            p.Grava(pastaDados_);
+        else if (compartilhada::Pasta::abre(pastaDados(), propria) == 0)
+            p.Grava(propria);
+        else
+            p.Grava(QDir(pastaDados()).filePath(QString::fromLatin1(kArquivoParametros)));
     } catch (const std::runtime_error& e) {
         throw ErroArquivoPasta(QString::fromUtf8(e.what()));
     }

@@ -1914,6 +1914,56 @@ TEST_F(RunTest, ACourtFileSwappedForAHugeFileIsNamedNotRead) {
     QFile::remove(rec);
 }
 
+// The output folder renamed away and a new one made at its name while the run writes: the
+// bank-balance register the run has not written yet when it ends goes into the folder it held,
+// before it lets it go, and nothing is written at the path afterwards (when the registers go).
+TEST_F(RunTest, TheBalanceRegisterLeftToWriteGoesToTheFolderHeld) {
+    opcoes_.marcarTodos = true;
+    const QString movida = dir_.path() + "/saida-movida/";
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC")
+            e.gera = [&](ContextoGeracao& k) {
+                ASSERT_TRUE(QFile::rename(QDir::cleanPath(saida_), QDir::cleanPath(movida)));
+                ASSERT_TRUE(QDir().mkpath(saida_));
+                for (const char* fonte : {"000011", "000022"})
+                    k.registros.Soma_Fonte_Recurso("02", "01", "001", "1234", "5678", "9", "1", fonte, "ENT", "REC",
+                                                   db::Decimal(100, 0));
+                throw ErroArquivoPasta("falha do escritor");
+            };
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+    run_.reset();
+    EXPECT_TRUE(lido(movida + "FONTES_RECURSOS.XML").contains("000022"));
+    EXPECT_FALSE(QFile::exists(saida_ + "FONTES_RECURSOS.XML"));
+    EXPECT_EQ(conteudoDe(saida_), QStringList{});
+}
+
+// The data folder renamed away and a new one made at its name right as the annual run takes its
+// hold there: the saved choices are read and written in the folder held, never at the path.
+TEST_F(RunTest, TheSavedChoicesGoToTheDataFolderHeld) {
+    opcoesAnuais();
+    const QString movida = dir_.path() + "/dados-movida/";
+    grava(dados_ + QString::fromLatin1(kArquivoParametros), "[OUTRO]\r\nCHAVE=do usuário\r\n");
+    struct stat dados {};
+    ASSERT_EQ(::stat(QFile::encodeName(dados_).constData(), &dados), 0);
+    bool trocada = false;
+    compartilhada::defineGanchoCriacao([&](int fd, const QByteArray& nome) {
+        struct stat st {};
+        if (trocada || !nome.contains(PossePasta::kArquivo) || ::fstat(fd, &st) != 0 || st.st_ino != dados.st_ino)
+            return;
+        trocada = true;
+        ASSERT_TRUE(QFile::rename(QDir::cleanPath(dados_), QDir::cleanPath(movida)));
+        ASSERT_TRUE(QDir().mkpath(dados_));
+    });
+    const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido)
+        << textosMostrados().join(" | ").toStdString();
+    ASSERT_TRUE(trocada);
+    const QByteArray salvo = lido(movida + QString::fromLatin1(kArquivoParametros));
+    EXPECT_TRUE(salvo.startsWith("[OUTRO]\r\nCHAVE=do usuário\r\n")) << salvo.toStdString();
+    EXPECT_TRUE(salvo.contains("CAMINHO=" + QFile::encodeName(saida_))) << salvo.toStdString();
+    EXPECT_FALSE(QFile::exists(dados_ + QString::fromLatin1(kArquivoParametros)));
+}
+
 TEST(ParametrosKavro, RoundTripAndDefaults) {
     QTemporaryDir dir;
     const QString file = dir.filePath("KAVROPARAM.INI");
