@@ -515,21 +515,14 @@ void checkArchiveName(const Pasta& pasta, const QString& arquivo) {
     }
 }
 
-// Packs `files` of `origem` into `archive` of `destino` (zipFiles' rules).
-QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringList& files,
-                     const QString& archive, const QHash<QString, Expected>& expected,
-                     const Progress& progress) {
-    if (files.isEmpty())
-        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
-    if (archive.isEmpty() || archive.contains(u'/') || archive == QLatin1String(".") ||
-        archive == QLatin1String(".."))
-        throw ZipError(QStringLiteral("Nome inválido para o arquivo compactado em %1: %2")
-                           .arg(destino.caminho(), archive));
+using Entradas = std::vector<std::unique_ptr<Entrada>>;
 
-    Compactacao c(origem, progress);
-    std::vector<std::unique_ptr<Entrada>> entradas;
+// The entries of `files`, each once, in their order, every one found a regular file of `origem`
+// as it stands now (ZipError naming the first that is not); what they hold is added to c.total.
+Entradas listaEntradas(Compactacao& c, const Pasta& origem, const QStringList& files,
+                       const QHash<QString, Expected>& expected) {
+    Entradas entradas;
     QSet<QString> vistos;
-    QStringList names;
     for (const QString& f : files) {
         Arquivo arquivo;
         if (!separa(f, arquivo))
@@ -544,25 +537,27 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
         if (!erro.isEmpty()) throw ZipError(erro);
         c.total += arquivo.esperado ? arquivo.esperado->size : qint64(st.st_size);
         entradas.push_back(std::make_unique<Entrada>(c, std::move(arquivo)));
-        names << f;
     }
-    checkArchiveName(destino, archive);
+    return entradas;
+}
 
-    QString nomeTemporario;
-    int fd = -1;
-    if (const int e =
-            destino.criaTemporario(QLatin1String(kPrefixoTemporario) + archive, nomeTemporario, fd)) {
-        // A name taken each time is no fault of the folder's.
-        int sistema = folderError(destino);
-        if (sistema == 0 && e != EEXIST) sistema = e;
-        const QString motivo = compartilhada::motivo(e);
-        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
-                           .arg(destino.caminhoDe(archive), motivo.isEmpty() ? systemMessage(e) : motivo),
-                       sistema, destino.caminho());
-    }
-    Temporario temporario(destino, nomeTemporario, fd);
-    Saida saida(c, destino, nomeTemporario, archive, fd);
+// The archive's temporary file, created exclusively in `destino`: its name and handle.
+void criaTemporario(const Pasta& destino, const QString& archive, QString& nome, int& fd) {
+    const int e = destino.criaTemporario(QLatin1String(kPrefixoTemporario) + archive, nome, fd);
+    if (e == 0) return;
+    // A name taken each time is no fault of the folder's.
+    int sistema = folderError(destino);
+    if (sistema == 0 && e != EEXIST) sistema = e;
+    const QString motivo = compartilhada::motivo(e);
+    throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
+                       .arg(destino.caminhoDe(archive), motivo.isEmpty() ? systemMessage(e) : motivo),
+                   sistema, destino.caminho());
+}
 
+// libzip writes `entradas` through `saida`, each read as it goes in; every file of the run must
+// have been checked against what it held.
+void escreveEntradas(Compactacao& c, Saida& saida, const Entradas& entradas, const Pasta& destino,
+                     const QString& archive) {
     zip_error_t erro;
     zip_error_init(&erro);
     zip_source_t* fonte = saida.cria(&erro);
@@ -603,9 +598,13 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
         if (entrada->arquivo().esperado && !entrada->conferida())
             throw ZipError(QStringLiteral("O arquivo %1 não foi conferido ao ser compactado. O arquivo "
                                           "compactado não foi gravado")
-                               .arg(origem.caminhoDe(entrada->arquivo().nome)));
+                               .arg(c.origem.caminhoDe(entrada->arquivo().nome)));
     if (!saida.gravada())
-        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
+        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(c.origem.caminho()));
+}
+
+// The temporary file closed (its close checked) and renamed over `archive`.
+void poeNoLugar(Temporario& temporario, const Pasta& destino, const QString& archive) {
     if (const int e = temporario.fecha()) {
         if (e == ESTALE)
             throw ZipError(
@@ -625,6 +624,34 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
                            .arg(destino.caminhoDe(archive)),
                        e == EACCES || e == EPERM || e == EROFS ? e : 0, destino.caminho());
     temporario.renomeado();
+}
+
+// Packs `files` of `origem` into `archive` of `destino` (zipFiles' rules): the entries listed,
+// the temporary file made, the entries written into it, the archive put in place.
+QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringList& files,
+                     const QString& archive, const QHash<QString, Expected>& expected,
+                     const Progress& progress) {
+    if (files.isEmpty())
+        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
+    if (archive.isEmpty() || archive.contains(u'/') || archive == QLatin1String(".") ||
+        archive == QLatin1String(".."))
+        throw ZipError(QStringLiteral("Nome inválido para o arquivo compactado em %1: %2")
+                           .arg(destino.caminho(), archive));
+
+    Compactacao c(origem, progress);
+    const Entradas entradas = listaEntradas(c, origem, files, expected);
+    checkArchiveName(destino, archive);
+
+    QString nomeTemporario;
+    int fd = -1;
+    criaTemporario(destino, archive, nomeTemporario, fd);
+    Temporario temporario(destino, nomeTemporario, fd);
+    Saida saida(c, destino, nomeTemporario, archive, fd);
+    escreveEntradas(c, saida, entradas, destino, archive);
+    poeNoLugar(temporario, destino, archive);
+
+    QStringList names;
+    for (const auto& entrada : entradas) names << entrada->arquivo().nome;
     return names;
 }
 
