@@ -135,10 +135,11 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
     // The folders held are let go whichever way the run ends, after the file in hand was closed;
     // a set's folder that the run made and left empty goes with its hold.
     const auto soltaPasta = qScopeGuard([this] {
+        // What the registers have not written yet goes through the folders while they are held.
+        if (registros_) registros_->soltaPastas();
         posse_.reset();
         posseDados_.reset();
         kit_.usaPasta(nullptr);
-        if (registros_) registros_->usaPastas(nullptr, nullptr);
         // Only the folder held, when it is still at its name (a folder put there meanwhile stays).
         struct stat nome {}, held {};
         if (!nomeConjunto_.isEmpty() && pastaSaida_.achado(nomeConjunto_, &nome) == compartilhada::Achado::Pasta &&
@@ -159,8 +160,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
     try {
         return executa(opcoes);
     } catch (const LeituraInterrompida&) {
-        // "Fechar" stopped a query: the file in hand ends as interrupted, as at the next record.
-        kit_.AbandonaArquivo();
+        // "Fechar" stopped a query: the file in hand ends as interrupted, as at the next record; a
+        // write it reports failed at its close is told.
+        if (const auto falha = kit_.AbandonaArquivo()) return falhou(falha->mensagem());
         return encerraCancelada();
     } catch (const ErroGravacaoArquivo& e) {
         return falhou(e.mensagem());
@@ -219,7 +221,15 @@ bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
     p.COMBODESCREXTRA = o.descricaoExtra;
     p.CHECKFAZREG93 = o.fazReg93;
     try {
-        p.Grava(QDir(pastaDados()).filePath(QString::fromLatin1(kArquivoParametros)));
+        // Read and saved through the data folder held (opened for this alone when the run does not
+        // hold it); one that cannot be opened is told by the file's own path.
+        compartilhada::Pasta propria;
+        if (pastaDados_.aberta())
+            p.Grava(pastaDados_);
+        else if (compartilhada::Pasta::abre(pastaDados(), propria) == 0)
+            p.Grava(propria);
+        else
+            p.Grava(QDir(pastaDados()).filePath(QString::fromLatin1(kArquivoParametros)));
     } catch (const std::runtime_error& e) {
         throw ErroArquivoPasta(QString::fromUtf8(e.what()));
     }
@@ -466,6 +476,16 @@ QString tamanhoLegivel(qint64 bytes) {
     return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / kMB, 'f', 1).replace(u'.', u','));
 }
 
+// By name, the sub-folders last.
+void ordenaPorNome(std::vector<compartilhada::Pasta::Item>& itens) {
+    std::sort(itens.begin(), itens.end(), [](const auto& a, const auto& b) {
+        const bool pa = a.tipo == compartilhada::Achado::Pasta, pb = b.tipo == compartilhada::Achado::Pasta;
+        if (pa != pb) return pb;
+        const int c = QString::fromUtf8(a.bruto).compare(QString::fromUtf8(b.bruto));
+        return c != 0 ? c < 0 : a.bruto < b.bruto;
+    });
+}
+
 // A document packed with the court's files that is larger than this is told to the user.
 constexpr qint64 kDocumentoGrande = 50LL * 1024 * 1024;
 
@@ -500,57 +520,51 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
     // Word's and editors' work files, the system's folder files.
     const QRegularExpression trabalho(QStringLiteral("^~|~$|\\.(tmp|bak|lock)$|^(thumbs\\.db|desktop\\.ini)$"),
                                       QRegularExpression::CaseInsensitiveOption);
-    // The folder's files by name, then its sub-folders', each walked the same way through a handle
-    // of its own. A link is never descended: it is listed as it stands, and the packing names and
-    // refuses it.
-    std::function<void(const compartilhada::Pasta&, const QString&)> percorre =
-        [&](const compartilhada::Pasta& pasta, const QString& prefixo) {
-            int erro = 0;
-            std::vector<compartilhada::Pasta::Item> itens = pasta.lista(erro);
-            if (erro != 0) {
-                deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
-                                 .arg(pasta.caminho(), ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
-                return;
-            }
-            // By name, the sub-folders last.
-            std::sort(itens.begin(), itens.end(), [](const auto& a, const auto& b) {
-                const bool pa = a.tipo == compartilhada::Achado::Pasta, pb = b.tipo == compartilhada::Achado::Pasta;
-                if (pa != pb) return pb;
-                const int c = QString::fromUtf8(a.bruto).compare(QString::fromUtf8(b.bruto));
-                return c != 0 ? c < 0 : a.bruto < b.bruto;
-            });
-            for (const compartilhada::Pasta::Item& item : itens) {
-                if (item.bruto.startsWith('.')) continue;
-                const QString motivo = nomeImproprio(item);
-                if (!motivo.isEmpty()) {
-                    deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nomeLegivel(item)), motivo);
-                    continue;
-                }
-                const QString nome = prefixo + item.nome;
-                if (item.tipo == compartilhada::Achado::Pasta) {
-                    compartilhada::Pasta sub;
-                    if (const int e = pasta.subpasta(item.nome, sub); e == 0)
-                        percorre(sub, nome + u'/');
-                    else if (e == ELOOP)
-                        arquivos << nome;  // swapped for a link meanwhile: named by the packing
-                    else
-                        deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
-                                         .arg(pasta.caminhoDe(item.nome),
-                                              ErroGravacaoArquivo::Motivo(e, QString::fromLocal8Bit(std::strerror(e))));
-                    continue;
-                }
-                if (item.nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
-                    arquivoTribunal.match(item.nome).hasMatch() || trabalho.match(item.nome).hasMatch())
-                    continue;
-                if (listados.contains(nome)) continue;
-                arquivos << nome;
-                struct stat st {};
-                if (pasta.achado(item.nome, &st) == compartilhada::Achado::Arquivo) tamanhos_.insert(nome, qint64(st.st_size));
-            }
-        };
-    percorre(pastaConjunto_, QString());
+    Listagem listagem{arquivos, listados, arquivoTribunal, trabalho};
+    listaPasta(pastaConjunto_, QString(), listagem);
     return arquivos;
 }
+
+void ExecucaoGeracao::deixaPasta(const QString& caminho, int erro) {
+    deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
+                     .arg(caminho, ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
+}
+
+// The folder's files by name, then its sub-folders', each walked the same way through a handle of
+// its own. A link is never descended: it is listed as it stands, and the packing names and refuses it.
+void ExecucaoGeracao::listaPasta(const compartilhada::Pasta& pasta, const QString& prefixo, Listagem& l) {
+    int erro = 0;
+    std::vector<compartilhada::Pasta::Item> itens = pasta.lista(erro);
+    if (erro != 0) return deixaPasta(pasta.caminho(), erro);
+    ordenaPorNome(itens);
+    for (const compartilhada::Pasta::Item& item : itens) {
+        if (item.bruto.startsWith('.')) continue;
+        const QString motivo = nomeImproprio(item);
+        if (!motivo.isEmpty()) {
+            deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nomeLegivel(item)), motivo);
+            continue;
+        }
+        const QString nome = prefixo + item.nome;
+        if (item.tipo == compartilhada::Achado::Pasta) {
+            compartilhada::Pasta sub;
+            if (const int e = pasta.subpasta(item.nome, sub); e == 0)
+                listaPasta(sub, nome + u'/', l);
+            else if (e == ELOOP)
+                l.arquivos << nome;  // swapped for a link meanwhile: named by the packing
+            else
+                deixaPasta(pasta.caminhoDe(item.nome), e);
+            continue;
+        }
+        if (item.nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
+            l.arquivoTribunal.match(item.nome).hasMatch() || l.trabalho.match(item.nome).hasMatch() ||
+            l.listados.contains(nome))
+            continue;
+        l.arquivos << nome;
+        struct stat st {};
+        if (pasta.achado(item.nome, &st) == compartilhada::Achado::Arquivo) tamanhos_.insert(nome, qint64(st.st_size));
+    }
+}
+
 
 bool ExecucaoGeracao::Zipar(const QString& Nome) {
     const QString arquivo = Nome + QStringLiteral(".ZIP");

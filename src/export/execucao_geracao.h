@@ -9,6 +9,8 @@
 #include "export/validadores_tce.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -113,6 +115,18 @@ class ExecucaoGeracao {
     void avisaPastaMovida();
     void salvaLog();
     bool existeLinha(const QString& sql);
+    // What ArquivosAZipar's walk of the set's folder shares.
+    struct Listagem {
+        QStringList& arquivos;
+        const QSet<QString>& listados;  // this run's files and documents, listed first
+        const QRegularExpression& arquivoTribunal;
+        const QRegularExpression& trabalho;
+    };
+    // Lists the files of `pasta` (named below the set's folder with `prefixo`) and of its
+    // sub-folders into `l`; what it leaves out goes to deixados_.
+    void listaPasta(const compartilhada::Pasta& pasta, const QString& prefixo, Listagem& l);
+    // A folder that could not be read, left out of the archive.
+    void deixaPasta(const QString& caminho, int erro);
     QString arquivoPrograma(const QString& nome) const;
 
     GeraOrdax& kit_;

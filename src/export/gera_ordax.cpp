@@ -4,6 +4,7 @@
 #include "common/sql_filters.h"
 #include "export/field_format.h"
 #include "platform/db/win1252.h"
+#include "platform/system/fechamento.h"
 #include "platform/system/pasta_compartilhada.h"
 
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -28,6 +30,10 @@ const QString kResolverValorCampo = QStringLiteral("Verifique o valor no cadastr
 // `erro` is errno as the failed call left it.
 [[noreturn]] void falhaArquivo(const QString& caminho, const QFile& f, int erro) {
     throw ErroGravacaoArquivo(caminho, ErroGravacaoArquivo::Motivo(caminho, erro, f.errorString()));
+}
+
+ErroGravacaoArquivo erroDeFechamento(const QString& caminho, int erro) {
+    return ErroGravacaoArquivo(caminho, ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
 }
 
 }  // namespace
@@ -100,6 +106,7 @@ GeraOrdax::~GeraOrdax() {
         // Leaving anyway; the file stays as far as the system took it.
     }
     arquivo_->close();
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void GeraOrdax::usaPasta(const compartilhada::Pasta* pasta) {
@@ -174,15 +181,19 @@ bool GeraOrdax::Criar_Arquivo() {
     int fd = -1;
     if (const int erro = pasta->cria(ArquivoTXT, fd)) falha(erro);
     errno = 0;
-    if (!f->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    // The handle is closed by the kit, which checks that close.
+    if (!f->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
         const int erro = errno;
         ::close(fd);
         falha(erro);
     }
     arquivo_ = std::move(f);
+    fd_ = fd;
     caminhoAberto_ = caminho;
     nomeAberto_ = ArquivoTXT;
     gravado_ = {};
+    quebras_ = 0;
+    ultimo_ = '\n';
     pendente_.resize(0);
     pendente_.reserve(kBlocoGravacao + 4096);
     desdeGravacao_.start();
@@ -198,6 +209,8 @@ void GeraOrdax::descarrega() {
     gravado_.crc32 = quint32(crc32_z(gravado_.crc32, reinterpret_cast<const Bytef*>(pendente_.constData()),
                                      size_t(tamanho)));
     gravado_.tamanho += tamanho;
+    quebras_ += std::count(pendente_.cbegin(), pendente_.cend(), '\n');
+    ultimo_ = pendente_.back();
     pendente_.resize(0);
     desdeGravacao_.start();
     if (gravados != tamanho) falhaArquivo(caminhoAberto_, *arquivo_, erro);
@@ -308,10 +321,28 @@ int GeraOrdax::QuantasLin(const compartilhada::Pasta& pasta, const QString& nome
     return int(std::max<qint64>(linhas - 1, 0));
 }
 
+int GeraOrdax::linhasGravadas() const {
+    // As QuantasLin counts them, from the bytes handed to the system.
+    const qint64 linhas = quebras_ + (ultimo_ == '\n' ? 0 : 1);
+    return int(std::max<qint64>(linhas - 1, 0));
+}
+
+int GeraOrdax::fechaArquivo() {
+    arquivo_->close();
+    arquivo_.reset();
+    return compartilhada::fechaGravado(std::exchange(fd_, -1), nomeAberto_);
+}
+
+void GeraOrdax::interrompeLinha() {
+    view_.completaLinhaArquivo(linhaLista_, linhasGravadas() + 1, QDate::currentDate(), QString(),
+                               QStringLiteral("GERAÇÃO INTERROMPIDA!"));
+    view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
+}
+
 void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
     if (interrompido_) {
         interrompido_ = false;
-        AbandonaArquivo();
+        if (auto falha = AbandonaArquivo()) throw *falha;
         return;
     }
     if (Tambranco99 != 0)
@@ -320,17 +351,38 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
     view_.processaEventos();
     const QString caminho = arquivo_ ? caminhoAberto_ : caminhoArquivoAtual();
     const QString nome = arquivo_ ? nomeAberto_ : ArquivoTXT;
+    const compartilhada::Pasta& pasta = pastaArquivos();
+    struct stat st {};
+    bool existe = false;
     if (arquivo_) {
         descarrega();
-        arquivo_->close();
-        arquivo_.reset();
+        // The file as the run wrote it, seen through its own handle; a share tells a write it could
+        // not complete only at the flush or the close.
+        struct stat proprio {};
+        const int erroStat = ::fstat(fd_, &proprio) != 0 ? errno : 0;
+        if (const int erro = fechaArquivo(); erro != 0 || erroStat != 0) {
+            interrompeLinha();
+            throw erroDeFechamento(caminho, erro != 0 ? erro : erroStat);
+        }
+        // What stands at the name must be that file: one swapped in meanwhile is not the run's.
+        struct stat noNome {};
+        if (pasta.achado(nome, &noNome) != compartilhada::Achado::Arquivo || noNome.st_dev != proprio.st_dev ||
+            noNome.st_ino != proprio.st_ino) {
+            interrompeLinha();
+            throw ErroArquivoPasta(
+                QStringLiteral("O arquivo \"%1\" foi trocado, enquanto esta geração o gravava, pelo que "
+                               "outro programa ou outra estação pôs com esse nome: o que está lá não é o que "
+                               "esta geração gravou. Gere os arquivos novamente.")
+                    .arg(caminho));
+        }
         ArquivosGravados.insert(caminho, gravado_);
+        st = proprio;
+        existe = true;
+    } else {
+        existe = pasta.achado(nome, &st) == compartilhada::Achado::Arquivo;
     }
     if (ZiparArquivos) NomesArquivos << caminho;
 
-    const compartilhada::Pasta& pasta = pastaArquivos();
-    struct stat st {};
-    const bool existe = pasta.achado(nome, &st) == compartilhada::Achado::Arquivo;
     const db::Decimal kb =
         existe ? db::Decimal(qint64(st.st_size), 0).divided(db::Decimal(1024, 0), 3) : db::Decimal(1000, 3);
     QString status;
@@ -343,24 +395,22 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
         imagem = ExportView::ComAdvertencia;
     }
     if (Tambranco99 != 0 && LinhasArquivo == 1) imagem = ExportView::NenhumaInformacao;
-    view_.completaLinhaArquivo(linhaLista_, QuantasLin(pasta, nome) + 1, QDate::currentDate(),
+    view_.completaLinhaArquivo(linhaLista_, linhasGravadas() + 1, QDate::currentDate(),
                                kb.toPtBr(false) + QStringLiteral(" Kb"), status);
     view_.imagemLinhaArquivo(linhaLista_, imagem);
 }
 
-void GeraOrdax::AbandonaArquivo() {
-    if (!arquivo_) return;
+std::optional<ErroGravacaoArquivo> GeraOrdax::AbandonaArquivo() {
+    if (!arquivo_) return std::nullopt;
     try {
         descarrega();
     } catch (const std::exception&) {
         // The failure that is being reported already; the file stays as far as it was written.
     }
-    arquivo_->close();
-    arquivo_.reset();
-    const int linhas = pasta_ || pastaPropria_.aberta() ? QuantasLin(pasta_ ? *pasta_ : pastaPropria_, nomeAberto_) : 0;
-    view_.completaLinhaArquivo(linhaLista_, linhas + 1, QDate::currentDate(), QString(),
-                               QStringLiteral("GERAÇÃO INTERROMPIDA!"));
-    view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
+    std::optional<ErroGravacaoArquivo> falha;
+    if (const int erro = fechaArquivo()) falha.emplace(erroDeFechamento(caminhoAberto_, erro));
+    interrompeLinha();
+    return falha;
 }
 
 void GeraOrdax::Abre_Registro(const QString& SQL, ds::ClientDataset& DataSet) {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -136,6 +137,11 @@ class GeraOrdax {
     QString Ret(const QString& Tipo, const QDate& Valor, int Tamanho);
     QString Ret(const QString& Tipo, qint64 Valor, int Tamanho);
     void Grava_Linha(const QString& Linha);
+    // Closes the file in hand and completes its row, its lines and size those the run wrote. A
+    // flush or close that fails (a share reports there a write it could not complete) raises
+    // ErroGravacaoArquivo naming the file; another file found at its name then (swapped in while
+    // the run wrote) raises ErroArquivoPasta naming it. Either way the row ends interrupted and
+    // the file is not taken as written.
     void Fechar_Arquivo(int Tambranco99);
     static int QuantasLin(const QString& NomeDoArquivo);
     static int QuantasLin(const compartilhada::Pasta& pasta, const QString& nome);
@@ -146,7 +152,8 @@ class GeraOrdax {
     void Abre_Registro(const QString& SQL, const QVariantMap& Parametros, ds::ClientDataset& DataSet);
     void Proximo_Registro();
     // After a writer failed: closes the open file as far as it was written and completes its row.
-    void AbandonaArquivo();
+    // The write failure its flush or close reported, naming the file, when there was one.
+    std::optional<ErroGravacaoArquivo> AbandonaArquivo();
     bool arquivoAberto() const { return arquivo_ != nullptr; }
     QString caminhoArquivoAtual() const;
 
@@ -187,6 +194,12 @@ class GeraOrdax {
   private:
     // Hands the lines not yet written to the system.
     void descarrega();
+    // Closes the file in hand (flushed first): 0 or the system's error. The handle goes either way.
+    int fechaArquivo();
+    // Lines after the first of what was handed to the system (QuantasLin's count, never read back).
+    int linhasGravadas() const;
+    // The row of the file in hand ends as interrupted.
+    void interrompeLinha();
     QString ajusta(const QString& tipo, const QString& valorMostrado, CampoFormatado&& campo, int tamanho);
     // The text of a query with its parameters' values in place, as the SQL tab shows it.
     QString comValores(const QString& SQL, const QVariantMap& Parametros);
@@ -216,6 +229,9 @@ class GeraOrdax {
     ExportView& view_;
     ds::ClientDataset& cdsAux_;
     std::unique_ptr<QFile> arquivo_;
+    int fd_ = -1;            // arquivo_'s handle, closed by the kit
+    qint64 quebras_ = 0;     // line breaks handed to the system
+    char ultimo_ = '\n';     // the last byte handed
     QString caminhoAberto_;  // the path arquivo_ was created at
     QString nomeAberto_;     // its name in the folder
     const compartilhada::Pasta* pasta_ = nullptr;

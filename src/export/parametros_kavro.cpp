@@ -1,6 +1,7 @@
 #include "parametros_kavro.h"
 
 #include "platform/system/ini_file.h"
+#include "platform/system/pasta_compartilhada.h"
 
 namespace {
 
@@ -22,7 +23,14 @@ bool booleano(const sys::IniFile& ini, const char* chave, bool padrao) {
 }  // namespace
 
 ParametrosKavro ParametrosKavro::Le(const QString& arquivo) {
-    const sys::IniFile ini(arquivo);
+    return Le(sys::IniFile(arquivo));
+}
+
+ParametrosKavro ParametrosKavro::Le(const compartilhada::Pasta& dados) {
+    return Le(sys::IniFile(dados, QString::fromLatin1(kArquivoParametros)));
+}
+
+ParametrosKavro ParametrosKavro::Le(const sys::IniFile& ini) {
     ParametrosKavro p;
     if (ini.error() != ENOENT) p.Erro = ini.errorMessage();
     p.CAMINHO = ini.readString(kSecao, QStringLiteral("CAMINHO"));
@@ -41,6 +49,15 @@ ParametrosKavro ParametrosKavro::Le(const QString& arquivo) {
 
 void ParametrosKavro::Grava(const QString& arquivo) const {
     sys::IniFile ini(arquivo);
+    Grava(ini);
+}
+
+void ParametrosKavro::Grava(const compartilhada::Pasta& dados) const {
+    sys::IniFile ini(dados, QString::fromLatin1(kArquivoParametros));
+    Grava(ini);
+}
+
+void ParametrosKavro::Grava(sys::IniFile& ini) const {
     auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
     ini.writeString(kSecao, QStringLiteral("CAMINHO"), CAMINHO);
     ini.writeString(kSecao, QStringLiteral("EDTORGAO"), EDTORGAO);

@@ -2,6 +2,13 @@
 
 #include <QString>
 
+namespace compartilhada {
+class Pasta;
+}
+namespace sys {
+class IniFile;
+}
+
 // The export window's saved choices, "KAVROPARAM.INI" section [KAVRO] in the data folder of the
 // fiscal year. Other windows read COMBOTIPOENT and COMBOMES to preselect the same entity and month.
 struct ParametrosKavro {
@@ -25,13 +32,21 @@ struct ParametrosKavro {
     // is read only as a regular file of a settings file's size, never through a link or waiting
     // on a pipe (see Erro).
     static ParametrosKavro Le(const QString& arquivo);
+    // The file of the data folder held `dados`, read through its handle.
+    static ParametrosKavro Le(const compartilhada::Pasta& dados);
     // Writes every key in the file's order, as a new file renamed over the name: a link or
     // anything but a regular file at the name is left as it is. Raises std::runtime_error naming
     // the file and why on failure.
     void Grava(const QString& arquivo) const;
+    // The same through the handle of the data folder held `dados`, never finding it by its path.
+    void Grava(const compartilhada::Pasta& dados) const;
     // What the windows that use the choices tell the user when Erro is not empty: the file, why,
     // and that the saved choices were not used.
     QString Aviso() const;
+
+  private:
+    static ParametrosKavro Le(const sys::IniFile& ini);
+    void Grava(sys::IniFile& ini) const;
 };
 
 inline constexpr const char* kArquivoParametros = "KAVROPARAM.INI";

@@ -1,6 +1,7 @@
 #include "posse_pasta.h"
 
 #include "export/gera_ordax.h"
+#include "platform/system/fechamento.h"
 #include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
@@ -314,7 +315,7 @@ QString nomeVisivel(const QString& nome) {
 int renovaNoLugar(const compartilhada::Pasta& pasta, const QString& chave, const QByteArray& texto) {
     const int fd = ::openat(pasta.fd(), PossePasta::kArquivo, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ELOOP || errno == ENXIO || errno == EISDIR ? ESTALE : errno;
-    const auto fecha = qScopeGuard([fd] { ::close(fd); });
+    auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return ESTALE;
@@ -331,7 +332,9 @@ int renovaNoLugar(const compartilhada::Pasta& pasta, const QString& chave, const
         feito += n;
     }
     if (::ftruncate(fd, texto.size()) != 0) return errno;
-    return 0;
+    // A share tells a renewal it could not write only at the flush or the close.
+    fecha.dismiss();
+    return compartilhada::fechaGravado(fd, QString::fromLatin1(PossePasta::kArquivo));
 }
 
 }  // namespace

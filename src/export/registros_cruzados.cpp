@@ -128,6 +128,15 @@ RegistrosCruzados::~RegistrosCruzados() {
     }
 }
 
+void RegistrosCruzados::soltaPastas() {
+    try {
+        SalvaFontesRecursos();
+    } catch (const std::exception&) {
+    }
+    frPendente_ = false;
+    usaPastas(nullptr, nullptr);
+}
+
 const QStringList& RegistrosCruzados::ColunasValor() {
     static const QStringList colunas = {QStringLiteral("CTB"), QStringLiteral("AEX"), QStringLiteral("AOP"),
                                         QStringLiteral("ARE"), QStringLiteral("EXT"), QStringLiteral("REC"),

@@ -43,6 +43,10 @@ class RegistrosCruzados {
         pastaSaida_ = saida;
         pastaDados_ = dados;
     }
+    // The run lets its folders go: the bank-balance register not yet written is written through
+    // them first (a failure then is left untold: the run has told its end), and nothing pending is
+    // left for later, when no folder is held.
+    void soltaPastas();
 
     static inline const QString kFontesRecursosXml = QStringLiteral("FONTES_RECURSOS.XML");
     static inline const QString kChaveLncXml = QStringLiteral("CHAVE_LNC.XML");

@@ -8,6 +8,7 @@
 #include "intrusos.h"
 #include "pasta_imutavel.h"
 #include "platform/db/db_error.h"
+#include "platform/system/fechamento.h"
 #include "platform/widgets/scripted_dialogs.h"
 #include "platform/zip/zip_folder.h"
 #include "qt_printers.h"
@@ -1816,6 +1817,151 @@ TEST_F(RunTest, TheSavedChoicesAreNeverWrittenThroughALinkNorWaitedOn) {
         EXPECT_FALSE(QFile::exists(pasta() + PossePasta::kArquivo));
     }
     QFile::remove(parametros);
+}
+
+// A court file whose close reports a write error (as a share reports one it could not complete):
+// the run ends naming the file and the system's reason, with "Zipar" ticked or not, tells no
+// success, packs nothing and records no generation; "Fechar" pressed meanwhile does not hide it.
+TEST_F(RunTest, ACourtFileWhoseCloseFailsEndsTheRunNamingIt) {
+    const struct {
+        const char* caso;
+        bool zipar;
+        bool fechar;  // "Fechar" pressed while REC is written
+    } casos[] = {{"sem zipar", false, false}, {"zipando", true, false}, {"fechar pressionado", true, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(saida_).removeRecursively();
+        QDir().mkpath(saida_);
+        const QByteArray bom = arquivoBom();
+        opcoes_.zipar = c.zipar;
+        for (Escritor& e : run_->escritoresMensais)
+            if (e.codigo == "REC")
+                e.gera = [&c](ContextoGeracao& k) {
+                    k.kit.NomeArquivo = "REC" + k.kit.MesAno;
+                    if (!k.kit.Criar_Arquivo()) return;
+                    k.kit.Abre_Registro("SELECT NOME FROM TABEMPRESA ORDER BY EMPRESA", k.dm.CdsAux);
+                    while (!k.dm.CdsAux.eof()) {
+                        k.kit.Grava_Linha("10" + k.kit.Ret("S", k.dm.CdsAux.fieldByName("NOME").asString(), 20));
+                        if (c.fechar) k.kit.GeracaoCancelada = true;
+                        k.kit.Proximo_Registro();
+                    }
+                    k.kit.Fechar_Arquivo(20);
+                };
+        QStringList fechados;
+        compartilhada::defineGanchoFechamento([&](const QString& nome) {
+            fechados << nome;
+            return nome == "REC0325.TXT" ? EIO : 0;
+        });
+        const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoFechamento(nullptr); });
+        dialogs_.clear();
+        janela_.rows.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        EXPECT_TRUE(fechados.contains("REC0325.TXT")) << fechados.join(", ").toStdString();
+        ASSERT_FALSE(dialogs_.shown().empty());
+        EXPECT_EQ(dialogs_.last().caption, "ERRO");
+        EXPECT_EQ(dialogs_.last().text.toStdString(),
+                  ("Não foi possível gravar o arquivo \"" + pasta() +
+                   "REC0325.TXT\": erro de leitura ou gravação no disco.\r\rGeração interrompida!")
+                      .toStdString());
+        for (const QString& t : textosMostrados()) {
+            EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+            EXPECT_FALSE(t.contains("outro programa")) << t.toStdString();
+        }
+        ASSERT_EQ(janela_.rows.size(), 2u);
+        EXPECT_EQ(janela_.rows[1].status, "GERAÇÃO INTERROMPIDA!");
+        EXPECT_EQ(janela_.rows[1].imagem, ExportView::DadosIncorretos);
+        EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+        EXPECT_EQ(QDir(pasta()).entryList({"*.ZIP", ".ordax-zip*"}, QDir::Files | QDir::Hidden),
+                  QStringList{"BALANCETE_03.ZIP"});
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 0);
+        EXPECT_FALSE(kit_->arquivoAberto());
+        EXPECT_EQ(arquivosAbertosEm(saida_), QStringList{});
+    }
+}
+
+// A court file swapped, while the run writes it, for a huge sparse file at its name: the run
+// counts the lines it wrote rather than reading what stands there, ends at once naming the file,
+// tells no success and packs nothing; the file put there stays as it was.
+TEST_F(RunTest, ACourtFileSwappedForAHugeFileIsNamedNotRead) {
+    const QByteArray bom = arquivoBom();
+    const QString rec = pasta() + "REC0325.TXT";
+    constexpr qint64 kTiB = qint64(1) << 40;
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC")
+            e.gera = [&](ContextoGeracao& k) {
+                k.kit.NomeArquivo = "REC" + k.kit.MesAno;
+                if (!k.kit.Criar_Arquivo()) return;
+                k.kit.Grava_Linha("10" + k.kit.Ret("N", "1", 6));
+                ASSERT_TRUE(QFile::rename(rec, pasta() + "rec-aparte.txt"));
+                QFile grande(rec);
+                ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+                ASSERT_EQ(::ftruncate(grande.handle(), kTiB), 0);
+                grande.close();
+                k.kit.Fechar_Arquivo(6);
+            };
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+    ASSERT_FALSE(dialogs_.shown().empty());
+    const QString texto = dialogs_.last().text;
+    EXPECT_TRUE(texto.startsWith("O arquivo \"" + rec + "\" foi trocado")) << texto.toStdString();
+    EXPECT_TRUE(texto.endsWith("Geração interrompida!")) << texto.toStdString();
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    ASSERT_EQ(janela_.rows.size(), 2u);
+    EXPECT_EQ(janela_.rows[1].status, "GERAÇÃO INTERROMPIDA!");
+    EXPECT_EQ(janela_.rows[1].linhas, 2);  // the line written and the closing one
+    EXPECT_EQ(QFileInfo(rec).size(), kTiB);
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 0);
+    QFile::remove(rec);
+}
+
+// The output folder renamed away and a new one made at its name while the run writes: the
+// bank-balance register the run has not written yet when it ends goes into the folder it held,
+// before it lets it go, and nothing is written at the path afterwards (when the registers go).
+TEST_F(RunTest, TheBalanceRegisterLeftToWriteGoesToTheFolderHeld) {
+    opcoes_.marcarTodos = true;
+    const QString movida = dir_.path() + "/saida-movida/";
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "REC")
+            e.gera = [&](ContextoGeracao& k) {
+                ASSERT_TRUE(QFile::rename(QDir::cleanPath(saida_), QDir::cleanPath(movida)));
+                ASSERT_TRUE(QDir().mkpath(saida_));
+                for (const char* fonte : {"000011", "000022"})
+                    k.registros.Soma_Fonte_Recurso("02", "01", "001", "1234", "5678", "9", "1", fonte, "ENT", "REC",
+                                                   db::Decimal(100, 0));
+                throw ErroArquivoPasta("falha do escritor");
+            };
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+    run_.reset();
+    EXPECT_TRUE(lido(movida + "FONTES_RECURSOS.XML").contains("000022"));
+    EXPECT_FALSE(QFile::exists(saida_ + "FONTES_RECURSOS.XML"));
+    EXPECT_EQ(conteudoDe(saida_), QStringList{});
+}
+
+// The data folder renamed away and a new one made at its name right as the annual run takes its
+// hold there: the saved choices are read and written in the folder held, never at the path.
+TEST_F(RunTest, TheSavedChoicesGoToTheDataFolderHeld) {
+    opcoesAnuais();
+    const QString movida = dir_.path() + "/dados-movida/";
+    grava(dados_ + QString::fromLatin1(kArquivoParametros), "[OUTRO]\r\nCHAVE=do usuário\r\n");
+    struct stat dados {};
+    ASSERT_EQ(::stat(QFile::encodeName(dados_).constData(), &dados), 0);
+    bool trocada = false;
+    compartilhada::defineGanchoCriacao([&](int fd, const QByteArray& nome) {
+        struct stat st {};
+        if (trocada || !nome.contains(PossePasta::kArquivo) || ::fstat(fd, &st) != 0 || st.st_ino != dados.st_ino)
+            return;
+        trocada = true;
+        ASSERT_TRUE(QFile::rename(QDir::cleanPath(dados_), QDir::cleanPath(movida)));
+        ASSERT_TRUE(QDir().mkpath(dados_));
+    });
+    const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido)
+        << textosMostrados().join(" | ").toStdString();
+    ASSERT_TRUE(trocada);
+    const QByteArray salvo = lido(movida + QString::fromLatin1(kArquivoParametros));
+    EXPECT_TRUE(salvo.startsWith("[OUTRO]\r\nCHAVE=do usuário\r\n")) << salvo.toStdString();
+    EXPECT_TRUE(salvo.contains("CAMINHO=" + QFile::encodeName(saida_))) << salvo.toStdString();
+    EXPECT_FALSE(QFile::exists(dados_ + QString::fromLatin1(kArquivoParametros)));
 }
 
 TEST(ParametrosKavro, RoundTripAndDefaults) {

@@ -23,7 +23,16 @@ QString unquote(QString v) {
 IniFile::IniFile(const QString& path) : path_(path) {
     if (path.isEmpty()) return;
     const QByteArray bytes = compartilhada::le(path, kMaxBytes, error_);
-    if (error_ != 0) return;
+    if (error_ == 0) parse(bytes);
+}
+
+IniFile::IniFile(const compartilhada::Pasta& folder, const QString& name)
+    : path_(folder.caminhoDe(name)), folder_(&folder), name_(name) {
+    const QByteArray bytes = folder.le(name, kMaxBytes, error_);
+    if (error_ == 0) parse(bytes);
+}
+
+void IniFile::parse(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     utf8_ = !utf8.hasError();
@@ -105,7 +114,8 @@ void IniFile::save() const {
     QString text;
     for (const Line& l : lines_) text += l.text + QStringLiteral("\r\n");
     const QByteArray bytes = utf8_ ? text.toUtf8() : db::toWin1252(text);
-    if (const int erro = compartilhada::grava(path_, bytes)) falha(compartilhada::motivoGravacao(erro));
+    const int erro = folder_ ? folder_->grava(name_, bytes) : compartilhada::grava(path_, bytes);
+    if (erro != 0) falha(compartilhada::motivoGravacao(erro));
 }
 
 }  // namespace sys

@@ -7,6 +7,10 @@
 
 #include <cerrno>
 
+namespace compartilhada {
+class Pasta;
+}
+
 namespace sys {
 
 // An INI file read and written the way the suite's Windows programs do: section and key names
@@ -23,6 +27,9 @@ class IniFile {
     // Reads the file only when it is a regular file of at most kMaxBytes, never through a link
     // and never waiting on a pipe or a device; otherwise the object is empty and error() says why.
     explicit IniFile(const QString& path);
+    // The file `name` of the folder held `folder` (which outlives this object), read and saved
+    // through that handle as above; path() names it in messages.
+    IniFile(const compartilhada::Pasta& folder, const QString& name);
 
     const QString& path() const { return path_; }
     // False when the file does not exist or was not read (the object is then empty).
@@ -50,8 +57,11 @@ class IniFile {
         QString value;
     };
     int find(const QString& section, const QString& key) const;
+    void parse(const QByteArray& bytes);
 
     QString path_;
+    const compartilhada::Pasta* folder_ = nullptr;
+    QString name_;  // in folder_
     bool loaded_ = false;
     int error_ = ENOENT;
     bool utf8_ = false;

@@ -1,5 +1,7 @@
 #include "zip_folder.h"
 
+#include "platform/system/fechamento.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,8 +94,7 @@ int folderError(const Pasta& folder) {
     int error = 0;
     errno = 0;
     if (::write(fd, block.constData(), size_t(block.size())) != block.size()) error = errno ? errno : ENOSPC;
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    ::close(fd);
+    if (const int e = compartilhada::fechaGravado(fd, probe); error == 0) error = e;
     folder.remove(probe);
     return error;
 }
@@ -269,11 +271,17 @@ class Entrada : public Fonte {
                 if (!c_.avisa(arquivo_.nome)) return falha(ZIP_ER_CANCELLED, 0, QString());
                 const QString erro = localiza(c_.origem, arquivo_, st_, &fd_);
                 if (!erro.isEmpty()) return falha(ZIP_ER_OPEN, 0, erro);
+                // A file of another size than written is refused here, before a byte of it is read.
+                if (arquivo_.esperado && st_.st_size != arquivo_.esperado->size) return alterado(st_.st_size);
                 return 0;
             }
             case ZIP_SOURCE_READ: {
+                // Never past what the writer wrote: the end of that is the file's end here.
+                zip_uint64_t pedir = std::min<zip_uint64_t>(tamanho, SSIZE_MAX);
+                if (arquivo_.esperado) pedir = std::min<zip_uint64_t>(pedir, zip_uint64_t(arquivo_.esperado->size - lidos_));
+                if (pedir == 0 && tamanho > 0) return confere();
                 ssize_t n;
-                do n = ::read(fd_, dados, size_t(std::min<zip_uint64_t>(tamanho, SSIZE_MAX)));
+                do n = ::read(fd_, dados, size_t(pedir));
                 while (n < 0 && errno == EINTR);
                 if (n < 0) {
                     const int e = errno;
@@ -320,20 +328,27 @@ class Entrada : public Fonte {
         }
     }
 
-    // At the file's end: a file whose writer told what it held must still hold it.
+    // A file of the run that no longer holds what its writer wrote: `tamanho` bytes found.
+    zip_int64_t alterado(qint64 tamanho) {
+        return falha(ZIP_ER_CRC, 0,
+                     QStringLiteral("O arquivo %1 não é mais o que esta geração gravou (%2 bytes "
+                                    "gravados, %3 bytes lidos para compactar): outro programa ou "
+                                    "outra estação gravou nele depois. O arquivo compactado não foi "
+                                    "gravado")
+                         .arg(c_.origem.caminhoDe(arquivo_.nome))
+                         .arg(arquivo_.esperado->size)
+                         .arg(tamanho));
+    }
+
+    // At the file's end (for a file of the run, the end of what was written): a file whose writer
+    // told what it held must still hold it, and no more.
     zip_int64_t confere() {
         fim_ = true;
         const Expected* e = arquivo_.esperado;
         if (!e) return 0;
-        if (e->size != lidos_ || e->crc32 != crc_)
-            return falha(ZIP_ER_CRC, 0,
-                         QStringLiteral("O arquivo %1 não é mais o que esta geração gravou (%2 bytes "
-                                        "gravados, %3 bytes lidos para compactar): outro programa ou "
-                                        "outra estação gravou nele depois. O arquivo compactado não foi "
-                                        "gravado")
-                             .arg(c_.origem.caminhoDe(arquivo_.nome))
-                             .arg(e->size)
-                             .arg(lidos_));
+        struct stat agora {};
+        if (e->size != lidos_ || e->crc32 != crc_) return alterado(lidos_);
+        if (::fstat(fd_, &agora) == 0 && agora.st_size != e->size) return alterado(qint64(agora.st_size));
         conferida_ = true;
         return 0;
     }
@@ -472,8 +487,7 @@ class Temporario {
         struct stat escrito {};
         struct stat nome {};
         int e = ::fstat(fd_, &escrito) != 0 ? errno : 0;
-        if (::close(fd_) != 0 && e == 0) e = errno;
-        fd_ = -1;
+        if (const int f = compartilhada::fechaGravado(std::exchange(fd_, -1), nome_); e == 0) e = f;
         if (e == 0 && (pasta_.achado(nome_, &nome) != Achado::Arquivo || nome.st_ino != escrito.st_ino ||
                        nome.st_dev != escrito.st_dev))
             e = ESTALE;
@@ -501,21 +515,14 @@ void checkArchiveName(const Pasta& pasta, const QString& arquivo) {
     }
 }
 
-// Packs `files` of `origem` into `archive` of `destino` (zipFiles' rules).
-QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringList& files,
-                     const QString& archive, const QHash<QString, Expected>& expected,
-                     const Progress& progress) {
-    if (files.isEmpty())
-        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
-    if (archive.isEmpty() || archive.contains(u'/') || archive == QLatin1String(".") ||
-        archive == QLatin1String(".."))
-        throw ZipError(QStringLiteral("Nome inválido para o arquivo compactado em %1: %2")
-                           .arg(destino.caminho(), archive));
+using Entradas = std::vector<std::unique_ptr<Entrada>>;
 
-    Compactacao c(origem, progress);
-    std::vector<std::unique_ptr<Entrada>> entradas;
+// The entries of `files`, each once, in their order, every one found a regular file of `origem`
+// as it stands now (ZipError naming the first that is not); what they hold is added to c.total.
+Entradas listaEntradas(Compactacao& c, const Pasta& origem, const QStringList& files,
+                       const QHash<QString, Expected>& expected) {
+    Entradas entradas;
     QSet<QString> vistos;
-    QStringList names;
     for (const QString& f : files) {
         Arquivo arquivo;
         if (!separa(f, arquivo))
@@ -528,27 +535,29 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
         struct stat st {};
         const QString erro = localiza(origem, arquivo, st);
         if (!erro.isEmpty()) throw ZipError(erro);
-        c.total += st.st_size;
+        c.total += arquivo.esperado ? arquivo.esperado->size : qint64(st.st_size);
         entradas.push_back(std::make_unique<Entrada>(c, std::move(arquivo)));
-        names << f;
     }
-    checkArchiveName(destino, archive);
+    return entradas;
+}
 
-    QString nomeTemporario;
-    int fd = -1;
-    if (const int e =
-            destino.criaTemporario(QLatin1String(kPrefixoTemporario) + archive, nomeTemporario, fd)) {
-        // A name taken each time is no fault of the folder's.
-        int sistema = folderError(destino);
-        if (sistema == 0 && e != EEXIST) sistema = e;
-        const QString motivo = compartilhada::motivo(e);
-        throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
-                           .arg(destino.caminhoDe(archive), motivo.isEmpty() ? systemMessage(e) : motivo),
-                       sistema, destino.caminho());
-    }
-    Temporario temporario(destino, nomeTemporario, fd);
-    Saida saida(c, destino, nomeTemporario, archive, fd);
+// The archive's temporary file, created exclusively in `destino`: its name and handle.
+void criaTemporario(const Pasta& destino, const QString& archive, QString& nome, int& fd) {
+    const int e = destino.criaTemporario(QLatin1String(kPrefixoTemporario) + archive, nome, fd);
+    if (e == 0) return;
+    // A name taken each time is no fault of the folder's.
+    int sistema = folderError(destino);
+    if (sistema == 0 && e != EEXIST) sistema = e;
+    const QString motivo = compartilhada::motivo(e);
+    throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
+                       .arg(destino.caminhoDe(archive), motivo.isEmpty() ? systemMessage(e) : motivo),
+                   sistema, destino.caminho());
+}
 
+// libzip writes `entradas` through `saida`, each read as it goes in; every file of the run must
+// have been checked against what it held.
+void escreveEntradas(Compactacao& c, Saida& saida, const Entradas& entradas, const Pasta& destino,
+                     const QString& archive) {
     zip_error_t erro;
     zip_error_init(&erro);
     zip_source_t* fonte = saida.cria(&erro);
@@ -589,9 +598,13 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
         if (entrada->arquivo().esperado && !entrada->conferida())
             throw ZipError(QStringLiteral("O arquivo %1 não foi conferido ao ser compactado. O arquivo "
                                           "compactado não foi gravado")
-                               .arg(origem.caminhoDe(entrada->arquivo().nome)));
+                               .arg(c.origem.caminhoDe(entrada->arquivo().nome)));
     if (!saida.gravada())
-        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
+        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(c.origem.caminho()));
+}
+
+// The temporary file closed (its close checked) and renamed over `archive`.
+void poeNoLugar(Temporario& temporario, const Pasta& destino, const QString& archive) {
     if (const int e = temporario.fecha()) {
         if (e == ESTALE)
             throw ZipError(
@@ -611,6 +624,34 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
                            .arg(destino.caminhoDe(archive)),
                        e == EACCES || e == EPERM || e == EROFS ? e : 0, destino.caminho());
     temporario.renomeado();
+}
+
+// Packs `files` of `origem` into `archive` of `destino` (zipFiles' rules): the entries listed,
+// the temporary file made, the entries written into it, the archive put in place.
+QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringList& files,
+                     const QString& archive, const QHash<QString, Expected>& expected,
+                     const Progress& progress) {
+    if (files.isEmpty())
+        throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
+    if (archive.isEmpty() || archive.contains(u'/') || archive == QLatin1String(".") ||
+        archive == QLatin1String(".."))
+        throw ZipError(QStringLiteral("Nome inválido para o arquivo compactado em %1: %2")
+                           .arg(destino.caminho(), archive));
+
+    Compactacao c(origem, progress);
+    const Entradas entradas = listaEntradas(c, origem, files, expected);
+    checkArchiveName(destino, archive);
+
+    QString nomeTemporario;
+    int fd = -1;
+    criaTemporario(destino, archive, nomeTemporario, fd);
+    Temporario temporario(destino, nomeTemporario, fd);
+    Saida saida(c, destino, nomeTemporario, archive, fd);
+    escreveEntradas(c, saida, entradas, destino, archive);
+    poeNoLugar(temporario, destino, archive);
+
+    QStringList names;
+    for (const auto& entrada : entradas) names << entrada->arquivo().nome;
     return names;
 }
 

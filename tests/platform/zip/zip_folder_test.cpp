@@ -1,4 +1,5 @@
 #include "platform/zip/zip_folder.h"
+#include "platform/system/fechamento.h"
 #include "pasta_imutavel.h"
 #include "qt_printers.h"
 
@@ -528,6 +529,81 @@ TEST(ZipFiles, AFileChangedSinceItWasWrittenIsNotPacked) {
         }
         EXPECT_EQ(temporarios(folder), QStringList());
     }
+}
+
+// A file of the run replaced by a larger one (a huge sparse file, made in an instant) is refused
+// when it is opened, and one that grows while it is read is read only as far as it was written:
+// the packing never reads past what the run wrote, and names the file.
+TEST(ZipFiles, NothingPastWhatTheRunWroteIsRead) {
+    constexpr qint64 kTiB = qint64(1) << 40;
+    const QByteArray rec = QByteArray("10REC\r\n").repeated(1 << 20);  // 7 MB: told midway
+    const struct {
+        const char* caso;
+        bool durante;  // grown while it is read, rather than replaced before
+    } casos[] = {{"trocado antes", false}, {"crescido durante a leitura", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        put(folder + "/IDE.TXT", "10IDE\r\n");
+        put(folder + "/REC0325.TXT", rec);
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        const QString alvo = folder + "/REC0325.TXT";
+        if (!c.durante) {
+            ASSERT_TRUE(QFile::remove(alvo));
+            put(alvo, "");
+            ASSERT_EQ(::truncate(QFile::encodeName(alvo).constData(), kTiB), 0);
+        }
+        const QHash<QString, zipper::Expected> esperados{{"IDE.TXT", gravado("10IDE\r\n")},
+                                                         {"REC0325.TXT", gravado(rec)}};
+        qint64 maisLido = 0;
+        bool cresceu = false;
+        QString falha;
+        semTravar([&] {
+            falha = falhaDe([&] {
+                zipper::zipFiles(abre(folder), {"IDE.TXT", "REC0325.TXT"}, "BALANCETE_03.ZIP", esperados,
+                                 [&](qint64 feitos, qint64, const QString& entrada) {
+                                     maisLido = std::max(maisLido, feitos);
+                                     if (c.durante && !cresceu && entrada == "REC0325.TXT" && feitos > 7) {
+                                         cresceu = true;
+                                         EXPECT_EQ(::truncate(QFile::encodeName(alvo).constData(), kTiB), 0);
+                                     }
+                                     return true;
+                                 });
+            });
+        });
+        EXPECT_EQ(cresceu, c.durante);
+        EXPECT_EQ(falha, mudouMensagem(alvo, rec.size(), kTiB));
+        EXPECT_LE(maisLido, 7 + rec.size());
+        EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+        EXPECT_EQ(temporarios(folder), QStringList());
+    }
+}
+
+// A close of the archive that reports a write error (as a share does) is no archive: the older one
+// stays, and the failure names the archive and is told as the folder's.
+TEST(ZipFiles, AnArchiveWhoseCloseFailsIsNotPutInPlace) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("BALANCETE");
+    put(folder + "/IDE.TXT", "10IDE\r\n");
+    put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+    compartilhada::defineGanchoFechamento([](const QString& nome) {
+        return nome.startsWith(QLatin1String(zipper::kPrefixoTemporario) + "BALANCETE_03.ZIP") ? EIO : 0;
+    });
+    const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoFechamento(nullptr); });
+    int sistema = 0;
+    QString falha;
+    try {
+        zipper::zipFiles(abre(folder), {"IDE.TXT"}, "BALANCETE_03.ZIP");
+    } catch (const zipper::ZipError& e) {
+        falha = e.message();
+        sistema = e.systemError();
+    }
+    EXPECT_TRUE(falha.startsWith("Não foi possível gravar o arquivo compactado " + folder + "/BALANCETE_03.ZIP"))
+        << falha.toStdString();
+    EXPECT_EQ(sistema, EIO);
+    EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+    EXPECT_EQ(temporarios(folder), QStringList());
 }
 
 // The whole folder swapped with another of the same file names after the run opened it: the
