@@ -480,9 +480,17 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
         return caminho.startsWith(kit_.PastaArquivos) ? caminho.mid(kit_.PastaArquivos.size())
                                                       : QFileInfo(caminho).fileName();
     };
+    // A second name of another file (someone's private one, maybe) is left out and told.
+    const auto segundoNome = [this](const compartilhada::Pasta& pasta, const QString& nome) {
+        struct stat st {};
+        if (pasta.achado(nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink <= 1) return false;
+        deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nome), compartilhada::motivoLeitura(EMLINK, 0));
+        return true;
+    };
     for (const QString& a : kit_.NomesArquivos + kit_.DocumentosAnexos) {
         const QString nome = nomeNaPasta(a);
-        if (!listados.contains(nome)) arquivos << nome;
+        if (!listados.contains(nome) && !(kit_.DocumentosAnexos.contains(a) && segundoNome(pastaConjunto_, nome)))
+            arquivos << nome;
         listados.insert(nome);
     }
     for (const QString& a : kit_.DocumentosAnexos) {
@@ -542,7 +550,7 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
                 if (item.nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
                     arquivoTribunal.match(item.nome).hasMatch() || trabalho.match(item.nome).hasMatch())
                     continue;
-                if (listados.contains(nome)) continue;
+                if (listados.contains(nome) || segundoNome(pasta, item.nome)) continue;
                 arquivos << nome;
                 struct stat st {};
                 if (pasta.achado(item.nome, &st) == compartilhada::Achado::Arquivo) tamanhos_.insert(nome, qint64(st.st_size));

@@ -180,7 +180,8 @@ bool interpreta(const QByteArray& bytes, PossePasta::Dono& d) {
 // time; anything else by its identity.
 QByteArray assinaturaAberta(int fd, const struct stat& st) {
     QByteArray bytes;
-    if (fd >= 0) {
+    // A second name of another file is judged by its identity, as what is not a file is.
+    if (fd >= 0 && st.st_nlink == 1) {
         int erro = 0;
         ::lseek(fd, 0, SEEK_SET);
         bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro);
@@ -221,6 +222,8 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
             return {};
         case ELOOP:
             return identificada(invalida(arquivo, QStringLiteral("é um link simbólico")));
+        case EMLINK:
+            return identificada(invalida(arquivo, QStringLiteral("tem mais de um nome (é um link físico)")));
         case EINVAL:
         case EISDIR:
             return identificada(invalida(arquivo, QStringLiteral("não é um arquivo comum")));

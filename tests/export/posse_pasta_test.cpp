@@ -168,6 +168,11 @@ TEST(PossePastaTest, WhatCannotBeAHoldIsToldAndTakenOver) {
         {"data de renovação inválida",
          [](const QString& p) { grava(p, QByteArray(posseDe("ESTACAO-B", 4242, 0)).replace("renovada=", "renovada=x")); },
          "o seu conteúdo não é o de uma reserva", true},
+        {"link físico para um arquivo fora da pasta",
+         [&](const QString& p) {
+             ASSERT_EQ(::link(QFile::encodeName(alvo).constData(), QFile::encodeName(p).constData()), 0);
+         },
+         "tem mais de um nome (é um link físico)", true},
         {"uma pasta", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p + "/dentro")); }, "não é um arquivo comum",
          false},
     };

@@ -59,6 +59,14 @@ Achado deModo(mode_t modo) {
     return Achado::Outro;
 }
 
+int erroDe(Achado a);
+
+// A regular file with a second name is someone's other file as much as a link's target is.
+int erroDe(const struct stat& st) {
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) return EMLINK;
+    return erroDe(deModo(st.st_mode));
+}
+
 int erroDe(Achado a) {
     switch (a) {
         case Achado::Link:
@@ -91,11 +99,19 @@ QByteArray nomeAleatorio(const QString& prefixo) {
            QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
 }
 
+// What stands at `nome` as a reason not to write there: 0 for a regular file of that one name or
+// nothing.
+int erroNoNome(int pasta, const QByteArray& nome) {
+    struct stat st {};
+    if (::fstatat(pasta, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return erroDe(st);
+}
+
 // What stands at `nome` when an exclusive creation found it taken.
 int erroDoOcupante(int pasta, const QByteArray& nome) {
     struct stat st {};
     if (::fstatat(pasta, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EEXIST;
-    const int e = erroDe(deModo(st.st_mode));
+    const int e = erroDe(st);
     return e ? e : EEXIST;
 }
 
@@ -191,7 +207,7 @@ int Pasta::remove(const QString& nome) const {
     if (!nomeValido(n)) return EINVAL;
     struct stat st {};
     if (::fstatat(fd_, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-    if (const int e = erroDe(deModo(st.st_mode))) return e;
+    if (const int e = erroDe(st)) return e;
     if (::unlinkat(fd_, n.constData(), 0) != 0 && errno != ENOENT) return errno;
     return 0;
 }
@@ -248,12 +264,12 @@ int escreveTemporario(const Pasta& pasta, const QString& nome, const QByteArray&
 int Pasta::grava(const QString& nome, const QByteArray& dados) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
-    if (const int e = erroDe(achado(nome))) return e;
+    if (const int e = erroNoNome(fd_, n)) return e;
     QByteArray temporario;
     if (const int e = escreveTemporario(*this, nome, dados, temporario)) return e;
     // Looked at again right before the rename, which replaces what stands at the name, never
     // writing into what a link points to.
-    int e = erroDe(achado(nome));
+    int e = erroNoNome(fd_, n);
     if (e == 0 && ::renameat(fd_, temporario.constData(), fd_, n.constData()) != 0) e = errno;
     if (e != 0) ::unlinkat(fd_, temporario.constData(), 0);
     return e;
@@ -343,7 +359,7 @@ int Pasta::abre(const QString& nome, int& fd, struct stat* st) const {
         return e;
     }
     struct stat s {};
-    const int e = ::fstat(fd, &s) != 0 ? errno : S_ISREG(s.st_mode) ? 0 : erroDe(deModo(s.st_mode));
+    const int e = ::fstat(fd, &s) != 0 ? errno : erroDe(s);
     if (e != 0) {
         ::close(fd);
         fd = -1;
@@ -513,6 +529,10 @@ QString motivo(int erro) {
             return QStringLiteral(
                 "no lugar do arquivo há um link simbólico (atalho), e nada é gravado, lido ou apagado "
                 "através de um link: apague o link e gere os arquivos novamente");
+        case EMLINK:
+            return QStringLiteral(
+                "o arquivo tem mais de um nome (é um link físico para outro arquivo), e nada é gravado, lido "
+                "ou apagado através dele: apague-o e gere os arquivos novamente");
         case EINVAL:
             return QStringLiteral(
                 "no lugar do arquivo há algo que não é um arquivo comum (um dispositivo, um pipe ou um "
@@ -547,6 +567,10 @@ QString motivoLeitura(int erro, qint64 limite) {
             return QStringLiteral(
                 "no lugar do arquivo há um link simbólico (atalho), e nada é lido ou gravado através de "
                 "um link");
+        case EMLINK:
+            return QStringLiteral(
+                "o arquivo tem mais de um nome (é um link físico para outro arquivo), e nada é lido ou "
+                "gravado através dele");
         case ENOENT:
             return QStringLiteral("o arquivo não existe");
         case ENOTDIR:

@@ -8,7 +8,8 @@
 // a regular file, without blocking, up to a limit.
 // Results are 0 or an errno value; ELOOP: a symbolic link stands at the name, EINVAL: something
 // that is not a regular file (a device, a pipe, a socket) stands there, EISDIR: a folder does,
-// EEXIST: something took the name while it was being created.
+// EEXIST: something took the name while it was being created, EMLINK: a regular file with more than
+// one name stands there (someone's other file by a second name), taken as a link is.
 
 #include <QByteArray>
 #include <QString>
@@ -56,8 +57,8 @@ class Pasta {
 
     // What stands at `nome` itself (a link is told as a link); its status in `st` when asked.
     Achado achado(const QString& nome, struct stat* st = nullptr) const;
-    // Removes `nome` when it is a regular file; 0 also when there is nothing there. A link or
-    // anything else in its place is left as it is (ELOOP, EINVAL, EISDIR).
+    // Removes `nome` when it is a regular file of that one name; 0 also when there is nothing
+    // there. A link or anything else in its place is left as it is (ELOOP, EMLINK, EINVAL, EISDIR).
     int remove(const QString& nome) const;
     // Removes the empty sub-folder `nome`; a link or a file there is left (ENOTDIR).
     int removePasta(const QString& nome) const;
@@ -86,11 +87,11 @@ class Pasta {
     int removeSe(const QString& nome, const std::function<bool(int fd, const struct stat& st)>& confere) const;
 
     // Opens `nome` for reading when it is a regular file, without following links and without
-    // blocking: 0 with `fd` open (and its status in `st` when asked), or ENOENT, ELOOP, EINVAL,
-    // EISDIR or the system's errno.
+    // blocking: 0 with `fd` open (and its status in `st` when asked), or ENOENT, ELOOP, EMLINK,
+    // EINVAL, EISDIR or the system's errno.
     int abre(const QString& nome, int& fd, struct stat* st = nullptr) const;
     // The contents of `nome` when it is a regular file of at most `limite` bytes (abre's rules).
-    // `erro`: 0, ENOENT, ELOOP, EINVAL, EISDIR, EFBIG (larger than `limite`) or the read's errno.
+    // `erro`: 0, ENOENT, ELOOP, EMLINK, EINVAL, EISDIR, EFBIG (larger than `limite`) or the read's errno.
     // The status of the file read, when asked.
     QByteArray le(const QString& nome, qint64 limite, int& erro, struct stat* st = nullptr) const;
     // The name of this folder's entry that is `nome` without regard to case (the exact name
@@ -125,8 +126,8 @@ QByteArray le(const QString& arquivo, qint64 limite, int& erro);
 // Reads from an open regular file up to `limite` bytes (EFBIG past it), its size taken from `st`.
 QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro);
 
-// The user's words for the results above that are not the system's own (ELOOP, EINVAL, EISDIR,
-// EEXIST); empty for the others.
+// The user's words for the results above that are not the system's own (ELOOP, EMLINK, EINVAL,
+// EISDIR, EEXIST); empty for the others.
 QString motivo(int erro);
 
 // Why a file was not read, in the user's words (a result of `le`, `abre` or `leAberto`; `limite`:

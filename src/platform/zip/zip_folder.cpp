@@ -62,6 +62,13 @@ QString linkMessage(const QString& path) {
         .arg(path);
 }
 
+QString hardLinkMessage(const QString& path) {
+    return QStringLiteral(
+               "%1 tem mais de um nome (é um link físico para outro arquivo) e não foi compactado: ponha na "
+               "pasta uma cópia do arquivo no lugar do link")
+        .arg(path);
+}
+
 QString missingMessage(const QString& path) {
     return QStringLiteral("Não foi possível ler %1 para compactar: arquivo inexistente").arg(path);
 }
@@ -163,6 +170,7 @@ QString localiza(const Pasta& raiz, const Arquivo& arquivo, struct stat& st, int
         case Achado::Outro:
             return notRegularMessage(path);
         case Achado::Arquivo:
+            if (st.st_nlink > 1) return hardLinkMessage(path);
             break;
     }
     if (!fd) return QString();
@@ -174,6 +182,8 @@ QString localiza(const Pasta& raiz, const Arquivo& arquivo, struct stat& st, int
             return missingMessage(path);
         case ELOOP:
             return linkMessage(path);
+        case EMLINK:
+            return hardLinkMessage(path);
         case EINVAL:
         case EISDIR:
             return notRegularMessage(path);

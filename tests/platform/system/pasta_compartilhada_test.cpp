@@ -51,6 +51,7 @@ TEST(PastaCompartilhada, OnlyRegularFilesAreWrittenRemovedOrRead) {
         {"link sem destino", [&] { return QFile::link(dir.filePath("nenhum"), nome); }, ELOOP},
         {"pasta", [&] { return QDir().mkdir(nome); }, EISDIR},
         {"pipe", [&] { return ::mkfifo(QFile::encodeName(nome).constData(), 0600) == 0; }, EINVAL},
+        {"link físico", [&] { return ::link(QFile::encodeName(fora).constData(), QFile::encodeName(nome).constData()) == 0; }, EMLINK},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -63,7 +64,7 @@ TEST(PastaCompartilhada, OnlyRegularFilesAreWrittenRemovedOrRead) {
         int erro = -1;
         const QByteArray lido = compartilhada::le(nome, 1024, erro);
         EXPECT_EQ(erro, c.erro == 0 && antes == compartilhada::Achado::Nada ? ENOENT : c.erro);
-        if (antes == compartilhada::Achado::Arquivo) {
+        if (antes == compartilhada::Achado::Arquivo && c.erro == 0) {
             EXPECT_EQ(lido, "<antigo/>");
         }
 
