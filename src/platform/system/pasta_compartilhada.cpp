@@ -250,7 +250,7 @@ namespace {
 int escreveTemporario(const Pasta& pasta, const QString& nome, const QByteArray& dados, QByteArray& temporario) {
     QString t;
     int fd = -1;
-    if (const int e = pasta.criaTemporario(QStringLiteral(".ordax-novo-") + nome, t, fd)) return e;
+    if (const int e = pasta.criaTemporario(QLatin1String(kPrefixoNovo) + nome, t, fd)) return e;
     temporario = nativo(t);
     int e = escreveTudo(fd, dados);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
@@ -310,41 +310,76 @@ int Pasta::renomeia(const QString& de, const QString& para) const {
     return ::renameat(fd_, a.constData(), fd_, b.constData()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Renames `de` of `pasta` to a new name beginning with `prefixo`, taking nothing of anyone's: 0
+// with the name in `novo`, or the rename's errno.
+int renomeiaParaNovo(int pasta, const QByteArray& de, const QString& prefixo, QByteArray& novo) {
+    int e = EEXIST;
+    for (int tentativa = 0; tentativa < 16 && e == EEXIST; ++tentativa) {
+        novo = nomeAleatorio(prefixo);
+        e = ::renameat2(pasta, de.constData(), pasta, novo.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        // Without the exclusive rename: the random name is new, a plain rename takes nothing.
+        if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP)
+            e = ::renameat(pasta, de.constData(), pasta, novo.constData()) == 0 ? 0 : errno;
+    }
+    return e;
+}
+
+// Whether `nome` of `pasta` is still the object `st` describes.
+bool mesmoObjeto(int pasta, const QByteArray& nome, const struct stat& st) {
+    struct stat agora {};
+    return ::fstatat(pasta, nome.constData(), &agora, AT_SYMLINK_NOFOLLOW) == 0 && agora.st_dev == st.st_dev &&
+           agora.st_ino == st.st_ino;
+}
+
+// The regular file held by the handle `objeto` (O_PATH) opened for reading, as abre opens a file:
+// that very file, or -1.
+int abreObjeto(int pasta, const QByteArray& nome, int objeto, const struct stat& st) {
+    int fd = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(objeto)).constData(), kLeitura & ~O_NOFOLLOW);
+    if (fd < 0) fd = ::openat(pasta, nome.constData(), kLeitura);
+    struct stat aberto {};
+    if (fd >= 0 && (::fstat(fd, &aberto) != 0 || aberto.st_dev != st.st_dev || aberto.st_ino != st.st_ino)) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const struct stat& st)>& confere) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
     QByteArray aparte;
-    int e = EEXIST;
-    for (int tentativa = 0; tentativa < 16 && e == EEXIST; ++tentativa) {
-        aparte = nomeAleatorio(QStringLiteral(".ordax-aparte-") + nome);
-        e = ::renameat2(fd_, n.constData(), fd_, aparte.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-        if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
-            // The random name is new: a plain rename takes nothing of anyone's.
-            e = ::renameat(fd_, n.constData(), fd_, aparte.constData()) == 0 ? 0 : errno;
-        }
-    }
-    if (e != 0) return e;
+    if (const int e = renomeiaParaNovo(fd_, n, QLatin1String(kPrefixoAparte) + nome, aparte)) return e;
+    // The object set aside, whatever it is (a link not followed, a device not opened): what is
+    // judged is what this handle holds, and only that is removed.
     struct stat st {};
     bool passa = false;
-    if (::fstatat(fd_, aparte.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        int fd = -1;
-        if (S_ISREG(st.st_mode)) fd = ::openat(fd_, aparte.constData(), kLeitura);
-        passa = confere(fd, st);
-        if (fd >= 0) ::close(fd);
+    const int objeto = ::openat(fd_, aparte.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (objeto >= 0) {
+        if (::fstat(objeto, &st) == 0) {
+            const int fd = S_ISREG(st.st_mode) ? abreObjeto(fd_, aparte, objeto, st) : -1;
+            passa = confere(fd, st);
+            if (fd >= 0) ::close(fd);
+        }
+        ::close(objeto);
     }
-    if (passa) {
+    if (passa && mesmoObjeto(fd_, aparte, st)) {
         const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
         return ::unlinkat(fd_, aparte.constData(), flags) == 0 ? 0 : errno;
     }
-    // Put back where nothing stands; what took the name meanwhile is newer and stays.
-    if (::renameat2(fd_, aparte.constData(), fd_, n.constData(), RENAME_NOREPLACE) != 0) {
-        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-            if (::linkat(fd_, aparte.constData(), fd_, n.constData(), 0) == 0 || !S_ISDIR(st.st_mode))
-                ::unlinkat(fd_, aparte.constData(), 0);
-        } else if (!S_ISDIR(st.st_mode)) {
-            ::unlinkat(fd_, aparte.constData(), 0);
-        }
+    // Never removed: put back where nothing stands; what took the name meanwhile is newer and stays,
+    // and what was set aside is left under a name that says so.
+    int e = ::renameat2(fd_, aparte.constData(), fd_, n.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if ((e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) && !S_ISDIR(st.st_mode) &&
+        ::linkat(fd_, aparte.constData(), fd_, n.constData(), 0) == 0) {
+        ::unlinkat(fd_, aparte.constData(), 0);
+        e = 0;
     }
+    QByteArray mantido;
+    if (e != 0) renomeiaParaNovo(fd_, aparte, QLatin1String(kPrefixoMantido) + nome, mantido);
     return ESTALE;
 }
 

@@ -23,6 +23,13 @@ namespace compartilhada {
 
 enum class Achado { Nada, Arquivo, Pasta, Link, Outro };
 
+// Prefixes of the hidden names of the helpers' own files: a whole file being written, a name set
+// aside to be judged, and what failed its check and could not be put back (never removed by the
+// program).
+inline constexpr const char* kPrefixoNovo = ".ordax-novo-";
+inline constexpr const char* kPrefixoAparte = ".ordax-aparte-";
+inline constexpr const char* kPrefixoMantido = ".ordax-mantido-";
+
 // Where a file of the helpers is about to be created exclusively (the folder's handle and the
 // name): for tests, which plant there what a stranger would.
 using GanchoCriacao = std::function<void(int pasta, const QByteArray& nome)>;
@@ -82,8 +89,10 @@ class Pasta {
     // Removes `nome` only while what stands there passes `confere` (given the file opened for
     // reading as `abre` opens it, or -1 for what is not a regular file, and its status): the name
     // is first taken aside under a new name, so that what another process puts at the name
-    // meanwhile is never removed; what does not pass is put back. 0 when removed, ENOENT when
-    // nothing was there, ESTALE when what stands there did not pass.
+    // meanwhile is never removed, and the object then opened is the one judged and the only one
+    // removed. What does not pass is never removed: it is put back, or, when the name was taken
+    // meanwhile, left under a hidden name beginning with kPrefixoMantido and its own name. 0 when
+    // removed, ENOENT when nothing was there, ESTALE when what stands there did not pass.
     int removeSe(const QString& nome, const std::function<bool(int fd, const struct stat& st)>& confere) const;
 
     // Opens `nome` for reading when it is a regular file, without following links and without

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <utility>
 
 #include <fcntl.h>
@@ -265,4 +266,61 @@ TEST(PastaCompartilhada, PublishingAndRemovingActOnlyOnWhatWasJudged) {
     }
     EXPECT_EQ(pasta.localiza("LEI 12.DOC"), "Lei 12.doc");
     EXPECT_EQ(pasta.localiza("nenhum.doc"), QString());
+}
+
+// Three runs at one hold: while the first judges what it set aside, another puts its own hold at the
+// name, or what was set aside is swapped for something else. What was judged is the only thing ever
+// removed, and what failed its check (or was never judged) stays: put back, or kept under a name that
+// says so when the name is taken.
+TEST(PastaCompartilhada, WhatFailsItsCheckIsNeverRemoved) {
+    const struct {
+        const char* caso;
+        bool passa;  // what the check answers
+        // Done while the check runs, given the folder and the name set aside.
+        std::function<void(const QString& pasta, const QString& aparte)> durante;
+        QStringList nomes;  // the folder's names after, the kept one by its prefix
+        std::map<QString, QByteArray> conteudos;
+    } casos[] = {
+        {"outra reserva no lugar", false,
+         [](const QString& pasta, const QString&) { ASSERT_TRUE(escreve(pasta + "/.ordax-posse", "terceira")); },
+         {".ordax-mantido-.ordax-posse", ".ordax-posse"},
+         {{".ordax-posse", "terceira"}, {".ordax-mantido-.ordax-posse", "segunda"}}},
+        {"trocada enquanto era conferida", true,
+         [](const QString& pasta, const QString& aparte) {
+             ASSERT_TRUE(QFile::rename(pasta + "/" + aparte, pasta + "/guardada"));
+             ASSERT_TRUE(escreve(pasta + "/" + aparte, "de outro"));
+         },
+         {".ordax-posse", "guardada"},
+         {{".ordax-posse", "de outro"}, {"guardada", "segunda"}}},
+        {"posta de volta", false, [](const QString&, const QString&) {}, {".ordax-posse"}, {{".ordax-posse", "segunda"}}},
+        {"conferida", true, [](const QString&, const QString&) {}, {}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        compartilhada::Pasta pasta;
+        ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+        ASSERT_EQ(pasta.publica(".ordax-posse", "segunda"), 0);
+        int conferidas = 0;
+        const int erro = pasta.removeSe(".ordax-posse", [&](int fd, const struct stat& st) {
+            ++conferidas;
+            int e = 0;
+            EXPECT_EQ(compartilhada::leAberto(fd, st, 100, e), "segunda");
+            const QStringList aparte = QDir(dir.path()).entryList({".ordax-aparte-.ordax-posse-*"}, QDir::Files | QDir::Hidden);
+            EXPECT_EQ(aparte.size(), 1);
+            if (aparte.size() == 1) c.durante(dir.path(), aparte.first());
+            return c.passa;
+        });
+        EXPECT_EQ(conferidas, 1);
+        EXPECT_EQ(erro, c.nomes.isEmpty() ? 0 : ESTALE);
+        QStringList achados;
+        for (const QString& n : nomes(dir.path())) {
+            const QString nome = n.startsWith(".ordax-mantido-") ? n.left(n.lastIndexOf(u'-')) : n;
+            achados << nome;
+            if (c.conteudos.count(nome)) {
+                EXPECT_EQ(conteudo(dir.filePath(n)), c.conteudos.at(nome)) << n.toStdString();
+            }
+        }
+        EXPECT_EQ(achados, c.nomes);
+    }
 }
