@@ -277,6 +277,29 @@ int removeLido(const compartilhada::Pasta& pasta, const Leitura& l) {
                           [&l](int fd, const struct stat& st) { return assinaturaAberta(fd, st) == l.assinatura; });
 }
 
+// The helpers' temporaries (a file being written, a name set aside to be judged) that a run which
+// ended without removing them left in `pasta`: each is removed once this process has seen it
+// unchanged (the same file, size and time) for kAbandonoMs by its own clock, as a hold is judged
+// stale; one that changes is still being written. Only a regular file of one name is removed, and
+// only while it is what was seen.
+void removeSobras(const compartilhada::Pasta& pasta) {
+    int erro = 0;
+    for (const compartilhada::Pasta::Item& item : pasta.lista(erro)) {
+        if (item.tipo != compartilhada::Achado::Arquivo || item.nome.isEmpty() ||
+            !(item.nome.startsWith(QLatin1String(compartilhada::kPrefixoNovo)) ||
+              item.nome.startsWith(QLatin1String(compartilhada::kPrefixoAparte))))
+            continue;
+        struct stat st {};
+        if (pasta.achado(item.nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink != 1) continue;
+        const QString arquivo = pasta.caminhoDe(item.nome);
+        const QByteArray vista = assinaturaDe(st);
+        if (semMudar(arquivo, vista) < PossePasta::kAbandonoMs) continue;
+        const int removida = pasta.removeSe(
+            item.nome, [&vista](int, const struct stat& agora) { return agora.st_nlink == 1 && assinaturaDe(agora) == vista; });
+        if (removida != ESTALE) esquece(arquivo);
+    }
+}
+
 // Whether the hold found keeps the folder from this run. What cannot be read keeps it: whether a
 // run is behind it cannot be told.
 bool viva(const Leitura& l) {
@@ -377,6 +400,7 @@ struct PossePasta::Renovacao {
                 break;
         }
         dono = novo;
+        removeSobras(*pasta);
         return Renovada;
     }
 
@@ -527,6 +551,7 @@ bool PossePasta::toma() {
         if (erro == EEXIST) continue;  // another run put its hold there first
         if (erro != 0) throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
         esquece(caminho());
+        removeSobras(pasta);
         tomada_ = true;
         registra(dono_.chave, true);
         renovacao_ = std::make_shared<Renovacao>();

@@ -24,8 +24,8 @@ namespace compartilhada {
 enum class Achado { Nada, Arquivo, Pasta, Link, Outro };
 
 // Prefixes of the hidden names of the helpers' own files: a whole file being written, a name set
-// aside to be judged, and what failed its check and could not be put back (never removed by the
-// program).
+// aside to be judged (both removed once sure to be left by a run that ended), and what failed its
+// check and could not be put back (never removed by the program).
 inline constexpr const char* kPrefixoNovo = ".ordax-novo-";
 inline constexpr const char* kPrefixoAparte = ".ordax-aparte-";
 inline constexpr const char* kPrefixoMantido = ".ordax-mantido-";
