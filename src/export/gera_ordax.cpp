@@ -43,28 +43,8 @@ QString ErroGravacaoArquivo::mensagem() const {
 }
 
 QString ErroGravacaoArquivo::Motivo(int erro, const QString& padrao) {
-    if (const QString proprio = compartilhada::motivo(erro); !proprio.isEmpty()) return proprio;
-    switch (erro) {
-        case ENOSPC:
-            return QStringLiteral("não há espaço livre no disco");
-        case EDQUOT:
-            return QStringLiteral("a cota de disco do usuário se esgotou");
-        case EFBIG:
-            return QStringLiteral("o arquivo passou do tamanho que o disco aceita");
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("sem permissão de gravação na pasta");
-        case EROFS:
-            return QStringLiteral("o disco só permite leitura");
-        case ENOENT:
-            return QStringLiteral("a pasta não existe mais");
-        case ENOTDIR:
-            return QStringLiteral("o caminho da pasta não é uma pasta");
-        case EIO:
-            return QStringLiteral("erro de leitura ou gravação no disco");
-        default:
-            return padrao.isEmpty() ? QStringLiteral("erro %1 do sistema").arg(erro) : padrao;
-    }
+    if (erro == 0 && !padrao.isEmpty()) return padrao;
+    return compartilhada::motivoGravacao(erro);
 }
 
 QString ErroGravacaoArquivo::Motivo(const QString& arquivo, int erro, const QString& padrao) {

@@ -125,19 +125,6 @@ struct Leitura {
     bool pasta = false;  // a folder stands at the name: only the user can remove it
 };
 
-// Why a hold file could not be read, in the user's words.
-QString motivoLeitura(int erro) {
-    switch (erro) {
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("sem permissão de leitura do arquivo");
-        case EIO:
-            return QStringLiteral("erro de leitura no disco ou na rede");
-        default:
-            return ErroGravacaoArquivo::Motivo(erro, QStringLiteral("erro de leitura"));
-    }
-}
-
 Leitura invalida(const QString& arquivo, const QString& motivo) {
     Leitura l;
     l.estado = Leitura::Invalida;
@@ -148,7 +135,8 @@ Leitura invalida(const QString& arquivo, const QString& motivo) {
 Leitura falhou(const QString& arquivo, int erro) {
     Leitura l;
     l.estado = Leitura::Erro;
-    l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2").arg(arquivo, motivoLeitura(erro));
+    l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2")
+                         .arg(arquivo, compartilhada::motivoLeitura(erro, PossePasta::kTamanhoMaximo));
     l.dono.arquivo = arquivo;
     return l;
 }

@@ -250,7 +250,7 @@ int RegistrosCruzados::Carrega_Erros_Saldos() {
                             .arg(kTamanhoMaximoFR / (1024 * 1024)));
     if (erro != 0) {
         const QString motivo = compartilhada::motivo(erro);
-        arquivoInvalido(arquivo, motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : motivo);
+        arquivoInvalido(arquivo, motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoFR) : motivo);
     }
     try {
         CdsFR.loadFromBytes(bytes, arquivo);
@@ -469,7 +469,7 @@ void RegistrosCruzados::Carrega_AMP_DSP() {
     if (erro == ENOENT) arquivoInvalido(arquivo, QStringLiteral("não foi encontrado na pasta"));
     if (erro != 0) {
         const QString motivo = compartilhada::motivo(erro);
-        arquivoInvalido(arquivo, motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : motivo);
+        arquivoInvalido(arquivo, motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoAmpDsp) : motivo);
     }
     try {
         CdsAMP_DSP.loadFromBytes(bytes, arquivo);

@@ -588,12 +588,44 @@ QString pastaInvalida() {
     return QStringLiteral("a pasta do arquivo é um link simbólico (atalho) ou não é uma pasta");
 }
 
-QString doSistema(int erro) {
-    const QString proprio = motivo(erro);
-    return proprio.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : proprio;
-}
-
 }  // namespace
+
+QString motivoSistema(int erro) {
+    if (const QString proprio = motivo(erro); !proprio.isEmpty()) return proprio;
+    switch (erro) {
+        case ENOSPC:
+            return QStringLiteral("não há espaço livre no disco");
+        case EDQUOT:
+            return QStringLiteral("a cota de disco do usuário se esgotou");
+        case EROFS:
+            return QStringLiteral("o disco só permite leitura");
+        case EIO:
+            return QStringLiteral("erro de leitura ou gravação no disco");
+        case ENOTDIR:
+            return pastaInvalida();
+        case ENAMETOOLONG:
+            return QStringLiteral("o nome do arquivo é longo demais");
+        case EMFILE:
+        case ENFILE:
+            return QStringLiteral("há arquivos abertos demais no sistema");
+        case ENOMEM:
+            return QStringLiteral("não há memória suficiente");
+        case EBUSY:
+        case ETXTBSY:
+            return QStringLiteral("o arquivo está em uso por outro programa");
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case ENETUNREACH:
+        case ECONNRESET:
+        case ECONNABORTED:
+        case ENOLINK:
+            return QStringLiteral("a rede ou o servidor da pasta compartilhada não respondeu");
+        default:
+            return QStringLiteral("erro %1 do sistema").arg(erro);
+    }
+}
 
 QString motivoLeitura(int erro, qint64 limite) {
     constexpr qint64 kMB = 1024 * 1024;
@@ -608,30 +640,31 @@ QString motivoLeitura(int erro, qint64 limite) {
                 "gravado através dele");
         case ENOENT:
             return QStringLiteral("o arquivo não existe");
-        case ENOTDIR:
-            return pastaInvalida();
         case EFBIG:
             return QStringLiteral("o arquivo tem mais de %1, mais do que um arquivo desse tipo pode ter")
                 .arg(limite >= kMB ? QStringLiteral("%1 MB").arg(limite / kMB)
                                    : QStringLiteral("%1 bytes").arg(limite));
         case EACCES:
         case EPERM:
-            return QStringLiteral("sem permissão para ler o arquivo");
+            return QStringLiteral("sem permissão de leitura do arquivo");
         case EIO:
-            return QStringLiteral("erro de leitura no disco");
+            return QStringLiteral("erro de leitura no disco ou na rede");
         default:
-            return doSistema(erro);
+            return motivoSistema(erro);
     }
 }
 
 QString motivoGravacao(int erro) {
     switch (erro) {
-        case ENOTDIR:
-            return pastaInvalida();
         case ENOENT:
-            return QStringLiteral("a pasta do arquivo não existe");
+            return QStringLiteral("a pasta não existe mais");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sem permissão de gravação na pasta");
+        case EFBIG:
+            return QStringLiteral("o arquivo passou do tamanho que o disco aceita");
         default:
-            return doSistema(erro);
+            return motivoSistema(erro);
     }
 }
 

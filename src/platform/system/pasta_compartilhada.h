@@ -139,10 +139,14 @@ QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro);
 // EISDIR, EEXIST); empty for the others.
 QString motivo(int erro);
 
+// The system's error `erro` in the user's words, never the system's own text: the one wording of
+// the program for what the system answered (motivo's words for the helpers' own results). A read
+// and a write tell it through motivoLeitura and motivoGravacao, which add the words of their own.
+QString motivoSistema(int erro);
 // Why a file was not read, in the user's words (a result of `le`, `abre` or `leAberto`; `limite`:
 // that read's limit, told for EFBIG). ENOTDIR: the file's folder is a link or not a folder.
 QString motivoLeitura(int erro, qint64 limite);
-// Why a file was not written or removed: motivo's words, the folder's, or the system's.
+// Why a file was not written or removed, in the user's words.
 QString motivoGravacao(int erro);
 
 }  // namespace compartilhada

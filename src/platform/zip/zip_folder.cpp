@@ -33,10 +33,6 @@ QString zipMessage(zip_t* z) {
     return QString::fromLocal8Bit(zip_strerror(z));
 }
 
-QString systemMessage(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // What stands in place of a file of the packing (a probe, the archive) when it is not one: a link
 // is never followed nor removed.
 QString notOwnFileMessage(const QString& path, int error) {
@@ -78,7 +74,7 @@ QString notRegularMessage(const QString& path) {
 }
 
 QString unreadableMessage(const QString& path, int error) {
-    return QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(path, systemMessage(error));
+    return QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(path, compartilhada::motivoLeitura(error, 0));
 }
 
 // Why `folder` refuses a new file: the system error of creating and filling a probe in it (the
@@ -369,7 +365,7 @@ class Saida : public Fonte {
   private:
     zip_int64_t falhaSistema(int erroZip, int e) {
         c_.falhas.registra(ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2")
-                                        .arg(pasta_.caminhoDe(arquivo_), systemMessage(e)),
+                                        .arg(pasta_.caminhoDe(arquivo_), compartilhada::motivoGravacao(e)),
                                     e, pasta_.caminho()));
         zip_error_set(&erro_, erroZip, e);
         return -1;
@@ -551,9 +547,8 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
         // A name taken each time is no fault of the folder's.
         int sistema = folderError(destino);
         if (sistema == 0 && e != EEXIST) sistema = e;
-        const QString motivo = compartilhada::motivo(e);
         throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
-                           .arg(destino.caminhoDe(archive), motivo.isEmpty() ? systemMessage(e) : motivo),
+                           .arg(destino.caminhoDe(archive), compartilhada::motivoGravacao(e)),
                        sistema, destino.caminho());
     }
     Temporario temporario(destino, nomeTemporario, fd);
@@ -609,7 +604,7 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
                                "estação enquanto era gravado: o arquivo compactado não foi gravado")
                     .arg(destino.caminhoDe(temporario.nome())));
         throw ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2")
-                           .arg(destino.caminhoDe(archive), systemMessage(e)),
+                           .arg(destino.caminhoDe(archive), compartilhada::motivoGravacao(e)),
                        e, destino.caminho());
     }
     // Looked at again right before the rename, which replaces what stands at the name (a link
@@ -639,7 +634,7 @@ void collect(const Pasta& pasta, const QString& prefixo, QStringList& files) {
     const auto itens = pasta.lista(erro);
     if (erro != 0)
         throw ZipError(
-            QStringLiteral("Não foi possível ler a pasta %1: %2").arg(pasta.caminho(), systemMessage(erro)));
+            QStringLiteral("Não foi possível ler a pasta %1: %2").arg(pasta.caminho(), compartilhada::motivoLeitura(erro, 0)));
     for (const auto& item : itens) {
         if (item.nome.isEmpty()) continue;  // a name that cannot be told
         if (item.tipo == Achado::Pasta) {

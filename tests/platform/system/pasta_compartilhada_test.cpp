@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <utility>
@@ -323,4 +324,21 @@ TEST(PastaCompartilhada, WhatFailsItsCheckIsNeverRemoved) {
         }
         EXPECT_EQ(achados, c.nomes);
     }
+}
+
+// Whatever the system answers is told in the user's words, one wording for each, never the system's
+// own (English) text.
+TEST(PastaCompartilhada, TheSystemsErrorsAreToldInTheUsersWords) {
+    for (int erro = 1; erro < 134; ++erro) {
+        SCOPED_TRACE(erro);
+        const QString sistema = QString::fromLocal8Bit(std::strerror(erro));
+        for (const QString& texto : {compartilhada::motivoLeitura(erro, 1024), compartilhada::motivoGravacao(erro),
+                                     compartilhada::motivoSistema(erro)}) {
+            EXPECT_FALSE(texto.isEmpty());
+            EXPECT_FALSE(texto.contains(sistema, Qt::CaseInsensitive)) << texto.toStdString();
+        }
+    }
+    EXPECT_EQ(compartilhada::motivoLeitura(EACCES, 1024), "sem permissão de leitura do arquivo");
+    EXPECT_EQ(compartilhada::motivoGravacao(EACCES), "sem permissão de gravação na pasta");
+    EXPECT_EQ(compartilhada::motivoGravacao(ENOSPC), compartilhada::motivoSistema(ENOSPC));
 }
