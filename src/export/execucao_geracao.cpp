@@ -73,7 +73,7 @@ const QString kMenuRateio = QStringLiteral(
 // cannot be read is not known to be altered.
 bool alterado(const compartilhada::Pasta& pasta, const QString& nome, const GeraOrdax::Gravado& gravado) {
     int fd = -1;
-    if (const int erro = pasta.abre(nome, fd))
+    if (const int erro = pasta.abreArquivo(nome, fd))
         return erro == ENOENT || erro == ELOOP || erro == EINVAL || erro == EISDIR;
     const auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
@@ -140,9 +140,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         kit_.usaPasta(nullptr);
         if (registros_) registros_->usaPastas(nullptr, nullptr);
         // Only the folder held, when it is still at its name (a folder put there meanwhile stays).
-        struct stat nome {}, held {};
-        if (!nomeConjunto_.isEmpty() && pastaSaida_.achado(nomeConjunto_, &nome) == compartilhada::Achado::Pasta &&
-            ::fstat(pastaConjunto_.fd(), &held) == 0 && nome.st_dev == held.st_dev && nome.st_ino == held.st_ino)
+        if (!nomeConjunto_.isEmpty() && pastaSaida_.nomeDe(nomeConjunto_, pastaConjunto_))
             pastaSaida_.removePasta(nomeConjunto_);
         nomeConjunto_.clear();
         pastaConjunto_ = {};
@@ -662,12 +660,8 @@ void ExecucaoGeracao::avisaDocumentos() {
 }
 
 void ExecucaoGeracao::avisaPastaMovida() {
-    struct stat nome {}, held {};
     const QString nomeConjunto = QFileInfo(QDir::cleanPath(kit_.PastaArquivos)).fileName();
-    if (!pastaConjunto_.aberta() || ::fstat(pastaConjunto_.fd(), &held) != 0) return;
-    if (pastaSaida_.achado(nomeConjunto, &nome) == compartilhada::Achado::Pasta && nome.st_dev == held.st_dev &&
-        nome.st_ino == held.st_ino)
-        return;
+    if (!pastaConjunto_.aberta() || pastaSaida_.nomeDe(nomeConjunto, pastaConjunto_)) return;
     // Where the folder held is now, as the system names it.
     const QString agora = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(pastaConjunto_.fd())).symLinkTarget();
     const QString onde = agora.isEmpty() || agora.endsWith(QLatin1String(" (deleted)"))
@@ -742,10 +736,7 @@ bool ExecucaoGeracao::tomaPastas(const OpcoesGeracao& o) {
     if (erro != 0)
         throw ErroGravacaoArquivo(QDir(dados).filePath(QLatin1String(PossePasta::kArquivo)),
                                   ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
-    struct stat a {}, b {};
-    if (::fstat(pastaDados_.fd(), &a) == 0 && ::fstat(pastaConjunto_.fd(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-        return true;
+    if (pastaDados_.mesma(pastaConjunto_)) return true;
     return tomaPasta(posseDados_, pastaDados_);
 }
 

@@ -270,7 +270,7 @@ int GeraOrdax::QuantasLin(const compartilhada::Pasta& pasta, const QString& nome
     // Lines after the first: every line break but a final one, read in large blocks. Only a
     // regular file, never through a link nor waiting on a device or a pipe put in its place.
     int fd = -1;
-    if (pasta.abre(nome, fd) != 0) return 0;
+    if (pasta.abreArquivo(nome, fd) != 0) return 0;
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

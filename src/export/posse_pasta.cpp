@@ -202,7 +202,7 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
             break;
     }
     int fd = -1;
-    const int erro = pasta.abre(nome, fd, &st);
+    const int erro = pasta.abreArquivo(nome, fd, &st);
     switch (erro) {
         case 0:
             break;

@@ -191,6 +191,25 @@ int Pasta::duplica(Pasta& copia) const {
     return 0;
 }
 
+namespace {
+
+bool mesmoObjeto(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool Pasta::mesma(const Pasta& outra) const {
+    struct stat a {}, b {};
+    return aberta() && outra.aberta() && ::fstat(fd_, &a) == 0 && ::fstat(outra.fd_, &b) == 0 && mesmoObjeto(a, b);
+}
+
+bool Pasta::nomeDe(const QString& nome, const Pasta& sub) const {
+    struct stat a {}, b {};
+    return aberta() && sub.aberta() && achado(nome, &a) == Achado::Pasta && ::fstat(sub.fd_, &b) == 0 &&
+           mesmoObjeto(a, b);
+}
+
 QString Pasta::caminhoDe(const QString& nome) const {
     return caminho_.endsWith(u'/') ? caminho_ + nome : caminho_ + u'/' + nome;
 }
@@ -329,17 +348,16 @@ int renomeiaParaNovo(int pasta, const QByteArray& de, const QString& prefixo, QB
 // Whether `nome` of `pasta` is still the object `st` describes.
 bool mesmoObjeto(int pasta, const QByteArray& nome, const struct stat& st) {
     struct stat agora {};
-    return ::fstatat(pasta, nome.constData(), &agora, AT_SYMLINK_NOFOLLOW) == 0 && agora.st_dev == st.st_dev &&
-           agora.st_ino == st.st_ino;
+    return ::fstatat(pasta, nome.constData(), &agora, AT_SYMLINK_NOFOLLOW) == 0 && mesmoObjeto(agora, st);
 }
 
-// The regular file held by the handle `objeto` (O_PATH) opened for reading, as abre opens a file:
+// The regular file held by the handle `objeto` (O_PATH) opened for reading, as abreArquivo opens one:
 // that very file, or -1.
 int abreObjeto(int pasta, const QByteArray& nome, int objeto, const struct stat& st) {
     int fd = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(objeto)).constData(), kLeitura & ~O_NOFOLLOW);
     if (fd < 0) fd = ::openat(pasta, nome.constData(), kLeitura);
     struct stat aberto {};
-    if (fd >= 0 && (::fstat(fd, &aberto) != 0 || aberto.st_dev != st.st_dev || aberto.st_ino != st.st_ino)) {
+    if (fd >= 0 && (::fstat(fd, &aberto) != 0 || !mesmoObjeto(aberto, st))) {
         ::close(fd);
         fd = -1;
     }
@@ -383,7 +401,7 @@ int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const 
     return ESTALE;
 }
 
-int Pasta::abre(const QString& nome, int& fd, struct stat* st) const {
+int Pasta::abreArquivo(const QString& nome, int& fd, struct stat* st) const {
     fd = -1;
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
@@ -436,7 +454,7 @@ QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro) {
 QByteArray Pasta::le(const QString& nome, qint64 limite, int& erro, struct stat* st) const {
     int fd = -1;
     struct stat s {};
-    erro = abre(nome, fd, &s);
+    erro = abreArquivo(nome, fd, &s);
     if (erro != 0) return {};
     const QByteArray dados = leAberto(fd, s, limite, erro);
     ::close(fd);
@@ -543,12 +561,12 @@ int substitui(const QString& arquivo, const QByteArray& dados) {
     return p.substitui(nome, dados);
 }
 
-int abre(const QString& arquivo, int& fd) {
+int abreArquivo(const QString& arquivo, int& fd) {
     fd = -1;
     Pasta p;
     QString nome;
     if (const int e = pastaDe(arquivo, p, nome)) return e;
-    return p.abre(nome, fd);
+    return p.abreArquivo(nome, fd);
 }
 
 QByteArray le(const QString& arquivo, qint64 limite, int& erro) {

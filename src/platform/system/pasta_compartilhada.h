@@ -55,6 +55,11 @@ class Pasta {
 
     // A second handle on the same folder (for a thread that may outlive this one).
     int duplica(Pasta& copia) const;
+    // Whether this handle and `outra` hold the same folder.
+    bool mesma(const Pasta& outra) const;
+    // Whether `nome` of this folder still names the folder `sub` holds (that folder itself, not a
+    // link to it): a folder held is not found again by its name, only confirmed.
+    bool nomeDe(const QString& nome, const Pasta& sub) const;
 
     bool aberta() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -87,7 +92,7 @@ class Pasta {
     int criaTemporario(const QString& prefixo, QString& nome, int& fd) const;
     int renomeia(const QString& de, const QString& para) const;
     // Removes `nome` only while what stands there passes `confere` (given the file opened for
-    // reading as `abre` opens it, or -1 for what is not a regular file, and its status): the name
+    // reading as `abreArquivo` opens it, or -1 for what is not a regular file, and its status): the name
     // is first taken aside under a new name, so that what another process puts at the name
     // meanwhile is never removed, and the object then opened is the one judged and the only one
     // removed. What does not pass is never removed: it is put back, or, when the name was taken
@@ -98,8 +103,8 @@ class Pasta {
     // Opens `nome` for reading when it is a regular file, without following links and without
     // blocking: 0 with `fd` open (and its status in `st` when asked), or ENOENT, ELOOP, EMLINK,
     // EINVAL, EISDIR or the system's errno.
-    int abre(const QString& nome, int& fd, struct stat* st = nullptr) const;
-    // The contents of `nome` when it is a regular file of at most `limite` bytes (abre's rules).
+    int abreArquivo(const QString& nome, int& fd, struct stat* st = nullptr) const;
+    // The contents of `nome` when it is a regular file of at most `limite` bytes (abreArquivo's rules).
     // `erro`: 0, ENOENT, ELOOP, EMLINK, EINVAL, EISDIR, EFBIG (larger than `limite`) or the read's errno.
     // The status of the file read, when asked.
     QByteArray le(const QString& nome, qint64 limite, int& erro, struct stat* st = nullptr) const;
@@ -129,7 +134,7 @@ int remove(const QString& arquivo);
 int cria(const QString& arquivo, int& fd);
 int grava(const QString& arquivo, const QByteArray& dados);
 int substitui(const QString& arquivo, const QByteArray& dados);
-int abre(const QString& arquivo, int& fd);
+int abreArquivo(const QString& arquivo, int& fd);
 QByteArray le(const QString& arquivo, qint64 limite, int& erro);
 
 // Reads from an open regular file up to `limite` bytes (EFBIG past it), its size taken from `st`.
@@ -143,7 +148,7 @@ QString motivo(int erro);
 // the program for what the system answered (motivo's words for the helpers' own results). A read
 // and a write tell it through motivoLeitura and motivoGravacao, which add the words of their own.
 QString motivoSistema(int erro);
-// Why a file was not read, in the user's words (a result of `le`, `abre` or `leAberto`; `limite`:
+// Why a file was not read, in the user's words (a result of `le`, `abreArquivo` or `leAberto`; `limite`:
 // that read's limit, told for EFBIG). ENOTDIR: the file's folder is a link or not a folder.
 QString motivoLeitura(int erro, qint64 limite);
 // Why a file was not written or removed, in the user's words.

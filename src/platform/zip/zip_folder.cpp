@@ -170,7 +170,7 @@ QString localiza(const Pasta& raiz, const Arquivo& arquivo, struct stat& st, int
             break;
     }
     if (!fd) return QString();
-    const int e = pasta->abre(arquivo.proprio, *fd, &st);
+    const int e = pasta->abreArquivo(arquivo.proprio, *fd, &st);
     switch (e) {
         case 0:
             return QString();

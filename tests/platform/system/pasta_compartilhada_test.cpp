@@ -342,3 +342,22 @@ TEST(PastaCompartilhada, TheSystemsErrorsAreToldInTheUsersWords) {
     EXPECT_EQ(compartilhada::motivoGravacao(EACCES), "sem permissão de gravação na pasta");
     EXPECT_EQ(compartilhada::motivoGravacao(ENOSPC), compartilhada::motivoSistema(ENOSPC));
 }
+
+// A folder held is confirmed at its name only while that name is the very folder held: another
+// folder or a link to it put there says otherwise.
+TEST(PastaCompartilhada, ANameIsTheFolderHeldOnlyWhileItIsThatFolder) {
+    QTemporaryDir dir;
+    compartilhada::Pasta saida, balancete, outraVez;
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), saida), 0);
+    ASSERT_EQ(saida.subpasta("BALANCETE", balancete, true), 0);
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.filePath("BALANCETE"), outraVez), 0);
+    EXPECT_TRUE(saida.nomeDe("BALANCETE", balancete));
+    EXPECT_TRUE(balancete.mesma(outraVez));
+    EXPECT_FALSE(balancete.mesma(saida));
+    ASSERT_TRUE(QDir().rename(dir.filePath("BALANCETE"), dir.filePath("aparte")));
+    ASSERT_TRUE(QFile::link(dir.filePath("aparte"), dir.filePath("BALANCETE")));
+    EXPECT_FALSE(saida.nomeDe("BALANCETE", balancete));
+    ASSERT_TRUE(QFile::remove(dir.filePath("BALANCETE")) && QDir().mkdir(dir.filePath("BALANCETE")));
+    EXPECT_FALSE(saida.nomeDe("BALANCETE", balancete));
+    EXPECT_TRUE(saida.nomeDe("aparte", balancete));
+}
