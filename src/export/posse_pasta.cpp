@@ -535,19 +535,21 @@ bool PossePasta::toma() {
         const QDateTime agora = QDateTime::currentDateTimeUtc();
         dono_ = Dono{estacaoAtual(), usuarioAtual(), qint64(::getpid()), agora, agora,
                      QUuid::createUuid().toString(QUuid::WithoutBraces)};
+        // This process's before it is in place: another thread of it that reads it then finds it live.
+        registra(dono_.chave, true);
         const int erro = pasta.publica(QLatin1String(kArquivo), texto(dono_));
+        if (erro != 0) registra(dono_.chave, false);
         if (erro == EEXIST) continue;  // another run put its hold there first
         if (erro != 0) throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
         esquece(caminho());
-        removeSobras(pasta);
         tomada_ = true;
-        registra(dono_.chave, true);
         renovacao_ = std::make_shared<Renovacao>();
         renovacao_->pasta = handle_;
         renovacao_->arquivo = caminho();
         renovacao_->chave = dono_.chave;
         const int periodo = periodoRenovacaoMs.load();
         std::thread(&Renovacao::executa, renovacao_, dono_, qint64(periodo > 0 ? periodo : kRenovacaoMs)).detach();
+        removeSobras(pasta);
         return true;
     }
     // Changing under every attempt: another run is taking the folder right now.
