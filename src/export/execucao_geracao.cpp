@@ -511,9 +511,8 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
     // refuses it.
     std::function<void(const compartilhada::Pasta&, const QString&)> percorre =
         [&](const compartilhada::Pasta& pasta, const QString& prefixo) {
-            int erro = 0;
-            std::vector<compartilhada::Pasta::Item> itens = pasta.lista(erro);
-            if (erro != 0) {
+            std::vector<compartilhada::Pasta::Item> itens;
+            if (const int erro = pasta.lista(itens)) {
                 deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
                                  .arg(pasta.caminho(), ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
                 return;
@@ -906,8 +905,9 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
         // In the folder held, regular files only: a link found in a file's place is left as it is.
         for (const QString& f : kit_.NomesArquivos) pastaConjunto_.remove(QFileInfo(f).fileName());
         if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
-            int erro = 0;
-            for (const compartilhada::Pasta::Item& item : pastaConjunto_.lista(erro))
+            std::vector<compartilhada::Pasta::Item> itens;
+            pastaConjunto_.lista(itens);
+            for (const compartilhada::Pasta::Item& item : itens)
                 if (item.tipo == compartilhada::Achado::Arquivo && item.nome.endsWith(QLatin1String(".DOC"), Qt::CaseInsensitive))
                     pastaConjunto_.remove(item.nome);
         }

@@ -170,9 +170,8 @@ QByteArray assinaturaAberta(int fd, const struct stat& st) {
     QByteArray bytes;
     // A second name of another file is judged by its identity, as what is not a file is.
     if (fd >= 0 && st.st_nlink == 1) {
-        int erro = 0;
         ::lseek(fd, 0, SEEK_SET);
-        bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro);
+        compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes);
     }
     return bytes + '\n' + assinaturaDe(st);
 }
@@ -219,8 +218,8 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
             return falhou(arquivo, erro);
     }
     const auto fecha = qScopeGuard([fd] { ::close(fd); });
-    int erroLeitura = 0;
-    const QByteArray bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erroLeitura);
+    QByteArray bytes;
+    const int erroLeitura = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes);
     if (erroLeitura == EFBIG)
         return identificada(invalida(
             arquivo, QStringLiteral("tem %1 bytes, mais do que uma reserva pode ter").arg(qlonglong(st.st_size))));
@@ -251,9 +250,9 @@ Leitura leArquivo(const compartilhada::Pasta& pasta, const QString& arquivo) {
 void removeSeFor(const compartilhada::Pasta& pasta, const QString& chave) {
     pasta.removeSe(QLatin1String(PossePasta::kArquivo), [&chave](int fd, const struct stat& st) {
         if (fd < 0) return false;
-        int erro = 0;
+        QByteArray bytes;
         PossePasta::Dono d;
-        return interpreta(compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro), d) && erro == 0 &&
+        return compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes) == 0 && interpreta(bytes, d) &&
                d.chave == chave;
     });
 }
@@ -271,8 +270,9 @@ int removeLido(const compartilhada::Pasta& pasta, const Leitura& l) {
 // stale; one that changes is still being written. Only a regular file of one name is removed, and
 // only while it is what was seen.
 void removeSobras(const compartilhada::Pasta& pasta) {
-    int erro = 0;
-    for (const compartilhada::Pasta::Item& item : pasta.lista(erro)) {
+    std::vector<compartilhada::Pasta::Item> itens;
+    pasta.lista(itens);
+    for (const compartilhada::Pasta::Item& item : itens) {
         if (item.tipo != compartilhada::Achado::Arquivo || item.nome.isEmpty() ||
             !(item.nome.startsWith(QLatin1String(compartilhada::kPrefixoNovo)) ||
               item.nome.startsWith(QLatin1String(compartilhada::kPrefixoAparte))))
@@ -332,10 +332,10 @@ int renovaNoLugar(const compartilhada::Pasta& pasta, const QString& chave, const
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return ESTALE;
-    int erro = 0;
     PossePasta::Dono d;
-    const QByteArray bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro);
-    if (erro != 0) return erro == EFBIG ? ESTALE : erro;
+    QByteArray bytes;
+    if (const int erro = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes))
+        return erro == EFBIG ? ESTALE : erro;
     if (!interpreta(bytes, d) || d.chave != chave) return ESTALE;
     qint64 feito = 0;
     while (feito < texto.size()) {

@@ -98,11 +98,7 @@ void removeDaPasta(const compartilhada::Pasta* held, const QString& pasta, const
 QByteArray leDaPasta(const compartilhada::Pasta* held, const QString& pasta, const QString& nome, qint64 limite,
                      int& erro) {
     QByteArray bytes;
-    erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) {
-        int e = 0;
-        bytes = p.le(nome, limite, e);
-        return e;
-    });
+    erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) { return p.le(nome, limite, bytes); });
     return bytes;
 }
 

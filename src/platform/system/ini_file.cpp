@@ -22,7 +22,8 @@ QString unquote(QString v) {
 
 IniFile::IniFile(const QString& path) : path_(path) {
     if (path.isEmpty()) return;
-    const QByteArray bytes = compartilhada::le(path, kMaxBytes, error_);
+    QByteArray bytes;
+    error_ = compartilhada::le(path, kMaxBytes, bytes);
     if (error_ != 0) return;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);

@@ -422,22 +422,20 @@ int Pasta::abreArquivo(const QString& nome, int& fd, struct stat* st) const {
     return 0;
 }
 
-QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro) {
-    erro = 0;
-    if (st.st_size > limite) {
-        erro = EFBIG;
-        return {};
-    }
+int leAberto(int fd, const struct stat& st, qint64 limite, QByteArray& dados) {
+    dados.clear();
+    if (st.st_size > limite) return EFBIG;
     // Up to one byte past the limit: a file that grew since fstat is still told as too large.
-    QByteArray dados;
-    dados.resize(qsizetype(std::min<qint64>(st.st_size, limite) + 1));
+    QByteArray lido;
+    lido.resize(qsizetype(std::min<qint64>(st.st_size, limite) + 1));
     qint64 lidos = 0;
+    int erro = 0;
     for (;;) {
-        if (lidos == dados.size()) {
+        if (lidos == lido.size()) {
             if (lidos > limite) break;
-            dados.resize(qsizetype(std::min<qint64>(lidos * 2, limite + 1)));
+            lido.resize(qsizetype(std::min<qint64>(lidos * 2, limite + 1)));
         }
-        const ssize_t n = ::read(fd, dados.data() + lidos, size_t(dados.size() - lidos));
+        const ssize_t n = ::read(fd, lido.data() + lidos, size_t(lido.size() - lidos));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             erro = errno;
@@ -447,44 +445,44 @@ QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro) {
         lidos += n;
     }
     if (erro == 0 && lidos > limite) erro = EFBIG;
-    dados.resize(erro == 0 ? qsizetype(lidos) : 0);
-    return dados;
+    if (erro != 0) return erro;
+    lido.resize(qsizetype(lidos));
+    dados = std::move(lido);
+    return 0;
 }
 
-QByteArray Pasta::le(const QString& nome, qint64 limite, int& erro, struct stat* st) const {
+int Pasta::le(const QString& nome, qint64 limite, QByteArray& dados, struct stat* st) const {
+    dados.clear();
     int fd = -1;
     struct stat s {};
-    erro = abreArquivo(nome, fd, &s);
-    if (erro != 0) return {};
-    const QByteArray dados = leAberto(fd, s, limite, erro);
+    if (const int erro = abreArquivo(nome, fd, &s)) return erro;
+    const int erro = leAberto(fd, s, limite, dados);
     ::close(fd);
     if (st) *st = s;
-    return dados;
+    return erro;
 }
 
 QString Pasta::localiza(const QString& nome) const {
     if (achado(nome) != Achado::Nada) return nome;
-    int erro = 0;
-    for (const Item& i : lista(erro))
+    std::vector<Item> itens;
+    lista(itens);
+    for (const Item& i : itens)
         if (!i.nome.isEmpty() && i.nome.compare(nome, Qt::CaseInsensitive) == 0) return i.nome;
     return QString();
 }
 
-std::vector<Pasta::Item> Pasta::lista(int& erro) const {
-    erro = 0;
-    std::vector<Item> itens;
+int Pasta::lista(std::vector<Item>& itens) const {
+    itens.clear();
     // A handle of its own for the walk: this one stays where it is.
     const int fd = ::openat(fd_, ".", kListagem);
-    if (fd < 0) {
-        erro = errno;
-        return itens;
-    }
+    if (fd < 0) return errno;
     DIR* d = ::fdopendir(fd);
     if (!d) {
-        erro = errno;
+        const int erro = errno;
         ::close(fd);
-        return itens;
+        return erro;
     }
+    int erro = 0;
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(d);
@@ -503,7 +501,7 @@ std::vector<Pasta::Item> Pasta::lista(int& erro) const {
         if (item.tipo != Achado::Nada) itens.push_back(std::move(item));
     }
     ::closedir(d);
-    return itens;
+    return erro;
 }
 
 // ---- path-based conveniences
@@ -569,11 +567,12 @@ int abreArquivo(const QString& arquivo, int& fd) {
     return p.abreArquivo(nome, fd);
 }
 
-QByteArray le(const QString& arquivo, qint64 limite, int& erro) {
+int le(const QString& arquivo, qint64 limite, QByteArray& dados) {
+    dados.clear();
     Pasta p;
     QString nome;
-    if ((erro = pastaDe(arquivo, p, nome)) != 0) return {};
-    return p.le(nome, limite, erro);
+    if (const int erro = pastaDe(arquivo, p, nome)) return erro;
+    return p.le(nome, limite, dados);
 }
 
 QString motivo(int erro) {

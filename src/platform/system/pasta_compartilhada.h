@@ -6,7 +6,7 @@
 // exclusively and without following links, a whole file under a temporary name renamed into
 // place; nothing is written, truncated or removed through a link; a file is read only when it is
 // a regular file, without blocking, up to a limit.
-// Results are 0 or an errno value; ELOOP: a symbolic link stands at the name, EINVAL: something
+// Every step answers 0 or an errno value, what it gives in an output parameter; ELOOP: a symbolic link stands at the name, EINVAL: something
 // that is not a regular file (a device, a pipe, a socket) stands there, EISDIR: a folder does,
 // EEXIST: something took the name while it was being created, EMLINK: a regular file with more than
 // one name stands there (someone's other file by a second name), taken as a link is.
@@ -104,10 +104,10 @@ class Pasta {
     // blocking: 0 with `fd` open (and its status in `st` when asked), or ENOENT, ELOOP, EMLINK,
     // EINVAL, EISDIR or the system's errno.
     int abreArquivo(const QString& nome, int& fd, struct stat* st = nullptr) const;
-    // The contents of `nome` when it is a regular file of at most `limite` bytes (abreArquivo's rules).
-    // `erro`: 0, ENOENT, ELOOP, EMLINK, EINVAL, EISDIR, EFBIG (larger than `limite`) or the read's errno.
-    // The status of the file read, when asked.
-    QByteArray le(const QString& nome, qint64 limite, int& erro, struct stat* st = nullptr) const;
+    // The contents of `nome` into `dados` when it is a regular file of at most `limite` bytes
+    // (abreArquivo's rules): 0, ENOENT, ELOOP, EMLINK, EINVAL, EISDIR, EFBIG (larger than `limite`)
+    // or the read's errno. The status of the file read, when asked.
+    int le(const QString& nome, qint64 limite, QByteArray& dados, struct stat* st = nullptr) const;
     // The name of this folder's entry that is `nome` without regard to case (the exact name
     // first); empty when none.
     QString localiza(const QString& nome) const;
@@ -117,8 +117,8 @@ class Pasta {
         QString nome;      // decoded; empty when the name is not valid UTF-8
         Achado tipo;
     };
-    // The folder's entries but "." and "..", in the order the folder gives them.
-    std::vector<Item> lista(int& erro) const;
+    // The folder's entries but "." and "..", in the order the folder gives them, into `itens`.
+    int lista(std::vector<Item>& itens) const;
 
   private:
     int fd_ = -1;
@@ -135,10 +135,11 @@ int cria(const QString& arquivo, int& fd);
 int grava(const QString& arquivo, const QByteArray& dados);
 int substitui(const QString& arquivo, const QByteArray& dados);
 int abreArquivo(const QString& arquivo, int& fd);
-QByteArray le(const QString& arquivo, qint64 limite, int& erro);
+int le(const QString& arquivo, qint64 limite, QByteArray& dados);
 
-// Reads from an open regular file up to `limite` bytes (EFBIG past it), its size taken from `st`.
-QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro);
+// Reads from an open regular file into `dados` up to `limite` bytes (EFBIG past it), its size taken
+// from `st`.
+int leAberto(int fd, const struct stat& st, qint64 limite, QByteArray& dados);
 
 // The user's words for the results above that are not the system's own (ELOOP, EMLINK, EINVAL,
 // EISDIR, EEXIST); empty for the others.

@@ -630,9 +630,8 @@ Pasta openFolder(const QString& path) {
 
 // The regular files of `pasta` and its sub-folders, named below it with `prefixo`.
 void collect(const Pasta& pasta, const QString& prefixo, QStringList& files) {
-    int erro = 0;
-    const auto itens = pasta.lista(erro);
-    if (erro != 0)
+    std::vector<Pasta::Item> itens;
+    if (const int erro = pasta.lista(itens))
         throw ZipError(
             QStringLiteral("Não foi possível ler a pasta %1: %2").arg(pasta.caminho(), compartilhada::motivoLeitura(erro, 0)));
     for (const auto& item : itens) {
@@ -671,9 +670,10 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
 }
 
 int removeLeftovers(const Pasta& folder) {
-    int erro = 0;
+    std::vector<Pasta::Item> itens;
+    folder.lista(itens);
     int removed = 0;
-    for (const auto& item : folder.lista(erro))
+    for (const auto& item : itens)
         if (item.tipo == Achado::Arquivo && item.nome.startsWith(QLatin1String(kPrefixoTemporario)) &&
             folder.remove(item.nome) == 0)
             ++removed;

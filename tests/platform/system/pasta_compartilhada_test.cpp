@@ -63,8 +63,8 @@ TEST(PastaCompartilhada, OnlyRegularFilesAreWrittenRemovedOrRead) {
         ASSERT_TRUE(c.planta());
         const compartilhada::Achado antes = compartilhada::achado(nome);
 
-        int erro = -1;
-        const QByteArray lido = compartilhada::le(nome, 1024, erro);
+        QByteArray lido;
+        const int erro = compartilhada::le(nome, 1024, lido);
         EXPECT_EQ(erro, c.erro == 0 && antes == compartilhada::Achado::Nada ? ENOENT : c.erro);
         if (antes == compartilhada::Achado::Arquivo && c.erro == 0) {
             EXPECT_EQ(lido, "<antigo/>");
@@ -105,11 +105,11 @@ TEST(PastaCompartilhada, AFolderLinkIsRefusedAndReadsStopAtTheLimit) {
     EXPECT_EQ(compartilhada::cria(dir.filePath("BALANCETE/IDE.TXT"), fd), ENOTDIR);
     EXPECT_EQ(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     ASSERT_TRUE(escreve(real + "/grande.xml", QByteArray(1025, 'x')));
-    int erro = 0;
-    EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1024, erro), QByteArray());
-    EXPECT_EQ(erro, EFBIG);
-    EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1025, erro), QByteArray(1025, 'x'));
-    EXPECT_EQ(erro, 0);
+    QByteArray lido;
+    EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1024, lido), EFBIG);
+    EXPECT_EQ(lido, QByteArray());
+    EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1025, lido), 0);
+    EXPECT_EQ(lido, QByteArray(1025, 'x'));
 }
 
 namespace {
@@ -134,8 +134,9 @@ TEST(PastaCompartilhada, AHeldFolderSwappedMeanwhileChangesNothingElsewhere) {
     const QString outra = dir.filePath("outra");
     // The colleague's folder wherever it ends up: its files are looked at through a handle too.
     auto doColega = [](const compartilhada::Pasta& p, const char* nome) {
-        int erro = 0;
-        return p.le(QString::fromLatin1(nome), 100, erro);
+        QByteArray lido;
+        p.le(QString::fromLatin1(nome), 100, lido);
+        return lido;
     };
     const struct {
         const char* caso;
@@ -164,12 +165,15 @@ TEST(PastaCompartilhada, AHeldFolderSwappedMeanwhileChangesNothingElsewhere) {
         int fd = -1;
         EXPECT_EQ(pasta.cria("LQD1125.TXT", fd), 0);
         if (fd >= 0) ::close(fd);
-        int erro = -1;
-        EXPECT_EQ(pasta.le("ARE1125.TXT", 100, erro), "novo");
-        EXPECT_EQ(erro, 0);
+        QByteArray lido;
+        EXPECT_EQ(pasta.le("ARE1125.TXT", 100, lido), 0);
+        EXPECT_EQ(lido, "novo");
         QStringList listados, doOutro;
-        for (const auto& i : pasta.lista(erro)) listados << i.nome;
-        for (const auto& i : colega.lista(erro)) doOutro << i.nome;
+        std::vector<compartilhada::Pasta::Item> itens;
+        pasta.lista(itens);
+        for (const auto& i : itens) listados << i.nome;
+        colega.lista(itens);
+        for (const auto& i : itens) doOutro << i.nome;
         listados.sort();
         doOutro.sort();
         EXPECT_EQ(listados, (QStringList{"ARE1125.TXT", "LQD1125.TXT"}));
@@ -244,8 +248,8 @@ TEST(PastaCompartilhada, PublishingAndRemovingActOnlyOnWhatWasJudged) {
 
     auto eh = [](const QByteArray& esperado) {
         return [esperado](int fd, const struct stat& st) {
-            int erro = 0;
-            return fd >= 0 && compartilhada::leAberto(fd, st, 100, erro) == esperado;
+            QByteArray lido;
+            return fd >= 0 && compartilhada::leAberto(fd, st, 100, lido) == 0 && lido == esperado;
         };
     };
     EXPECT_EQ(pasta.removeSe(".ordax-posse", eh("outra")), ESTALE);
@@ -257,9 +261,8 @@ TEST(PastaCompartilhada, PublishingAndRemovingActOnlyOnWhatWasJudged) {
     // Names the folder holds as they are: one that is not UTF-8 comes without a decoded name.
     ASSERT_TRUE(escreve(dir.filePath("Lei 12.doc"), "lei"));
     ::close(::openat(pasta.fd(), "lat\xe9.doc", O_WRONLY | O_CREAT, 0644));
-    int erro = -1;
-    const auto itens = pasta.lista(erro);
-    EXPECT_EQ(erro, 0);
+    std::vector<compartilhada::Pasta::Item> itens;
+    EXPECT_EQ(pasta.lista(itens), 0);
     ASSERT_EQ(itens.size(), 2u);
     for (const auto& i : itens) {
         EXPECT_EQ(i.tipo, compartilhada::Achado::Arquivo);
@@ -305,8 +308,9 @@ TEST(PastaCompartilhada, WhatFailsItsCheckIsNeverRemoved) {
         int conferidas = 0;
         const int erro = pasta.removeSe(".ordax-posse", [&](int fd, const struct stat& st) {
             ++conferidas;
-            int e = 0;
-            EXPECT_EQ(compartilhada::leAberto(fd, st, 100, e), "segunda");
+            QByteArray lido;
+            EXPECT_EQ(compartilhada::leAberto(fd, st, 100, lido), 0);
+            EXPECT_EQ(lido, "segunda");
             const QStringList aparte = QDir(dir.path()).entryList({".ordax-aparte-.ordax-posse-*"}, QDir::Files | QDir::Hidden);
             EXPECT_EQ(aparte.size(), 1);
             if (aparte.size() == 1) c.durante(dir.path(), aparte.first());
