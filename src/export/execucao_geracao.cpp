@@ -482,12 +482,14 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
     const auto segundoNome = [this](const compartilhada::Pasta& pasta, const QString& nome) {
         struct stat st {};
         if (pasta.achado(nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink <= 1) return false;
-        deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nome), compartilhada::motivoLeitura(EMLINK, 0));
+        deixados_ << QStringLiteral("\"%1\" (%2)")
+                         .arg(pasta.caminhoDe(nome), compartilhada::motivoLeitura(EMLINK, 0));
         return true;
     };
     for (const QString& a : kit_.NomesArquivos + kit_.DocumentosAnexos) {
         const QString nome = nomeNaPasta(a);
-        if (!listados.contains(nome) && !(kit_.DocumentosAnexos.contains(a) && segundoNome(pastaConjunto_, nome)))
+        if (!listados.contains(nome) &&
+            !(kit_.DocumentosAnexos.contains(a) && segundoNome(pastaConjunto_, nome)))
             arquivos << nome;
         listados.insert(nome);
     }

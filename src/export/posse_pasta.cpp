@@ -136,7 +136,7 @@ Leitura falhou(const QString& arquivo, int erro) {
     Leitura l;
     l.estado = Leitura::Erro;
     l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2")
-                         .arg(arquivo, compartilhada::motivoLeitura(erro, PossePasta::kTamanhoMaximo));
+                          .arg(arquivo, compartilhada::motivoLeitura(erro, PossePasta::kTamanhoMaximo));
     l.dono.arquivo = arquivo;
     return l;
 }
@@ -252,8 +252,8 @@ void removeSeFor(const compartilhada::Pasta& pasta, const QString& chave) {
         if (fd < 0) return false;
         QByteArray bytes;
         PossePasta::Dono d;
-        return compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes) == 0 && interpreta(bytes, d) &&
-               d.chave == chave;
+        return compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes) == 0 &&
+               interpreta(bytes, d) && d.chave == chave;
     });
 }
 
@@ -282,8 +282,9 @@ void removeSobras(const compartilhada::Pasta& pasta) {
         const QString arquivo = pasta.caminhoDe(item.nome);
         const QByteArray vista = assinaturaDe(st);
         if (semMudar(arquivo, vista) < PossePasta::kAbandonoMs) continue;
-        const int removida = pasta.removeSe(
-            item.nome, [&vista](int, const struct stat& agora) { return agora.st_nlink == 1 && assinaturaDe(agora) == vista; });
+        const int removida = pasta.removeSe(item.nome, [&vista](int, const struct stat& agora) {
+            return agora.st_nlink == 1 && assinaturaDe(agora) == vista;
+        });
         if (removida != ESTALE) esquece(arquivo);
     }
 }

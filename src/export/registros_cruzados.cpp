@@ -246,7 +246,8 @@ int RegistrosCruzados::Carrega_Erros_Saldos() {
                             .arg(kTamanhoMaximoFR / (1024 * 1024)));
     if (erro != 0) {
         const QString motivo = compartilhada::motivo(erro);
-        arquivoInvalido(arquivo, motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoFR) : motivo);
+        arquivoInvalido(arquivo,
+                        motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoFR) : motivo);
     }
     try {
         CdsFR.loadFromBytes(bytes, arquivo);
@@ -465,7 +466,8 @@ void RegistrosCruzados::Carrega_AMP_DSP() {
     if (erro == ENOENT) arquivoInvalido(arquivo, QStringLiteral("não foi encontrado na pasta"));
     if (erro != 0) {
         const QString motivo = compartilhada::motivo(erro);
-        arquivoInvalido(arquivo, motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoAmpDsp) : motivo);
+        arquivoInvalido(arquivo,
+                        motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoAmpDsp) : motivo);
     }
     try {
         CdsAMP_DSP.loadFromBytes(bytes, arquivo);

@@ -1628,7 +1628,8 @@ TEST_F(RunTest, ASecondNameOfAPrivateFileIsLeftOutAndTold) {
     coloca({{"ok.doc", "normal"}});
     QDir().mkpath(pasta() + "LEIS");
     for (const QString& nome : {QStringLiteral("SUP012325.doc"), QStringLiteral("LEIS/lei.doc")})
-        ASSERT_EQ(::link(QFile::encodeName(segredo).constData(), QFile::encodeName(pasta() + nome).constData()), 0);
+        ASSERT_EQ(
+            ::link(QFile::encodeName(segredo).constData(), QFile::encodeName(pasta() + nome).constData()), 0);
     recAnexa("SUP012325.doc");
 
     ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
@@ -1637,7 +1638,8 @@ TEST_F(RunTest, ASecondNameOfAPrivateFileIsLeftOutAndTold) {
     EXPECT_EQ(textos[0], "Arquivos Gerados com Sucesso!");
     const QString motivo = compartilhada::motivoLeitura(EMLINK, 0);
     for (const QString& nome : {QStringLiteral("SUP012325.doc"), QStringLiteral("LEIS/lei.doc")})
-        EXPECT_TRUE(textos[1].contains("\"" + pasta() + nome + "\" (" + motivo + ")")) << textos[1].toStdString();
+        EXPECT_TRUE(textos[1].contains("\"" + pasta() + nome + "\" (" + motivo + ")"))
+            << textos[1].toStdString();
     EXPECT_TRUE(textos[1].startsWith("Ficaram fora do arquivo compactado:\r- ")) << textos[1].toStdString();
     EXPECT_EQ(entradasConferidas({{"ok.doc", "normal"}}), (QStringList{"IDE.TXT", "REC0325.TXT", "ok.doc"}));
     EXPECT_EQ(lido(segredo), "segredo do usuário");
@@ -1831,7 +1833,8 @@ TEST_F(RunTest, TheSavedChoicesAreNeverWrittenThroughALinkNorWaitedOn) {
         {"link físico",
          [&] {
              ASSERT_EQ(::chmod(QFile::encodeName(vitima).constData(), 0600), 0);
-             ASSERT_EQ(::link(QFile::encodeName(vitima).constData(), QFile::encodeName(parametros).constData()), 0);
+             ASSERT_EQ(
+                 ::link(QFile::encodeName(vitima).constData(), QFile::encodeName(parametros).constData()), 0);
          }},
     };
     for (const auto& c : casos) {

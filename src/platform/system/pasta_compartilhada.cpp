@@ -200,12 +200,15 @@ bool mesmoObjeto(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 bool Pasta::mesma(const Pasta& outra) const {
-    struct stat a {}, b {};
-    return aberta() && outra.aberta() && ::fstat(fd_, &a) == 0 && ::fstat(outra.fd_, &b) == 0 && mesmoObjeto(a, b);
+    struct stat a {};
+    struct stat b {};
+    return aberta() && outra.aberta() && ::fstat(fd_, &a) == 0 && ::fstat(outra.fd_, &b) == 0 &&
+           mesmoObjeto(a, b);
 }
 
 bool Pasta::nomeDe(const QString& nome, const Pasta& sub) const {
-    struct stat a {}, b {};
+    struct stat a {};
+    struct stat b {};
     return aberta() && sub.aberta() && achado(nome, &a) == Achado::Pasta && ::fstat(sub.fd_, &b) == 0 &&
            mesmoObjeto(a, b);
 }
@@ -354,7 +357,8 @@ bool mesmoObjeto(int pasta, const QByteArray& nome, const struct stat& st) {
 // The regular file held by the handle `objeto` (O_PATH) opened for reading, as abreArquivo opens one:
 // that very file, or -1.
 int abreObjeto(int pasta, const QByteArray& nome, int objeto, const struct stat& st) {
-    int fd = ::open(QByteArray("/proc/self/fd/" + QByteArray::number(objeto)).constData(), kLeitura & ~O_NOFOLLOW);
+    int fd =
+        ::open(QByteArray("/proc/self/fd/" + QByteArray::number(objeto)).constData(), kLeitura & ~O_NOFOLLOW);
     if (fd < 0) fd = ::openat(pasta, nome.constData(), kLeitura);
     struct stat aberto {};
     if (fd >= 0 && (::fstat(fd, &aberto) != 0 || !mesmoObjeto(aberto, st))) {

@@ -6,10 +6,10 @@
 // exclusively and without following links, a whole file under a temporary name renamed into
 // place; nothing is written, truncated or removed through a link; a file is read only when it is
 // a regular file, without blocking, up to a limit.
-// Every step answers 0 or an errno value, what it gives in an output parameter; ELOOP: a symbolic link stands at the name, EINVAL: something
-// that is not a regular file (a device, a pipe, a socket) stands there, EISDIR: a folder does,
-// EEXIST: something took the name while it was being created, EMLINK: a regular file with more than
-// one name stands there (someone's other file by a second name), taken as a link is.
+// Every step answers 0 or an errno value, what it gives in an output parameter; ELOOP: a symbolic link stands
+// at the name, EINVAL: something that is not a regular file (a device, a pipe, a socket) stands there,
+// EISDIR: a folder does, EEXIST: something took the name while it was being created, EMLINK: a regular file
+// with more than one name stands there (someone's other file by a second name), taken as a link is.
 
 #include <QByteArray>
 #include <QString>

@@ -74,7 +74,8 @@ QString notRegularMessage(const QString& path) {
 }
 
 QString unreadableMessage(const QString& path, int error) {
-    return QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(path, compartilhada::motivoLeitura(error, 0));
+    return QStringLiteral("Não foi possível ler %1 para compactar: %2")
+        .arg(path, compartilhada::motivoLeitura(error, 0));
 }
 
 // Why `folder` refuses a new file: the system error of creating and filling a probe in it (the
@@ -632,8 +633,8 @@ Pasta openFolder(const QString& path) {
 void collect(const Pasta& pasta, const QString& prefixo, QStringList& files) {
     std::vector<Pasta::Item> itens;
     if (const int erro = pasta.lista(itens))
-        throw ZipError(
-            QStringLiteral("Não foi possível ler a pasta %1: %2").arg(pasta.caminho(), compartilhada::motivoLeitura(erro, 0)));
+        throw ZipError(QStringLiteral("Não foi possível ler a pasta %1: %2")
+                           .arg(pasta.caminho(), compartilhada::motivoLeitura(erro, 0)));
     for (const auto& item : itens) {
         if (item.nome.isEmpty()) continue;  // a name that cannot be told
         if (item.tipo == Achado::Pasta) {

@@ -53,7 +53,11 @@ TEST(PastaCompartilhada, OnlyRegularFilesAreWrittenRemovedOrRead) {
         {"link sem destino", [&] { return QFile::link(dir.filePath("nenhum"), nome); }, ELOOP},
         {"pasta", [&] { return QDir().mkdir(nome); }, EISDIR},
         {"pipe", [&] { return ::mkfifo(QFile::encodeName(nome).constData(), 0600) == 0; }, EINVAL},
-        {"link físico", [&] { return ::link(QFile::encodeName(fora).constData(), QFile::encodeName(nome).constData()) == 0; }, EMLINK},
+        {"link físico",
+         [&] {
+             return ::link(QFile::encodeName(fora).constData(), QFile::encodeName(nome).constData()) == 0;
+         },
+         EMLINK},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -285,18 +289,26 @@ TEST(PastaCompartilhada, WhatFailsItsCheckIsNeverRemoved) {
         QStringList nomes;  // the folder's names after, the kept one by its prefix
         std::map<QString, QByteArray> conteudos;
     } casos[] = {
-        {"outra reserva no lugar", false,
-         [](const QString& pasta, const QString&) { ASSERT_TRUE(escreve(pasta + "/.ordax-posse", "terceira")); },
+        {"outra reserva no lugar",
+         false,
+         [](const QString& pasta, const QString&) {
+             ASSERT_TRUE(escreve(pasta + "/.ordax-posse", "terceira"));
+         },
          {".ordax-mantido-.ordax-posse", ".ordax-posse"},
          {{".ordax-posse", "terceira"}, {".ordax-mantido-.ordax-posse", "segunda"}}},
-        {"trocada enquanto era conferida", true,
+        {"trocada enquanto era conferida",
+         true,
          [](const QString& pasta, const QString& aparte) {
              ASSERT_TRUE(QFile::rename(pasta + "/" + aparte, pasta + "/guardada"));
              ASSERT_TRUE(escreve(pasta + "/" + aparte, "de outro"));
          },
          {".ordax-posse", "guardada"},
          {{".ordax-posse", "de outro"}, {"guardada", "segunda"}}},
-        {"posta de volta", false, [](const QString&, const QString&) {}, {".ordax-posse"}, {{".ordax-posse", "segunda"}}},
+        {"posta de volta",
+         false,
+         [](const QString&, const QString&) {},
+         {".ordax-posse"},
+         {{".ordax-posse", "segunda"}}},
         {"conferida", true, [](const QString&, const QString&) {}, {}, {}},
     };
     for (const auto& c : casos) {
@@ -311,7 +323,8 @@ TEST(PastaCompartilhada, WhatFailsItsCheckIsNeverRemoved) {
             QByteArray lido;
             EXPECT_EQ(compartilhada::leAberto(fd, st, 100, lido), 0);
             EXPECT_EQ(lido, "segunda");
-            const QStringList aparte = QDir(dir.path()).entryList({".ordax-aparte-.ordax-posse-*"}, QDir::Files | QDir::Hidden);
+            const QStringList aparte =
+                QDir(dir.path()).entryList({".ordax-aparte-.ordax-posse-*"}, QDir::Files | QDir::Hidden);
             EXPECT_EQ(aparte.size(), 1);
             if (aparte.size() == 1) c.durante(dir.path(), aparte.first());
             return c.passa;
@@ -336,8 +349,9 @@ TEST(PastaCompartilhada, TheSystemsErrorsAreToldInTheUsersWords) {
     for (int erro = 1; erro < 134; ++erro) {
         SCOPED_TRACE(erro);
         const QString sistema = QString::fromLocal8Bit(std::strerror(erro));
-        for (const QString& texto : {compartilhada::motivoLeitura(erro, 1024), compartilhada::motivoGravacao(erro),
-                                     compartilhada::motivoSistema(erro)}) {
+        for (const QString& texto :
+             {compartilhada::motivoLeitura(erro, 1024), compartilhada::motivoGravacao(erro),
+              compartilhada::motivoSistema(erro)}) {
             EXPECT_FALSE(texto.isEmpty());
             EXPECT_FALSE(texto.contains(sistema, Qt::CaseInsensitive)) << texto.toStdString();
         }
