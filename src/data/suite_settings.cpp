@@ -141,10 +141,10 @@ QString DiretorioConfiguracao(const QString& Arquivo, bool /*Forcar*/) {
     const QString copia = pastaUsuario + Arquivo;
     if (compartilhada::achado(copia) == compartilhada::Achado::Nada) {
         if (!QDir().mkpath(pastaUsuario)) return pastaPrograma;
-        int erro = 0;
-        const QByteArray bytes =
-            compartilhada::le(arquivoNaPasta(pastaPrograma, Arquivo), sys::IniFile::kMaxBytes, erro);
-        if (erro != 0 || compartilhada::grava(copia, bytes) != 0) return pastaPrograma;
+        QByteArray bytes;
+        if (compartilhada::le(arquivoNaPasta(pastaPrograma, Arquivo), sys::IniFile::kMaxBytes, bytes) != 0 ||
+            compartilhada::grava(copia, bytes) != 0)
+            return pastaPrograma;
     }
     return QFile::exists(copia) ? pastaUsuario : pastaPrograma;
 }

@@ -73,7 +73,7 @@ const QString kMenuRateio = QStringLiteral(
 // cannot be read is not known to be altered.
 bool alterado(const compartilhada::Pasta& pasta, const QString& nome, const GeraOrdax::Gravado& gravado) {
     int fd = -1;
-    if (const int erro = pasta.abre(nome, fd))
+    if (const int erro = pasta.abreArquivo(nome, fd))
         return erro == ENOENT || erro == ELOOP || erro == EINVAL || erro == EISDIR;
     const auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
@@ -141,9 +141,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         posseDados_.reset();
         kit_.usaPasta(nullptr);
         // Only the folder held, when it is still at its name (a folder put there meanwhile stays).
-        struct stat nome {}, held {};
-        if (!nomeConjunto_.isEmpty() && pastaSaida_.achado(nomeConjunto_, &nome) == compartilhada::Achado::Pasta &&
-            ::fstat(pastaConjunto_.fd(), &held) == 0 && nome.st_dev == held.st_dev && nome.st_ino == held.st_ino)
+        if (!nomeConjunto_.isEmpty() && pastaSaida_.nomeDe(nomeConjunto_, pastaConjunto_))
             pastaSaida_.removePasta(nomeConjunto_);
         nomeConjunto_.clear();
         pastaConjunto_ = {};
@@ -491,6 +489,14 @@ constexpr qint64 kDocumentoGrande = 50LL * 1024 * 1024;
 
 }  // namespace
 
+// A second name of another file (someone's private one, maybe) is left out and told.
+bool ExecucaoGeracao::segundoNome(const compartilhada::Pasta& pasta, const QString& nome) {
+    struct stat st {};
+    if (pasta.achado(nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink <= 1) return false;
+    deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nome), compartilhada::motivoLeitura(EMLINK, 0));
+    return true;
+}
+
 QStringList ExecucaoGeracao::ArquivosAZipar() {
     deixados_.clear();
     tamanhos_.clear();
@@ -502,7 +508,9 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
     };
     for (const QString& a : kit_.NomesArquivos + kit_.DocumentosAnexos) {
         const QString nome = nomeNaPasta(a);
-        if (!listados.contains(nome)) arquivos << nome;
+        if (!listados.contains(nome) &&
+            !(kit_.DocumentosAnexos.contains(a) && segundoNome(pastaConjunto_, nome)))
+            arquivos << nome;
         listados.insert(nome);
     }
     for (const QString& a : kit_.DocumentosAnexos) {
@@ -533,9 +541,8 @@ void ExecucaoGeracao::deixaPasta(const QString& caminho, int erro) {
 // The folder's files by name, then its sub-folders', each walked the same way through a handle of
 // its own. A link is never descended: it is listed as it stands, and the packing names and refuses it.
 void ExecucaoGeracao::listaPasta(const compartilhada::Pasta& pasta, const QString& prefixo, Listagem& l) {
-    int erro = 0;
-    std::vector<compartilhada::Pasta::Item> itens = pasta.lista(erro);
-    if (erro != 0) return deixaPasta(pasta.caminho(), erro);
+    std::vector<compartilhada::Pasta::Item> itens;
+    if (const int erro = pasta.lista(itens)) return deixaPasta(pasta.caminho(), erro);
     ordenaPorNome(itens);
     for (const compartilhada::Pasta::Item& item : itens) {
         if (item.bruto.startsWith('.')) continue;
@@ -557,7 +564,7 @@ void ExecucaoGeracao::listaPasta(const compartilhada::Pasta& pasta, const QStrin
         }
         if (item.nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
             l.arquivoTribunal.match(item.nome).hasMatch() || l.trabalho.match(item.nome).hasMatch() ||
-            l.listados.contains(nome))
+            l.listados.contains(nome) || segundoNome(pasta, item.nome))
             continue;
         l.arquivos << nome;
         struct stat st {};
@@ -668,12 +675,8 @@ void ExecucaoGeracao::avisaDocumentos() {
 }
 
 void ExecucaoGeracao::avisaPastaMovida() {
-    struct stat nome {}, held {};
     const QString nomeConjunto = QFileInfo(QDir::cleanPath(kit_.PastaArquivos)).fileName();
-    if (!pastaConjunto_.aberta() || ::fstat(pastaConjunto_.fd(), &held) != 0) return;
-    if (pastaSaida_.achado(nomeConjunto, &nome) == compartilhada::Achado::Pasta && nome.st_dev == held.st_dev &&
-        nome.st_ino == held.st_ino)
-        return;
+    if (!pastaConjunto_.aberta() || pastaSaida_.nomeDe(nomeConjunto, pastaConjunto_)) return;
     // Where the folder held is now, as the system names it.
     const QString agora = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(pastaConjunto_.fd())).symLinkTarget();
     const QString onde = agora.isEmpty() || agora.endsWith(QLatin1String(" (deleted)"))
@@ -748,10 +751,7 @@ bool ExecucaoGeracao::tomaPastas(const OpcoesGeracao& o) {
     if (erro != 0)
         throw ErroGravacaoArquivo(QDir(dados).filePath(QLatin1String(PossePasta::kArquivo)),
                                   ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
-    struct stat a {}, b {};
-    if (::fstat(pastaDados_.fd(), &a) == 0 && ::fstat(pastaConjunto_.fd(), &b) == 0 && a.st_dev == b.st_dev &&
-        a.st_ino == b.st_ino)
-        return true;
+    if (pastaDados_.mesma(pastaConjunto_)) return true;
     return tomaPasta(posseDados_, pastaDados_);
 }
 
@@ -921,8 +921,9 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
         // In the folder held, regular files only: a link found in a file's place is left as it is.
         for (const QString& f : kit_.NomesArquivos) pastaConjunto_.remove(QFileInfo(f).fileName());
         if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
-            int erro = 0;
-            for (const compartilhada::Pasta::Item& item : pastaConjunto_.lista(erro))
+            std::vector<compartilhada::Pasta::Item> itens;
+            pastaConjunto_.lista(itens);
+            for (const compartilhada::Pasta::Item& item : itens)
                 if (item.tipo == compartilhada::Achado::Arquivo && item.nome.endsWith(QLatin1String(".DOC"), Qt::CaseInsensitive))
                     pastaConjunto_.remove(item.nome);
         }

@@ -127,6 +127,8 @@ class ExecucaoGeracao {
     void listaPasta(const compartilhada::Pasta& pasta, const QString& prefixo, Listagem& l);
     // A folder that could not be read, left out of the archive.
     void deixaPasta(const QString& caminho, int erro);
+    // Whether `nome` of `pasta` is a regular file with another name too: then left out and told.
+    bool segundoNome(const compartilhada::Pasta& pasta, const QString& nome);
     QString arquivoPrograma(const QString& nome) const;
 
     GeraOrdax& kit_;

@@ -1170,8 +1170,8 @@ void TFrmGeraOrdax::RzBitBtn1Click() {
         CDSNew.addField(ds::FieldDef::make(QStringLiteral("Tipo"), ds::FieldType::String, 10));
         CDSNew.addField(ds::FieldDef::make(QStringLiteral("Superior"), ds::FieldType::String, 20));
         CDSNew.createDataSet();
-        int erro = 0;
-        const QByteArray bytes = compartilhada::le(texto, tabelas_tce::kTamanhoMaximo, erro);
+        QByteArray bytes;
+        const int erro = compartilhada::le(texto, tabelas_tce::kTamanhoMaximo, bytes);
         if (erro != 0)
             throw std::runtime_error(
                 QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")

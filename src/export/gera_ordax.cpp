@@ -49,28 +49,8 @@ QString ErroGravacaoArquivo::mensagem() const {
 }
 
 QString ErroGravacaoArquivo::Motivo(int erro, const QString& padrao) {
-    if (const QString proprio = compartilhada::motivo(erro); !proprio.isEmpty()) return proprio;
-    switch (erro) {
-        case ENOSPC:
-            return QStringLiteral("não há espaço livre no disco");
-        case EDQUOT:
-            return QStringLiteral("a cota de disco do usuário se esgotou");
-        case EFBIG:
-            return QStringLiteral("o arquivo passou do tamanho que o disco aceita");
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("sem permissão de gravação na pasta");
-        case EROFS:
-            return QStringLiteral("o disco só permite leitura");
-        case ENOENT:
-            return QStringLiteral("a pasta não existe mais");
-        case ENOTDIR:
-            return QStringLiteral("o caminho da pasta não é uma pasta");
-        case EIO:
-            return QStringLiteral("erro de leitura ou gravação no disco");
-        default:
-            return padrao.isEmpty() ? QStringLiteral("erro %1 do sistema").arg(erro) : padrao;
-    }
+    if (erro == 0 && !padrao.isEmpty()) return padrao;
+    return compartilhada::motivoGravacao(erro);
 }
 
 QString ErroGravacaoArquivo::Motivo(const QString& arquivo, int erro, const QString& padrao) {
@@ -303,7 +283,7 @@ int GeraOrdax::QuantasLin(const compartilhada::Pasta& pasta, const QString& nome
     // Lines after the first: every line break but a final one, read in large blocks. Only a
     // regular file, never through a link nor waiting on a device or a pipe put in its place.
     int fd = -1;
-    if (pasta.abre(nome, fd) != 0) return 0;
+    if (pasta.abreArquivo(nome, fd) != 0) return 0;
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

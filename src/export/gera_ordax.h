@@ -32,7 +32,7 @@ class ErroGravacaoArquivo : public std::runtime_error {
     const QString& arquivo() const { return arquivo_; }
     const QString& motivo() const { return motivo_; }
     QString mensagem() const;
-    // The reason of a system error number, in Portuguese (`padrao` when it has none of its own).
+    // The reason of a system error number, in the user's words (`padrao` without one).
     static QString Motivo(int erro, const QString& padrao);
     // The same for a file that could not be written; without an error number the file's folder
     // tells why when it can (gone, not writable).

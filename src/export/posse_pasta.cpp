@@ -126,19 +126,6 @@ struct Leitura {
     bool pasta = false;  // a folder stands at the name: only the user can remove it
 };
 
-// Why a hold file could not be read, in the user's words.
-QString motivoLeitura(int erro) {
-    switch (erro) {
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("sem permissão de leitura do arquivo");
-        case EIO:
-            return QStringLiteral("erro de leitura no disco ou na rede");
-        default:
-            return ErroGravacaoArquivo::Motivo(erro, QStringLiteral("erro de leitura"));
-    }
-}
-
 Leitura invalida(const QString& arquivo, const QString& motivo) {
     Leitura l;
     l.estado = Leitura::Invalida;
@@ -149,7 +136,8 @@ Leitura invalida(const QString& arquivo, const QString& motivo) {
 Leitura falhou(const QString& arquivo, int erro) {
     Leitura l;
     l.estado = Leitura::Erro;
-    l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2").arg(arquivo, motivoLeitura(erro));
+    l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2")
+                          .arg(arquivo, compartilhada::motivoLeitura(erro, PossePasta::kTamanhoMaximo));
     l.dono.arquivo = arquivo;
     return l;
 }
@@ -181,10 +169,10 @@ bool interpreta(const QByteArray& bytes, PossePasta::Dono& d) {
 // time; anything else by its identity.
 QByteArray assinaturaAberta(int fd, const struct stat& st) {
     QByteArray bytes;
-    if (fd >= 0) {
-        int erro = 0;
+    // A second name of another file is judged by its identity, as what is not a file is.
+    if (fd >= 0 && st.st_nlink == 1) {
         ::lseek(fd, 0, SEEK_SET);
-        bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro);
+        compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes);
     }
     return bytes + '\n' + assinaturaDe(st);
 }
@@ -214,7 +202,7 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
             break;
     }
     int fd = -1;
-    const int erro = pasta.abre(nome, fd, &st);
+    const int erro = pasta.abreArquivo(nome, fd, &st);
     switch (erro) {
         case 0:
             break;
@@ -222,6 +210,8 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
             return {};
         case ELOOP:
             return identificada(invalida(arquivo, QStringLiteral("é um link simbólico")));
+        case EMLINK:
+            return identificada(invalida(arquivo, QStringLiteral("tem mais de um nome (é um link físico)")));
         case EINVAL:
         case EISDIR:
             return identificada(invalida(arquivo, QStringLiteral("não é um arquivo comum")));
@@ -229,8 +219,8 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
             return falhou(arquivo, erro);
     }
     const auto fecha = qScopeGuard([fd] { ::close(fd); });
-    int erroLeitura = 0;
-    const QByteArray bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erroLeitura);
+    QByteArray bytes;
+    const int erroLeitura = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes);
     if (erroLeitura == EFBIG)
         return identificada(invalida(
             arquivo, QStringLiteral("tem %1 bytes, mais do que uma reserva pode ter").arg(qlonglong(st.st_size))));
@@ -261,10 +251,10 @@ Leitura leArquivo(const compartilhada::Pasta& pasta, const QString& arquivo) {
 void removeSeFor(const compartilhada::Pasta& pasta, const QString& chave) {
     pasta.removeSe(QLatin1String(PossePasta::kArquivo), [&chave](int fd, const struct stat& st) {
         if (fd < 0) return false;
-        int erro = 0;
+        QByteArray bytes;
         PossePasta::Dono d;
-        return interpreta(compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro), d) && erro == 0 &&
-               d.chave == chave;
+        return compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes) == 0 &&
+               interpreta(bytes, d) && d.chave == chave;
     });
 }
 
@@ -273,6 +263,31 @@ void removeSeFor(const compartilhada::Pasta& pasta, const QString& chave) {
 int removeLido(const compartilhada::Pasta& pasta, const Leitura& l) {
     return pasta.removeSe(QLatin1String(PossePasta::kArquivo),
                           [&l](int fd, const struct stat& st) { return assinaturaAberta(fd, st) == l.assinatura; });
+}
+
+// The helpers' temporaries (a file being written, a name set aside to be judged) that a run which
+// ended without removing them left in `pasta`: each is removed once this process has seen it
+// unchanged (the same file, size and time) for kAbandonoMs by its own clock, as a hold is judged
+// stale; one that changes is still being written. Only a regular file of one name is removed, and
+// only while it is what was seen.
+void removeSobras(const compartilhada::Pasta& pasta) {
+    std::vector<compartilhada::Pasta::Item> itens;
+    pasta.lista(itens);
+    for (const compartilhada::Pasta::Item& item : itens) {
+        if (item.tipo != compartilhada::Achado::Arquivo || item.nome.isEmpty() ||
+            !(item.nome.startsWith(QLatin1String(compartilhada::kPrefixoNovo)) ||
+              item.nome.startsWith(QLatin1String(compartilhada::kPrefixoAparte))))
+            continue;
+        struct stat st {};
+        if (pasta.achado(item.nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink != 1) continue;
+        const QString arquivo = pasta.caminhoDe(item.nome);
+        const QByteArray vista = assinaturaDe(st);
+        if (semMudar(arquivo, vista) < PossePasta::kAbandonoMs) continue;
+        const int removida = pasta.removeSe(item.nome, [&vista](int, const struct stat& agora) {
+            return agora.st_nlink == 1 && assinaturaDe(agora) == vista;
+        });
+        if (removida != ESTALE) esquece(arquivo);
+    }
 }
 
 // Whether the hold found keeps the folder from this run. What cannot be read keeps it: whether a
@@ -319,10 +334,10 @@ int renovaNoLugar(const compartilhada::Pasta& pasta, const QString& chave, const
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
     if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return ESTALE;
-    int erro = 0;
     PossePasta::Dono d;
-    const QByteArray bytes = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, erro);
-    if (erro != 0) return erro == EFBIG ? ESTALE : erro;
+    QByteArray bytes;
+    if (const int erro = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes))
+        return erro == EFBIG ? ESTALE : erro;
     if (!interpreta(bytes, d) || d.chave != chave) return ESTALE;
     qint64 feito = 0;
     while (feito < texto.size()) {
@@ -377,6 +392,7 @@ struct PossePasta::Renovacao {
                 break;
         }
         dono = novo;
+        removeSobras(*pasta);
         return Renovada;
     }
 
@@ -523,18 +539,21 @@ bool PossePasta::toma() {
         const QDateTime agora = QDateTime::currentDateTimeUtc();
         dono_ = Dono{estacaoAtual(), usuarioAtual(), qint64(::getpid()), agora, agora,
                      QUuid::createUuid().toString(QUuid::WithoutBraces)};
+        // This process's before it is in place: another thread of it that reads it then finds it live.
+        registra(dono_.chave, true);
         const int erro = pasta.publica(QLatin1String(kArquivo), texto(dono_));
+        if (erro != 0) registra(dono_.chave, false);
         if (erro == EEXIST) continue;  // another run put its hold there first
         if (erro != 0) throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
         esquece(caminho());
         tomada_ = true;
-        registra(dono_.chave, true);
         renovacao_ = std::make_shared<Renovacao>();
         renovacao_->pasta = handle_;
         renovacao_->arquivo = caminho();
         renovacao_->chave = dono_.chave;
         const int periodo = periodoRenovacaoMs.load();
         std::thread(&Renovacao::executa, renovacao_, dono_, qint64(periodo > 0 ? periodo : kRenovacaoMs)).detach();
+        removeSobras(pasta);
         return true;
     }
     // Changing under every attempt: another run is taking the folder right now.

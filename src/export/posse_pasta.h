@@ -25,7 +25,8 @@
 // link, not a regular file, too big, content that cannot be true), when on this workstation its
 // process is gone or it was not renewed for kAbandonoMs by this clock, or when this process saw it
 // unchanged for kAbandonoMs (this machine's monotonic clock, whatever the other machine's clock
-// says). Widget-free.
+// says). The helpers' temporaries that a run which ended left in the folder are removed by the
+// same rule while it is held (kept unchanged for kAbandonoMs as this process saw them). Widget-free.
 class PossePasta {
   public:
     struct Dono {

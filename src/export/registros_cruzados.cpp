@@ -98,11 +98,7 @@ void removeDaPasta(const compartilhada::Pasta* held, const QString& pasta, const
 QByteArray leDaPasta(const compartilhada::Pasta* held, const QString& pasta, const QString& nome, qint64 limite,
                      int& erro) {
     QByteArray bytes;
-    erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) {
-        int e = 0;
-        bytes = p.le(nome, limite, e);
-        return e;
-    });
+    erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) { return p.le(nome, limite, bytes); });
     return bytes;
 }
 
@@ -259,7 +255,8 @@ int RegistrosCruzados::Carrega_Erros_Saldos() {
                             .arg(kTamanhoMaximoFR / (1024 * 1024)));
     if (erro != 0) {
         const QString motivo = compartilhada::motivo(erro);
-        arquivoInvalido(arquivo, motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : motivo);
+        arquivoInvalido(arquivo,
+                        motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoFR) : motivo);
     }
     try {
         CdsFR.loadFromBytes(bytes, arquivo);
@@ -478,7 +475,8 @@ void RegistrosCruzados::Carrega_AMP_DSP() {
     if (erro == ENOENT) arquivoInvalido(arquivo, QStringLiteral("não foi encontrado na pasta"));
     if (erro != 0) {
         const QString motivo = compartilhada::motivo(erro);
-        arquivoInvalido(arquivo, motivo.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : motivo);
+        arquivoInvalido(arquivo,
+                        motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoAmpDsp) : motivo);
     }
     try {
         CdsAMP_DSP.loadFromBytes(bytes, arquivo);

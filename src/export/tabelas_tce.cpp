@@ -148,8 +148,8 @@ void carrega(ds::ClientDataset& Dataset, const compartilhada::Pasta& aberta, con
     if (nome.isEmpty())
         throw ErroTabelaTce(
             Nome, QStringLiteral("Tabela do TCE \"%1\" não encontrada na pasta \"%2\".").arg(Nome, pasta));
-    int erro = 0;
-    const QByteArray bytes = aberta.le(nome, kTamanhoMaximo, erro);
+    QByteArray bytes;
+    const int erro = aberta.le(nome, kTamanhoMaximo, bytes);
     if (erro != 0)
         throw ErroTabelaTce(Nome, QStringLiteral("Tabela do TCE \"%1\" da pasta \"%2\" não foi lida: %3.")
                                       .arg(nome, pasta, compartilhada::motivoLeitura(erro, kTamanhoMaximo)));

@@ -196,7 +196,7 @@ QStringList LeLinhas(const QString& arquivo) {
     compartilhada::Pasta pasta;
     int erro = compartilhada::Pasta::abre(info.absolutePath(), pasta, true);
     QByteArray bytes;
-    if (erro == 0) bytes = pasta.le(info.fileName(), kTamanhoMaximoTxt, erro);
+    if (erro == 0) erro = pasta.le(info.fileName(), kTamanhoMaximoTxt, bytes);
     if (erro != 0)
         throw std::runtime_error(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
                                      .arg(arquivo, compartilhada::motivoLeitura(erro, kTamanhoMaximoTxt))

@@ -1619,6 +1619,33 @@ TEST_F(RunTest, WhatThePackingLeavesOutOrFindsUnusualIsTold) {
     ::unlink(QFile::encodeName(pasta()) + "lat\xe9.doc");
 }
 
+// A document that is a second name of a private file of the user's (found by a writer, or among
+// the folder's documents) is left out and named in the closing message: its bytes go nowhere.
+TEST_F(RunTest, ASecondNameOfAPrivateFileIsLeftOutAndTold) {
+    QTemporaryDir fora;
+    const QString segredo = fora.filePath("senhas.txt");
+    grava(segredo, "segredo do usuário");
+    ASSERT_EQ(::chmod(QFile::encodeName(segredo).constData(), 0600), 0);
+    coloca({{"ok.doc", "normal"}});
+    QDir().mkpath(pasta() + "LEIS");
+    for (const QString& nome : {QStringLiteral("SUP012325.doc"), QStringLiteral("LEIS/lei.doc")})
+        ASSERT_EQ(
+            ::link(QFile::encodeName(segredo).constData(), QFile::encodeName(pasta() + nome).constData()), 0);
+    recAnexa("SUP012325.doc");
+
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(" | ").toStdString();
+    EXPECT_EQ(textos[0], "Arquivos Gerados com Sucesso!");
+    const QString motivo = compartilhada::motivoLeitura(EMLINK, 0);
+    for (const QString& nome : {QStringLiteral("SUP012325.doc"), QStringLiteral("LEIS/lei.doc")})
+        EXPECT_TRUE(textos[1].contains("\"" + pasta() + nome + "\" (" + motivo + ")"))
+            << textos[1].toStdString();
+    EXPECT_TRUE(textos[1].startsWith("Ficaram fora do arquivo compactado:\r- ")) << textos[1].toStdString();
+    EXPECT_EQ(entradasConferidas({{"ok.doc", "normal"}}), (QStringList{"IDE.TXT", "REC0325.TXT", "ok.doc"}));
+    EXPECT_EQ(lido(segredo), "segredo do usuário");
+}
+
 // Packing a document far larger than the court's files goes on the read thread: the window keeps
 // answering and shows the packing, and "Fechar" stops it; the archive of the earlier run stays and
 // no temporary file is left.
@@ -1804,6 +1831,12 @@ TEST_F(RunTest, TheSavedChoicesAreNeverWrittenThroughALinkNorWaitedOn) {
     } casos[] = {
         {"link", [&] { ASSERT_TRUE(QFile::link(vitima, parametros)); }},
         {"pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(parametros).constData(), 0600), 0); }},
+        {"link físico",
+         [&] {
+             ASSERT_EQ(::chmod(QFile::encodeName(vitima).constData(), 0600), 0);
+             ASSERT_EQ(
+                 ::link(QFile::encodeName(vitima).constData(), QFile::encodeName(parametros).constData()), 0);
+         }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

@@ -159,17 +159,25 @@ TEST(PossePastaTest, WhatCannotBeAHoldIsToldAndTakenOver) {
          "é um link simbólico", true},
         {"link quebrado", [&](const QString& p) { ASSERT_TRUE(QFile::link(fora.filePath("nada"), p)); },
          "é um link simbólico", true},
-        {"fila nomeada", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); },
+        {"fila nomeada",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0644), 0); },
          "não é um arquivo comum", true},
         {"texto qualquer", [](const QString& p) { grava(p, "nada a ver\n\x01\x02"); },
          "o seu conteúdo não é o de uma reserva", true},
         {"sem a data de renovação", [&](const QString& p) { grava(p, semRenovacao); },
          "o seu conteúdo não é o de uma reserva", true},
         {"data de renovação inválida",
-         [](const QString& p) { grava(p, QByteArray(posseDe("ESTACAO-B", 4242, 0)).replace("renovada=", "renovada=x")); },
+         [](const QString& p) {
+             grava(p, QByteArray(posseDe("ESTACAO-B", 4242, 0)).replace("renovada=", "renovada=x"));
+         },
          "o seu conteúdo não é o de uma reserva", true},
-        {"uma pasta", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p + "/dentro")); }, "não é um arquivo comum",
-         false},
+        {"link físico para um arquivo fora da pasta",
+         [&](const QString& p) {
+             ASSERT_EQ(::link(QFile::encodeName(alvo).constData(), QFile::encodeName(p).constData()), 0);
+         },
+         "tem mais de um nome (é um link físico)", true},
+        {"uma pasta", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p + "/dentro")); },
+         "não é um arquivo comum", false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -408,4 +416,64 @@ TEST(PossePastaTest, AHoldThatCannotBeReadIsToldAsUnreadable) {
     EXPECT_FALSE(t.contains("gravação")) << t.toStdString();
     PossePasta::simulaFalhasLeitura(0);
     EXPECT_TRUE(lido(dir.filePath(PossePasta::kArquivo)).contains("posse-de-outra-geracao"));
+}
+
+// What a run that was killed left of the helpers' temporaries goes once this program has seen it
+// unchanged for as long as it takes to judge a hold stale (its own clock, never the file's time);
+// one still changing, what failed a check, links and the user's files stay.
+TEST(PossePastaTest, TheTemporariesOfAKilledRunGoOnceSureToBeDead) {
+    QTemporaryDir dir, fora;
+    const QString alvo = fora.filePath("alvo.txt");
+    grava(alvo, "do usuário");
+    const struct {
+        const char* nome;
+        std::function<void(const QString& caminho)> planta;
+        bool fica;
+    } casos[] = {
+        {".ordax-novo-KAVROPARAM.INI-00000000000000ab", [](const QString& c) { grava(c, "[GERAL]\r\n"); },
+         false},
+        {".ordax-aparte-.ordax-posse-00000000000000cd", [](const QString& c) { grava(c, "estacao=B\n"); },
+         false},
+        {".ordax-novo-AMP_DSP.XML-00000000000000ef", [](const QString& c) { grava(c, "<sendo gravado"); },
+         true},
+        {".ordax-mantido-.ordax-posse-0000000000000012", [](const QString& c) { grava(c, "estacao=C\n"); },
+         true},
+        {".ordax-novo-link", [&](const QString& c) { ASSERT_TRUE(QFile::link(alvo, c)); }, true},
+        {".ordax-novo-fisico",
+         [&](const QString& c) {
+             ASSERT_EQ(::link(QFile::encodeName(alvo).constData(), QFile::encodeName(c).constData()), 0);
+         },
+         true},
+        {"anotacoes.txt", [](const QString& c) { grava(c, "lembrar"); }, true},
+    };
+    for (const auto& c : casos) c.planta(dir.filePath(c.nome));
+    const auto presentes = [&] {
+        QStringList r;
+        for (const auto& c : casos)
+            if (QFileInfo(dir.filePath(c.nome)).isSymLink() || QFileInfo::exists(dir.filePath(c.nome)))
+                r << c.nome;
+        return r;
+    };
+    QStringList todos, ficam;
+    for (const auto& c : casos) {
+        todos << c.nome;
+        if (c.fica) ficam << c.nome;
+    }
+    PossePasta p(dir.path());
+    ASSERT_TRUE(p.toma());
+    p.libera();
+    EXPECT_EQ(presentes(), todos);
+    // Half the span later, one of them is being written still.
+    PossePasta::avancaRelogio(PossePasta::kAbandonoMs / 2);
+    grava(dir.filePath(casos[2].nome), "<sendo gravado ainda");
+    ASSERT_TRUE(p.toma());
+    p.libera();
+    EXPECT_EQ(presentes(), todos);
+    PossePasta::avancaRelogio(PossePasta::kAbandonoMs / 2 + 1000);
+    ASSERT_TRUE(p.toma());
+    p.libera();
+    EXPECT_EQ(presentes(), ficam);
+    EXPECT_EQ(lido(dir.filePath(casos[2].nome)), "<sendo gravado ainda");
+    EXPECT_EQ(lido(dir.filePath(casos[3].nome)), "estacao=C\n");
+    EXPECT_EQ(lido(alvo), "do usuário");
 }

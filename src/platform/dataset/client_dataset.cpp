@@ -1330,8 +1330,8 @@ void ClientDataset::saveToFile(const QString& file, PacketFormat format) {
 void ClientDataset::loadFromFile(const QString& file) {
     const QString source = file.isEmpty() ? fileName_ : file;
     if (source.isEmpty()) raise(DatasetError::Kind::Other, QStringLiteral("Missing file name"));
-    int error = 0;
-    const QByteArray bytes = compartilhada::le(source, kMaxFileBytes, error);
+    QByteArray bytes;
+    const int error = compartilhada::le(source, kMaxFileBytes, bytes);
     if (error != 0)
         raise(DatasetError::Kind::Other,
               QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")

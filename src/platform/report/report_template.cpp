@@ -312,8 +312,8 @@ void saveTemplateFile(const ReportDef& def, const QString& path) {
 }
 
 ReportDef loadTemplateFile(const QString& path) {
-    int error = 0;
-    const QByteArray bytes = compartilhada::le(path, kMaxTemplateBytes, error);
+    QByteArray bytes;
+    const int error = compartilhada::le(path, kMaxTemplateBytes, bytes);
     if (error != 0)
         throw ReportError(QStringLiteral("Não foi possível ler o modelo \"%1\": %2")
                               .arg(path, compartilhada::motivoLeitura(error, kMaxTemplateBytes))

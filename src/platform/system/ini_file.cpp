@@ -22,13 +22,15 @@ QString unquote(QString v) {
 
 IniFile::IniFile(const QString& path) : path_(path) {
     if (path.isEmpty()) return;
-    const QByteArray bytes = compartilhada::le(path, kMaxBytes, error_);
+    QByteArray bytes;
+    error_ = compartilhada::le(path, kMaxBytes, bytes);
     if (error_ == 0) parse(bytes);
 }
 
 IniFile::IniFile(const compartilhada::Pasta& folder, const QString& name)
     : path_(folder.caminhoDe(name)), folder_(&folder), name_(name) {
-    const QByteArray bytes = folder.le(name, kMaxBytes, error_);
+    QByteArray bytes;
+    error_ = folder.le(name, kMaxBytes, bytes);
     if (error_ == 0) parse(bytes);
 }
 

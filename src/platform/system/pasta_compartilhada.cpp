@@ -59,6 +59,14 @@ Achado deModo(mode_t modo) {
     return Achado::Outro;
 }
 
+int erroDe(Achado a);
+
+// A regular file with a second name is someone's other file as much as a link's target is.
+int erroDe(const struct stat& st) {
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) return EMLINK;
+    return erroDe(deModo(st.st_mode));
+}
+
 int erroDe(Achado a) {
     switch (a) {
         case Achado::Link:
@@ -91,11 +99,19 @@ QByteArray nomeAleatorio(const QString& prefixo) {
            QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
 }
 
+// What stands at `nome` as a reason not to write there: 0 for a regular file of that one name or
+// nothing.
+int erroNoNome(int pasta, const QByteArray& nome) {
+    struct stat st {};
+    if (::fstatat(pasta, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    return erroDe(st);
+}
+
 // What stands at `nome` when an exclusive creation found it taken.
 int erroDoOcupante(int pasta, const QByteArray& nome) {
     struct stat st {};
     if (::fstatat(pasta, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EEXIST;
-    const int e = erroDe(deModo(st.st_mode));
+    const int e = erroDe(st);
     return e ? e : EEXIST;
 }
 
@@ -175,6 +191,28 @@ int Pasta::duplica(Pasta& copia) const {
     return 0;
 }
 
+namespace {
+
+bool mesmoObjeto(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool Pasta::mesma(const Pasta& outra) const {
+    struct stat a {};
+    struct stat b {};
+    return aberta() && outra.aberta() && ::fstat(fd_, &a) == 0 && ::fstat(outra.fd_, &b) == 0 &&
+           mesmoObjeto(a, b);
+}
+
+bool Pasta::nomeDe(const QString& nome, const Pasta& sub) const {
+    struct stat a {};
+    struct stat b {};
+    return aberta() && sub.aberta() && achado(nome, &a) == Achado::Pasta && ::fstat(sub.fd_, &b) == 0 &&
+           mesmoObjeto(a, b);
+}
+
 QString Pasta::caminhoDe(const QString& nome) const {
     return caminho_.endsWith(u'/') ? caminho_ + nome : caminho_ + u'/' + nome;
 }
@@ -191,7 +229,7 @@ int Pasta::remove(const QString& nome) const {
     if (!nomeValido(n)) return EINVAL;
     struct stat st {};
     if (::fstatat(fd_, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-    if (const int e = erroDe(deModo(st.st_mode))) return e;
+    if (const int e = erroDe(st)) return e;
     if (::unlinkat(fd_, n.constData(), 0) != 0 && errno != ENOENT) return errno;
     return 0;
 }
@@ -234,7 +272,7 @@ namespace {
 int escreveTemporario(const Pasta& pasta, const QString& nome, const QByteArray& dados, QByteArray& temporario) {
     QString t;
     int fd = -1;
-    if (const int e = pasta.criaTemporario(QStringLiteral(".ordax-novo-") + nome, t, fd)) return e;
+    if (const int e = pasta.criaTemporario(QLatin1String(kPrefixoNovo) + nome, t, fd)) return e;
     temporario = nativo(t);
     int e = escreveTudo(fd, dados);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
@@ -248,12 +286,12 @@ int escreveTemporario(const Pasta& pasta, const QString& nome, const QByteArray&
 int Pasta::grava(const QString& nome, const QByteArray& dados) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
-    if (const int e = erroDe(achado(nome))) return e;
+    if (const int e = erroNoNome(fd_, n)) return e;
     QByteArray temporario;
     if (const int e = escreveTemporario(*this, nome, dados, temporario)) return e;
     // Looked at again right before the rename, which replaces what stands at the name, never
     // writing into what a link points to.
-    int e = erroDe(achado(nome));
+    int e = erroNoNome(fd_, n);
     if (e == 0 && ::renameat(fd_, temporario.constData(), fd_, n.constData()) != 0) e = errno;
     if (e != 0) ::unlinkat(fd_, temporario.constData(), 0);
     return e;
@@ -294,45 +332,80 @@ int Pasta::renomeia(const QString& de, const QString& para) const {
     return ::renameat(fd_, a.constData(), fd_, b.constData()) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Renames `de` of `pasta` to a new name beginning with `prefixo`, taking nothing of anyone's: 0
+// with the name in `novo`, or the rename's errno.
+int renomeiaParaNovo(int pasta, const QByteArray& de, const QString& prefixo, QByteArray& novo) {
+    int e = EEXIST;
+    for (int tentativa = 0; tentativa < 16 && e == EEXIST; ++tentativa) {
+        novo = nomeAleatorio(prefixo);
+        e = ::renameat2(pasta, de.constData(), pasta, novo.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        // Without the exclusive rename: the random name is new, a plain rename takes nothing.
+        if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP)
+            e = ::renameat(pasta, de.constData(), pasta, novo.constData()) == 0 ? 0 : errno;
+    }
+    return e;
+}
+
+// Whether `nome` of `pasta` is still the object `st` describes.
+bool mesmoObjeto(int pasta, const QByteArray& nome, const struct stat& st) {
+    struct stat agora {};
+    return ::fstatat(pasta, nome.constData(), &agora, AT_SYMLINK_NOFOLLOW) == 0 && mesmoObjeto(agora, st);
+}
+
+// The regular file held by the handle `objeto` (O_PATH) opened for reading, as abreArquivo opens one:
+// that very file, or -1.
+int abreObjeto(int pasta, const QByteArray& nome, int objeto, const struct stat& st) {
+    int fd =
+        ::open(QByteArray("/proc/self/fd/" + QByteArray::number(objeto)).constData(), kLeitura & ~O_NOFOLLOW);
+    if (fd < 0) fd = ::openat(pasta, nome.constData(), kLeitura);
+    struct stat aberto {};
+    if (fd >= 0 && (::fstat(fd, &aberto) != 0 || !mesmoObjeto(aberto, st))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const struct stat& st)>& confere) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
     QByteArray aparte;
-    int e = EEXIST;
-    for (int tentativa = 0; tentativa < 16 && e == EEXIST; ++tentativa) {
-        aparte = nomeAleatorio(QStringLiteral(".ordax-aparte-") + nome);
-        e = ::renameat2(fd_, n.constData(), fd_, aparte.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-        if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
-            // The random name is new: a plain rename takes nothing of anyone's.
-            e = ::renameat(fd_, n.constData(), fd_, aparte.constData()) == 0 ? 0 : errno;
-        }
-    }
-    if (e != 0) return e;
+    if (const int e = renomeiaParaNovo(fd_, n, QLatin1String(kPrefixoAparte) + nome, aparte)) return e;
+    // The object set aside, whatever it is (a link not followed, a device not opened): what is
+    // judged is what this handle holds, and only that is removed.
     struct stat st {};
     bool passa = false;
-    if (::fstatat(fd_, aparte.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        int fd = -1;
-        if (S_ISREG(st.st_mode)) fd = ::openat(fd_, aparte.constData(), kLeitura);
-        passa = confere(fd, st);
-        if (fd >= 0) ::close(fd);
+    const int objeto = ::openat(fd_, aparte.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (objeto >= 0) {
+        if (::fstat(objeto, &st) == 0) {
+            const int fd = S_ISREG(st.st_mode) ? abreObjeto(fd_, aparte, objeto, st) : -1;
+            passa = confere(fd, st);
+            if (fd >= 0) ::close(fd);
+        }
+        ::close(objeto);
     }
-    if (passa) {
+    if (passa && mesmoObjeto(fd_, aparte, st)) {
         const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
         return ::unlinkat(fd_, aparte.constData(), flags) == 0 ? 0 : errno;
     }
-    // Put back where nothing stands; what took the name meanwhile is newer and stays.
-    if (::renameat2(fd_, aparte.constData(), fd_, n.constData(), RENAME_NOREPLACE) != 0) {
-        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-            if (::linkat(fd_, aparte.constData(), fd_, n.constData(), 0) == 0 || !S_ISDIR(st.st_mode))
-                ::unlinkat(fd_, aparte.constData(), 0);
-        } else if (!S_ISDIR(st.st_mode)) {
-            ::unlinkat(fd_, aparte.constData(), 0);
-        }
+    // Never removed: put back where nothing stands; what took the name meanwhile is newer and stays,
+    // and what was set aside is left under a name that says so.
+    int e = ::renameat2(fd_, aparte.constData(), fd_, n.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if ((e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) && !S_ISDIR(st.st_mode) &&
+        ::linkat(fd_, aparte.constData(), fd_, n.constData(), 0) == 0) {
+        ::unlinkat(fd_, aparte.constData(), 0);
+        e = 0;
     }
+    QByteArray mantido;
+    if (e != 0) renomeiaParaNovo(fd_, aparte, QLatin1String(kPrefixoMantido) + nome, mantido);
     return ESTALE;
 }
 
-int Pasta::abre(const QString& nome, int& fd, struct stat* st) const {
+int Pasta::abreArquivo(const QString& nome, int& fd, struct stat* st) const {
     fd = -1;
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
@@ -343,7 +416,7 @@ int Pasta::abre(const QString& nome, int& fd, struct stat* st) const {
         return e;
     }
     struct stat s {};
-    const int e = ::fstat(fd, &s) != 0 ? errno : S_ISREG(s.st_mode) ? 0 : erroDe(deModo(s.st_mode));
+    const int e = ::fstat(fd, &s) != 0 ? errno : erroDe(s);
     if (e != 0) {
         ::close(fd);
         fd = -1;
@@ -353,22 +426,20 @@ int Pasta::abre(const QString& nome, int& fd, struct stat* st) const {
     return 0;
 }
 
-QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro) {
-    erro = 0;
-    if (st.st_size > limite) {
-        erro = EFBIG;
-        return {};
-    }
+int leAberto(int fd, const struct stat& st, qint64 limite, QByteArray& dados) {
+    dados.clear();
+    if (st.st_size > limite) return EFBIG;
     // Up to one byte past the limit: a file that grew since fstat is still told as too large.
-    QByteArray dados;
-    dados.resize(qsizetype(std::min<qint64>(st.st_size, limite) + 1));
+    QByteArray lido;
+    lido.resize(qsizetype(std::min<qint64>(st.st_size, limite) + 1));
     qint64 lidos = 0;
+    int erro = 0;
     for (;;) {
-        if (lidos == dados.size()) {
+        if (lidos == lido.size()) {
             if (lidos > limite) break;
-            dados.resize(qsizetype(std::min<qint64>(lidos * 2, limite + 1)));
+            lido.resize(qsizetype(std::min<qint64>(lidos * 2, limite + 1)));
         }
-        const ssize_t n = ::read(fd, dados.data() + lidos, size_t(dados.size() - lidos));
+        const ssize_t n = ::read(fd, lido.data() + lidos, size_t(lido.size() - lidos));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             erro = errno;
@@ -378,44 +449,44 @@ QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro) {
         lidos += n;
     }
     if (erro == 0 && lidos > limite) erro = EFBIG;
-    dados.resize(erro == 0 ? qsizetype(lidos) : 0);
-    return dados;
+    if (erro != 0) return erro;
+    lido.resize(qsizetype(lidos));
+    dados = std::move(lido);
+    return 0;
 }
 
-QByteArray Pasta::le(const QString& nome, qint64 limite, int& erro, struct stat* st) const {
+int Pasta::le(const QString& nome, qint64 limite, QByteArray& dados, struct stat* st) const {
+    dados.clear();
     int fd = -1;
     struct stat s {};
-    erro = abre(nome, fd, &s);
-    if (erro != 0) return {};
-    const QByteArray dados = leAberto(fd, s, limite, erro);
+    if (const int erro = abreArquivo(nome, fd, &s)) return erro;
+    const int erro = leAberto(fd, s, limite, dados);
     ::close(fd);
     if (st) *st = s;
-    return dados;
+    return erro;
 }
 
 QString Pasta::localiza(const QString& nome) const {
     if (achado(nome) != Achado::Nada) return nome;
-    int erro = 0;
-    for (const Item& i : lista(erro))
+    std::vector<Item> itens;
+    lista(itens);
+    for (const Item& i : itens)
         if (!i.nome.isEmpty() && i.nome.compare(nome, Qt::CaseInsensitive) == 0) return i.nome;
     return QString();
 }
 
-std::vector<Pasta::Item> Pasta::lista(int& erro) const {
-    erro = 0;
-    std::vector<Item> itens;
+int Pasta::lista(std::vector<Item>& itens) const {
+    itens.clear();
     // A handle of its own for the walk: this one stays where it is.
     const int fd = ::openat(fd_, ".", kListagem);
-    if (fd < 0) {
-        erro = errno;
-        return itens;
-    }
+    if (fd < 0) return errno;
     DIR* d = ::fdopendir(fd);
     if (!d) {
-        erro = errno;
+        const int erro = errno;
         ::close(fd);
-        return itens;
+        return erro;
     }
+    int erro = 0;
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(d);
@@ -434,7 +505,7 @@ std::vector<Pasta::Item> Pasta::lista(int& erro) const {
         if (item.tipo != Achado::Nada) itens.push_back(std::move(item));
     }
     ::closedir(d);
-    return itens;
+    return erro;
 }
 
 // ---- path-based conveniences
@@ -492,19 +563,20 @@ int substitui(const QString& arquivo, const QByteArray& dados) {
     return p.substitui(nome, dados);
 }
 
-int abre(const QString& arquivo, int& fd) {
+int abreArquivo(const QString& arquivo, int& fd) {
     fd = -1;
     Pasta p;
     QString nome;
     if (const int e = pastaDe(arquivo, p, nome)) return e;
-    return p.abre(nome, fd);
+    return p.abreArquivo(nome, fd);
 }
 
-QByteArray le(const QString& arquivo, qint64 limite, int& erro) {
+int le(const QString& arquivo, qint64 limite, QByteArray& dados) {
+    dados.clear();
     Pasta p;
     QString nome;
-    if ((erro = pastaDe(arquivo, p, nome)) != 0) return {};
-    return p.le(nome, limite, erro);
+    if (const int erro = pastaDe(arquivo, p, nome)) return erro;
+    return p.le(nome, limite, dados);
 }
 
 QString motivo(int erro) {
@@ -513,6 +585,10 @@ QString motivo(int erro) {
             return QStringLiteral(
                 "no lugar do arquivo há um link simbólico (atalho), e nada é gravado, lido ou apagado "
                 "através de um link: apague o link e gere os arquivos novamente");
+        case EMLINK:
+            return QStringLiteral(
+                "o arquivo tem mais de um nome (é um link físico para outro arquivo), e nada é gravado, lido "
+                "ou apagado através dele: apague-o e gere os arquivos novamente");
         case EINVAL:
             return QStringLiteral(
                 "no lugar do arquivo há algo que não é um arquivo comum (um dispositivo, um pipe ou um "
@@ -533,12 +609,44 @@ QString pastaInvalida() {
     return QStringLiteral("a pasta do arquivo é um link simbólico (atalho) ou não é uma pasta");
 }
 
-QString doSistema(int erro) {
-    const QString proprio = motivo(erro);
-    return proprio.isEmpty() ? QString::fromLocal8Bit(std::strerror(erro)) : proprio;
-}
-
 }  // namespace
+
+QString motivoSistema(int erro) {
+    if (const QString proprio = motivo(erro); !proprio.isEmpty()) return proprio;
+    switch (erro) {
+        case ENOSPC:
+            return QStringLiteral("não há espaço livre no disco");
+        case EDQUOT:
+            return QStringLiteral("a cota de disco do usuário se esgotou");
+        case EROFS:
+            return QStringLiteral("o disco só permite leitura");
+        case EIO:
+            return QStringLiteral("erro de leitura ou gravação no disco");
+        case ENOTDIR:
+            return pastaInvalida();
+        case ENAMETOOLONG:
+            return QStringLiteral("o nome do arquivo é longo demais");
+        case EMFILE:
+        case ENFILE:
+            return QStringLiteral("há arquivos abertos demais no sistema");
+        case ENOMEM:
+            return QStringLiteral("não há memória suficiente");
+        case EBUSY:
+        case ETXTBSY:
+            return QStringLiteral("o arquivo está em uso por outro programa");
+        case ETIMEDOUT:
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case ENETUNREACH:
+        case ECONNRESET:
+        case ECONNABORTED:
+        case ENOLINK:
+            return QStringLiteral("a rede ou o servidor da pasta compartilhada não respondeu");
+        default:
+            return QStringLiteral("erro %1 do sistema").arg(erro);
+    }
+}
 
 QString motivoLeitura(int erro, qint64 limite) {
     constexpr qint64 kMB = 1024 * 1024;
@@ -547,32 +655,37 @@ QString motivoLeitura(int erro, qint64 limite) {
             return QStringLiteral(
                 "no lugar do arquivo há um link simbólico (atalho), e nada é lido ou gravado através de "
                 "um link");
+        case EMLINK:
+            return QStringLiteral(
+                "o arquivo tem mais de um nome (é um link físico para outro arquivo), e nada é lido ou "
+                "gravado através dele");
         case ENOENT:
             return QStringLiteral("o arquivo não existe");
-        case ENOTDIR:
-            return pastaInvalida();
         case EFBIG:
             return QStringLiteral("o arquivo tem mais de %1, mais do que um arquivo desse tipo pode ter")
                 .arg(limite >= kMB ? QStringLiteral("%1 MB").arg(limite / kMB)
                                    : QStringLiteral("%1 bytes").arg(limite));
         case EACCES:
         case EPERM:
-            return QStringLiteral("sem permissão para ler o arquivo");
+            return QStringLiteral("sem permissão de leitura do arquivo");
         case EIO:
-            return QStringLiteral("erro de leitura no disco");
+            return QStringLiteral("erro de leitura no disco ou na rede");
         default:
-            return doSistema(erro);
+            return motivoSistema(erro);
     }
 }
 
 QString motivoGravacao(int erro) {
     switch (erro) {
-        case ENOTDIR:
-            return pastaInvalida();
         case ENOENT:
-            return QStringLiteral("a pasta do arquivo não existe");
+            return QStringLiteral("a pasta não existe mais");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sem permissão de gravação na pasta");
+        case EFBIG:
+            return QStringLiteral("o arquivo passou do tamanho que o disco aceita");
         default:
-            return doSistema(erro);
+            return motivoSistema(erro);
     }
 }
 

@@ -6,9 +6,10 @@
 // exclusively and without following links, a whole file under a temporary name renamed into
 // place; nothing is written, truncated or removed through a link; a file is read only when it is
 // a regular file, without blocking, up to a limit.
-// Results are 0 or an errno value; ELOOP: a symbolic link stands at the name, EINVAL: something
-// that is not a regular file (a device, a pipe, a socket) stands there, EISDIR: a folder does,
-// EEXIST: something took the name while it was being created.
+// Every step answers 0 or an errno value, what it gives in an output parameter; ELOOP: a symbolic link stands
+// at the name, EINVAL: something that is not a regular file (a device, a pipe, a socket) stands there,
+// EISDIR: a folder does, EEXIST: something took the name while it was being created, EMLINK: a regular file
+// with more than one name stands there (someone's other file by a second name), taken as a link is.
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,13 @@
 namespace compartilhada {
 
 enum class Achado { Nada, Arquivo, Pasta, Link, Outro };
+
+// Prefixes of the hidden names of the helpers' own files: a whole file being written, a name set
+// aside to be judged (both removed once sure to be left by a run that ended), and what failed its
+// check and could not be put back (never removed by the program).
+inline constexpr const char* kPrefixoNovo = ".ordax-novo-";
+inline constexpr const char* kPrefixoAparte = ".ordax-aparte-";
+inline constexpr const char* kPrefixoMantido = ".ordax-mantido-";
 
 // Where a file of the helpers is about to be created exclusively (the folder's handle and the
 // name): for tests, which plant there what a stranger would.
@@ -47,6 +55,11 @@ class Pasta {
 
     // A second handle on the same folder (for a thread that may outlive this one).
     int duplica(Pasta& copia) const;
+    // Whether this handle and `outra` hold the same folder.
+    bool mesma(const Pasta& outra) const;
+    // Whether `nome` of this folder still names the folder `sub` holds (that folder itself, not a
+    // link to it): a folder held is not found again by its name, only confirmed.
+    bool nomeDe(const QString& nome, const Pasta& sub) const;
 
     bool aberta() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -56,8 +69,8 @@ class Pasta {
 
     // What stands at `nome` itself (a link is told as a link); its status in `st` when asked.
     Achado achado(const QString& nome, struct stat* st = nullptr) const;
-    // Removes `nome` when it is a regular file; 0 also when there is nothing there. A link or
-    // anything else in its place is left as it is (ELOOP, EINVAL, EISDIR).
+    // Removes `nome` when it is a regular file of that one name; 0 also when there is nothing
+    // there. A link or anything else in its place is left as it is (ELOOP, EMLINK, EINVAL, EISDIR).
     int remove(const QString& nome) const;
     // Removes the empty sub-folder `nome`; a link or a file there is left (ENOTDIR).
     int removePasta(const QString& nome) const;
@@ -79,20 +92,22 @@ class Pasta {
     int criaTemporario(const QString& prefixo, QString& nome, int& fd) const;
     int renomeia(const QString& de, const QString& para) const;
     // Removes `nome` only while what stands there passes `confere` (given the file opened for
-    // reading as `abre` opens it, or -1 for what is not a regular file, and its status): the name
+    // reading as `abreArquivo` opens it, or -1 for what is not a regular file, and its status): the name
     // is first taken aside under a new name, so that what another process puts at the name
-    // meanwhile is never removed; what does not pass is put back. 0 when removed, ENOENT when
-    // nothing was there, ESTALE when what stands there did not pass.
+    // meanwhile is never removed, and the object then opened is the one judged and the only one
+    // removed. What does not pass is never removed: it is put back, or, when the name was taken
+    // meanwhile, left under a hidden name beginning with kPrefixoMantido and its own name. 0 when
+    // removed, ENOENT when nothing was there, ESTALE when what stands there did not pass.
     int removeSe(const QString& nome, const std::function<bool(int fd, const struct stat& st)>& confere) const;
 
     // Opens `nome` for reading when it is a regular file, without following links and without
-    // blocking: 0 with `fd` open (and its status in `st` when asked), or ENOENT, ELOOP, EINVAL,
-    // EISDIR or the system's errno.
-    int abre(const QString& nome, int& fd, struct stat* st = nullptr) const;
-    // The contents of `nome` when it is a regular file of at most `limite` bytes (abre's rules).
-    // `erro`: 0, ENOENT, ELOOP, EINVAL, EISDIR, EFBIG (larger than `limite`) or the read's errno.
-    // The status of the file read, when asked.
-    QByteArray le(const QString& nome, qint64 limite, int& erro, struct stat* st = nullptr) const;
+    // blocking: 0 with `fd` open (and its status in `st` when asked), or ENOENT, ELOOP, EMLINK,
+    // EINVAL, EISDIR or the system's errno.
+    int abreArquivo(const QString& nome, int& fd, struct stat* st = nullptr) const;
+    // The contents of `nome` into `dados` when it is a regular file of at most `limite` bytes
+    // (abreArquivo's rules): 0, ENOENT, ELOOP, EMLINK, EINVAL, EISDIR, EFBIG (larger than `limite`)
+    // or the read's errno. The status of the file read, when asked.
+    int le(const QString& nome, qint64 limite, QByteArray& dados, struct stat* st = nullptr) const;
     // The name of this folder's entry that is `nome` without regard to case (the exact name
     // first); empty when none.
     QString localiza(const QString& nome) const;
@@ -102,8 +117,8 @@ class Pasta {
         QString nome;      // decoded; empty when the name is not valid UTF-8
         Achado tipo;
     };
-    // The folder's entries but "." and "..", in the order the folder gives them.
-    std::vector<Item> lista(int& erro) const;
+    // The folder's entries but "." and "..", in the order the folder gives them, into `itens`.
+    int lista(std::vector<Item>& itens) const;
 
   private:
     int fd_ = -1;
@@ -119,20 +134,25 @@ int remove(const QString& arquivo);
 int cria(const QString& arquivo, int& fd);
 int grava(const QString& arquivo, const QByteArray& dados);
 int substitui(const QString& arquivo, const QByteArray& dados);
-int abre(const QString& arquivo, int& fd);
-QByteArray le(const QString& arquivo, qint64 limite, int& erro);
+int abreArquivo(const QString& arquivo, int& fd);
+int le(const QString& arquivo, qint64 limite, QByteArray& dados);
 
-// Reads from an open regular file up to `limite` bytes (EFBIG past it), its size taken from `st`.
-QByteArray leAberto(int fd, const struct stat& st, qint64 limite, int& erro);
+// Reads from an open regular file into `dados` up to `limite` bytes (EFBIG past it), its size taken
+// from `st`.
+int leAberto(int fd, const struct stat& st, qint64 limite, QByteArray& dados);
 
-// The user's words for the results above that are not the system's own (ELOOP, EINVAL, EISDIR,
-// EEXIST); empty for the others.
+// The user's words for the results above that are not the system's own (ELOOP, EMLINK, EINVAL,
+// EISDIR, EEXIST); empty for the others.
 QString motivo(int erro);
 
-// Why a file was not read, in the user's words (a result of `le`, `abre` or `leAberto`; `limite`:
+// The system's error `erro` in the user's words, never the system's own text: the one wording of
+// the program for what the system answered (motivo's words for the helpers' own results). A read
+// and a write tell it through motivoLeitura and motivoGravacao, which add the words of their own.
+QString motivoSistema(int erro);
+// Why a file was not read, in the user's words (a result of `le`, `abreArquivo` or `leAberto`; `limite`:
 // that read's limit, told for EFBIG). ENOTDIR: the file's folder is a link or not a folder.
 QString motivoLeitura(int erro, qint64 limite);
-// Why a file was not written or removed: motivo's words, the folder's, or the system's.
+// Why a file was not written or removed, in the user's words.
 QString motivoGravacao(int erro);
 
 }  // namespace compartilhada

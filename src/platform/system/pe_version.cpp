@@ -132,9 +132,8 @@ std::optional<FileVersion> parseFileVersion(const QByteArray& image) {
 }
 
 std::optional<FileVersion> readFileVersion(const QString& path) {
-    int erro = 0;
-    const QByteArray image = compartilhada::le(path, kMaxFileSize, erro);
-    if (erro != 0) return std::nullopt;
+    QByteArray image;
+    if (compartilhada::le(path, kMaxFileSize, image) != 0) return std::nullopt;
     return parseFileVersion(image);
 }
 

@@ -32,12 +32,15 @@ using compartilhada::Pasta;
 // Input read between two reports of the progress.
 constexpr qint64 kBytesEntreAvisos = qint64(4) << 20;
 
-QString zipMessage(zip_t* z) {
-    return QString::fromLocal8Bit(zip_strerror(z));
+// libzip's error in the user's words when the system gave it (a write refused, a disk full);
+// libzip's own text otherwise.
+QString zipMessage(zip_error_t* e) {
+    if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
+        return compartilhada::motivoSistema(zip_error_code_system(e));
+    return QString::fromLocal8Bit(zip_error_strerror(e));
 }
-
-QString systemMessage(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+QString zipMessage(zip_t* z) {
+    return zipMessage(zip_get_error(z));
 }
 
 // What stands in place of a file of the packing (a probe, the archive) when it is not one: a link
@@ -65,6 +68,13 @@ QString linkMessage(const QString& path) {
         .arg(path);
 }
 
+QString hardLinkMessage(const QString& path) {
+    return QStringLiteral(
+               "%1 tem mais de um nome (é um link físico para outro arquivo) e não foi compactado: ponha na "
+               "pasta uma cópia do arquivo no lugar do link")
+        .arg(path);
+}
+
 QString missingMessage(const QString& path) {
     return QStringLiteral("Não foi possível ler %1 para compactar: arquivo inexistente").arg(path);
 }
@@ -74,7 +84,8 @@ QString notRegularMessage(const QString& path) {
 }
 
 QString unreadableMessage(const QString& path, int error) {
-    return QStringLiteral("Não foi possível ler %1 para compactar: %2").arg(path, systemMessage(error));
+    return QStringLiteral("Não foi possível ler %1 para compactar: %2")
+        .arg(path, compartilhada::motivoLeitura(error, 0));
 }
 
 // Why `folder` refuses a new file: the system error of creating and filling a probe in it (the
@@ -165,10 +176,11 @@ QString localiza(const Pasta& raiz, const Arquivo& arquivo, struct stat& st, int
         case Achado::Outro:
             return notRegularMessage(path);
         case Achado::Arquivo:
+            if (st.st_nlink > 1) return hardLinkMessage(path);
             break;
     }
     if (!fd) return QString();
-    const int e = pasta->abre(arquivo.proprio, *fd, &st);
+    const int e = pasta->abreArquivo(arquivo.proprio, *fd, &st);
     switch (e) {
         case 0:
             return QString();
@@ -176,6 +188,8 @@ QString localiza(const Pasta& raiz, const Arquivo& arquivo, struct stat& st, int
             return missingMessage(path);
         case ELOOP:
             return linkMessage(path);
+        case EMLINK:
+            return hardLinkMessage(path);
         case EINVAL:
         case EISDIR:
             return notRegularMessage(path);
@@ -374,7 +388,7 @@ class Saida : public Fonte {
   private:
     zip_int64_t falhaSistema(int erroZip, int e) {
         c_.falhas.registra(ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2")
-                                        .arg(pasta_.caminhoDe(arquivo_), systemMessage(e)),
+                                        .arg(pasta_.caminhoDe(arquivo_), compartilhada::motivoGravacao(e)),
                                     e, pasta_.caminho()));
         zip_error_set(&erro_, erroZip, e);
         return -1;
@@ -548,9 +562,8 @@ void criaTemporario(const Pasta& destino, const QString& archive, QString& nome,
     // A name taken each time is no fault of the folder's.
     int sistema = folderError(destino);
     if (sistema == 0 && e != EEXIST) sistema = e;
-    const QString motivo = compartilhada::motivo(e);
     throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
-                       .arg(destino.caminhoDe(archive), motivo.isEmpty() ? systemMessage(e) : motivo),
+                       .arg(destino.caminhoDe(archive), compartilhada::motivoGravacao(e)),
                    sistema, destino.caminho());
 }
 
@@ -564,7 +577,7 @@ void escreveEntradas(Compactacao& c, Saida& saida, const Entradas& entradas, con
     zip_t* z = fonte ? zip_open_from_source(fonte, ZIP_CREATE | ZIP_TRUNCATE, &erro) : nullptr;
     if (!z) {
         zip_source_free(fonte);
-        const QString msg = QString::fromLocal8Bit(zip_error_strerror(&erro));
+        const QString msg = zipMessage(&erro);
         zip_error_fini(&erro);
         if (c.falhas.houve()) c.falhas.lanca();
         throw ZipError(QStringLiteral("Não foi possível criar o arquivo compactado %1: %2")
@@ -577,7 +590,7 @@ void escreveEntradas(Compactacao& c, Saida& saida, const Entradas& entradas, con
             src ? zip_file_add(z, entrada->arquivo().nome.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             zip_source_free(src);
-            const QString msg = src ? zipMessage(z) : QString::fromLocal8Bit(zip_error_strerror(&erro));
+            const QString msg = src ? zipMessage(z) : zipMessage(&erro);
             zip_error_fini(&erro);
             zip_discard(z);
             throw ZipError(
@@ -612,7 +625,7 @@ void poeNoLugar(Temporario& temporario, const Pasta& destino, const QString& arc
                                "estação enquanto era gravado: o arquivo compactado não foi gravado")
                     .arg(destino.caminhoDe(temporario.nome())));
         throw ZipError(QStringLiteral("Não foi possível gravar o arquivo compactado %1: %2")
-                           .arg(destino.caminhoDe(archive), systemMessage(e)),
+                           .arg(destino.caminhoDe(archive), compartilhada::motivoGravacao(e)),
                        e, destino.caminho());
     }
     // Looked at again right before the rename, which replaces what stands at the name (a link
@@ -666,11 +679,10 @@ Pasta openFolder(const QString& path) {
 
 // The regular files of `pasta` and its sub-folders, named below it with `prefixo`.
 void collect(const Pasta& pasta, const QString& prefixo, QStringList& files) {
-    int erro = 0;
-    const auto itens = pasta.lista(erro);
-    if (erro != 0)
-        throw ZipError(
-            QStringLiteral("Não foi possível ler a pasta %1: %2").arg(pasta.caminho(), systemMessage(erro)));
+    std::vector<Pasta::Item> itens;
+    if (const int erro = pasta.lista(itens))
+        throw ZipError(QStringLiteral("Não foi possível ler a pasta %1: %2")
+                           .arg(pasta.caminho(), compartilhada::motivoLeitura(erro, 0)));
     for (const auto& item : itens) {
         if (item.nome.isEmpty()) continue;  // a name that cannot be told
         if (item.tipo == Achado::Pasta) {
@@ -707,9 +719,10 @@ QStringList zipFolder(const QString& folder, const QString& archive) {
 }
 
 int removeLeftovers(const Pasta& folder) {
-    int erro = 0;
+    std::vector<Pasta::Item> itens;
+    folder.lista(itens);
     int removed = 0;
-    for (const auto& item : folder.lista(erro))
+    for (const auto& item : itens)
         if (item.tipo == Achado::Arquivo && item.nome.startsWith(QLatin1String(kPrefixoTemporario)) &&
             folder.remove(item.nome) == 0)
             ++removed;

@@ -54,8 +54,9 @@ inline constexpr const char* kPrefixoTemporario = ".ordax-zip-";
 // between a sub-folder and its file), in the order given; nothing else of the folder goes in.
 // Every step goes through `folder`'s handle: each sub-folder is opened by a handle of its own and
 // each file from it, never following a link; a file is opened only when its bytes are read into
-// the archive, and closed right after, so any number of files can be packed. Regular files only:
-// a file that is missing, or a link or anything else in its place, raises ZipError naming it. A
+// the archive, and closed right after, so any number of files can be packed. Regular files of one
+// name only: a file that is missing, or a link, a second name of another file or anything else in
+// its place, raises ZipError naming it. A
 // file listed in `expected` (by its name as given) whose bytes differ in size or CRC-32 from what
 // is expected raises ZipError naming it. The archive is written into a file of a temporary name
 // created exclusively in the folder and renamed over `archive` only when complete and checked; on

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <utility>
 
 #include <fcntl.h>
@@ -51,6 +53,11 @@ TEST(PastaCompartilhada, OnlyRegularFilesAreWrittenRemovedOrRead) {
         {"link sem destino", [&] { return QFile::link(dir.filePath("nenhum"), nome); }, ELOOP},
         {"pasta", [&] { return QDir().mkdir(nome); }, EISDIR},
         {"pipe", [&] { return ::mkfifo(QFile::encodeName(nome).constData(), 0600) == 0; }, EINVAL},
+        {"link físico",
+         [&] {
+             return ::link(QFile::encodeName(fora).constData(), QFile::encodeName(nome).constData()) == 0;
+         },
+         EMLINK},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -60,10 +67,10 @@ TEST(PastaCompartilhada, OnlyRegularFilesAreWrittenRemovedOrRead) {
         ASSERT_TRUE(c.planta());
         const compartilhada::Achado antes = compartilhada::achado(nome);
 
-        int erro = -1;
-        const QByteArray lido = compartilhada::le(nome, 1024, erro);
+        QByteArray lido;
+        const int erro = compartilhada::le(nome, 1024, lido);
         EXPECT_EQ(erro, c.erro == 0 && antes == compartilhada::Achado::Nada ? ENOENT : c.erro);
-        if (antes == compartilhada::Achado::Arquivo) {
+        if (antes == compartilhada::Achado::Arquivo && c.erro == 0) {
             EXPECT_EQ(lido, "<antigo/>");
         }
 
@@ -102,11 +109,11 @@ TEST(PastaCompartilhada, AFolderLinkIsRefusedAndReadsStopAtTheLimit) {
     EXPECT_EQ(compartilhada::cria(dir.filePath("BALANCETE/IDE.TXT"), fd), ENOTDIR);
     EXPECT_EQ(QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     ASSERT_TRUE(escreve(real + "/grande.xml", QByteArray(1025, 'x')));
-    int erro = 0;
-    EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1024, erro), QByteArray());
-    EXPECT_EQ(erro, EFBIG);
-    EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1025, erro), QByteArray(1025, 'x'));
-    EXPECT_EQ(erro, 0);
+    QByteArray lido;
+    EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1024, lido), EFBIG);
+    EXPECT_EQ(lido, QByteArray());
+    EXPECT_EQ(compartilhada::le(real + "/grande.xml", 1025, lido), 0);
+    EXPECT_EQ(lido, QByteArray(1025, 'x'));
 }
 
 namespace {
@@ -131,8 +138,9 @@ TEST(PastaCompartilhada, AHeldFolderSwappedMeanwhileChangesNothingElsewhere) {
     const QString outra = dir.filePath("outra");
     // The colleague's folder wherever it ends up: its files are looked at through a handle too.
     auto doColega = [](const compartilhada::Pasta& p, const char* nome) {
-        int erro = 0;
-        return p.le(QString::fromLatin1(nome), 100, erro);
+        QByteArray lido;
+        p.le(QString::fromLatin1(nome), 100, lido);
+        return lido;
     };
     const struct {
         const char* caso;
@@ -161,12 +169,15 @@ TEST(PastaCompartilhada, AHeldFolderSwappedMeanwhileChangesNothingElsewhere) {
         int fd = -1;
         EXPECT_EQ(pasta.cria("LQD1125.TXT", fd), 0);
         if (fd >= 0) ::close(fd);
-        int erro = -1;
-        EXPECT_EQ(pasta.le("ARE1125.TXT", 100, erro), "novo");
-        EXPECT_EQ(erro, 0);
+        QByteArray lido;
+        EXPECT_EQ(pasta.le("ARE1125.TXT", 100, lido), 0);
+        EXPECT_EQ(lido, "novo");
         QStringList listados, doOutro;
-        for (const auto& i : pasta.lista(erro)) listados << i.nome;
-        for (const auto& i : colega.lista(erro)) doOutro << i.nome;
+        std::vector<compartilhada::Pasta::Item> itens;
+        pasta.lista(itens);
+        for (const auto& i : itens) listados << i.nome;
+        colega.lista(itens);
+        for (const auto& i : itens) doOutro << i.nome;
         listados.sort();
         doOutro.sort();
         EXPECT_EQ(listados, (QStringList{"ARE1125.TXT", "LQD1125.TXT"}));
@@ -241,8 +252,8 @@ TEST(PastaCompartilhada, PublishingAndRemovingActOnlyOnWhatWasJudged) {
 
     auto eh = [](const QByteArray& esperado) {
         return [esperado](int fd, const struct stat& st) {
-            int erro = 0;
-            return fd >= 0 && compartilhada::leAberto(fd, st, 100, erro) == esperado;
+            QByteArray lido;
+            return fd >= 0 && compartilhada::leAberto(fd, st, 100, lido) == 0 && lido == esperado;
         };
     };
     EXPECT_EQ(pasta.removeSe(".ordax-posse", eh("outra")), ESTALE);
@@ -254,9 +265,8 @@ TEST(PastaCompartilhada, PublishingAndRemovingActOnlyOnWhatWasJudged) {
     // Names the folder holds as they are: one that is not UTF-8 comes without a decoded name.
     ASSERT_TRUE(escreve(dir.filePath("Lei 12.doc"), "lei"));
     ::close(::openat(pasta.fd(), "lat\xe9.doc", O_WRONLY | O_CREAT, 0644));
-    int erro = -1;
-    const auto itens = pasta.lista(erro);
-    EXPECT_EQ(erro, 0);
+    std::vector<compartilhada::Pasta::Item> itens;
+    EXPECT_EQ(pasta.lista(itens), 0);
     ASSERT_EQ(itens.size(), 2u);
     for (const auto& i : itens) {
         EXPECT_EQ(i.tipo, compartilhada::Achado::Arquivo);
@@ -264,4 +274,108 @@ TEST(PastaCompartilhada, PublishingAndRemovingActOnlyOnWhatWasJudged) {
     }
     EXPECT_EQ(pasta.localiza("LEI 12.DOC"), "Lei 12.doc");
     EXPECT_EQ(pasta.localiza("nenhum.doc"), QString());
+}
+
+// Three runs at one hold: while the first judges what it set aside, another puts its own hold at the
+// name, or what was set aside is swapped for something else. What was judged is the only thing ever
+// removed, and what failed its check (or was never judged) stays: put back, or kept under a name that
+// says so when the name is taken.
+TEST(PastaCompartilhada, WhatFailsItsCheckIsNeverRemoved) {
+    const struct {
+        const char* caso;
+        bool passa;  // what the check answers
+        // Done while the check runs, given the folder and the name set aside.
+        std::function<void(const QString& pasta, const QString& aparte)> durante;
+        QStringList nomes;  // the folder's names after, the kept one by its prefix
+        std::map<QString, QByteArray> conteudos;
+    } casos[] = {
+        {"outra reserva no lugar",
+         false,
+         [](const QString& pasta, const QString&) {
+             ASSERT_TRUE(escreve(pasta + "/.ordax-posse", "terceira"));
+         },
+         {".ordax-mantido-.ordax-posse", ".ordax-posse"},
+         {{".ordax-posse", "terceira"}, {".ordax-mantido-.ordax-posse", "segunda"}}},
+        {"trocada enquanto era conferida",
+         true,
+         [](const QString& pasta, const QString& aparte) {
+             ASSERT_TRUE(QFile::rename(pasta + "/" + aparte, pasta + "/guardada"));
+             ASSERT_TRUE(escreve(pasta + "/" + aparte, "de outro"));
+         },
+         {".ordax-posse", "guardada"},
+         {{".ordax-posse", "de outro"}, {"guardada", "segunda"}}},
+        {"posta de volta",
+         false,
+         [](const QString&, const QString&) {},
+         {".ordax-posse"},
+         {{".ordax-posse", "segunda"}}},
+        {"conferida", true, [](const QString&, const QString&) {}, {}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        compartilhada::Pasta pasta;
+        ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+        ASSERT_EQ(pasta.publica(".ordax-posse", "segunda"), 0);
+        int conferidas = 0;
+        const int erro = pasta.removeSe(".ordax-posse", [&](int fd, const struct stat& st) {
+            ++conferidas;
+            QByteArray lido;
+            EXPECT_EQ(compartilhada::leAberto(fd, st, 100, lido), 0);
+            EXPECT_EQ(lido, "segunda");
+            const QStringList aparte =
+                QDir(dir.path()).entryList({".ordax-aparte-.ordax-posse-*"}, QDir::Files | QDir::Hidden);
+            EXPECT_EQ(aparte.size(), 1);
+            if (aparte.size() == 1) c.durante(dir.path(), aparte.first());
+            return c.passa;
+        });
+        EXPECT_EQ(conferidas, 1);
+        EXPECT_EQ(erro, c.nomes.isEmpty() ? 0 : ESTALE);
+        QStringList achados;
+        for (const QString& n : nomes(dir.path())) {
+            const QString nome = n.startsWith(".ordax-mantido-") ? n.left(n.lastIndexOf(u'-')) : n;
+            achados << nome;
+            if (c.conteudos.count(nome)) {
+                EXPECT_EQ(conteudo(dir.filePath(n)), c.conteudos.at(nome)) << n.toStdString();
+            }
+        }
+        EXPECT_EQ(achados, c.nomes);
+    }
+}
+
+// Whatever the system answers is told in the user's words, one wording for each, never the system's
+// own (English) text.
+TEST(PastaCompartilhada, TheSystemsErrorsAreToldInTheUsersWords) {
+    for (int erro = 1; erro < 134; ++erro) {
+        SCOPED_TRACE(erro);
+        const QString sistema = QString::fromLocal8Bit(std::strerror(erro));
+        for (const QString& texto :
+             {compartilhada::motivoLeitura(erro, 1024), compartilhada::motivoGravacao(erro),
+              compartilhada::motivoSistema(erro)}) {
+            EXPECT_FALSE(texto.isEmpty());
+            EXPECT_FALSE(texto.contains(sistema, Qt::CaseInsensitive)) << texto.toStdString();
+        }
+    }
+    EXPECT_EQ(compartilhada::motivoLeitura(EACCES, 1024), "sem permissão de leitura do arquivo");
+    EXPECT_EQ(compartilhada::motivoGravacao(EACCES), "sem permissão de gravação na pasta");
+    EXPECT_EQ(compartilhada::motivoGravacao(ENOSPC), compartilhada::motivoSistema(ENOSPC));
+}
+
+// A folder held is confirmed at its name only while that name is the very folder held: another
+// folder or a link to it put there says otherwise.
+TEST(PastaCompartilhada, ANameIsTheFolderHeldOnlyWhileItIsThatFolder) {
+    QTemporaryDir dir;
+    compartilhada::Pasta saida, balancete, outraVez;
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), saida), 0);
+    ASSERT_EQ(saida.subpasta("BALANCETE", balancete, true), 0);
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.filePath("BALANCETE"), outraVez), 0);
+    EXPECT_TRUE(saida.nomeDe("BALANCETE", balancete));
+    EXPECT_TRUE(balancete.mesma(outraVez));
+    EXPECT_FALSE(balancete.mesma(saida));
+    ASSERT_TRUE(QDir().rename(dir.filePath("BALANCETE"), dir.filePath("aparte")));
+    ASSERT_TRUE(QFile::link(dir.filePath("aparte"), dir.filePath("BALANCETE")));
+    EXPECT_FALSE(saida.nomeDe("BALANCETE", balancete));
+    ASSERT_TRUE(QFile::remove(dir.filePath("BALANCETE")) && QDir().mkdir(dir.filePath("BALANCETE")));
+    EXPECT_FALSE(saida.nomeDe("BALANCETE", balancete));
+    EXPECT_TRUE(saida.nomeDe("aparte", balancete));
 }
