@@ -587,7 +587,7 @@ QString motivo(int erro) {
                 "através de um link: apague o link e gere os arquivos novamente");
         case EMLINK:
             return QStringLiteral(
-                "o arquivo tem mais de um nome (é um link físico para outro arquivo), e nada é gravado, lido "
+                "o arquivo tem mais de um nome, é um link físico para outro arquivo, e nada é gravado, lido "
                 "ou apagado através dele: apague-o e gere os arquivos novamente");
         case EINVAL:
             return QStringLiteral(
@@ -657,7 +657,7 @@ QString motivoLeitura(int erro, qint64 limite) {
                 "um link");
         case EMLINK:
             return QStringLiteral(
-                "o arquivo tem mais de um nome (é um link físico para outro arquivo), e nada é lido ou "
+                "o arquivo tem mais de um nome, é um link físico para outro arquivo, e nada é lido ou "
                 "gravado através dele");
         case ENOENT:
             return QStringLiteral("o arquivo não existe");
