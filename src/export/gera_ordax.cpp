@@ -310,7 +310,9 @@ int GeraOrdax::linhasGravadas() const {
 int GeraOrdax::fechaArquivo() {
     arquivo_->close();
     arquivo_.reset();
-    return compartilhada::fechaGravado(std::exchange(fd_, -1), nomeAberto_);
+    // Checked at the close, where a share reports what it could not write; not forced to the disk
+    // (a sync for each file would cost the monthly set a tenth of its time).
+    return compartilhada::fechaGravado(std::exchange(fd_, -1), nomeAberto_, false);
 }
 
 void GeraOrdax::interrompeLinha() {

@@ -22,10 +22,10 @@ void defineGanchoFechamento(GanchoFechamento g) {
     gancho() = std::move(g);
 }
 
-int fechaGravado(int fd, const QString& nome) {
+int fechaGravado(int fd, const QString& nome, bool aoDisco) {
     if (fd < 0) return EBADF;
     int erro = 0;
-    while (::fsync(fd) != 0) {
+    while (aoDisco && ::fsync(fd) != 0) {
         if (errno == EINTR) continue;
         // A file that cannot be flushed this way (a pipe, some special file systems) is judged by
         // its close alone.

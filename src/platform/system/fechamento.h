@@ -11,9 +11,10 @@
 
 namespace compartilhada {
 
-// Flushes `fd` to the disk and closes it (closed whatever happens): 0, or the system's error of
-// the first step that failed. `nome` is the file's name in its folder (for the test hook).
-int fechaGravado(int fd, const QString& nome);
+// Flushes `fd` to the disk (unless `aoDisco` is false) and closes it (closed whatever happens): 0,
+// or the system's error of the first step that failed. The close alone still reports what a share
+// could not write. `nome` is the file's name in its folder (for the test hook).
+int fechaGravado(int fd, const QString& nome, bool aoDisco = true);
 
 // For tests: called with the name of each file fechaGravado closes, after it closed it; a result
 // other than 0 is taken for the error the close reported (as a share would report EIO).
