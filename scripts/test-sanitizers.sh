@@ -13,9 +13,9 @@ build=${ORDAX_SANITIZE_BUILD:-build/asan}
 # UndefinedBehaviorSanitizer without its checks on every access of a null pointer, an object's size,
 # alignment and pointer overflow: AddressSanitizer reports the null dereference and the access out of
 # bounds already, and those checks doubled the time to compile the tests.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG -fno-sanitize=null,alignment,object-size,pointer-overflow" \
-  -DORDAX_SANITIZE=address,undefined -DORDAX_BENCH=OFF -DORDAX_TOOLS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  -DORDAX_SANITIZE=address,undefined -DORDAX_NO_SANITIZE=null,alignment,object-size,pointer-overflow \
+  -DORDAX_BENCH=OFF -DORDAX_TOOLS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 relatos=$(mktemp -d "${TMPDIR:-/tmp}/ordax-relatos.XXXXXX")
 log=$(mktemp "${TMPDIR:-/tmp}/ordax-sanitizers.XXXXXX")
