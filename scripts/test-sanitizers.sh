@@ -21,8 +21,10 @@ relatos=$(mktemp -d "${TMPDIR:-/tmp}/ordax-relatos.XXXXXX")
 log=$(mktemp "${TMPDIR:-/tmp}/ordax-sanitizers.XXXXXX")
 trap 'rm -rf "$relatos" "$log"' EXIT
 export ORDAX_RELATOS=$relatos
-# Leaks are looked for in every process; what the libraries keep to the end is in lsan.supp.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# Leaks are looked for in the test programs that never start the Firebird engine (the launcher turns
+# the check on for them): LeakSanitizer's tracer crashes now and then at the exit of a process that
+# ran it. What the libraries keep to the end is in lsan.supp.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$raiz/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
