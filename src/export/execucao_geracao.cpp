@@ -535,7 +535,7 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
 
 void ExecucaoGeracao::deixaPasta(const QString& caminho, int erro) {
     deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
-                     .arg(caminho, ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
+                     .arg(caminho, compartilhada::motivoGravacao(erro));
 }
 
 // The folder's files by name, then its sub-folders', each walked the same way through a handle of
@@ -694,7 +694,7 @@ void ExecucaoGeracao::abrePastas(const OpcoesGeracao& o) {
     const QString posse = QDir(caminho).filePath(QLatin1String(PossePasta::kArquivo));
     // The folder the user chose, as it stands now; from here on it is never looked up again.
     if (const int erro = compartilhada::Pasta::abre(o.pasta, pastaSaida_, true))
-        throw ErroGravacaoArquivo(posse, ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
+        throw ErroGravacaoArquivo(posse, compartilhada::motivoGravacao(erro));
     bool criada = false;
     const int erro = pastaSaida_.subpasta(nome, pastaConjunto_, true, &criada);
     if (criada) nomeConjunto_ = nome;
@@ -750,7 +750,7 @@ bool ExecucaoGeracao::tomaPastas(const OpcoesGeracao& o) {
                                    .arg(QDir::cleanPath(dados)));
     if (erro != 0)
         throw ErroGravacaoArquivo(QDir(dados).filePath(QLatin1String(PossePasta::kArquivo)),
-                                  ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
+                                  compartilhada::motivoGravacao(erro));
     if (pastaDados_.mesma(pastaConjunto_)) return true;
     return tomaPasta(posseDados_, pastaDados_);
 }

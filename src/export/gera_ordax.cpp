@@ -33,7 +33,7 @@ const QString kResolverValorCampo = QStringLiteral("Verifique o valor no cadastr
 }
 
 ErroGravacaoArquivo erroDeFechamento(const QString& caminho, int erro) {
-    return ErroGravacaoArquivo(caminho, ErroGravacaoArquivo::Motivo(erro, QString::fromLocal8Bit(std::strerror(erro))));
+    return ErroGravacaoArquivo(caminho, compartilhada::motivoGravacao(erro));
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ const compartilhada::Pasta& GeraOrdax::pastaArquivos() {
         if (erro != 0) {
             const int motivo = erro == ELOOP ? ENOTDIR : erro;
             throw ErroGravacaoArquivo(caminhoArquivoAtual(),
-                                      ErroGravacaoArquivo::Motivo(motivo, QString::fromLocal8Bit(std::strerror(motivo))));
+                                      compartilhada::motivoGravacao(motivo));
         }
     }
     return pastaPropria_;
