@@ -428,6 +428,10 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
     try {
         for (const Escritor& e : escritores) {
             if (kit_.GeracaoCancelada) break;
+            // A folder another run took over is no longer written: what would follow is no true set.
+            if (const QString pasta = reservaPerdida(false); !pasta.isEmpty())
+                throw ErroArquivoPasta(textoReservaPerdida(pasta) + CR + CR +
+                                       QStringLiteral("Gere os arquivos novamente."));
             // Each writer leaves the scratch chains at rest, the next one's queries never meeting
             // the index or filter of the last, whether it ended or failed.
             RepousoAuxiliares repouso(dm_);
@@ -578,11 +582,8 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
     erroZip_.clear();
     regerar_ = false;
     documentosCompactados_.clear();
-    if (posse_ && !posse_->valida()) {
-        erroZip_ = QStringLiteral(
-                       "A pasta %1 deixou de estar reservada a esta geração (outra estação a tomou): os "
-                       "arquivos gravados podem ter sido alterados.")
-                       .arg(kit_.PastaArquivos);
+    if (const QString pasta = reservaPerdida(true); !pasta.isEmpty()) {
+        erroZip_ = textoReservaPerdida(pasta);
         regerar_ = true;
         return false;
     }
@@ -888,10 +889,34 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::encerraCancelada() {
     return Resultado::Cancelado;
 }
 
+QString ExecucaoGeracao::textoReservaPerdida(const QString& pasta) {
+    return QStringLiteral(
+               "A pasta %1 deixou de estar reservada a esta geração (outra estação a tomou): os arquivos "
+               "gravados podem ter sido alterados.")
+        .arg(pasta);
+}
+
+QString ExecucaoGeracao::reservaPerdida(bool lendo) const {
+    const auto perdida = [lendo](const std::unique_ptr<PossePasta>& posse) {
+        return posse && (lendo ? !posse->valida() : posse->perdida());
+    };
+    if (perdida(posse_)) return kit_.PastaArquivos;
+    if (perdida(posseDados_)) return ComSeparador(pastaDados_.caminho());
+    return QString();
+}
+
 void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     janela_.avancaProgressoTotal();
     // The run's messages are kept whatever happens to its record.
     if (kit_.CdsLog.active() && kit_.CdsLog.recordCount() > 0) salvaLog();
+    // Without its folders held to the end the run has no true set: it is not recorded, nothing is
+    // removed (the files may be another run's by now) and no success is told. A packing that found
+    // so has told it already.
+    if (!(o.zipar && !zipado && regerar_)) {
+        if (const QString pasta = reservaPerdida(true); !pasta.isEmpty())
+            throw ErroArquivoPasta(textoReservaPerdida(pasta) + CR + CR +
+                                   QStringLiteral("Gere os arquivos novamente."));
+    }
     // The run is recorded before its outcome is told: a run whose record could not be written
     // (the server lost, or "Fechar" while it does not answer) is told no success and leaves no
     // archive; its text files stay.

@@ -93,6 +93,11 @@ class ExecucaoGeracao {
     bool verificaRateios();
     void executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto);
     void finaliza(const OpcoesGeracao& opcoes, bool zipado);
+    // The folder whose hold the run lost (another run's hold found in its place, or none after so
+    // long without a renewal that another run may have held it): its path, empty while the run holds
+    // its folders. `lendo`: the hold files are read; otherwise only what the renewals found counts.
+    QString reservaPerdida(bool lendo) const;
+    static QString textoReservaPerdida(const QString& pasta);
     Resultado encerraCancelada();
     // The folder of the chosen set under the output folder.
     static QString pastaConjunto(const OpcoesGeracao& opcoes);

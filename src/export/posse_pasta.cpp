@@ -124,6 +124,9 @@ struct Leitura {
     // a takeover compares before it removes anything.
     QByteArray assinatura;
     bool pasta = false;  // a folder stands at the name: only the user can remove it
+    // Read twice a moment apart and not the same: something is writing it (a renewal caught
+    // halfway), so it keeps the folder as a live hold does.
+    bool mudando = false;
 };
 
 Leitura invalida(const QString& arquivo, const QString& motivo) {
@@ -165,12 +168,11 @@ bool interpreta(const QByteArray& bytes, PossePasta::Dono& d) {
     return !d.estacao.isEmpty() && !d.chave.isEmpty() && d.processo > 0 && d.renovada.isValid();
 }
 
-// What a takeover compares: a regular file's bytes (up to a hold's size) with its identity and
-// time; anything else by its identity.
+// What a takeover compares: a regular file's bytes (up to a hold's size, whatever its names) with
+// its identity and time; anything else by its identity.
 QByteArray assinaturaAberta(int fd, const struct stat& st) {
     QByteArray bytes;
-    // A second name of another file is judged by its identity, as what is not a file is.
-    if (fd >= 0 && st.st_nlink == 1) {
+    if (fd >= 0) {
         ::lseek(fd, 0, SEEK_SET);
         compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes);
     }
@@ -202,7 +204,10 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
             break;
     }
     int fd = -1;
-    const int erro = pasta.abreArquivo(nome, fd, &st);
+    // Whatever its names: a share without an exclusive rename publishes a hold by a second name, which
+    // it keeps for a round trip to the server (and a snapshot of the share made by links, for good).
+    // Its bytes are never shown.
+    const int erro = pasta.abreArquivo(nome, fd, &st, true);
     switch (erro) {
         case 0:
             break;
@@ -210,8 +215,6 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
             return {};
         case ELOOP:
             return identificada(invalida(arquivo, QStringLiteral("é um link simbólico")));
-        case EMLINK:
-            return identificada(invalida(arquivo, QStringLiteral("tem mais de um nome (é um link físico)")));
         case EINVAL:
         case EISDIR:
             return identificada(invalida(arquivo, QStringLiteral("não é um arquivo comum")));
@@ -229,8 +232,10 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
     l.dono.arquivo = arquivo;
     l.assinatura = bytes + '\n' + assinaturaDe(st);
     if (!interpreta(bytes, l.dono)) {
-        // A run writes every field.
-        Leitura r = invalida(arquivo, QStringLiteral("o seu conteúdo não é o de uma reserva"));
+        // A run writes every field; a second name of a file that is no hold is someone's other file.
+        Leitura r =
+            invalida(arquivo, st.st_nlink > 1 ? QStringLiteral("tem mais de um nome (é um link físico)")
+                                              : QStringLiteral("o seu conteúdo não é o de uma reserva"));
         r.assinatura = l.assinatura;
         return r;
     }
@@ -239,16 +244,21 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
 }
 
 // The hold file of `pasta`. Content that cannot be a hold is read once more a moment later: a
-// renewal being written in place may be caught halfway.
+// renewal being written in place may be caught halfway, and one still changing is being written.
 Leitura leArquivo(const compartilhada::Pasta& pasta, const QString& arquivo) {
     Leitura l = leUmaVez(pasta, arquivo);
     if (l.estado != Leitura::Invalida || l.pasta) return l;
     std::this_thread::sleep_for(100ms);
-    return leUmaVez(pasta, arquivo);
+    Leitura outra = leUmaVez(pasta, arquivo);
+    if (outra.estado == Leitura::Invalida && outra.assinatura != l.assinatura) outra.mudando = true;
+    return outra;
 }
 
-// Removes the hold file of `pasta` when it is the hold `chave`.
-void removeSeFor(const compartilhada::Pasta& pasta, const QString& chave) {
+// Removes the hold file of `pasta` when it is the hold `chave`. Another run's hold is not even taken
+// aside: while it is, its name is free.
+void removeSeFor(const compartilhada::Pasta& pasta, const QString& arquivo, const QString& chave) {
+    const Leitura l = leUmaVez(pasta, arquivo);
+    if (l.estado == Leitura::Ausente || (l.estado == Leitura::Valida && l.dono.chave != chave)) return;
     pasta.removeSe(QLatin1String(PossePasta::kArquivo), [&chave](int fd, const struct stat& st) {
         if (fd < 0) return false;
         QByteArray bytes;
@@ -279,7 +289,9 @@ void removeSobras(const compartilhada::Pasta& pasta) {
               item.nome.startsWith(QLatin1String(compartilhada::kPrefixoAparte))))
             continue;
         struct stat st {};
-        if (pasta.achado(item.nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink != 1) continue;
+        if (pasta.achado(item.nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink != 1 ||
+            compartilhada::temporarioProprio(st))
+            continue;
         const QString arquivo = pasta.caminhoDe(item.nome);
         const QByteArray vista = assinaturaDe(st);
         if (semMudar(arquivo, vista) < PossePasta::kAbandonoMs) continue;
@@ -294,6 +306,7 @@ void removeSobras(const compartilhada::Pasta& pasta) {
 // run is behind it cannot be told.
 bool viva(const Leitura& l) {
     if (l.estado == Leitura::Erro) return true;
+    if (l.estado == Leitura::Invalida) return l.mudando;
     if (l.estado != Leitura::Valida) return false;
     const PossePasta::Dono& d = l.dono;
     if (d.estacao == PossePasta::estacaoAtual()) {
@@ -333,19 +346,14 @@ int renovaNoLugar(const compartilhada::Pasta& pasta, const QString& chave, const
     auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return ESTALE;
+    // Renewed whatever its names: the file holds this hold's key.
+    if (!S_ISREG(st.st_mode)) return ESTALE;
     PossePasta::Dono d;
     QByteArray bytes;
     if (const int erro = compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes))
         return erro == EFBIG ? ESTALE : erro;
     if (!interpreta(bytes, d) || d.chave != chave) return ESTALE;
-    qint64 feito = 0;
-    while (feito < texto.size()) {
-        const ssize_t n = ::pwrite(fd, texto.constData() + feito, size_t(texto.size() - feito), feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : ENOSPC;
-        feito += n;
-    }
+    if (const int erro = compartilhada::escreveTudo(fd, texto.constData(), texto.size(), 0)) return erro;
     if (::ftruncate(fd, texto.size()) != 0) return errno;
     // A share tells a renewal it could not write only at the flush or the close.
     fecha.dismiss();
@@ -366,6 +374,9 @@ struct PossePasta::Renovacao {
     bool emAcao = false;        // the thread is writing the hold file
     bool removerAoSair = false;  // let go meanwhile: the thread removes the file when done
     std::atomic<bool> tomadaPorOutra{false};
+    // When the hold file was last written (this process's clock): a run takes a hold over only
+    // once it has seen it unchanged for kAbandonoMs.
+    qint64 escritaMs = 0;
 
     enum Resultado { Renovada, Falhou, Tomada };
     // One renewal of `dono` (this thread's own copy).
@@ -374,6 +385,10 @@ struct PossePasta::Renovacao {
         novo.renovada = QDateTime::currentDateTimeUtc();
         const QByteArray texto = PossePasta::texto(novo);
         const Leitura atual = leUmaVez(*pasta, arquivo);
+        // Gone or replaced after so long without a renewal that another run may have taken the
+        // folder over and let it go meanwhile: the files are no longer surely this run's.
+        const bool podeTerSidoTomada =
+            relogio() - escritaMs >= PossePasta::kAbandonoMs - PossePasta::kRenovacaoMs;
         switch (atual.estado) {
             case Leitura::Erro:
                 return Falhou;
@@ -383,14 +398,17 @@ struct PossePasta::Renovacao {
                 if (renovaNoLugar(*pasta, chave, texto) != 0) return Falhou;
                 break;
             case Leitura::Invalida:
+                if (podeTerSidoTomada) return Tomada;
                 // Something else in its place: taken aside, as it was read, then ours put back.
                 if (atual.pasta || removeLido(*pasta, atual) != 0) return Falhou;
                 [[fallthrough]];
             case Leitura::Ausente:
+                if (podeTerSidoTomada) return Tomada;
                 // Gone: the run still writes there.
                 if (pasta->publica(QLatin1String(kArquivo), texto) != 0) return Falhou;
                 break;
         }
+        escritaMs = relogio();
         dono = novo;
         removeSobras(*pasta);
         return Renovada;
@@ -414,7 +432,7 @@ struct PossePasta::Renovacao {
         }
         const bool remover = r->removerAoSair && !r->tomadaPorOutra;
         l.unlock();
-        if (remover) removeSeFor(*r->pasta, r->chave);
+        if (remover) removeSeFor(*r->pasta, r->arquivo, r->chave);
     }
 };
 
@@ -551,6 +569,7 @@ bool PossePasta::toma() {
         renovacao_->pasta = handle_;
         renovacao_->arquivo = caminho();
         renovacao_->chave = dono_.chave;
+        renovacao_->escritaMs = relogio();
         const int periodo = periodoRenovacaoMs.load();
         std::thread(&Renovacao::executa, renovacao_, dono_, qint64(periodo > 0 ? periodo : kRenovacaoMs)).detach();
         removeSobras(pasta);
@@ -561,6 +580,10 @@ bool PossePasta::toma() {
     ocupante_ = atual.dono;
     if (ocupante_.arquivo.isEmpty()) ocupante_.arquivo = caminho();
     return false;
+}
+
+bool PossePasta::perdida() const {
+    return tomada_ && renovacao_->tomadaPorOutra;
 }
 
 bool PossePasta::valida() const {
@@ -589,5 +612,5 @@ void PossePasta::libera() {
     }
     renovacao_->acorda.notify_all();
     renovacao_.reset();
-    if (remover) removeSeFor(*handle_, dono_.chave);
+    if (remover) removeSeFor(*handle_, caminho(), dono_.chave);
 }

@@ -21,12 +21,14 @@
 // where nothing stands (a rename that replaces nothing), renewed in place only while it still holds
 // this hold's key, and removed only after it was taken aside and seen to be what was judged; there
 // is no lock beside it to wait on. It is read only when it is a regular file, without blocking and
-// up to kTamanhoMaximo bytes. A hold is stale, and taken over, when its file cannot be a hold (a
-// link, not a regular file, too big, content that cannot be true), when on this workstation its
-// process is gone or it was not renewed for kAbandonoMs by this clock, or when this process saw it
-// unchanged for kAbandonoMs (this machine's monotonic clock, whatever the other machine's clock
-// says). The helpers' temporaries that a run which ended left in the folder are removed by the
-// same rule while it is held (kept unchanged for kAbandonoMs as this process saw them). Widget-free.
+// up to kTamanhoMaximo bytes, whatever its names (a share without an exclusive rename publishes it
+// by a second name). A hold is taken over only when it is stale: on this workstation its process is
+// gone or it was not renewed for kAbandonoMs by this clock, or this process saw it unchanged for
+// kAbandonoMs (this machine's monotonic clock, whatever the other machine's clock says). What cannot
+// be a hold (a link, not a regular file, too big, content that cannot be true and is not changing)
+// is replaced at once; a hold that cannot be read is never taken over. The helpers' temporaries that a run
+// which ended left in the folder are removed by the same rule while it is held (kept unchanged for
+// kAbandonoMs as this process saw them). Widget-free.
 class PossePasta {
   public:
     struct Dono {
@@ -66,6 +68,10 @@ class PossePasta {
     // True while the folder's hold file is still this one (a hold left unrenewed for too long may
     // have been taken over from another workstation).
     bool valida() const;
+    // True once a renewal found the hold no longer this one: another run's hold in its place, or
+    // none after so long without a renewal that another run may have held the folder meanwhile.
+    // Reads nothing.
+    bool perdida() const;
     // Removes the hold file when it is still this one and stops the renewal; returns at once, the
     // renewal thread removing the file on its way out when it is writing it at that moment.
     void libera();

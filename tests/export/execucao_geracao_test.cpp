@@ -1,7 +1,8 @@
 #include "export/execucao_geracao.h"
-#include "export/ajusta_dados.h"
+#include "compartilhamento_simulado.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
+#include "export/ajusta_dados.h"
 #include "export/parametros_kavro.h"
 #include "export/posse_pasta.h"
 #include "firebird_server.h"
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <map>
+#include <thread>
 
 #include <csignal>
 #include <optional>
@@ -177,6 +179,15 @@ class RunTest : public ExportFixture {
         run->escritoresAnuais = run_->escritoresAnuais;
         run->escritoresMensais = run_->escritoresMensais;
         return run;
+    }
+
+    // A second copy of the program on the same database: a data module and a window of its own,
+    // the same files listed and ticked.
+    void segundaCopia(TDM& dm2, FakeJanela& janela2) {
+        dm2.Conexao.beforeConnect = nullptr;
+        dm2.Conexao.params().database = dm_->Conexao.params().database;
+        janela2.itens = janela_.itens;
+        janela2.marcados = janela_.marcados;
     }
 
     // The annual set chosen: no month, no entity.
@@ -797,11 +808,8 @@ TEST_F(RunTest, ARunRefusedByTheHoldChangesNothingOfTheRunThatHoldsIt) {
 
     // The second copy: a data module of its own on the same database, the same folders.
     TDM dm2;
-    dm2.Conexao.beforeConnect = nullptr;
-    dm2.Conexao.params().database = dm_->Conexao.params().database;
     FakeJanela janela2;
-    janela2.itens = janela_.itens;
-    janela2.marcados = janela_.marcados;
+    segundaCopia(dm2, janela2);
     GeraOrdax kit2(janela2, dm2.CdsAux);
     EtapasGeracao etapas2;
     etapas2.Ajusta_Dados_Geracao = [&segundaAjustou](ContextoGeracao& c) {
@@ -1040,6 +1048,95 @@ TEST_F(RunTest, FilesChangedBehindTheRunAreToBeGeneratedAgain) {
         "Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\r"))
         << dialogs_.last().text.toStdString();
     EXPECT_FALSE(dialogs_.last().text.contains("Gere os arquivos novamente")) << dialogs_.last().text.toStdString();
+}
+
+// Two runs confirmed into one folder of a share without the exclusive rename, "Zipar" unticked: the
+// second looks while the first's hold has two names (put in place by a link, its temporary name not
+// yet removed by the server). It is refused before it writes anything, naming the folder; the first
+// writes its set and ends as it ends alone.
+TEST_F(RunTest, ASecondRunOnAShareWithoutExclusiveRenameIsRefusedWhileTheHoldHasTwoNames) {
+    opcoes_.zipar = false;
+    TDM dm2;
+    FakeJanela janela2;
+    segundaCopia(dm2, janela2);
+    GeraOrdax kit2(janela2, dm2.CdsAux);
+    const auto run2 = outraExecucao(kit2, dm2, janela2, {});
+    std::optional<ExecucaoGeracao::Resultado> segunda;
+    QStringList textosDaSegunda;
+    bool olhou = false;
+    CompartilhamentoSimulado share({true, 0, [&](int, const QByteArray& nome) {
+                                        if (olhou || !nome.startsWith(".ordax-novo-.ordax-posse")) return;
+                                        olhou = true;
+                                        dialogs_.clear();
+                                        segunda = run2->BtnConfirmaClick(opcoes_);
+                                        textosDaSegunda = textosMostrados();
+                                        dialogs_.clear();
+                                    }});
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    ASSERT_TRUE(olhou);
+    ASSERT_TRUE(segunda.has_value());
+    EXPECT_EQ(*segunda, ExecucaoGeracao::Resultado::Parado);
+    ASSERT_EQ(textosDaSegunda.size(), 1) << textosDaSegunda.join(" | ").toStdString();
+    EXPECT_TRUE(
+        textosDaSegunda[0].startsWith("A pasta \"" + pasta() + "\" está sendo usada por outra geração"))
+        << textosDaSegunda[0].toStdString();
+    EXPECT_TRUE(janela2.rows.empty());
+    EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+    EXPECT_EQ(QDir(pasta()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"IDE.TXT", "REC0325.TXT"}));
+    dm2.Conexao.disconnect();
+}
+
+// Another workstation takes the set's folder over while the run writes (its hold in place of this
+// run's): whether a renewal finds it (no further file is written) or the run's end does, with "Zipar"
+// ticked or not, the run never says "Sucesso". It names the folder it lost and says to generate the
+// files again; it is not recorded, nothing of the folder is removed, and the other run's hold and the
+// earlier archive stay.
+TEST_F(RunTest, ARunThatLostItsHoldNeverSaysSucesso) {
+    const auto restaura = qScopeGuard([] { PossePasta::definePeriodoRenovacao(0); });
+    const struct {
+        const char* caso;
+        bool zipar;
+        bool renovacaoCurta;
+    } casos[] = {
+        {"sem compactar, visto ao fim", false, false},
+        {"sem compactar, visto por uma renovação", false, true},
+        {"compactando, visto por uma renovação", true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta()).removeRecursively();
+        const QByteArray bom = arquivoBom();
+        PossePasta::definePeriodoRenovacao(c.renovacaoCurta ? 5 : 0);
+        bool depois = false;
+        for (Escritor& e : run_->escritoresMensais) {
+            if (e.codigo == "REC")
+                e.gera = [&c](ContextoGeracao& k) {
+                    escritorSimples(k, "REC", false);
+                    grava(k.kit.PastaArquivos + ".ordax-posse", posseDe("ESTACAO-B", 4242, 0));
+                    if (c.renovacaoCurta) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                };
+            if (e.codigo == "ARE") e.gera = [&depois](ContextoGeracao&) { depois = true; };
+        }
+        const qint64 registros = db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong();
+        opcoes_.zipar = c.zipar;
+        dialogs_.clear();
+        run_->BtnConfirmaClick(opcoes_);
+        for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+        ASSERT_FALSE(dialogs_.shown().empty());
+        const QString t = dialogs_.last().text;
+        EXPECT_TRUE(
+            t.contains("A pasta " + pasta() +
+                       " deixou de estar reservada a esta geração (outra estação a tomou): os arquivos "
+                       "gravados podem ter sido alterados.\r\rGere os arquivos novamente."))
+            << t.toStdString();
+        EXPECT_EQ(depois, !c.renovacaoCurta);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(), registros);
+        EXPECT_TRUE(lido(pasta() + ".ordax-posse").contains("posse-de-outra-geracao"));
+        EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+        EXPECT_TRUE(QFile::exists(pasta() + "IDE.TXT"));
+        EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
+    }
 }
 
 // A folder that refuses the hold when the run starts, or the archive when the run packs (made so

@@ -1,4 +1,6 @@
 #include "export/posse_pasta.h"
+#include "compartilhamento_simulado.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -300,6 +302,7 @@ TEST(PossePastaTest, TheRenewalGoesOnUntilAnotherRunHoldsTheFolder) {
     grava(dir.filePath("outra"), posseDe("ESTACAO-B", 4242, 0));
     ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("outra")).constData(), QFile::encodeName(posse).constData()), 0);
     EXPECT_FALSE(p.valida());
+    EXPECT_TRUE(aguarda([&] { return p.perdida(); }));
     // Many renewal periods later the other run's hold is still there.
     for (int i = 0; i < 20; ++i) {
         std::this_thread::sleep_for(10ms);
@@ -476,4 +479,182 @@ TEST(PossePastaTest, TheTemporariesOfAKilledRunGoOnceSureToBeDead) {
     EXPECT_EQ(lido(dir.filePath(casos[2].nome)), "<sendo gravado ainda");
     EXPECT_EQ(lido(dir.filePath(casos[3].nome)), "estacao=C\n");
     EXPECT_EQ(lido(alvo), "do usuário");
+}
+
+// On a share without the exclusive rename a hold is published by a hard link and has two names
+// until the server removes the temporary one; a snapshot of the share made by links leaves it a
+// second name for good. Neither makes it a stranger's file: another run that looks then is refused,
+// naming the file to remove; the run that holds it renews it and keeps it to its end. Once it is
+// let go the folder is free, the snapshot's name left as it is.
+TEST(PossePastaTest, AHoldWithASecondNameIsStillTheRunsHold) {
+    RenovacaoCurta curta;
+    QTemporaryDir dir;
+    const QString posse = dir.filePath(PossePasta::kArquivo);
+    PossePasta outra(dir.path());
+    bool olhou = false, outraTomou = false;
+    nlink_t nomes = 0;
+    QString mensagem;
+    CompartilhamentoSimulado share(
+        {true, 0, [&](int pasta, const QByteArray& nome) {
+             if (olhou || !nome.startsWith(".ordax-novo-.ordax-posse")) return;
+             olhou = true;
+             struct stat st {};
+             if (::fstatat(pasta, PossePasta::kArquivo, &st, AT_SYMLINK_NOFOLLOW) == 0) nomes = st.st_nlink;
+             outraTomou = outra.toma();
+             mensagem = PossePasta::mensagemOcupada(dir.path(), outra.ocupante());
+         }});
+    PossePasta p(dir.path());
+    ASSERT_TRUE(p.toma());
+    ASSERT_TRUE(olhou);
+    EXPECT_EQ(nomes, 2u);
+    EXPECT_FALSE(outraTomou);
+    EXPECT_TRUE(mensagem.contains("está sendo usada por outra geração de arquivos"))
+        << mensagem.toStdString();
+    EXPECT_TRUE(p.valida());
+
+    const QString instantaneo = dir.filePath("instantaneo-posse");
+    ASSERT_EQ(::link(QFile::encodeName(posse).constData(), QFile::encodeName(instantaneo).constData()), 0);
+    ASSERT_TRUE(renovadaDuasVezes(dir.path()));
+    EXPECT_TRUE(p.valida());
+    EXPECT_FALSE(p.perdida());
+    EXPECT_FALSE(outra.toma());
+    mensagem = PossePasta::mensagemOcupada(dir.path(), outra.ocupante());
+    EXPECT_TRUE(mensagem.contains("apague o arquivo oculto \"" + posse + "\"")) << mensagem.toStdString();
+
+    p.libera();
+    EXPECT_TRUE(aguarda([&] { return !QFileInfo::exists(posse); }));
+    EXPECT_TRUE(QFileInfo::exists(instantaneo));
+    EXPECT_TRUE(outra.toma());
+    outra.libera();
+}
+
+// Workstations (processes of their own) confirming into one folder at the same moment or 0.4 s
+// apart, on the local disk and on a share without the exclusive rename that takes 1.5 s to remove a
+// name (each hold has two names that long): one holds the folder to its end, the others are refused
+// naming it.
+TEST(PossePastaTest, OfWorkstationsConfirmingAtOnceOneHoldsTheFolder) {
+    const struct {
+        const char* caso;
+        bool nfs;
+        int intervaloMs;
+    } casos[] = {
+        {"disco local, ao mesmo tempo", false, 0},
+        {"compartilhamento sem renomeação exclusiva, ao mesmo tempo", true, 0},
+        {"compartilhamento sem renomeação exclusiva, 0,4 s depois", true, 400},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString pasta = dir.filePath("BALANCETE");
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        const QString gatilho = dir.filePath("gatilho");
+        std::vector<std::unique_ptr<QProcess>> estacoes;
+        for (int i = 0; i < 3; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("ORDAX_POSSE_PASTA", pasta);
+            env.insert("ORDAX_POSSE_GATILHO", gatilho);
+            env.insert("ORDAX_POSSE_MS", "3000");
+            env.insert("ORDAX_POSSE_NFS", c.nfs ? "1" : "0");
+            env.insert("ORDAX_POSSE_ESPERA_MS", QString::number(i * c.intervaloMs));
+            p->setProcessEnvironment(env);
+            p->start(ORDAX_POSSE_ESTACAO, {});
+            ASSERT_TRUE(p->waitForStarted(30000));
+            estacoes.push_back(std::move(p));
+        }
+        grava(gatilho, "");
+        int tomadas = 0, recusadas = 0;
+        for (auto& p : estacoes) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+            SCOPED_TRACE(saida.toStdString());
+            EXPECT_TRUE(saida.endsWith("FIM\n"));
+            EXPECT_FALSE(saida.contains("PERDIDA"));
+            if (saida.startsWith("TOMADA")) ++tomadas;
+            if (saida.startsWith("RECUSADA A pasta \"" + pasta +
+                                 "\" está sendo usada por outra geração de arquivos"))
+                ++recusadas;
+        }
+        EXPECT_EQ(tomadas, 1);
+        EXPECT_EQ(recusadas, 2);
+        EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{});
+    }
+}
+
+// A temporary this process is still writing (its flush stalled on the share for longer than a run
+// left alone takes to be judged dead) is never one of the leftovers the hold's renewals remove: the
+// write ends, its file in place.
+TEST(PossePastaTest, ATemporaryThisProcessWritesIsNeverALeftover) {
+    RenovacaoCurta curta;
+    QTemporaryDir dir;
+    compartilhada::Pasta pasta;
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+    PossePasta p(pasta);
+    ASSERT_TRUE(p.toma());
+    const auto renovada = [&] { ASSERT_TRUE(renovadaDuasVezes(dir.path())); };
+    bool parado = false;
+    CompartilhamentoSimulado share({false, 0, {}, [&](int, const QByteArray& nome) {
+                                        if (!nome.startsWith(".ordax-novo-KAVROPARAM.INI")) return;
+                                        parado = true;
+                                        // Seen by the renewals, then unchanged for longer than the span.
+                                        renovada();
+                                        PossePasta::avancaRelogio(PossePasta::kAbandonoMs + 1000);
+                                        renovada();
+                                        PossePasta::avancaRelogio(PossePasta::kAbandonoMs + 1000);
+                                        renovada();
+                                    }});
+    EXPECT_EQ(pasta.grava("KAVROPARAM.INI", "[GERAL]\r\n"), 0);
+    EXPECT_TRUE(parado);
+    EXPECT_EQ(lido(dir.filePath("KAVROPARAM.INI")), "[GERAL]\r\n");
+    p.libera();
+}
+
+// A renewal that finds the hold gone, or something else in its place, after so long without a
+// renewal (a share that did not answer) that another run may have taken the folder over and let it
+// go meanwhile: the hold is lost, and nothing is put back. Sooner, the hold is put back.
+TEST(PossePastaTest, AHoldGoneAfterTooLongWithoutARenewalIsLost) {
+    RenovacaoCurta curta;
+    const struct {
+        const char* caso;
+        qint64 semRenovarMs;
+        bool comLixo;
+        bool perdida;
+    } casos[] = {
+        {"apagada logo depois de renovada", 0, false, false},
+        {"apagada depois de 5 minutos sem renovar", PossePasta::kAbandonoMs, false, true},
+        {"trocada por outra coisa depois de 5 minutos sem renovar", PossePasta::kAbandonoMs, true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString posse = dir.filePath(PossePasta::kArquivo);
+        PossePasta p(dir.path());
+        ASSERT_TRUE(p.toma());
+        // The share stops answering the renewals (none writing any more: the stamp stays).
+        PossePasta::simulaFalhasLeitura(1000000000);
+        ASSERT_TRUE(aguarda([&] {
+            const QByteArray antes = renovadaNoArquivo(dir.path());
+            std::this_thread::sleep_for(50ms);
+            return renovadaNoArquivo(dir.path()) == antes;
+        }));
+        PossePasta::avancaRelogio(c.semRenovarMs);
+        ASSERT_TRUE(QFile::remove(posse));
+        if (c.comLixo) grava(posse, "nada a ver");
+        PossePasta::simulaFalhasLeitura(0);
+        if (c.perdida) {
+            EXPECT_TRUE(aguarda([&] { return p.perdida(); }));
+            std::this_thread::sleep_for(100ms);
+            EXPECT_EQ(lido(posse), c.comLixo ? QByteArray("nada a ver") : QByteArray("(ausente)"));
+            EXPECT_FALSE(p.valida());
+        } else {
+            EXPECT_TRUE(aguarda([&] { return lido(posse).contains("estacao="); }));
+            EXPECT_FALSE(p.perdida());
+            EXPECT_TRUE(p.valida());
+        }
+        p.libera();
+        // A renewal writing at that moment removes the file itself once done.
+        const QByteArray fica = c.comLixo ? QByteArray("nada a ver") : QByteArray("(ausente)");
+        EXPECT_TRUE(aguarda([&] { return lido(posse) == fica; })) << lido(posse).toStdString();
+    }
 }

@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -31,6 +34,68 @@ GanchoCriacao& gancho() {
     static GanchoCriacao g;
     return g;
 }
+Compartilhamento& compartilhamento() {
+    static Compartilhamento c;
+    return c;
+}
+Compartilhamento simulado() {
+    std::lock_guard<std::mutex> l(ganchoMutex);
+    return compartilhamento();
+}
+
+// Whether an exclusive rename's errno says the file system has none (NFS, SMB answer EINVAL).
+bool semRenomeacaoExclusiva(int erro) {
+    return erro == EINVAL || erro == ENOSYS || erro == EOPNOTSUPP;
+}
+
+// Renames `de` to `para` of `pasta` only where nothing stands: 0 or errno (EEXIST, or EINVAL where
+// the file system has no such rename).
+int renomeiaExclusivo(int pasta, const char* de, const char* para) {
+    if (simulado().semRenomeacaoExclusiva) return EINVAL;
+    return ::renameat2(pasta, de, pasta, para, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// Every removal of a name by the helpers passes here.
+int removeNome(int pasta, const char* nome, int flags = 0) {
+    const Compartilhamento c = simulado();
+    if (c.aoRemover) c.aoRemover(pasta, QByteArray(nome));
+    if (c.remocaoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.remocaoMs));
+    return ::unlinkat(pasta, nome, flags) == 0 ? 0 : errno;
+}
+
+// The files this process is writing under a temporary name or has set aside to judge.
+std::mutex propriosMutex;
+std::set<std::pair<dev_t, ino_t>>& proprios() {
+    static auto* s = new std::set<std::pair<dev_t, ino_t>>;
+    return *s;
+}
+
+// Marks the file of `fd` as this process's own temporary while it lives.
+class Proprio {
+  public:
+    Proprio() = default;
+    explicit Proprio(int fd) { marca(fd); }
+    ~Proprio() { solta(); }
+    Proprio(const Proprio&) = delete;
+    Proprio& operator=(const Proprio&) = delete;
+    void marca(int fd) {
+        struct stat st {};
+        if (marcado_ || ::fstat(fd, &st) != 0) return;
+        id_ = {st.st_dev, st.st_ino};
+        std::lock_guard<std::mutex> l(propriosMutex);
+        marcado_ = proprios().insert(id_).second;
+    }
+    void solta() {
+        if (!marcado_) return;
+        std::lock_guard<std::mutex> l(propriosMutex);
+        proprios().erase(id_);
+        marcado_ = false;
+    }
+
+  private:
+    std::pair<dev_t, ino_t> id_{};
+    bool marcado_ = false;
+};
 
 // Every exclusive creation of the helpers passes here, the test hook first.
 int criaExclusivo(int pasta, const QByteArray& nome, mode_t modo = 0666) {
@@ -80,20 +145,6 @@ int erroDe(Achado a) {
     }
 }
 
-int escreveTudo(int fd, const QByteArray& dados) {
-    qint64 feito = 0;
-    while (feito < dados.size()) {
-        const ssize_t n = ::write(fd, dados.constData() + feito, size_t(dados.size() - feito));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC;
-        feito += n;
-    }
-    return 0;
-}
-
 QByteArray nomeAleatorio(const QString& prefixo) {
     return nativo(prefixo) + '-' +
            QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
@@ -120,6 +171,30 @@ int erroDoOcupante(int pasta, const QByteArray& nome) {
 void defineGanchoCriacao(GanchoCriacao g) {
     std::lock_guard<std::mutex> l(ganchoMutex);
     gancho() = std::move(g);
+}
+
+void simulaCompartilhamento(Compartilhamento c) {
+    std::lock_guard<std::mutex> l(ganchoMutex);
+    compartilhamento() = std::move(c);
+}
+
+bool temporarioProprio(const struct stat& st) {
+    std::lock_guard<std::mutex> l(propriosMutex);
+    return proprios().count({st.st_dev, st.st_ino}) > 0;
+}
+
+int escreveTudo(int fd, const char* dados, qint64 tamanho, qint64 posicao) {
+    qint64 feito = 0;
+    while (feito < tamanho) {
+        const size_t pedido = size_t(std::min<qint64>(tamanho - feito, SSIZE_MAX));
+        const ssize_t n = posicao < 0 ? ::write(fd, dados + feito, pedido)
+                                      : ::pwrite(fd, dados + feito, pedido, off_t(posicao + feito));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        feito += n;
+    }
+    return 0;
 }
 
 Pasta::~Pasta() {
@@ -230,15 +305,15 @@ int Pasta::remove(const QString& nome) const {
     struct stat st {};
     if (::fstatat(fd_, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
     if (const int e = erroDe(st)) return e;
-    if (::unlinkat(fd_, n.constData(), 0) != 0 && errno != ENOENT) return errno;
-    return 0;
+    const int e = removeNome(fd_, n.constData());
+    return e == ENOENT ? 0 : e;
 }
 
 int Pasta::removePasta(const QString& nome) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
     if (achado(nome) != Achado::Pasta) return ENOTDIR;
-    return ::unlinkat(fd_, n.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    return removeNome(fd_, n.constData(), AT_REMOVEDIR);
 }
 
 int Pasta::cria(const QString& nome, int& fd) const {
@@ -268,18 +343,77 @@ int Pasta::criaTemporario(const QString& prefixo, QString& nome, int& fd) const 
 
 namespace {
 
-// A whole file under a temporary name of `pasta`, flushed to the disk; `temporario` its name.
-int escreveTemporario(const Pasta& pasta, const QString& nome, const QByteArray& dados, QByteArray& temporario) {
-    QString t;
-    int fd = -1;
-    if (const int e = pasta.criaTemporario(QLatin1String(kPrefixoNovo) + nome, t, fd)) return e;
-    temporario = nativo(t);
-    int e = escreveTudo(fd, dados);
-    if (e == 0 && ::fsync(fd) != 0) e = errno;
-    if (::close(fd) != 0 && e == 0) e = errno;
-    if (e != 0) ::unlinkat(pasta.fd(), temporario.constData(), 0);
-    return e;
-}
+// A whole file under a temporary name of a folder, flushed to the disk, this process's own until it
+// is renamed into place; removed when it is not, only while its name still holds it.
+class NovoArquivo {
+  public:
+    explicit NovoArquivo(const Pasta& pasta) : pasta_(pasta) {}
+    ~NovoArquivo() {
+        if (nome_.isEmpty()) return;
+        struct stat st {};
+        if (::fstatat(pasta_.fd(), nome_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_dev == id_.st_dev && st.st_ino == id_.st_ino)
+            removeNome(pasta_.fd(), nome_.constData());
+    }
+    NovoArquivo(const NovoArquivo&) = delete;
+    NovoArquivo& operator=(const NovoArquivo&) = delete;
+
+    // Writes `dados` under a new name for `nome`.
+    int escreve(const QString& nome, const QByteArray& dados) {
+        QString t;
+        int fd = -1;
+        if (const int e = pasta_.criaTemporario(QLatin1String(kPrefixoNovo) + nome, t, fd)) return e;
+        nome_ = nativo(t);
+        proprio_.marca(fd);
+        int e = ::fstat(fd, &id_) != 0 ? errno : 0;
+        if (e == 0) e = escreveTudo(fd, dados.constData(), dados.size());
+        if (const Compartilhamento c = simulado(); e == 0 && c.aoDescarregar)
+            c.aoDescarregar(pasta_.fd(), nome_);
+        if (e == 0 && ::fsync(fd) != 0) e = errno;
+        if (::close(fd) != 0 && e == 0) e = errno;
+        return e == ENOENT ? perdido() : e;
+    }
+    // Renamed over `nome`, or (`exclusivo`) put there only where nothing stands.
+    int poe(const QByteArray& nome, bool exclusivo) {
+        // Another file renamed over the temporary meanwhile is not put in place (nor removed).
+        struct stat st {};
+        if (::fstatat(pasta_.fd(), nome_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? perdido() : errno;
+        if (st.st_dev != id_.st_dev || st.st_ino != id_.st_ino) return ESTALE;
+        int e = 0;
+        if (!exclusivo) {
+            e = ::renameat(pasta_.fd(), nome_.constData(), pasta_.fd(), nome.constData()) == 0 ? 0 : errno;
+        } else {
+            e = renomeiaExclusivo(pasta_.fd(), nome_.constData(), nome.constData());
+            if (!semRenomeacaoExclusiva(e)) {
+                if (e == 0) nome_.clear();
+                return e == ENOENT ? perdido() : e;
+            }
+            // A file system without the exclusive rename: a hard link is made only where no name is, and
+            // the file has both names until the temporary one is removed.
+            e = ::linkat(pasta_.fd(), nome_.constData(), pasta_.fd(), nome.constData(), 0) == 0 ? 0 : errno;
+            if (e == 0) {
+                const QByteArray t = std::exchange(nome_, QByteArray());
+                removeNome(pasta_.fd(), t.constData());
+                return 0;
+            }
+        }
+        if (e == 0) nome_.clear();
+        return e == ENOENT ? perdido() : e;
+    }
+
+  private:
+    // ENOENT on the temporary: the folder is gone, or only the file (someone removed it).
+    int perdido() const {
+        struct stat st {};
+        return ::fstat(pasta_.fd(), &st) == 0 && st.st_nlink > 0 ? ESTALE : ENOENT;
+    }
+
+    const Pasta& pasta_;
+    QByteArray nome_;
+    struct stat id_ {};
+    Proprio proprio_;
+};
 
 }  // namespace
 
@@ -287,43 +421,28 @@ int Pasta::grava(const QString& nome, const QByteArray& dados) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
     if (const int e = erroNoNome(fd_, n)) return e;
-    QByteArray temporario;
-    if (const int e = escreveTemporario(*this, nome, dados, temporario)) return e;
+    NovoArquivo novo(*this);
+    if (const int e = novo.escreve(nome, dados)) return e;
     // Looked at again right before the rename, which replaces what stands at the name, never
     // writing into what a link points to.
-    int e = erroNoNome(fd_, n);
-    if (e == 0 && ::renameat(fd_, temporario.constData(), fd_, n.constData()) != 0) e = errno;
-    if (e != 0) ::unlinkat(fd_, temporario.constData(), 0);
-    return e;
+    if (const int e = erroNoNome(fd_, n)) return e;
+    return novo.poe(n, false);
 }
 
 int Pasta::substitui(const QString& nome, const QByteArray& dados) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
-    QByteArray temporario;
-    if (const int e = escreveTemporario(*this, nome, dados, temporario)) return e;
-    if (::renameat(fd_, temporario.constData(), fd_, n.constData()) != 0) {
-        const int e = errno;
-        ::unlinkat(fd_, temporario.constData(), 0);
-        return e;
-    }
-    return 0;
+    NovoArquivo novo(*this);
+    if (const int e = novo.escreve(nome, dados)) return e;
+    return novo.poe(n, false);
 }
 
 int Pasta::publica(const QString& nome, const QByteArray& dados) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
-    QByteArray temporario;
-    if (const int e = escreveTemporario(*this, nome, dados, temporario)) return e;
-    int e = 0;
-    if (::renameat2(fd_, temporario.constData(), fd_, n.constData(), RENAME_NOREPLACE) != 0) {
-        e = errno;
-        // A file system without the exclusive rename: a hard link is made only where no name is.
-        if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP)
-            e = ::linkat(fd_, temporario.constData(), fd_, n.constData(), 0) == 0 ? 0 : errno;
-        ::unlinkat(fd_, temporario.constData(), 0);
-    }
-    return e;
+    NovoArquivo novo(*this);
+    if (const int e = novo.escreve(nome, dados)) return e;
+    return novo.poe(n, true);
 }
 
 int Pasta::renomeia(const QString& de, const QString& para) const {
@@ -340,9 +459,9 @@ int renomeiaParaNovo(int pasta, const QByteArray& de, const QString& prefixo, QB
     int e = EEXIST;
     for (int tentativa = 0; tentativa < 16 && e == EEXIST; ++tentativa) {
         novo = nomeAleatorio(prefixo);
-        e = ::renameat2(pasta, de.constData(), pasta, novo.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        e = renomeiaExclusivo(pasta, de.constData(), novo.constData());
         // Without the exclusive rename: the random name is new, a plain rename takes nothing.
-        if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP)
+        if (semRenomeacaoExclusiva(e))
             e = ::renameat(pasta, de.constData(), pasta, novo.constData()) == 0 ? 0 : errno;
     }
     return e;
@@ -379,8 +498,11 @@ int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const 
     // judged is what this handle holds, and only that is removed.
     struct stat st {};
     bool passa = false;
+    // This process's own while it is judged here: no leftover of anyone's.
+    Proprio proprio;
     const int objeto = ::openat(fd_, aparte.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (objeto >= 0) {
+        proprio.marca(objeto);
         if (::fstat(objeto, &st) == 0) {
             const int fd = S_ISREG(st.st_mode) ? abreObjeto(fd_, aparte, objeto, st) : -1;
             passa = confere(fd, st);
@@ -389,15 +511,15 @@ int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const 
         ::close(objeto);
     }
     if (passa && mesmoObjeto(fd_, aparte, st)) {
-        const int flags = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
-        return ::unlinkat(fd_, aparte.constData(), flags) == 0 ? 0 : errno;
+        return removeNome(fd_, aparte.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
     }
-    // Never removed: put back where nothing stands; what took the name meanwhile is newer and stays,
-    // and what was set aside is left under a name that says so.
-    int e = ::renameat2(fd_, aparte.constData(), fd_, n.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-    if ((e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) && !S_ISDIR(st.st_mode) &&
+    // Never removed: put back where nothing stands (by a hard link where there is no exclusive
+    // rename: it has both names until the one aside is removed); what took the name meanwhile is newer
+    // and stays, and what was set aside is left under a name that says so.
+    int e = renomeiaExclusivo(fd_, aparte.constData(), n.constData());
+    if (semRenomeacaoExclusiva(e) && !S_ISDIR(st.st_mode) &&
         ::linkat(fd_, aparte.constData(), fd_, n.constData(), 0) == 0) {
-        ::unlinkat(fd_, aparte.constData(), 0);
+        removeNome(fd_, aparte.constData());
         e = 0;
     }
     QByteArray mantido;
@@ -405,7 +527,7 @@ int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const 
     return ESTALE;
 }
 
-int Pasta::abreArquivo(const QString& nome, int& fd, struct stat* st) const {
+int Pasta::abreArquivo(const QString& nome, int& fd, struct stat* st, bool qualquerNome) const {
     fd = -1;
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
@@ -416,7 +538,8 @@ int Pasta::abreArquivo(const QString& nome, int& fd, struct stat* st) const {
         return e;
     }
     struct stat s {};
-    const int e = ::fstat(fd, &s) != 0 ? errno : erroDe(s);
+    int e = ::fstat(fd, &s) != 0 ? errno : erroDe(s);
+    if (e == EMLINK && qualquerNome) e = 0;
     if (e != 0) {
         ::close(fd);
         fd = -1;
@@ -624,6 +747,11 @@ QString motivoSistema(int erro) {
             return QStringLiteral("erro de leitura ou gravação no disco");
         case ENOTDIR:
             return pastaInvalida();
+        case ESTALE:
+            return QStringLiteral(
+                "o arquivo foi apagado ou trocado por outro programa ou outra estação enquanto era usado");
+        case EINTR:
+            return QStringLiteral("a operação foi interrompida antes de terminar");
         case ENAMETOOLONG:
             return QStringLiteral("o nome do arquivo é longo demais");
         case EMFILE:

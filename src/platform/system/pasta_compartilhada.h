@@ -9,7 +9,9 @@
 // Every step answers 0 or an errno value, what it gives in an output parameter; ELOOP: a symbolic link stands
 // at the name, EINVAL: something that is not a regular file (a device, a pipe, a socket) stands there,
 // EISDIR: a folder does, EEXIST: something took the name while it was being created, EMLINK: a regular file
-// with more than one name stands there (someone's other file by a second name), taken as a link is.
+// with more than one name stands there (someone's other file by a second name), taken as a link is; ESTALE:
+// the file being written under a temporary name was removed or replaced meanwhile (its folder is still
+// there), or what stands at a name did not pass its check.
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +36,29 @@ inline constexpr const char* kPrefixoMantido = ".ordax-mantido-";
 // name): for tests, which plant there what a stranger would.
 using GanchoCriacao = std::function<void(int pasta, const QByteArray& nome)>;
 void defineGanchoCriacao(GanchoCriacao gancho);
+
+// For tests: the helpers act as on a network share (NFS, SMB) whose server has no exclusive rename
+// (renameat2 with RENAME_NOREPLACE answers EINVAL, so a file is published by a hard link) and takes
+// `remocaoMs` to remove a name. `aoRemover`, when set, is called with the folder's handle and the
+// name as each removal begins: the moment another station finds both names of a file published.
+// `aoDescarregar`, when set, is called as a whole file written under a temporary name is flushed
+// (a flush that stalls on the share lasts as long as the call).
+struct Compartilhamento {
+    bool semRenomeacaoExclusiva = false;
+    int remocaoMs = 0;
+    std::function<void(int pasta, const QByteArray& nome)> aoRemover{};
+    std::function<void(int pasta, const QByteArray& nome)> aoDescarregar{};
+};
+void simulaCompartilhamento(Compartilhamento c);
+
+// Whether the file `st` describes is one this process is writing under a temporary name, or has
+// set aside to judge, right now: never someone's leftover, however long it stays unchanged (a
+// flush stalled on a share).
+bool temporarioProprio(const struct stat& st);
+
+// Writes all of `dados` to `fd` (at `posicao` when it is not negative, else where the file stands),
+// again after an interruption: 0 or the errno (ENOSPC when the system takes nothing).
+int escreveTudo(int fd, const char* dados, qint64 tamanho, qint64 posicao = -1);
 
 // A folder held open. The path it was opened by serves messages only: no step finds the folder
 // again by it.
@@ -102,8 +127,10 @@ class Pasta {
 
     // Opens `nome` for reading when it is a regular file, without following links and without
     // blocking: 0 with `fd` open (and its status in `st` when asked), or ENOENT, ELOOP, EMLINK,
-    // EINVAL, EISDIR or the system's errno.
-    int abreArquivo(const QString& nome, int& fd, struct stat* st = nullptr) const;
+    // EINVAL, EISDIR or the system's errno. With `qualquerNome` a file of more than one name is
+    // opened too (a file of the program's own that holds nothing private: a share publishes it by a
+    // second name for a moment).
+    int abreArquivo(const QString& nome, int& fd, struct stat* st = nullptr, bool qualquerNome = false) const;
     // The contents of `nome` into `dados` when it is a regular file of at most `limite` bytes
     // (abreArquivo's rules): 0, ENOENT, ELOOP, EMLINK, EINVAL, EISDIR, EFBIG (larger than `limite`)
     // or the read's errno. The status of the file read, when asked.

@@ -1,4 +1,5 @@
 #include "platform/system/pasta_compartilhada.h"
+#include "compartilhamento_simulado.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -378,4 +379,98 @@ TEST(PastaCompartilhada, ANameIsTheFolderHeldOnlyWhileItIsThatFolder) {
     ASSERT_TRUE(QFile::remove(dir.filePath("BALANCETE")) && QDir().mkdir(dir.filePath("BALANCETE")));
     EXPECT_FALSE(saida.nomeDe("BALANCETE", balancete));
     EXPECT_TRUE(saida.nomeDe("aparte", balancete));
+}
+
+namespace {
+
+nlink_t nomesDe(int pasta, const char* nome) {
+    struct stat st {};
+    return ::fstatat(pasta, nome, &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_nlink : 0;
+}
+
+}  // namespace
+
+// Where the share has no exclusive rename, a file is published by a hard link, only where nothing
+// stands: it has both names until the temporary one is removed, then one. What is put back after a
+// failed check goes back the same way.
+TEST(PastaCompartilhada, OnAShareWithoutExclusiveRenameAFileIsPublishedByALink) {
+    QTemporaryDir dir;
+    compartilhada::Pasta pasta;
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+    std::vector<nlink_t> nomesNaRemocao;
+    CompartilhamentoSimulado share({true, 0, [&](int fd, const QByteArray& nome) {
+                                        if (nome.startsWith(".ordax-novo-") ||
+                                            nome.startsWith(".ordax-aparte-"))
+                                            nomesNaRemocao.push_back(nomesDe(fd, ".ordax-posse"));
+                                    }});
+    EXPECT_EQ(pasta.publica(".ordax-posse", "primeira"), 0);
+    EXPECT_EQ(pasta.publica(".ordax-posse", "segunda"), EEXIST);
+    EXPECT_EQ(pasta.removeSe(".ordax-posse", [](int, const struct stat&) { return false; }), ESTALE);
+    // Published with two names; the refused one's temporary went beside one name; put back with two.
+    EXPECT_EQ(nomesNaRemocao, (std::vector<nlink_t>{2, 1, 2}));
+    EXPECT_EQ(conteudo(dir.filePath(".ordax-posse")), "primeira");
+    EXPECT_EQ(nomesDe(pasta.fd(), ".ordax-posse"), 1u);
+    EXPECT_EQ(nomes(dir.path()), QStringList{".ordax-posse"});
+}
+
+// A whole file whose temporary another removes or replaces while its flush stalls on the share is
+// told as such, never as a folder that no longer exists; what was put at the temporary's name is
+// neither put in place nor removed. The folder itself removed is told as gone.
+TEST(PastaCompartilhada, AWriteWhoseTemporaryWentIsToldAsSuch) {
+    const struct {
+        const char* caso;
+        std::function<void(int pasta, const QByteArray& temporario)> durante;
+        int erro;
+        QStringList ficam;  // the folder's names after (the temporary's as ".ordax-novo-")
+    } casos[] = {
+        {"temporário apagado",
+         [](int p, const QByteArray& t) { ::unlinkat(p, t.constData(), 0); },
+         ESTALE,
+         {"KAVROPARAM.INI"}},
+        {"temporário trocado",
+         [](int p, const QByteArray& t) {
+             const int fd = ::openat(p, "de outro", O_WRONLY | O_CREAT | O_EXCL, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::write(fd, "de outro", 8), 8);
+             ::close(fd);
+             ASSERT_EQ(::renameat(p, "de outro", p, t.constData()), 0);
+         },
+         ESTALE,
+         {".ordax-novo-", "KAVROPARAM.INI"}},
+        {"pasta apagada",
+         [](int p, const QByteArray& t) {
+             ::unlinkat(p, t.constData(), 0);
+             ::unlinkat(p, "KAVROPARAM.INI", 0);
+         },
+         ENOENT,
+         {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString dados = dir.filePath("dados");
+        ASSERT_TRUE(QDir().mkpath(dados));
+        ASSERT_TRUE(escreve(dados + "/KAVROPARAM.INI", "[GERAL]\r\n"));
+        compartilhada::Pasta pasta;
+        ASSERT_EQ(compartilhada::Pasta::abre(dados, pasta), 0);
+        const bool removePasta = c.erro == ENOENT;
+        CompartilhamentoSimulado share({false, 0, {}, [&](int p, const QByteArray& t) {
+                                            c.durante(p, t);
+                                            if (removePasta) ASSERT_TRUE(QDir().rmdir(dados));
+                                        }});
+        const int erro = pasta.grava("KAVROPARAM.INI", "[GERAL]\r\nNOVO=1\r\n");
+        EXPECT_EQ(erro, c.erro);
+        const QString motivo = compartilhada::motivoGravacao(erro);
+        EXPECT_EQ(motivo.contains("a pasta não existe mais"), removePasta) << motivo.toStdString();
+        if (removePasta) continue;
+        EXPECT_EQ(conteudo(dados + "/KAVROPARAM.INI"), "[GERAL]\r\n");
+        QStringList achados;
+        for (const QString& n : nomes(dados))
+            achados << (n.startsWith(".ordax-novo-") ? QStringLiteral(".ordax-novo-") : n);
+        EXPECT_EQ(achados, c.ficam);
+        for (const QString& n : nomes(dados))
+            if (n.startsWith(".ordax-novo-")) {
+                EXPECT_EQ(conteudo(dados + "/" + n), "de outro");
+            }
+    }
 }
