@@ -500,13 +500,19 @@ class Saida : public Fonte {
     bool gravada_ = false;
 };
 
-// The temporary file of the archive, removed unless put in the archive's place.
+// The temporary file of the archive, removed unless put in the archive's place: only while its name
+// still holds the file written, never what another program or workstation renamed there.
 class Temporario {
   public:
-    Temporario(const Pasta& pasta, const QString& nome, int fd) : pasta_(pasta), nome_(nome), fd_(fd) {}
+    Temporario(const Pasta& pasta, const QString& nome, int fd) : pasta_(pasta), nome_(nome), fd_(fd) {
+        erroEscrito_ = ::fstat(fd_, &escrito_) == 0 ? 0 : errno;
+    }
     ~Temporario() {
         if (fd_ >= 0) ::close(fd_);
-        if (!nome_.isEmpty()) pasta_.remove(nome_);
+        if (nome_.isEmpty() || erroEscrito_ != 0) return;
+        pasta_.removeSe(nome_, [this](int, const struct stat& st) {
+            return S_ISREG(st.st_mode) && st.st_ino == escrito_.st_ino && st.st_dev == escrito_.st_dev;
+        });
     }
     Temporario(const Temporario&) = delete;
     Temporario& operator=(const Temporario&) = delete;
@@ -514,12 +520,11 @@ class Temporario {
     const QString& nome() const { return nome_; }
     // Closed, and still the file written at its name (nothing else renamed there meanwhile).
     int fecha() {
-        struct stat escrito {};
         struct stat nome {};
-        int e = ::fstat(fd_, &escrito) != 0 ? errno : 0;
+        int e = erroEscrito_;
         if (const int f = compartilhada::fechaGravado(std::exchange(fd_, -1), nome_); e == 0) e = f;
-        if (e == 0 && (pasta_.achado(nome_, &nome) != Achado::Arquivo || nome.st_ino != escrito.st_ino ||
-                       nome.st_dev != escrito.st_dev))
+        if (e == 0 && (pasta_.achado(nome_, &nome) != Achado::Arquivo || nome.st_ino != escrito_.st_ino ||
+                       nome.st_dev != escrito_.st_dev))
             e = ESTALE;
         return e;
     }
@@ -529,6 +534,8 @@ class Temporario {
     const Pasta& pasta_;
     QString nome_;
     int fd_;
+    struct stat escrito_ {};  // the file written, as created
+    int erroEscrito_ = 0;     // when it could not be told
 };
 
 // The name `arquivo` of `pasta` may hold an older archive, never a link or anything but a file.

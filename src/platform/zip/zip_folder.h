@@ -63,9 +63,10 @@ inline constexpr const char* kPrefixoTemporario = ".ordax-zip-";
 // files were listed, and one found of another size (larger or smaller, at its open or as it is
 // read) raises ZipError naming it. The archive is written into a file of a temporary name
 // created exclusively in the folder and renamed over `archive` only when complete and checked; on
-// any failure (or a stop asked by `progress`) the temporary file is removed and an older archive
-// stays as it was. A link or anything but a regular file in the archive's place raises ZipError
-// naming it before anything is written. The caller owns the folder (it holds it): no lock is taken.
+// any failure (or a stop asked by `progress`) the temporary file is removed, unless something else
+// was renamed over its name meanwhile (then left as it is), and an older archive stays as it was.
+// A link or anything but a regular file in the archive's place raises ZipError naming it before
+// anything is written. The caller owns the folder (it holds it): no lock is taken.
 // Returns the entries written.
 QStringList zipFiles(const compartilhada::Pasta& folder, const QStringList& files, const QString& archive,
                      const QHash<QString, Expected>& expected = {}, const Progress& progress = {});

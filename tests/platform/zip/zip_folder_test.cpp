@@ -665,6 +665,54 @@ TEST(ZipFiles, ADocumentChangedSinceItWasListedIsNamedNotReadThrough) {
     }
 }
 
+// Something another program or workstation renamed over the temporary file's name while the archive
+// was written is not the packing's own: whether the packing finds it at the end or fails first for
+// another reason, what stands at that name is left as it is, and the older archive stays.
+TEST(ZipFiles, WhatIsRenamedOverTheTemporaryFileIsLeftWhereItIs) {
+    const struct {
+        const char* caso;
+        bool outraFalha;  // a listed file also gone, which fails the packing before its end
+    } casos[] = {{"achado ao fim", false}, {"compactação que falha antes", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        put(folder + "/IDE.TXT", "10IDE\r\n");
+        put(folder + "/REC0325.TXT", "10REC\r\n");
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        const QString alheio = folder + "/de-outra-estacao.txt";
+        put(alheio, "de outra estação");
+        QByteArray temporario;
+        compartilhada::defineGanchoCriacao([&](int, const QByteArray& nome) {
+            if (nome.startsWith(".ordax-zip-BALANCETE_03.ZIP")) temporario = nome;
+        });
+        const auto solta = qScopeGuard([] { compartilhada::defineGanchoCriacao({}); });
+        bool renomeado = false;
+        const QString falha = falhaDe([&] {
+            zipper::zipFiles(abre(folder), {"IDE.TXT", "REC0325.TXT"}, "BALANCETE_03.ZIP", {},
+                             [&](qint64, qint64, const QString&) {
+                                 if (!renomeado && !temporario.isEmpty()) {
+                                     renomeado = ::rename(QFile::encodeName(alheio).constData(),
+                                                          QFile::encodeName(folder) + "/" + temporario) == 0;
+                                     if (c.outraFalha) QFile::remove(folder + "/REC0325.TXT");
+                                 }
+                                 return true;
+                             });
+        });
+        compartilhada::defineGanchoCriacao({});
+        ASSERT_TRUE(renomeado);
+        const QString nome = folder + "/" + QString::fromUtf8(temporario);
+        EXPECT_EQ(falha, c.outraFalha
+                             ? "Não foi possível ler " + folder + "/REC0325.TXT para compactar: arquivo inexistente"
+                             : "O arquivo temporário " + nome +
+                                   " foi trocado por outro programa ou outra estação enquanto era gravado: o "
+                                   "arquivo compactado não foi gravado");
+        EXPECT_EQ(bytes(nome), "de outra estação");
+        EXPECT_EQ(temporarios(folder), QStringList{QString::fromUtf8(temporario)});
+        EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+    }
+}
+
 // A close of the archive that reports a write error (as a share does) is no archive: the older one
 // stays, and the failure names the archive and is told as the folder's.
 TEST(ZipFiles, AnArchiveWhoseCloseFailsIsNotPutInPlace) {
