@@ -613,7 +613,8 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
             total = andamento.total;
             entrada = andamento.entrada;
         }
-        const int agora = total > 0 ? int(feitos * 100 / total) : 0;
+        // Never past the end, whatever the packing tells.
+        const int agora = total > 0 ? int(std::clamp<qint64>(feitos * 100 / total, 0, 100)) : 0;
         for (; percentual < agora; ++percentual) janela_.avancaProgressoParcial();
         if (!entrada.isEmpty())
             janela_.registroAtual(QStringLiteral("Compactando %1 (%2%)").arg(entrada).arg(agora));

@@ -21,11 +21,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -1945,6 +1947,55 @@ TEST_F(RunTest, ACourtFileSwappedForAHugeFileIsNamedNotRead) {
     EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 0);
     QFile::remove(rec);
+}
+
+// A document swapped for a huge sparse file as the packing starts is named, not read through: the
+// run ends without success and the earlier archive stays; the packing's bar and label never pass
+// 100 %. A packing that reads it through is stopped, so that the test ends all the same.
+TEST_F(RunTest, ADocumentSwappedForAHugeFileIsNamedAndTheBarNeverPassesItsEnd) {
+    const QByteArray bom = arquivoBom();
+    coloca({{"anexo.doc", "anexo da remessa"}});
+    const QString anexo = pasta() + "anexo.doc";
+    constexpr qint64 kTiB = qint64(1) << 40;
+    bool trocado = false;
+    compartilhada::defineGanchoCriacao([&](int, const QByteArray& nome) {
+        if (trocado || !nome.startsWith(QByteArray(zipper::kPrefixoTemporario) + "BALANCETE_03")) return;
+        QFile enorme(pasta() + "enorme");
+        ASSERT_TRUE(enorme.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::ftruncate(enorme.handle(), kTiB), 0);
+        enorme.close();
+        trocado = ::rename(QFile::encodeName(enorme.fileName()).constData(), QFile::encodeName(anexo).constData()) == 0;
+    });
+    const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
+    const QRegularExpression percentual(QStringLiteral("\\((\\d+)%\\)$"));
+    qint64 maior = 0;
+    const auto olha = [&] {
+        const auto m = percentual.match(janela_.registro);
+        if (m.hasMatch()) maior = std::max(maior, m.captured(1).toLongLong());
+    };
+    int eventos = 0;
+    janela_.aoProcessarEventos = [&] {
+        olha();
+        if (janela_.registro.startsWith("Compactando") && (janela_.parcial > 100 || ++eventos > 500))
+            kit_->GeracaoCancelada = true;
+    };
+    const auto calaJanela = qScopeGuard([this] { janela_.aoProcessarEventos = nullptr; });
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    olha();
+    EXPECT_TRUE(trocado);
+    EXPECT_LE(janela_.parcial, 100);
+    EXPECT_LE(maior, 100);
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_EQ(dialogs_.last().text.toStdString(),
+              ("Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\rO arquivo " +
+               anexo + " mudou enquanto era compactado (16 bytes ao ser listado, " + QString::number(kTiB) +
+               " bytes lidos para compactar): outro programa ou outra estação gravou nele. O arquivo "
+               "compactado não foi gravado")
+                  .toStdString());
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+    EXPECT_TRUE(QDir(pasta()).entryList({".ordax-zip-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    QFile::remove(anexo);
 }
 
 // The output folder renamed away and a new one made at its name while the run writes: the
