@@ -69,12 +69,12 @@ const QString kMenuRateio = QStringLiteral(
     "\"6-Efetuar Rateio dos cheques p/ empenhos\"!");
 
 // Whether `arquivo` is known to be no longer, byte for byte, what the run closed: gone, something
-// other than a regular file in its place (a link is not followed), or other bytes. A file that
-// cannot be read is not known to be altered.
+// other than a regular file in its place (a link is not followed), a second name given to it (it is
+// someone's other file too), or other bytes. A file that cannot be read is not known to be altered.
 bool alterado(const compartilhada::Pasta& pasta, const QString& nome, const GeraOrdax::Gravado& gravado) {
     int fd = -1;
     if (const int erro = pasta.abreArquivo(nome, fd))
-        return erro == ENOENT || erro == ELOOP || erro == EINVAL || erro == EISDIR;
+        return erro == ENOENT || erro == ELOOP || erro == EINVAL || erro == EISDIR || erro == EMLINK;
     const auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;

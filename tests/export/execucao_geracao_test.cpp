@@ -996,6 +996,14 @@ TEST_F(RunTest, FilesChangedBehindTheRunAreToBeGeneratedAgain) {
          "109047000009\r\n"},
         {"removido", [](const QString& p) { QFile::remove(p + "IDE.TXT"); },
          "Não foi possível ler " + pasta() + "IDE.TXT para compactar: arquivo inexistente", std::nullopt},
+        {"segundo nome",
+         [](const QString& p) {
+             QFile::remove(p + "../ide-segundo-nome.txt");
+             ASSERT_EQ(::link(QFile::encodeName(p + "IDE.TXT").constData(),
+                              QFile::encodeName(p + "../ide-segundo-nome.txt").constData()),
+                       0);
+         },
+         pasta() + "IDE.TXT tem mais de um nome", "109047000001\r\n"},
         {"posse tomada por outra estação",
          [](const QString& p) { grava(p + ".ordax-posse", posseDe("ESTACAO-B", 4242, 0)); },
          "A pasta " + pasta() +
