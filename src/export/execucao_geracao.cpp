@@ -484,6 +484,19 @@ void ordenaPorNome(std::vector<compartilhada::Pasta::Item>& itens) {
     });
 }
 
+// Why a folder could not be read, in the user's words (motivoLeitura's words are a file's).
+QString motivoLeituraPasta(int erro) {
+    switch (erro) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sem permissão de leitura da pasta");
+        case ENOENT:
+            return QStringLiteral("a pasta não existe mais");
+        default:
+            return compartilhada::motivoLeitura(erro, 0);
+    }
+}
+
 // A document packed with the court's files that is larger than this is told to the user.
 constexpr qint64 kDocumentoGrande = 50LL * 1024 * 1024;
 
@@ -494,11 +507,13 @@ bool ExecucaoGeracao::segundoNome(const compartilhada::Pasta& pasta, const QStri
     struct stat st {};
     if (pasta.achado(nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink <= 1) return false;
     deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nome), compartilhada::motivoLeitura(EMLINK, 0));
+    segundosNomes_ << deixados_.last();
     return true;
 }
 
 QStringList ExecucaoGeracao::ArquivosAZipar() {
     deixados_.clear();
+    segundosNomes_.clear();
     tamanhos_.clear();
     QStringList arquivos;
     QSet<QString> listados;
@@ -534,8 +549,7 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
 }
 
 void ExecucaoGeracao::deixaPasta(const QString& caminho, int erro) {
-    deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
-                     .arg(caminho, compartilhada::motivoGravacao(erro));
+    deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)").arg(caminho, motivoLeituraPasta(erro));
 }
 
 // The folder's files by name, then its sub-folders', each walked the same way through a handle of
@@ -658,9 +672,18 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
 
 void ExecucaoGeracao::avisaDocumentos() {
     QStringList partes;
-    if (!deixados_.isEmpty())
-        partes << QStringLiteral("Ficaram fora do arquivo compactado:") + CR + u"- " + deixados_.join(CR + u"- ") + CR +
-                      QStringLiteral("Renomeie ou mova o que deve ser enviado e gere os arquivos novamente.");
+    const auto ficaramFora = [&partes](const QStringList& itens, const QString& conselho) {
+        if (!itens.isEmpty())
+            partes << QStringLiteral("Ficaram fora do arquivo compactado:") + CR + u"- " + itens.join(CR + u"- ") + CR +
+                          conselho;
+    };
+    // A second name renamed or moved is a second name still: a copy of the document goes in its place.
+    QStringList outros;
+    for (const QString& d : deixados_)
+        if (!segundosNomes_.contains(d)) outros << d;
+    ficaramFora(outros, QStringLiteral("Renomeie ou mova o que deve ser enviado e gere os arquivos novamente."));
+    ficaramFora(segundosNomes_, QStringLiteral("Para enviar algum deles, ponha uma cópia do documento no lugar dele "
+                                               "e gere os arquivos novamente."));
     const bool grande = std::any_of(documentosCompactados_.cbegin(), documentosCompactados_.cend(),
                                     [this](const QString& d) { return tamanhos_.value(d) > kDocumentoGrande; });
     if (grande) {

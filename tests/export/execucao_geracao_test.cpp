@@ -35,8 +35,10 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +102,27 @@ class LimiteTamanhoArquivo {
   private:
     rlimit antes_{};
     void (*sinal_)(int) = nullptr;
+};
+
+// While it lives, this thread is held to the permissions of files and folders, root or not: the
+// capabilities that pass over them are dropped from its effective set (and given back after).
+class SemPassarPermissoes {
+  public:
+    SemPassarPermissoes() {
+        if (::syscall(SYS_capget, &cabecalho_, antes_) != 0) return;
+        __user_cap_data_struct agora[2] = {antes_[0], antes_[1]};
+        agora[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ::syscall(SYS_capset, &cabecalho_, agora) == 0;
+    }
+    ~SemPassarPermissoes() {
+        if (ok_) ::syscall(SYS_capset, &cabecalho_, antes_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    __user_cap_header_struct cabecalho_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct antes_[2]{};
+    bool ok_ = false;
 };
 
 // One record per row of a query, as the real writers do.
@@ -1654,6 +1677,43 @@ TEST_F(RunTest, ASecondNameOfAPrivateFileIsLeftOutAndTold) {
     EXPECT_TRUE(textos[1].startsWith("Ficaram fora do arquivo compactado:\r- ")) << textos[1].toStdString();
     EXPECT_EQ(entradasConferidas({{"ok.doc", "normal"}}), (QStringList{"IDE.TXT", "REC0325.TXT", "ok.doc"}));
     EXPECT_EQ(lido(segredo), "segredo do usuário");
+}
+
+// What the packing leaves out is told with what to do about it: a name the court's unzip cannot take
+// and a sub-folder that cannot be read (told as unreadable, not as refusing a write) are renamed or
+// moved; a second name of another file stays one when renamed, so a copy of the document is put in
+// its place. Then the files are generated again.
+TEST_F(RunTest, WhatIsLeftOutIsToldWithWhatToDoAboutIt) {
+    QTemporaryDir fora;
+    grava(fora.filePath("lei.doc"), "lei de outra pasta");
+    coloca({{"lei\\2025.doc", "barra invertida"}, {"ok.doc", "normal"}});
+    ASSERT_EQ(::link(QFile::encodeName(fora.filePath("lei.doc")).constData(),
+                     QFile::encodeName(pasta() + "SUP012325.doc").constData()),
+              0);
+    QDir().mkpath(pasta() + "PRIVADA");
+    coloca({{"PRIVADA/particular.doc", "particular"}});
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta() + "PRIVADA").constData(), 0), 0);
+    const auto libera = qScopeGuard([this] { ::chmod(QFile::encodeName(pasta() + "PRIVADA").constData(), 0755); });
+    ExecucaoGeracao::Resultado resultado{};
+    {
+        const SemPassarPermissoes semPassar;
+        if (!semPassar.ok()) GTEST_SKIP() << "sem como recusar a leitura de uma pasta a este processo";
+        resultado = run_->BtnConfirmaClick(opcoes_);
+    }
+    ASSERT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(" | ").toStdString();
+    EXPECT_EQ(textos[0], "Arquivos Gerados com Sucesso!");
+    EXPECT_EQ(textos[1].toStdString(),
+              ("Ficaram fora do arquivo compactado:\r- \"" + pasta() +
+               "lei\\2025.doc\" (o nome tem uma barra invertida (\\))\r- a pasta \"" + pasta() +
+               "PRIVADA\", que não pôde ser lida (sem permissão de leitura da pasta)\rRenomeie ou mova o que "
+               "deve ser enviado e gere os arquivos novamente.\r\rFicaram fora do arquivo compactado:\r- \"" +
+               pasta() + "SUP012325.doc\" (" + compartilhada::motivoLeitura(EMLINK, 0) +
+               ")\rPara enviar algum deles, ponha uma cópia do documento no lugar dele e gere os arquivos "
+               "novamente.")
+                  .toStdString());
+    EXPECT_EQ(entradasConferidas({{"ok.doc", "normal"}}), (QStringList{"IDE.TXT", "REC0325.TXT", "ok.doc"}));
 }
 
 // Packing a document far larger than the court's files goes on the read thread: the window keeps
