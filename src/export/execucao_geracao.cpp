@@ -69,12 +69,12 @@ const QString kMenuRateio = QStringLiteral(
     "\"6-Efetuar Rateio dos cheques p/ empenhos\"!");
 
 // Whether `arquivo` is known to be no longer, byte for byte, what the run closed: gone, something
-// other than a regular file in its place (a link is not followed), or other bytes. A file that
-// cannot be read is not known to be altered.
+// other than a regular file in its place (a link is not followed), a second name given to it (it is
+// someone's other file too), or other bytes. A file that cannot be read is not known to be altered.
 bool alterado(const compartilhada::Pasta& pasta, const QString& nome, const GeraOrdax::Gravado& gravado) {
     int fd = -1;
     if (const int erro = pasta.abreArquivo(nome, fd))
-        return erro == ENOENT || erro == ELOOP || erro == EINVAL || erro == EISDIR;
+        return erro == ENOENT || erro == ELOOP || erro == EINVAL || erro == EISDIR || erro == EMLINK;
     const auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
@@ -488,6 +488,19 @@ void ordenaPorNome(std::vector<compartilhada::Pasta::Item>& itens) {
     });
 }
 
+// Why a folder could not be read, in the user's words (motivoLeitura's words are a file's).
+QString motivoLeituraPasta(int erro) {
+    switch (erro) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("sem permissão de leitura da pasta");
+        case ENOENT:
+            return QStringLiteral("a pasta não existe mais");
+        default:
+            return compartilhada::motivoLeitura(erro, 0);
+    }
+}
+
 // A document packed with the court's files that is larger than this is told to the user.
 constexpr qint64 kDocumentoGrande = 50LL * 1024 * 1024;
 
@@ -498,11 +511,13 @@ bool ExecucaoGeracao::segundoNome(const compartilhada::Pasta& pasta, const QStri
     struct stat st {};
     if (pasta.achado(nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink <= 1) return false;
     deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nome), compartilhada::motivoLeitura(EMLINK, 0));
+    segundosNomes_ << deixados_.last();
     return true;
 }
 
 QStringList ExecucaoGeracao::ArquivosAZipar() {
     deixados_.clear();
+    segundosNomes_.clear();
     tamanhos_.clear();
     QStringList arquivos;
     QSet<QString> listados;
@@ -538,8 +553,7 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
 }
 
 void ExecucaoGeracao::deixaPasta(const QString& caminho, int erro) {
-    deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
-                     .arg(caminho, compartilhada::motivoGravacao(erro));
+    deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)").arg(caminho, motivoLeituraPasta(erro));
 }
 
 // The folder's files by name, then its sub-folders', each walked the same way through a handle of
@@ -614,7 +628,8 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
             total = andamento.total;
             entrada = andamento.entrada;
         }
-        const int agora = total > 0 ? int(feitos * 100 / total) : 0;
+        // Never past the end, whatever the packing tells.
+        const int agora = total > 0 ? int(std::clamp<qint64>(feitos * 100 / total, 0, 100)) : 0;
         for (; percentual < agora; ++percentual) janela_.avancaProgressoParcial();
         if (!entrada.isEmpty())
             janela_.registroAtual(QStringLiteral("Compactando %1 (%2%)").arg(entrada).arg(agora));
@@ -658,9 +673,18 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
 
 void ExecucaoGeracao::avisaDocumentos() {
     QStringList partes;
-    if (!deixados_.isEmpty())
-        partes << QStringLiteral("Ficaram fora do arquivo compactado:") + CR + u"- " + deixados_.join(CR + u"- ") + CR +
-                      QStringLiteral("Renomeie ou mova o que deve ser enviado e gere os arquivos novamente.");
+    const auto ficaramFora = [&partes](const QStringList& itens, const QString& conselho) {
+        if (!itens.isEmpty())
+            partes << QStringLiteral("Ficaram fora do arquivo compactado:") + CR + u"- " + itens.join(CR + u"- ") + CR +
+                          conselho;
+    };
+    // A second name renamed or moved is a second name still: a copy of the document goes in its place.
+    QStringList outros;
+    for (const QString& d : deixados_)
+        if (!segundosNomes_.contains(d)) outros << d;
+    ficaramFora(outros, QStringLiteral("Renomeie ou mova o que deve ser enviado e gere os arquivos novamente."));
+    ficaramFora(segundosNomes_, QStringLiteral("Para enviar algum deles, ponha uma cópia do documento no lugar dele "
+                                               "e gere os arquivos novamente."));
     const bool grande = std::any_of(documentosCompactados_.cbegin(), documentosCompactados_.cend(),
                                     [this](const QString& d) { return tamanhos_.value(d) > kDocumentoGrande; });
     if (grande) {

@@ -153,6 +153,7 @@ class ExecucaoGeracao {
     compartilhada::Pasta pastaDados_;     // the data folder, in an annual run (AMP_DSP.XML)
     QString nomeConjunto_;                // the set's folder's name when this run made it
     QStringList deixados_;
+    QStringList segundosNomes_;           // of deixados_, the second names of other files
     QHash<QString, qint64> tamanhos_;     // of the documents listed to pack, by name
     QStringList documentosCompactados_;   // the documents of the last archive written
 };

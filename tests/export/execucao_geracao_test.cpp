@@ -22,11 +22,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <thread>
@@ -35,8 +37,10 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +104,27 @@ class LimiteTamanhoArquivo {
   private:
     rlimit antes_{};
     void (*sinal_)(int) = nullptr;
+};
+
+// While it lives, this thread is held to the permissions of files and folders, root or not: the
+// capabilities that pass over them are dropped from its effective set (and given back after).
+class SemPassarPermissoes {
+  public:
+    SemPassarPermissoes() {
+        if (::syscall(SYS_capget, &cabecalho_, antes_) != 0) return;
+        __user_cap_data_struct agora[2] = {antes_[0], antes_[1]};
+        agora[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ::syscall(SYS_capset, &cabecalho_, agora) == 0;
+    }
+    ~SemPassarPermissoes() {
+        if (ok_) ::syscall(SYS_capset, &cabecalho_, antes_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    __user_cap_header_struct cabecalho_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct antes_[2]{};
+    bool ok_ = false;
 };
 
 // One record per row of a query, as the real writers do.
@@ -1002,6 +1027,14 @@ TEST_F(RunTest, FilesChangedBehindTheRunAreToBeGeneratedAgain) {
          "109047000009\r\n"},
         {"removido", [](const QString& p) { QFile::remove(p + "IDE.TXT"); },
          "Não foi possível ler " + pasta() + "IDE.TXT para compactar: arquivo inexistente", std::nullopt},
+        {"segundo nome",
+         [](const QString& p) {
+             QFile::remove(p + "../ide-segundo-nome.txt");
+             ASSERT_EQ(::link(QFile::encodeName(p + "IDE.TXT").constData(),
+                              QFile::encodeName(p + "../ide-segundo-nome.txt").constData()),
+                       0);
+         },
+         pasta() + "IDE.TXT tem mais de um nome", "109047000001\r\n"},
         {"posse tomada por outra estação",
          [](const QString& p) { grava(p + ".ordax-posse", posseDe("ESTACAO-B", 4242, 0)); },
          "A pasta " + pasta() +
@@ -1743,6 +1776,43 @@ TEST_F(RunTest, ASecondNameOfAPrivateFileIsLeftOutAndTold) {
     EXPECT_EQ(lido(segredo), "segredo do usuário");
 }
 
+// What the packing leaves out is told with what to do about it: a name the court's unzip cannot take
+// and a sub-folder that cannot be read (told as unreadable, not as refusing a write) are renamed or
+// moved; a second name of another file stays one when renamed, so a copy of the document is put in
+// its place. Then the files are generated again.
+TEST_F(RunTest, WhatIsLeftOutIsToldWithWhatToDoAboutIt) {
+    QTemporaryDir fora;
+    grava(fora.filePath("lei.doc"), "lei de outra pasta");
+    coloca({{"lei\\2025.doc", "barra invertida"}, {"ok.doc", "normal"}});
+    ASSERT_EQ(::link(QFile::encodeName(fora.filePath("lei.doc")).constData(),
+                     QFile::encodeName(pasta() + "SUP012325.doc").constData()),
+              0);
+    QDir().mkpath(pasta() + "PRIVADA");
+    coloca({{"PRIVADA/particular.doc", "particular"}});
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta() + "PRIVADA").constData(), 0), 0);
+    const auto libera = qScopeGuard([this] { ::chmod(QFile::encodeName(pasta() + "PRIVADA").constData(), 0755); });
+    ExecucaoGeracao::Resultado resultado{};
+    {
+        const SemPassarPermissoes semPassar;
+        if (!semPassar.ok()) GTEST_SKIP() << "sem como recusar a leitura de uma pasta a este processo";
+        resultado = run_->BtnConfirmaClick(opcoes_);
+    }
+    ASSERT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 2) << textos.join(" | ").toStdString();
+    EXPECT_EQ(textos[0], "Arquivos Gerados com Sucesso!");
+    EXPECT_EQ(textos[1].toStdString(),
+              ("Ficaram fora do arquivo compactado:\r- \"" + pasta() +
+               "lei\\2025.doc\" (o nome tem uma barra invertida (\\))\r- a pasta \"" + pasta() +
+               "PRIVADA\", que não pôde ser lida (sem permissão de leitura da pasta)\rRenomeie ou mova o que "
+               "deve ser enviado e gere os arquivos novamente.\r\rFicaram fora do arquivo compactado:\r- \"" +
+               pasta() + "SUP012325.doc\" (" + compartilhada::motivoLeitura(EMLINK, 0) +
+               ")\rPara enviar algum deles, ponha uma cópia do documento no lugar dele e gere os arquivos "
+               "novamente.")
+                  .toStdString());
+    EXPECT_EQ(entradasConferidas({{"ok.doc", "normal"}}), (QStringList{"IDE.TXT", "REC0325.TXT", "ok.doc"}));
+}
+
 // Packing a document far larger than the court's files goes on the read thread: the window keeps
 // answering and shows the packing, and "Fechar" stops it; the archive of the earlier run stays and
 // no temporary file is left.
@@ -2042,6 +2112,55 @@ TEST_F(RunTest, ACourtFileSwappedForAHugeFileIsNamedNotRead) {
     EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 0);
     QFile::remove(rec);
+}
+
+// A document swapped for a huge sparse file as the packing starts is named, not read through: the
+// run ends without success and the earlier archive stays; the packing's bar and label never pass
+// 100 %. A packing that reads it through is stopped, so that the test ends all the same.
+TEST_F(RunTest, ADocumentSwappedForAHugeFileIsNamedAndTheBarNeverPassesItsEnd) {
+    const QByteArray bom = arquivoBom();
+    coloca({{"anexo.doc", "anexo da remessa"}});
+    const QString anexo = pasta() + "anexo.doc";
+    constexpr qint64 kTiB = qint64(1) << 40;
+    bool trocado = false;
+    compartilhada::defineGanchoCriacao([&](int, const QByteArray& nome) {
+        if (trocado || !nome.startsWith(QByteArray(zipper::kPrefixoTemporario) + "BALANCETE_03")) return;
+        QFile enorme(pasta() + "enorme");
+        ASSERT_TRUE(enorme.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::ftruncate(enorme.handle(), kTiB), 0);
+        enorme.close();
+        trocado = ::rename(QFile::encodeName(enorme.fileName()).constData(), QFile::encodeName(anexo).constData()) == 0;
+    });
+    const auto desfaz = qScopeGuard([] { compartilhada::defineGanchoCriacao(nullptr); });
+    const QRegularExpression percentual(QStringLiteral("\\((\\d+)%\\)$"));
+    qint64 maior = 0;
+    const auto olha = [&] {
+        const auto m = percentual.match(janela_.registro);
+        if (m.hasMatch()) maior = std::max(maior, m.captured(1).toLongLong());
+    };
+    int eventos = 0;
+    janela_.aoProcessarEventos = [&] {
+        olha();
+        if (janela_.registro.startsWith("Compactando") && (janela_.parcial > 100 || ++eventos > 500))
+            kit_->GeracaoCancelada = true;
+    };
+    const auto calaJanela = qScopeGuard([this] { janela_.aoProcessarEventos = nullptr; });
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    olha();
+    EXPECT_TRUE(trocado);
+    EXPECT_LE(janela_.parcial, 100);
+    EXPECT_LE(maior, 100);
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    ASSERT_FALSE(dialogs_.shown().empty());
+    EXPECT_EQ(dialogs_.last().text.toStdString(),
+              ("Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\rO arquivo " +
+               anexo + " mudou enquanto era compactado (16 bytes ao ser listado, " + QString::number(kTiB) +
+               " bytes lidos para compactar): outro programa ou outra estação gravou nele. O arquivo "
+               "compactado não foi gravado")
+                  .toStdString());
+    EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
+    EXPECT_TRUE(QDir(pasta()).entryList({".ordax-zip-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    QFile::remove(anexo);
 }
 
 // The output folder renamed away and a new one made at its name while the run writes: the

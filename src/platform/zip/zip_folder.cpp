@@ -136,6 +136,10 @@ struct Arquivo {
     QStringList pastas;
     QString proprio;
     const Expected* esperado = nullptr;
+    qint64 listado = 0;  // its size when listed
+
+    // How far it is read: what the writer wrote, or for a document its size when listed.
+    qint64 tamanho() const { return esperado ? esperado->size : listado; }
 };
 
 // False when `nome` is not a name below the folder: absolute, an empty step, "." or "..".
@@ -253,7 +257,7 @@ class Fonte {
 };
 
 // One entry's bytes: the file is opened when libzip starts reading it and closed when it is done,
-// its size and CRC-32 taken as it is read.
+// its size and CRC-32 taken as it is read, never past the size it was listed with.
 class Entrada : public Fonte {
   public:
     Entrada(Compactacao& c, Arquivo arquivo) : Fonte(c), arquivo_(std::move(arquivo)) {}
@@ -285,14 +289,16 @@ class Entrada : public Fonte {
                 if (!c_.avisa(arquivo_.nome)) return falha(ZIP_ER_CANCELLED, 0, QString());
                 const QString erro = localiza(c_.origem, arquivo_, st_, &fd_);
                 if (!erro.isEmpty()) return falha(ZIP_ER_OPEN, 0, erro);
-                // A file of another size than written is refused here, before a byte of it is read.
-                if (arquivo_.esperado && st_.st_size != arquivo_.esperado->size) return alterado(st_.st_size);
+                // A file of another size than written or listed is refused here, before a byte of it
+                // is read.
+                if (st_.st_size != arquivo_.tamanho()) return alterado(st_.st_size);
                 return 0;
             }
             case ZIP_SOURCE_READ: {
-                // Never past what the writer wrote: the end of that is the file's end here.
-                zip_uint64_t pedir = std::min<zip_uint64_t>(tamanho, SSIZE_MAX);
-                if (arquivo_.esperado) pedir = std::min<zip_uint64_t>(pedir, zip_uint64_t(arquivo_.esperado->size - lidos_));
+                // Never past what the writer wrote, or a document's size when listed: the end of that
+                // is the file's end here.
+                const zip_uint64_t pedir =
+                    std::min<zip_uint64_t>({tamanho, SSIZE_MAX, zip_uint64_t(arquivo_.tamanho() - lidos_)});
                 if (pedir == 0 && tamanho > 0) return confere();
                 ssize_t n;
                 do n = ::read(fd_, dados, size_t(pedir));
@@ -342,27 +348,37 @@ class Entrada : public Fonte {
         }
     }
 
-    // A file of the run that no longer holds what its writer wrote: `tamanho` bytes found.
+    // A file of the run that no longer holds what its writer wrote, or a document that is no longer
+    // the size it was listed with: `tamanho` bytes found.
     zip_int64_t alterado(qint64 tamanho) {
+        const QString caminho = c_.origem.caminhoDe(arquivo_.nome);
+        if (!arquivo_.esperado)
+            return falha(ZIP_ER_CRC, 0,
+                         QStringLiteral("O arquivo %1 mudou enquanto era compactado (%2 bytes ao ser "
+                                        "listado, %3 bytes lidos para compactar): outro programa ou "
+                                        "outra estação gravou nele. O arquivo compactado não foi gravado")
+                             .arg(caminho)
+                             .arg(arquivo_.listado)
+                             .arg(tamanho));
         return falha(ZIP_ER_CRC, 0,
                      QStringLiteral("O arquivo %1 não é mais o que esta geração gravou (%2 bytes "
                                     "gravados, %3 bytes lidos para compactar): outro programa ou "
                                     "outra estação gravou nele depois. O arquivo compactado não foi "
                                     "gravado")
-                         .arg(c_.origem.caminhoDe(arquivo_.nome))
+                         .arg(caminho)
                          .arg(arquivo_.esperado->size)
                          .arg(tamanho));
     }
 
-    // At the file's end (for a file of the run, the end of what was written): a file whose writer
-    // told what it held must still hold it, and no more.
+    // At the file's end (the end of what was written, or of a document's size when listed): the file
+    // must still hold that, and no more; a file whose writer told its CRC-32, the same bytes.
     zip_int64_t confere() {
         fim_ = true;
         const Expected* e = arquivo_.esperado;
-        if (!e) return 0;
         struct stat agora {};
-        if (e->size != lidos_ || e->crc32 != crc_) return alterado(lidos_);
-        if (::fstat(fd_, &agora) == 0 && agora.st_size != e->size) return alterado(qint64(agora.st_size));
+        if (lidos_ != arquivo_.tamanho() || (e && e->crc32 != crc_)) return alterado(lidos_);
+        if (::fstat(fd_, &agora) == 0 && agora.st_size != arquivo_.tamanho())
+            return alterado(qint64(agora.st_size));
         conferida_ = true;
         return 0;
     }
@@ -484,13 +500,19 @@ class Saida : public Fonte {
     bool gravada_ = false;
 };
 
-// The temporary file of the archive, removed unless put in the archive's place.
+// The temporary file of the archive, removed unless put in the archive's place: only while its name
+// still holds the file written, never what another program or workstation renamed there.
 class Temporario {
   public:
-    Temporario(const Pasta& pasta, const QString& nome, int fd) : pasta_(pasta), nome_(nome), fd_(fd) {}
+    Temporario(const Pasta& pasta, const QString& nome, int fd) : pasta_(pasta), nome_(nome), fd_(fd) {
+        erroEscrito_ = ::fstat(fd_, &escrito_) == 0 ? 0 : errno;
+    }
     ~Temporario() {
         if (fd_ >= 0) ::close(fd_);
-        if (!nome_.isEmpty()) pasta_.remove(nome_);
+        if (nome_.isEmpty() || erroEscrito_ != 0) return;
+        pasta_.removeSe(nome_, [this](int, const struct stat& st) {
+            return S_ISREG(st.st_mode) && st.st_ino == escrito_.st_ino && st.st_dev == escrito_.st_dev;
+        });
     }
     Temporario(const Temporario&) = delete;
     Temporario& operator=(const Temporario&) = delete;
@@ -498,12 +520,11 @@ class Temporario {
     const QString& nome() const { return nome_; }
     // Closed, and still the file written at its name (nothing else renamed there meanwhile).
     int fecha() {
-        struct stat escrito {};
         struct stat nome {};
-        int e = ::fstat(fd_, &escrito) != 0 ? errno : 0;
+        int e = erroEscrito_;
         if (const int f = compartilhada::fechaGravado(std::exchange(fd_, -1), nome_); e == 0) e = f;
-        if (e == 0 && (pasta_.achado(nome_, &nome) != Achado::Arquivo || nome.st_ino != escrito.st_ino ||
-                       nome.st_dev != escrito.st_dev))
+        if (e == 0 && (pasta_.achado(nome_, &nome) != Achado::Arquivo || nome.st_ino != escrito_.st_ino ||
+                       nome.st_dev != escrito_.st_dev))
             e = ESTALE;
         return e;
     }
@@ -513,6 +534,8 @@ class Temporario {
     const Pasta& pasta_;
     QString nome_;
     int fd_;
+    struct stat escrito_ {};  // the file written, as created
+    int erroEscrito_ = 0;     // when it could not be told
 };
 
 // The name `arquivo` of `pasta` may hold an older archive, never a link or anything but a file.
@@ -532,7 +555,7 @@ void checkArchiveName(const Pasta& pasta, const QString& arquivo) {
 using Entradas = std::vector<std::unique_ptr<Entrada>>;
 
 // The entries of `files`, each once, in their order, every one found a regular file of `origem`
-// as it stands now (ZipError naming the first that is not); what they hold is added to c.total.
+// as it stands now (ZipError naming the first that is not); what each is read to is added to c.total.
 Entradas listaEntradas(Compactacao& c, const Pasta& origem, const QStringList& files,
                        const QHash<QString, Expected>& expected) {
     Entradas entradas;
@@ -549,7 +572,8 @@ Entradas listaEntradas(Compactacao& c, const Pasta& origem, const QStringList& f
         struct stat st {};
         const QString erro = localiza(origem, arquivo, st);
         if (!erro.isEmpty()) throw ZipError(erro);
-        c.total += arquivo.esperado ? arquivo.esperado->size : qint64(st.st_size);
+        arquivo.listado = qint64(st.st_size);
+        c.total += arquivo.tamanho();
         entradas.push_back(std::make_unique<Entrada>(c, std::move(arquivo)));
     }
     return entradas;

@@ -42,8 +42,9 @@ struct Expected {
 };
 
 // Told as the archive is written, on the thread that packs: the bytes of the files read so far,
-// their total (the sizes when each was opened) and the entry being read. False stops the packing
-// (ZipError with cancelled()). Called at least every few megabytes and at each entry.
+// their total (what each is read to: the size expected, or the size when listed), never less than
+// the bytes read, and the entry being read. False stops the packing (ZipError with cancelled()).
+// Called at least every few megabytes and at each entry.
 using Progress = std::function<bool(qint64 done, qint64 total, const QString& entry)>;
 
 // Prefix of the hidden temporary files an archive is written under in its folder.
@@ -58,11 +59,14 @@ inline constexpr const char* kPrefixoTemporario = ".ordax-zip-";
 // name only: a file that is missing, or a link, a second name of another file or anything else in
 // its place, raises ZipError naming it. A
 // file listed in `expected` (by its name as given) whose bytes differ in size or CRC-32 from what
-// is expected raises ZipError naming it. The archive is written into a file of a temporary name
+// is expected raises ZipError naming it; any other file is read only as far as its size when the
+// files were listed, and one found of another size (larger or smaller, at its open or as it is
+// read) raises ZipError naming it. The archive is written into a file of a temporary name
 // created exclusively in the folder and renamed over `archive` only when complete and checked; on
-// any failure (or a stop asked by `progress`) the temporary file is removed and an older archive
-// stays as it was. A link or anything but a regular file in the archive's place raises ZipError
-// naming it before anything is written. The caller owns the folder (it holds it): no lock is taken.
+// any failure (or a stop asked by `progress`) the temporary file is removed, unless something else
+// was renamed over its name meanwhile (then left as it is), and an older archive stays as it was.
+// A link or anything but a regular file in the archive's place raises ZipError naming it before
+// anything is written. The caller owns the folder (it holds it): no lock is taken.
 // Returns the entries written.
 QStringList zipFiles(const compartilhada::Pasta& folder, const QStringList& files, const QString& archive,
                      const QHash<QString, Expected>& expected = {}, const Progress& progress = {});

@@ -105,6 +105,16 @@ QString mudouMensagem(const QString& path, qint64 gravados, qint64 lidos) {
         .arg(lidos);
 }
 
+QString documentoMudouMensagem(const QString& path, qint64 listados, qint64 lidos) {
+    return QStringLiteral(
+               "O arquivo %1 mudou enquanto era compactado (%2 bytes ao ser listado, %3 bytes lidos para "
+               "compactar): outro programa ou outra estação gravou nele. O arquivo compactado não foi "
+               "gravado")
+        .arg(path)
+        .arg(listados)
+        .arg(lidos);
+}
+
 zipper::Expected gravado(const QByteArray& dados) {
     return {dados.size(),
             quint32(crc32_z(0, reinterpret_cast<const Bytef*>(dados.constData()), size_t(dados.size())))};
@@ -577,6 +587,129 @@ TEST(ZipFiles, NothingPastWhatTheRunWroteIsRead) {
         EXPECT_LE(maisLido, 7 + rec.size());
         EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
         EXPECT_EQ(temporarios(folder), QStringList());
+    }
+}
+
+// A document (a file without expected bytes) is read only as far as its size when listed: one that
+// grew or shrank after it was listed or while it is read, or was swapped for a huge sparse file as
+// the packing reached it, fails the packing naming it, without reading it through. The progress never
+// tells more done than its total, and the older archive stays.
+TEST(ZipFiles, ADocumentChangedSinceItWasListedIsNamedNotReadThrough) {
+    constexpr qint64 kTiB = qint64(1) << 40;
+    const QByteArray lei = QByteArray("LEI 12 DE 2025\r\n").repeated(1 << 19);  // 8 MB: told midway
+    const auto redimensiona = [](const QString& alvo, qint64 tamanho) {
+        EXPECT_EQ(::truncate(QFile::encodeName(alvo).constData(), tamanho), 0);
+    };
+    enum Quando { DepoisDeListado, AoSerAlcancado, DuranteALeitura };
+    const struct {
+        const char* caso;
+        Quando quando;
+        std::function<void(const QString& alvo)> muda;
+        qint64 achado;  // the size told; -1: the bytes read up to the change
+    } casos[] = {
+        {"cresceu depois de listado", DepoisDeListado,
+         [&](const QString& alvo) { redimensiona(alvo, lei.size() + 5); }, lei.size() + 5},
+        {"encolheu depois de listado", DepoisDeListado, [&](const QString& alvo) { redimensiona(alvo, 100); },
+         100},
+        {"encolheu durante a leitura", DuranteALeitura,
+         [&](const QString& alvo) { redimensiona(alvo, 1024 * 1024); }, -1},
+        {"trocado por um arquivo enorme ao ser alcançado", AoSerAlcancado,
+         [&](const QString& alvo) {
+             const QString enorme = alvo + ".enorme";
+             put(enorme, "");
+             redimensiona(enorme, kTiB);
+             EXPECT_EQ(::rename(QFile::encodeName(enorme).constData(), QFile::encodeName(alvo).constData()), 0);
+         },
+         kTiB},
+        {"cresceu durante a leitura", DuranteALeitura, [&](const QString& alvo) { redimensiona(alvo, kTiB); },
+         kTiB},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        put(folder + "/IDE.TXT", "10IDE\r\n");
+        put(folder + "/LEIS/LEI 12.DOC", lei);
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        const QString alvo = folder + "/LEIS/LEI 12.DOC";
+        const QHash<QString, zipper::Expected> esperados{{"IDE.TXT", gravado("10IDE\r\n")}};
+        bool mudou = false;
+        qint64 lidosAoMudar = -1, maisFeito = 0, total = 0;
+        QString falha;
+        semTravar([&] {
+            falha = falhaDe([&] {
+                zipper::zipFiles(
+                    abre(folder), {"IDE.TXT", "LEIS/LEI 12.DOC"}, "BALANCETE_03.ZIP", esperados,
+                    [&](qint64 feitos, qint64 t, const QString& entrada) {
+                        maisFeito = std::max(maisFeito, feitos);
+                        total = t;
+                        const bool agora =
+                            c.quando == DepoisDeListado ? entrada == "IDE.TXT"
+                            : c.quando == AoSerAlcancado ? entrada == "LEIS/LEI 12.DOC"
+                                                          : entrada == "LEIS/LEI 12.DOC" && feitos > 7;
+                        if (agora && !mudou) {
+                            mudou = true;
+                            lidosAoMudar = feitos - 7;
+                            c.muda(alvo);
+                        }
+                        return true;
+                    });
+            });
+        });
+        EXPECT_TRUE(mudou);
+        EXPECT_EQ(total, 7 + lei.size());
+        EXPECT_LE(maisFeito, total);
+        EXPECT_EQ(falha, documentoMudouMensagem(alvo, lei.size(), c.achado >= 0 ? c.achado : lidosAoMudar));
+        EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+        EXPECT_EQ(temporarios(folder), QStringList());
+    }
+}
+
+// Something another program or workstation renamed over the temporary file's name while the archive
+// was written is not the packing's own: whether the packing finds it at the end or fails first for
+// another reason, what stands at that name is left as it is, and the older archive stays.
+TEST(ZipFiles, WhatIsRenamedOverTheTemporaryFileIsLeftWhereItIs) {
+    const struct {
+        const char* caso;
+        bool outraFalha;  // a listed file also gone, which fails the packing before its end
+    } casos[] = {{"achado ao fim", false}, {"compactação que falha antes", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        put(folder + "/IDE.TXT", "10IDE\r\n");
+        put(folder + "/REC0325.TXT", "10REC\r\n");
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        const QString alheio = folder + "/de-outra-estacao.txt";
+        put(alheio, "de outra estação");
+        QByteArray temporario;
+        compartilhada::defineGanchoCriacao([&](int, const QByteArray& nome) {
+            if (nome.startsWith(".ordax-zip-BALANCETE_03.ZIP")) temporario = nome;
+        });
+        const auto solta = qScopeGuard([] { compartilhada::defineGanchoCriacao({}); });
+        bool renomeado = false;
+        const QString falha = falhaDe([&] {
+            zipper::zipFiles(abre(folder), {"IDE.TXT", "REC0325.TXT"}, "BALANCETE_03.ZIP", {},
+                             [&](qint64, qint64, const QString&) {
+                                 if (!renomeado && !temporario.isEmpty()) {
+                                     renomeado = ::rename(QFile::encodeName(alheio).constData(),
+                                                          QFile::encodeName(folder) + "/" + temporario) == 0;
+                                     if (c.outraFalha) QFile::remove(folder + "/REC0325.TXT");
+                                 }
+                                 return true;
+                             });
+        });
+        compartilhada::defineGanchoCriacao({});
+        ASSERT_TRUE(renomeado);
+        const QString nome = folder + "/" + QString::fromUtf8(temporario);
+        EXPECT_EQ(falha, c.outraFalha
+                             ? "Não foi possível ler " + folder + "/REC0325.TXT para compactar: arquivo inexistente"
+                             : "O arquivo temporário " + nome +
+                                   " foi trocado por outro programa ou outra estação enquanto era gravado: o "
+                                   "arquivo compactado não foi gravado");
+        EXPECT_EQ(bytes(nome), "de outra estação");
+        EXPECT_EQ(temporarios(folder), QStringList{QString::fromUtf8(temporario)});
+        EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
     }
 }
 
