@@ -24,7 +24,10 @@ void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo, ds::
         dados.saveToFile(arquivo, formato);
     } catch (const ds::DatasetError& e) {
         // Something that is not a regular file at the name is told as such; the rest is the folder's.
-        const QString motivo = compartilhada::motivo(e.systemError());
+        const int erro = e.systemError();
+        const bool noNome =
+            erro == ELOOP || erro == EMLINK || erro == EINVAL || erro == EISDIR || erro == EEXIST;
+        const QString motivo = noNome ? compartilhada::motivoGravacao(erro) : QString();
         throw ErroArquivoTrabalho(QStringLiteral("Não foi possível gravar o arquivo de trabalho \"") +
                                   QDir::toNativeSeparators(arquivo) +
                                   (motivo.isEmpty()

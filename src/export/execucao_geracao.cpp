@@ -488,19 +488,6 @@ void ordenaPorNome(std::vector<compartilhada::Pasta::Item>& itens) {
     });
 }
 
-// Why a folder could not be read, in the user's words (motivoLeitura's words are a file's).
-QString motivoLeituraPasta(int erro) {
-    switch (erro) {
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("sem permissão de leitura da pasta");
-        case ENOENT:
-            return QStringLiteral("a pasta não existe mais");
-        default:
-            return compartilhada::motivoLeitura(erro, 0);
-    }
-}
-
 // A document packed with the court's files that is larger than this is told to the user.
 constexpr qint64 kDocumentoGrande = 50LL * 1024 * 1024;
 
@@ -553,7 +540,8 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
 }
 
 void ExecucaoGeracao::deixaPasta(const QString& caminho, int erro) {
-    deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)").arg(caminho, motivoLeituraPasta(erro));
+    deixados_ << QStringLiteral("a pasta \"%1\", que não pôde ser lida (%2)")
+                     .arg(caminho, compartilhada::motivoLeitura(erro, 0, true));
 }
 
 // The folder's files by name, then its sub-folders', each walked the same way through a handle of
@@ -660,10 +648,9 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
     } catch (const zipper::ZipError& e) {
         if (e.cancelled()) return false;
         // A folder that refuses the archive says why, as the writers' files do.
-        erroZip_ = e.systemError() == 0
-                       ? e.message()
-                       : QStringLiteral("Não foi possível gravar na pasta %1: %2.")
-                             .arg(e.path(), ErroGravacaoArquivo::Motivo(e.systemError(), e.message()));
+        erroZip_ = e.systemError() == 0 ? e.message()
+                                        : QStringLiteral("Não foi possível gravar na pasta %1: %2.")
+                                              .arg(e.path(), compartilhada::motivoGravacao(e.systemError()));
         // A file of the run that something else changed since is not to be packed by hand.
         for (auto it = kit_.ArquivosGravados.cbegin(); it != kit_.ArquivosGravados.cend() && !regerar_; ++it)
             regerar_ = alterado(pastaConjunto_, nomeNaPasta(it.key()), it.value());
@@ -734,7 +721,7 @@ void ExecucaoGeracao::abrePastas(const OpcoesGeracao& o) {
                            "Apague-o ou escolha outra pasta e gere os arquivos novamente.")
                 .arg(caminho));
     // A folder that cannot be made is told by the hold that cannot be written in it.
-    if (erro != 0) throw ErroGravacaoArquivo(posse, ErroGravacaoArquivo::Motivo(erro, QString()));
+    if (erro != 0) throw ErroGravacaoArquivo(posse, compartilhada::motivoGravacao(erro));
 }
 
 void ExecucaoGeracao::removeSobras() {

@@ -27,9 +27,9 @@ namespace {
 
 const QString kResolverValorCampo = QStringLiteral("Verifique o valor no cadastro de origem do registro.");
 
-// `erro` is errno as the failed call left it.
-[[noreturn]] void falhaArquivo(const QString& caminho, const QFile& f, int erro) {
-    throw ErroGravacaoArquivo(caminho, ErroGravacaoArquivo::Motivo(caminho, erro, f.errorString()));
+// `erro` is errno as the failed call left it (none: the system said nothing more than that it failed).
+[[noreturn]] void falhaArquivo(const QString& caminho, int erro) {
+    throw ErroGravacaoArquivo(caminho, compartilhada::motivoGravacao(erro != 0 ? erro : EIO));
 }
 
 ErroGravacaoArquivo erroDeFechamento(const QString& caminho, int erro) {
@@ -48,31 +48,13 @@ QString ErroGravacaoArquivo::mensagem() const {
     return QString::fromUtf8(what());
 }
 
-QString ErroGravacaoArquivo::Motivo(int erro, const QString& padrao) {
-    if (erro == 0 && !padrao.isEmpty()) return padrao;
-    return compartilhada::motivoGravacao(erro);
-}
-
-QString ErroGravacaoArquivo::Motivo(const QString& arquivo, int erro, const QString& padrao) {
-    if (erro == 0) {
-        const QFileInfo pasta(QFileInfo(arquivo).absolutePath());
-        if (!pasta.exists())
-            erro = ENOENT;
-        else if (!pasta.isDir())
-            erro = ENOTDIR;
-        else if (!pasta.isWritable())
-            erro = EACCES;
-    }
-    return Motivo(erro, padrao);
-}
-
 void GravaArquivoTrabalho(ds::ClientDataset& dados, const QString& arquivo) {
     try {
         dados.saveToFile(arquivo, ds::PacketFormat::Xml);
     } catch (const ds::DatasetError& e) {
         if (e.kind() != ds::DatasetError::Kind::FileWrite) throw;
-        throw ErroGravacaoArquivo(arquivo,
-                                  ErroGravacaoArquivo::Motivo(arquivo, e.systemError(), e.fileError()));
+        throw ErroGravacaoArquivo(
+            arquivo, compartilhada::motivoGravacao(e.systemError() != 0 ? e.systemError() : EIO));
     }
 }
 
@@ -144,7 +126,7 @@ bool GeraOrdax::Criar_Arquivo() {
         view_.completaLinhaArquivo(linhaLista_, 0, QDate::currentDate(), QString(),
                                    QStringLiteral("GERAÇÃO INTERROMPIDA!"));
         view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
-        falhaArquivo(caminho, *f, erro);
+        falhaArquivo(caminho, erro);
     };
     // The folder may be written by others: the file is made anew in the folder held, exclusively
     // and without following a link; a link or anything but a file of an earlier run in its place
@@ -193,7 +175,7 @@ void GeraOrdax::descarrega() {
     ultimo_ = pendente_.back();
     pendente_.resize(0);
     desdeGravacao_.start();
-    if (gravados != tamanho) falhaArquivo(caminhoAberto_, *arquivo_, erro);
+    if (gravados != tamanho) falhaArquivo(caminhoAberto_, erro);
 }
 
 void GeraOrdax::Grava_Linha(const QString& Linha) {

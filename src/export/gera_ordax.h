@@ -32,11 +32,6 @@ class ErroGravacaoArquivo : public std::runtime_error {
     const QString& arquivo() const { return arquivo_; }
     const QString& motivo() const { return motivo_; }
     QString mensagem() const;
-    // The reason of a system error number, in the user's words (`padrao` without one).
-    static QString Motivo(int erro, const QString& padrao);
-    // The same for a file that could not be written; without an error number the file's folder
-    // tells why when it can (gone, not writable).
-    static QString Motivo(const QString& arquivo, int erro, const QString& padrao);
 
   private:
     QString arquivo_;

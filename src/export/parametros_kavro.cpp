@@ -3,6 +3,9 @@
 #include "platform/system/ini_file.h"
 #include "platform/system/pasta_compartilhada.h"
 
+#include <cerrno>
+#include <stdexcept>
+
 namespace {
 
 const QString kSecao = QStringLiteral("KAVRO");
@@ -70,7 +73,21 @@ void ParametrosKavro::Grava(sys::IniFile& ini) const {
     ini.writeString(kSecao, QStringLiteral("CHECKDOTACAO"), b(CHECKDOTACAO));
     ini.writeString(kSecao, QStringLiteral("COMBODESCREXTRA"), QString::number(COMBODESCREXTRA));
     ini.writeString(kSecao, QStringLiteral("CHECKFAZREG93"), b(CHECKFAZREG93));
-    ini.save();
+    try {
+        ini.save();
+    } catch (const std::runtime_error& e) {
+        // Something else in the file's place (a second name of another file, a pipe, a folder, a file
+        // far too large) is never written over: the user removes it, and the next run saves the
+        // choices again. A link's words say so already.
+        const int erro = ini.error();
+        if (erro != EMLINK && erro != EINVAL && erro != EISDIR && erro != EFBIG) throw;
+        const QString conselho =
+            QStringLiteral(
+                " Apague \"%1\" e confirme novamente: as escolhas desta tela (pasta, entidade, mês e "
+                "opções) são gravadas de novo na próxima geração.")
+                .arg(ini.path());
+        throw std::runtime_error(e.what() + conselho.toStdString());
+    }
 }
 
 QString ParametrosKavro::Aviso() const {

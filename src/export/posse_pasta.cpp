@@ -535,7 +535,7 @@ bool PossePasta::toma() {
     if (!handle_) {
         auto aberta = std::make_shared<compartilhada::Pasta>();
         if (const int erro = compartilhada::Pasta::abre(pasta_, *aberta))
-            throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
+            throw ErroGravacaoArquivo(caminho(), compartilhada::motivoGravacao(erro));
         handle_ = std::move(aberta);
     }
     const compartilhada::Pasta& pasta = *handle_;
@@ -552,7 +552,7 @@ bool PossePasta::toma() {
             // Stale: taken aside while it is what was judged.
             const int erro = removeLido(pasta, atual);
             if (erro == ENOENT || erro == ESTALE) continue;
-            if (erro != 0) throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
+            if (erro != 0) throw ErroGravacaoArquivo(caminho(), compartilhada::motivoGravacao(erro));
         }
         const QDateTime agora = QDateTime::currentDateTimeUtc();
         dono_ = Dono{estacaoAtual(), usuarioAtual(), qint64(::getpid()), agora, agora,
@@ -562,7 +562,7 @@ bool PossePasta::toma() {
         const int erro = pasta.publica(QLatin1String(kArquivo), texto(dono_));
         if (erro != 0) registra(dono_.chave, false);
         if (erro == EEXIST) continue;  // another run put its hold there first
-        if (erro != 0) throw ErroGravacaoArquivo(caminho(), ErroGravacaoArquivo::Motivo(caminho(), erro, QString()));
+        if (erro != 0) throw ErroGravacaoArquivo(caminho(), compartilhada::motivoGravacao(erro));
         esquece(caminho());
         tomada_ = true;
         renovacao_ = std::make_shared<Renovacao>();

@@ -83,14 +83,13 @@ void gravaNaPasta(ds::ClientDataset& dados, const compartilhada::Pasta* held, co
     const QByteArray bytes = dados.saveToBytes(ds::PacketFormat::Xml);
     const QString arquivo = QDir(pasta).filePath(nome);
     if (const int erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) { return p.grava(nome, bytes); }))
-        throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, QString()));
+        throw ErroGravacaoArquivo(arquivo, compartilhada::motivoGravacao(erro));
 }
 
 void removeDaPasta(const compartilhada::Pasta* held, const QString& pasta, const QString& nome) {
     const QString arquivo = QDir(pasta).filePath(nome);
     const int erro = naPasta(held, pasta, [&](const compartilhada::Pasta& p) { return p.remove(nome); });
-    if (erro != 0 && erro != ENOENT)
-        throw ErroGravacaoArquivo(arquivo, ErroGravacaoArquivo::Motivo(arquivo, erro, QString()));
+    if (erro != 0 && erro != ENOENT) throw ErroGravacaoArquivo(arquivo, compartilhada::motivoGravacao(erro));
 }
 
 // Read only as a regular file (never through a link, never waiting on a device or a pipe) up to
@@ -253,11 +252,7 @@ int RegistrosCruzados::Carrega_Erros_Saldos() {
                         QStringLiteral("tem mais de %1 MB, mais do que um registro de saldos por fonte "
                                        "de recurso pode ter")
                             .arg(kTamanhoMaximoFR / (1024 * 1024)));
-    if (erro != 0) {
-        const QString motivo = compartilhada::motivo(erro);
-        arquivoInvalido(arquivo,
-                        motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoFR) : motivo);
-    }
+    if (erro != 0) arquivoInvalido(arquivo, compartilhada::motivoLeitura(erro, kTamanhoMaximoFR));
     try {
         CdsFR.loadFromBytes(bytes, arquivo);
         CdsFR.setFilter(QStringLiteral("ERRO = 'ERRO' "));
@@ -473,11 +468,7 @@ void RegistrosCruzados::Carrega_AMP_DSP() {
         arquivoInvalido(arquivo, QStringLiteral("tem mais de %1 MB, mais do que um registro das ações do PPA pode ter")
                                      .arg(kTamanhoMaximoAmpDsp / (1024 * 1024)));
     if (erro == ENOENT) arquivoInvalido(arquivo, QStringLiteral("não foi encontrado na pasta"));
-    if (erro != 0) {
-        const QString motivo = compartilhada::motivo(erro);
-        arquivoInvalido(arquivo,
-                        motivo.isEmpty() ? compartilhada::motivoLeitura(erro, kTamanhoMaximoAmpDsp) : motivo);
-    }
+    if (erro != 0) arquivoInvalido(arquivo, compartilhada::motivoLeitura(erro, kTamanhoMaximoAmpDsp));
     try {
         CdsAMP_DSP.loadFromBytes(bytes, arquivo);
     } catch (const ds::DatasetError& e) {

@@ -1987,7 +1987,8 @@ TEST_F(RunTest, AFolderRenamedDuringTheRunKeepsTheFilesAndSaysWhere) {
 }
 
 // KAVROPARAM.INI of the shared data folder as a link to a file of the user's or as a pipe: the run
-// neither writes through it nor waits on it; it ends naming the file before any file is written.
+// neither writes through it nor waits on it; it ends naming the file before any file is written,
+// and what is not a link is to be removed (the next run saves the choices again).
 TEST_F(RunTest, TheSavedChoicesAreNeverWrittenThroughALinkNorWaitedOn) {
     QTemporaryDir fora;
     const QString parametros = dados_ + QString::fromLatin1(kArquivoParametros);
@@ -2012,6 +2013,15 @@ TEST_F(RunTest, TheSavedChoicesAreNeverWrittenThroughALinkNorWaitedOn) {
         c.planta();
         const QString texto = falhaNomeando(parametros);
         EXPECT_TRUE(texto.endsWith("Geração interrompida!")) << texto.toStdString();
+        EXPECT_TRUE(texto.startsWith("Não foi possível gravar o arquivo \"" + parametros + "\": "))
+            << texto.toStdString();
+        if (QString(c.caso) != "link") {
+            EXPECT_TRUE(
+                texto.contains("Apague \"" + parametros +
+                               "\" e confirme novamente: as escolhas desta tela "
+                               "(pasta, entidade, mês e opções) são gravadas de novo na próxima geração."))
+                << texto.toStdString();
+        }
         EXPECT_EQ(lido(vitima), "notas do usuário\n");
         EXPECT_TRUE(janela_.rows.empty());
         EXPECT_FALSE(QFile::exists(pasta() + PossePasta::kArquivo));

@@ -110,7 +110,7 @@ QString IniFile::errorMessage() const {
 void IniFile::save() const {
     auto falha = [this](const QString& motivo) {
         throw std::runtime_error(
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path_, motivo).toStdString());
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path_, motivo).toStdString());
     };
     if (error_ != 0 && error_ != ENOENT) falha(compartilhada::motivoLeitura(error_, kMaxBytes));
     QString text;

@@ -702,16 +702,16 @@ int le(const QString& arquivo, qint64 limite, QByteArray& dados) {
     return p.le(nome, limite, dados);
 }
 
-QString motivo(int erro) {
+namespace {
+
+// The helpers' own results (what stands at a name) and the system's errors, in the user's words:
+// what reads and writes alike say of them; empty where a read and a write word it apart.
+QString comum(int erro) {
     switch (erro) {
         case ELOOP:
             return QStringLiteral(
                 "no lugar do arquivo há um link simbólico (atalho), e nada é gravado, lido ou apagado "
                 "através de um link: apague o link e gere os arquivos novamente");
-        case EMLINK:
-            return QStringLiteral(
-                "o arquivo tem mais de um nome, é um link físico para outro arquivo, e nada é gravado, lido "
-                "ou apagado através dele: apague-o e gere os arquivos novamente");
         case EINVAL:
             return QStringLiteral(
                 "no lugar do arquivo há algo que não é um arquivo comum (um dispositivo, um pipe ou um "
@@ -721,37 +721,17 @@ QString motivo(int erro) {
         case EEXIST:
             return QStringLiteral(
                 "outro programa ou outra estação criou um arquivo com esse nome enquanto este era gravado");
-        default:
-            return QString();
-    }
-}
-
-namespace {
-
-QString pastaInvalida() {
-    return QStringLiteral("a pasta do arquivo é um link simbólico (atalho) ou não é uma pasta");
-}
-
-}  // namespace
-
-QString motivoSistema(int erro) {
-    if (const QString proprio = motivo(erro); !proprio.isEmpty()) return proprio;
-    switch (erro) {
+        case ESTALE:
+            return QStringLiteral(
+                "o arquivo foi apagado ou trocado por outro programa ou outra estação enquanto era usado");
         case ENOSPC:
             return QStringLiteral("não há espaço livre no disco");
         case EDQUOT:
             return QStringLiteral("a cota de disco do usuário se esgotou");
         case EROFS:
             return QStringLiteral("o disco só permite leitura");
-        case EIO:
-            return QStringLiteral("erro de leitura ou gravação no disco");
         case ENOTDIR:
-            return pastaInvalida();
-        case ESTALE:
-            return QStringLiteral(
-                "o arquivo foi apagado ou trocado por outro programa ou outra estação enquanto era usado");
-        case EINTR:
-            return QStringLiteral("a operação foi interrompida antes de terminar");
+            return QStringLiteral("a pasta do arquivo é um link simbólico (atalho) ou não é uma pasta");
         case ENAMETOOLONG:
             return QStringLiteral("o nome do arquivo é longo demais");
         case EMFILE:
@@ -762,6 +742,8 @@ QString motivoSistema(int erro) {
         case EBUSY:
         case ETXTBSY:
             return QStringLiteral("o arquivo está em uso por outro programa");
+        case EINTR:
+            return QStringLiteral("a operação foi interrompida antes de terminar");
         case ETIMEDOUT:
         case EHOSTDOWN:
         case EHOSTUNREACH:
@@ -776,35 +758,38 @@ QString motivoSistema(int erro) {
     }
 }
 
-QString motivoLeitura(int erro, qint64 limite) {
+}  // namespace
+
+QString motivoLeitura(int erro, qint64 limite, bool pasta) {
     constexpr qint64 kMB = 1024 * 1024;
     switch (erro) {
-        case ELOOP:
-            return QStringLiteral(
-                "no lugar do arquivo há um link simbólico (atalho), e nada é lido ou gravado através de "
-                "um link");
         case EMLINK:
             return QStringLiteral(
                 "o arquivo tem mais de um nome, é um link físico para outro arquivo, e nada é lido ou "
                 "gravado através dele");
         case ENOENT:
-            return QStringLiteral("o arquivo não existe");
+            return pasta ? QStringLiteral("a pasta não existe mais") : QStringLiteral("o arquivo não existe");
         case EFBIG:
             return QStringLiteral("o arquivo tem mais de %1, mais do que um arquivo desse tipo pode ter")
                 .arg(limite >= kMB ? QStringLiteral("%1 MB").arg(limite / kMB)
                                    : QStringLiteral("%1 bytes").arg(limite));
         case EACCES:
         case EPERM:
-            return QStringLiteral("sem permissão de leitura do arquivo");
+            return pasta ? QStringLiteral("sem permissão de leitura da pasta")
+                         : QStringLiteral("sem permissão de leitura do arquivo");
         case EIO:
             return QStringLiteral("erro de leitura no disco ou na rede");
         default:
-            return motivoSistema(erro);
+            return comum(erro);
     }
 }
 
 QString motivoGravacao(int erro) {
     switch (erro) {
+        case EMLINK:
+            return QStringLiteral(
+                "o arquivo tem mais de um nome, é um link físico para outro arquivo, e nada é gravado, lido "
+                "ou apagado através dele: apague-o e gere os arquivos novamente");
         case ENOENT:
             return QStringLiteral("a pasta não existe mais");
         case EACCES:
@@ -812,8 +797,10 @@ QString motivoGravacao(int erro) {
             return QStringLiteral("sem permissão de gravação na pasta");
         case EFBIG:
             return QStringLiteral("o arquivo passou do tamanho que o disco aceita");
+        case EIO:
+            return QStringLiteral("erro de leitura ou gravação no disco");
         default:
-            return motivoSistema(erro);
+            return comum(erro);
     }
 }
 

@@ -168,18 +168,12 @@ int le(const QString& arquivo, qint64 limite, QByteArray& dados);
 // from `st`.
 int leAberto(int fd, const struct stat& st, qint64 limite, QByteArray& dados);
 
-// The user's words for the results above that are not the system's own (ELOOP, EMLINK, EINVAL,
-// EISDIR, EEXIST); empty for the others.
-QString motivo(int erro);
-
-// The system's error `erro` in the user's words, never the system's own text: the one wording of
-// the program for what the system answered (motivo's words for the helpers' own results). A read
-// and a write tell it through motivoLeitura and motivoGravacao, which add the words of their own.
-QString motivoSistema(int erro);
-// Why a file was not read, in the user's words (a result of `le`, `abreArquivo` or `leAberto`; `limite`:
-// that read's limit, told for EFBIG). ENOTDIR: the file's folder is a link or not a folder.
-QString motivoLeitura(int erro, qint64 limite);
-// Why a file was not written or removed, in the user's words.
+// The one wording of the program for why a file was not read, and for why one was not written or
+// removed: the helpers' results above (ELOOP, EMLINK, EINVAL, EISDIR, EEXIST, ESTALE) and whatever
+// the system answered, in the user's words, never the system's own text. `limite`: that read's
+// limit, told for EFBIG; `pasta`: what was not read is a folder (its entries). ENOTDIR: the file's
+// folder is a link or not a folder.
+QString motivoLeitura(int erro, qint64 limite = 0, bool pasta = false);
 QString motivoGravacao(int erro);
 
 }  // namespace compartilhada

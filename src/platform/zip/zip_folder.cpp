@@ -36,7 +36,8 @@ constexpr qint64 kBytesEntreAvisos = qint64(4) << 20;
 // libzip's own text otherwise.
 QString zipMessage(zip_error_t* e) {
     if (zip_error_system_type(e) == ZIP_ET_SYS && zip_error_code_system(e) != 0)
-        return compartilhada::motivoSistema(zip_error_code_system(e));
+        return zip_error_code_zip(e) == ZIP_ER_READ ? compartilhada::motivoLeitura(zip_error_code_system(e))
+                                                    : compartilhada::motivoGravacao(zip_error_code_system(e));
     return QString::fromLocal8Bit(zip_error_strerror(e));
 }
 QString zipMessage(zip_t* z) {
@@ -52,7 +53,7 @@ QString notOwnFileMessage(const QString& path, int error) {
                      "foi gravado, lido ou apagado através dele. Apague o link e gere os arquivos novamente")
                      .arg(path)
                : QStringLiteral("%1 não é um arquivo comum (%2): o arquivo compactado não foi gravado")
-                     .arg(path, compartilhada::motivo(error));
+                     .arg(path, compartilhada::motivoGravacao(error));
 }
 
 QString folderLinkMessage(const QString& path) {
@@ -411,18 +412,12 @@ class Saida : public Fonte {
     }
 
     zip_int64_t escreve(const void* dados, zip_uint64_t tamanho) {
-        zip_uint64_t feito = 0;
-        while (feito < tamanho) {
-            const ssize_t n =
-                ::pwrite(fd_, static_cast<const char*>(dados) + feito,
-                         size_t(std::min<zip_uint64_t>(tamanho - feito, SSIZE_MAX)), off_t(posicao_ + feito));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return falhaSistema(ZIP_ER_WRITE, n < 0 ? errno : ENOSPC);
-            feito += zip_uint64_t(n);
-        }
-        posicao_ += feito;
+        if (const int e = compartilhada::escreveTudo(fd_, static_cast<const char*>(dados), qint64(tamanho),
+                                                     qint64(posicao_)))
+            return falhaSistema(ZIP_ER_WRITE, e);
+        posicao_ += tamanho;
         escrito_ = std::max(escrito_, posicao_);
-        return zip_int64_t(feito);
+        return zip_int64_t(tamanho);
     }
 
     zip_int64_t executa(void* dados, zip_uint64_t tamanho, zip_source_cmd_t comando) override {

@@ -232,12 +232,12 @@ TEST(PastaCompartilhada, WhatIsPlantedWhereAFileIsCreatedIsNeverWrittenThrough) 
     EXPECT_EQ(pasta.cria("ARE1125.TXT", fd), ELOOP);
     EXPECT_EQ(fd, -1);
     EXPECT_EQ(plantados, 2);
-    EXPECT_FALSE(compartilhada::motivo(ELOOP).isEmpty());
+    EXPECT_FALSE(compartilhada::motivoGravacao(ELOOP).isEmpty());
     planta = [&](int fd, const QByteArray& nome) {
         ::close(::openat(fd, nome.constData(), O_WRONLY | O_CREAT, 0644));
     };
     EXPECT_EQ(pasta.cria("AOC1125.TXT", fd), EEXIST);
-    EXPECT_TRUE(compartilhada::motivo(EEXIST).contains("criou um arquivo com esse nome"));
+    EXPECT_TRUE(compartilhada::motivoGravacao(EEXIST).contains("criou um arquivo com esse nome"));
     EXPECT_EQ(conteudo(alvo), "do usuário");
 }
 
@@ -351,15 +351,20 @@ TEST(PastaCompartilhada, TheSystemsErrorsAreToldInTheUsersWords) {
         SCOPED_TRACE(erro);
         const QString sistema = QString::fromLocal8Bit(std::strerror(erro));
         for (const QString& texto :
-             {compartilhada::motivoLeitura(erro, 1024), compartilhada::motivoGravacao(erro),
-              compartilhada::motivoSistema(erro)}) {
+             {compartilhada::motivoLeitura(erro, 1024), compartilhada::motivoGravacao(erro)}) {
             EXPECT_FALSE(texto.isEmpty());
             EXPECT_FALSE(texto.contains(sistema, Qt::CaseInsensitive)) << texto.toStdString();
         }
     }
     EXPECT_EQ(compartilhada::motivoLeitura(EACCES, 1024), "sem permissão de leitura do arquivo");
     EXPECT_EQ(compartilhada::motivoGravacao(EACCES), "sem permissão de gravação na pasta");
-    EXPECT_EQ(compartilhada::motivoGravacao(ENOSPC), compartilhada::motivoSistema(ENOSPC));
+    EXPECT_EQ(compartilhada::motivoGravacao(ENOSPC), compartilhada::motivoLeitura(ENOSPC, 1024));
+    // A share's stale handle and an interrupted call are told, not numbered.
+    for (const int erro : {ESTALE, EINTR}) {
+        SCOPED_TRACE(erro);
+        EXPECT_FALSE(compartilhada::motivoLeitura(erro, 1024).contains("do sistema"));
+        EXPECT_FALSE(compartilhada::motivoGravacao(erro).contains("do sistema"));
+    }
 }
 
 // A folder held is confirmed at its name only while that name is the very folder held: another

@@ -1000,7 +1000,7 @@ TEST(ZipFiles, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough) {
             EXPECT_EQ(zipper::readArchive(folder + "/BALANCETE_03.ZIP")[0].data, "10IDE\r\n");
         } else {
             EXPECT_EQ(falha, "Não foi possível criar o arquivo compactado " + folder +
-                                 "/BALANCETE_03.ZIP: " + compartilhada::motivo(EEXIST));
+                                 "/BALANCETE_03.ZIP: " + compartilhada::motivoGravacao(EEXIST));
             EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
         }
         // Only the planted links stand under the prefix, and they stay.
