@@ -4,12 +4,16 @@
 // file ORDAX_ESTACAO_GATILHO before it presses "Confirmar". Every message box is written to the
 // standard output as "CAIXA caption: text" (line breaks as " | ") and taken as closed without a
 // button; "ESCREVENDO" is written when the run starts its first file, "FIM" when the run is over,
-// and the program then ends.
+// and the program then ends. ORDAX_ESTACAO_ZIPAR=0 unticks "Zipar"; ORDAX_ESTACAO_ESPERA_MS delays
+// "Confirmar" after the trigger; ORDAX_ESTACAO_NFS=1 makes its folders answer as a network share
+// without the exclusive rename that takes 1.5 s to remove a name.
 #include "app/frm_principal.h"
 #include "app/programa.h"
 #include "export/frm_gera_ordax.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -42,6 +46,8 @@ class CaixasNaSaida : public ui::Dialogs {
 int main(int argc, char* argv[]) {
     CaixasNaSaida caixas;
     ui::ScopedDialogs escopo(caixas);
+    if (qEnvironmentVariable("ORDAX_ESTACAO_NFS") == QLatin1String("1"))
+        compartilhada::simulaCompartilhamento({true, 1500});
     return app::ExecutaPrograma(argc, argv, [](TFrmPrincipalMS8_Ordax& w) {
         w.botao(QStringLiteral("btnGerar"))->click();
         QMdiSubWindow* filho = w.FilhoAtivo();
@@ -55,6 +61,7 @@ int main(int argc, char* argv[]) {
         f->ComboTipoChange();
         f->edtLocal->setText(qEnvironmentVariable("ORDAX_ROTEIRO_SAIDA"));
         f->ComboMes->setCurrentIndex(2);
+        if (qEnvironmentVariable("ORDAX_ESTACAO_ZIPAR") == QLatin1String("0")) f->CheckZipar->setChecked(false);
         for (Escritor& e : f->execucao().escritoresMensais)
             if (e.codigo == QLatin1String("IDE") && e.gera)
                 e.gera = [gera = e.gera](ContextoGeracao& c) {
@@ -68,9 +75,11 @@ int main(int argc, char* argv[]) {
         QObject::connect(espera, &QTimer::timeout, f, [f, espera] {
             if (!QFile::exists(qEnvironmentVariable("ORDAX_ESTACAO_GATILHO"))) return;
             espera->stop();
-            f->BtnConfirma->click();
-            escreve(QStringLiteral("FIM"));
-            QCoreApplication::quit();
+            QTimer::singleShot(qEnvironmentVariableIntValue("ORDAX_ESTACAO_ESPERA_MS"), f, [f] {
+                f->BtnConfirma->click();
+                escreve(QStringLiteral("FIM"));
+                QCoreApplication::quit();
+            });
         });
         espera->start(20);
     });

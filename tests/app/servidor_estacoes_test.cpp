@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 // Two workstations on the test server: while one writes the monthly set, the other saves a
 // responsible person; the export completes and the save is kept.
@@ -156,4 +158,78 @@ TEST_F(ExportE2E, ServidorSecondWorkstationOnTheSameFolderIsRefused) {
     }
     janela_.reset();
     dm_->Conexao.disconnect();
+}
+
+// Two workstations, programs of their own on the test server, confirm March's set into one folder of
+// a share without the exclusive rename that takes 1.5 s to remove a name ("Zipar" unticked), at the
+// same moment and 0.4 s apart: while one's hold has two names the other looks. One writes the set
+// and says how it ended; the other is refused before it writes anything, naming the folder. The
+// folder ends with one set, no hold and no temporary file.
+TEST_F(ExportE2E, ServidorTwoWorkstationsOnAShareWithoutExclusiveRenameOneWrites) {
+    const auto servidor = testsupport::servidorCompartilhado();
+    if (!servidor) ORDAX_SEM_SERVIDOR(testsupport::kSemServidor);
+    writeIni("Ano=2025\r\nServidor=" + *servidor + "\r\nSO_Servidor=LINUX\r\nCaminho_Base_Dados=" + base() +
+             "\r\nDiretorio_Servidor=" + base() + "\r\n");
+    QStringList programas;
+    for (const QString& estacao : {QStringLiteral("ESTACAO_A/"), QStringLiteral("ESTACAO_B/")}) {
+        const QString pasta = base() + estacao;
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        for (const QString& nome : QDir(prog()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(prog() + nome, pasta + nome)) << nome.toStdString();
+        programas << pasta + "ordax_estacao";
+        ASSERT_TRUE(QFile::copy(ORDAX_ESTACAO, programas.last()));
+        QFile::setPermissions(programas.last(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString balancete = saida_ + "BALANCETE/";
+    for (const int intervaloMs : {0, 400}) {
+        SCOPED_TRACE(intervaloMs);
+        QDir(balancete).removeRecursively();
+        const QString gatilho = base() + "gatilho";
+        QFile::remove(gatilho);
+        std::vector<std::unique_ptr<QProcess>> estacoes;
+        QStringList prontas;
+        for (int i = 0; i < programas.size(); ++i) {
+            prontas << base() + QStringLiteral("pronta_%1").arg(i);
+            QFile::remove(prontas.last());
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("ORDAX_ROTEIRO_SAIDA", saida_);
+            env.insert("ORDAX_ESTACAO_PRONTA", prontas.last());
+            env.insert("ORDAX_ESTACAO_GATILHO", gatilho);
+            env.insert("ORDAX_ESTACAO_NFS", "1");
+            env.insert("ORDAX_ESTACAO_ZIPAR", "0");
+            env.insert("ORDAX_ESTACAO_ESPERA_MS", QString::number(i * intervaloMs));
+            p->setProcessEnvironment(env);
+            p->start(programas[i], {});
+            ASSERT_TRUE(p->waitForStarted(30000));
+            estacoes.push_back(std::move(p));
+        }
+        std::vector<QByteArray> saidas(estacoes.size());
+        for (size_t i = 0; i < estacoes.size(); ++i) {
+            while (!QFile::exists(prontas[int(i)]) && !estacoes[i]->waitForFinished(20))
+                saidas[i] += estacoes[i]->readAllStandardOutput();
+            ASSERT_TRUE(QFile::exists(prontas[int(i)]))
+                << saidas[i].toStdString() << estacoes[i]->readAllStandardError().toStdString();
+        }
+        QFile(gatilho).open(QIODevice::WriteOnly);
+        int escreveram = 0, recusadas = 0;
+        for (size_t i = 0; i < estacoes.size(); ++i) {
+            estacoes[i]->waitForFinished(600000);
+            saidas[i] += estacoes[i]->readAllStandardOutput();
+            const QString saida = QString::fromUtf8(saidas[i]);
+            SCOPED_TRACE(saida.toStdString());
+            EXPECT_TRUE(saida.contains("FIM"));
+            if (saida.contains("ESCREVENDO") && saida.contains("Sucesso")) ++escreveram;
+            if (!saida.contains("ESCREVENDO") &&
+                saida.contains("CAIXA Atenção: A pasta \"" + balancete + "\" está sendo usada por outra geração de "
+                               "arquivos: |  | Estação: " + PossePasta::estacaoAtual()))
+                ++recusadas;
+        }
+        EXPECT_EQ(escreveram, 1);
+        EXPECT_EQ(recusadas, 1);
+        const QStringList naPasta = QDir(balancete).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_TRUE(naPasta.contains("IDE.TXT")) << naPasta.join(", ").toStdString();
+        for (const QString& nome : naPasta) EXPECT_FALSE(nome.startsWith(".")) << nome.toStdString();
+    }
 }
