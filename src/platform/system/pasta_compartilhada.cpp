@@ -70,26 +70,22 @@ std::set<std::pair<dev_t, ino_t>>& proprios() {
     return *s;
 }
 
-// Marks the file of `fd` as this process's own temporary while it lives.
+// Marks the file `st` describes as this process's own temporary while it lives.
 class Proprio {
   public:
     Proprio() = default;
-    explicit Proprio(int fd) { marca(fd); }
-    ~Proprio() { solta(); }
-    Proprio(const Proprio&) = delete;
-    Proprio& operator=(const Proprio&) = delete;
-    void marca(int fd) {
-        struct stat st {};
-        if (marcado_ || ::fstat(fd, &st) != 0) return;
-        id_ = {st.st_dev, st.st_ino};
-        std::lock_guard<std::mutex> l(propriosMutex);
-        marcado_ = proprios().insert(id_).second;
-    }
-    void solta() {
+    ~Proprio() {
         if (!marcado_) return;
         std::lock_guard<std::mutex> l(propriosMutex);
         proprios().erase(id_);
-        marcado_ = false;
+    }
+    Proprio(const Proprio&) = delete;
+    Proprio& operator=(const Proprio&) = delete;
+    void marca(const struct stat& st) {
+        if (marcado_) return;
+        id_ = {st.st_dev, st.st_ino};
+        std::lock_guard<std::mutex> l(propriosMutex);
+        marcado_ = proprios().insert(id_).second;
     }
 
   private:
@@ -344,16 +340,13 @@ int Pasta::criaTemporario(const QString& prefixo, QString& nome, int& fd) const 
 namespace {
 
 // A whole file under a temporary name of a folder, flushed to the disk, this process's own until it
-// is renamed into place; removed when it is not, only while its name still holds it.
+// is renamed into place; removed when it is not, only while its name still holds it (removeSe).
 class NovoArquivo {
   public:
     explicit NovoArquivo(const Pasta& pasta) : pasta_(pasta) {}
     ~NovoArquivo() {
         if (nome_.isEmpty()) return;
-        struct stat st {};
-        if (::fstatat(pasta_.fd(), nome_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            st.st_dev == id_.st_dev && st.st_ino == id_.st_ino)
-            removeNome(pasta_.fd(), nome_.constData());
+        pasta_.removeSe(QFile::decodeName(nome_), [this](int, const struct stat& st) { return mesmoObjeto(st, id_); });
     }
     NovoArquivo(const NovoArquivo&) = delete;
     NovoArquivo& operator=(const NovoArquivo&) = delete;
@@ -364,14 +357,14 @@ class NovoArquivo {
         int fd = -1;
         if (const int e = pasta_.criaTemporario(QLatin1String(kPrefixoNovo) + nome, t, fd)) return e;
         nome_ = nativo(t);
-        proprio_.marca(fd);
         int e = ::fstat(fd, &id_) != 0 ? errno : 0;
+        if (e == 0) proprio_.marca(id_);
         if (e == 0) e = escreveTudo(fd, dados.constData(), dados.size());
         if (const Compartilhamento c = simulado(); e == 0 && c.aoDescarregar)
             c.aoDescarregar(pasta_.fd(), nome_);
         if (e == 0 && ::fsync(fd) != 0) e = errno;
         if (::close(fd) != 0 && e == 0) e = errno;
-        return e == ENOENT ? perdido() : e;
+        return e;
     }
     // Renamed over `nome`, or (`exclusivo`) put there only where nothing stands.
     int poe(const QByteArray& nome, bool exclusivo) {
@@ -379,24 +372,18 @@ class NovoArquivo {
         struct stat st {};
         if (::fstatat(pasta_.fd(), nome_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? perdido() : errno;
-        if (st.st_dev != id_.st_dev || st.st_ino != id_.st_ino) return ESTALE;
+        if (!mesmoObjeto(st, id_)) return ESTALE;
         int e = 0;
-        if (!exclusivo) {
-            e = ::renameat(pasta_.fd(), nome_.constData(), pasta_.fd(), nome.constData()) == 0 ? 0 : errno;
-        } else {
+        if (exclusivo)
             e = renomeiaExclusivo(pasta_.fd(), nome_.constData(), nome.constData());
-            if (!semRenomeacaoExclusiva(e)) {
-                if (e == 0) nome_.clear();
-                return e == ENOENT ? perdido() : e;
-            }
+        else if (::renameat(pasta_.fd(), nome_.constData(), pasta_.fd(), nome.constData()) != 0)
+            e = errno;
+        if (exclusivo && semRenomeacaoExclusiva(e)) {
             // A file system without the exclusive rename: a hard link is made only where no name is, and
             // the file has both names until the temporary one is removed.
             e = ::linkat(pasta_.fd(), nome_.constData(), pasta_.fd(), nome.constData(), 0) == 0 ? 0 : errno;
-            if (e == 0) {
-                const QByteArray t = std::exchange(nome_, QByteArray());
-                removeNome(pasta_.fd(), t.constData());
-                return 0;
-            }
+            // A temporary name left behind is only a second name of the file put in place.
+            if (e == 0) removeNome(pasta_.fd(), nome_.constData());
         }
         if (e == 0) nome_.clear();
         return e == ENOENT ? perdido() : e;
@@ -502,8 +489,8 @@ int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const 
     Proprio proprio;
     const int objeto = ::openat(fd_, aparte.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (objeto >= 0) {
-        proprio.marca(objeto);
         if (::fstat(objeto, &st) == 0) {
+            proprio.marca(st);
             const int fd = S_ISREG(st.st_mode) ? abreObjeto(fd_, aparte, objeto, st) : -1;
             passa = confere(fd, st);
             if (fd >= 0) ::close(fd);
