@@ -370,6 +370,7 @@ struct PossePasta::Renovacao {
     QString chave;
     std::mutex mutex;
     std::condition_variable acorda;
+    std::condition_variable ociosa;  // a renewal in action ended
     bool parar = false;
     bool emAcao = false;        // the thread is writing the hold file
     bool removerAoSair = false;  // let go meanwhile: the thread removes the file when done
@@ -423,6 +424,7 @@ struct PossePasta::Renovacao {
             const Resultado resultado = r->renova(dono);
             l.lock();
             r->emAcao = false;
+            r->ociosa.notify_all();
             if (resultado == Tomada) {
                 r->tomadaPorOutra = true;
                 break;
@@ -601,16 +603,19 @@ void PossePasta::libera() {
     if (!tomada_) return;
     tomada_ = false;
     registra(dono_.chave, false);
-    // The renewal writes nothing once stopped; one writing at this moment removes the file itself
-    // when done, so that this returns at once.
+    // The renewal writes nothing once stopped. One writing at this moment is waited for, so that the
+    // file is gone when this returns (the program may end right after); on a share that stalls it
+    // for longer than a retry waits, the thread removes the file itself when done.
     bool remover = false;
     {
-        std::lock_guard<std::mutex> l(renovacao_->mutex);
+        std::unique_lock<std::mutex> l(renovacao_->mutex);
         renovacao_->parar = true;
+        renovacao_->acorda.notify_all();
+        renovacao_->ociosa.wait_for(l, std::chrono::milliseconds(kReintentoMs),
+                                    [this] { return !renovacao_->emAcao; });
         remover = !renovacao_->emAcao && !renovacao_->tomadaPorOutra;
         if (renovacao_->emAcao) renovacao_->removerAoSair = true;
     }
-    renovacao_->acorda.notify_all();
     renovacao_.reset();
     if (remover) removeSeFor(*handle_, caminho(), dono_.chave);
 }

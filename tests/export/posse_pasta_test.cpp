@@ -528,6 +528,27 @@ TEST(PossePastaTest, AHoldWithASecondNameIsStillTheRunsHold) {
     outra.libera();
 }
 
+// A hold let go while its renewal is writing it (put back, on a share that removes a name slowly) is
+// gone when the letting go returns: the program may end right after, and other workstations would
+// be kept out for the stale span.
+TEST(PossePastaTest, AHoldLetGoDuringARenewalIsGoneWhenTheCallReturns) {
+    RenovacaoCurta curta;
+    QTemporaryDir dir;
+    const QString posse = dir.filePath(PossePasta::kArquivo);
+    PossePasta p(dir.path());
+    ASSERT_TRUE(p.toma());
+    std::atomic<bool> renovando{false};
+    CompartilhamentoSimulado share({true, 300, [&](int, const QByteArray& nome) {
+                                        if (nome.startsWith(".ordax-novo-.ordax-posse")) renovando = true;
+                                    }});
+    ASSERT_TRUE(QFile::remove(posse));
+    ASSERT_TRUE(aguarda([&] { return renovando.load(); }));
+    p.libera();
+    EXPECT_FALSE(QFileInfo::exists(posse));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
+}
+
 // Workstations (processes of their own) confirming into one folder at the same moment or 0.4 s
 // apart, on the local disk and on a share without the exclusive rename that takes 1.5 s to remove a
 // name (each hold has two names that long): one holds the folder to its end, the others are refused
