@@ -330,8 +330,8 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
         }
         // What stands at the name must be that file: one swapped in meanwhile is not the run's.
         struct stat noNome {};
-        if (pasta.achado(nome, &noNome) != compartilhada::Achado::Arquivo || noNome.st_dev != proprio.st_dev ||
-            noNome.st_ino != proprio.st_ino) {
+        if (pasta.achado(nome, &noNome) != compartilhada::Achado::Arquivo ||
+            !compartilhada::mesmoObjeto(noNome, proprio)) {
             interrompeLinha();
             throw ErroArquivoPasta(
                 QStringLiteral("O arquivo \"%1\" foi trocado, enquanto esta geração o gravava, pelo que "

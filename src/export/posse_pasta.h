@@ -72,8 +72,9 @@ class PossePasta {
     // none after so long without a renewal that another run may have held the folder meanwhile.
     // Reads nothing.
     bool perdida() const;
-    // Removes the hold file when it is still this one and stops the renewal; returns at once, the
-    // renewal thread removing the file on its way out when it is writing it at that moment.
+    // Stops the renewal and removes the hold file when it is still this one: gone when this returns,
+    // unless a renewal under way stalls on the share for longer than a retry waits (its thread then
+    // removes the file when done).
     void libera();
     bool tomada() const { return tomada_; }
     const QString& pasta() const { return pasta_; }

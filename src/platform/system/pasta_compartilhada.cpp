@@ -262,13 +262,9 @@ int Pasta::duplica(Pasta& copia) const {
     return 0;
 }
 
-namespace {
-
 bool mesmoObjeto(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-}  // namespace
 
 bool Pasta::mesma(const Pasta& outra) const {
     struct stat a {};
@@ -455,7 +451,7 @@ int renomeiaParaNovo(int pasta, const QByteArray& de, const QString& prefixo, QB
 }
 
 // Whether `nome` of `pasta` is still the object `st` describes.
-bool mesmoObjeto(int pasta, const QByteArray& nome, const struct stat& st) {
+bool aindaNoNome(int pasta, const QByteArray& nome, const struct stat& st) {
     struct stat agora {};
     return ::fstatat(pasta, nome.constData(), &agora, AT_SYMLINK_NOFOLLOW) == 0 && mesmoObjeto(agora, st);
 }
@@ -497,7 +493,7 @@ int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const 
         }
         ::close(objeto);
     }
-    if (passa && mesmoObjeto(fd_, aparte, st)) {
+    if (passa && aindaNoNome(fd_, aparte, st)) {
         return removeNome(fd_, aparte.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
     }
     // Never removed: put back where nothing stands (by a hard link where there is no exclusive

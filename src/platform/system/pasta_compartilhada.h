@@ -56,6 +56,9 @@ void simulaCompartilhamento(Compartilhamento c);
 // flush stalled on a share).
 bool temporarioProprio(const struct stat& st);
 
+// Whether `a` and `b` describe one object of the file system (the same device and inode).
+bool mesmoObjeto(const struct stat& a, const struct stat& b);
+
 // Writes all of `dados` to `fd` (at `posicao` when it is not negative, else where the file stands),
 // again after an interruption: 0 or the errno (ENOSPC when the system takes nothing).
 int escreveTudo(int fd, const char* dados, qint64 tamanho, qint64 posicao = -1);

@@ -506,7 +506,7 @@ class Temporario {
         if (fd_ >= 0) ::close(fd_);
         if (nome_.isEmpty() || erroEscrito_ != 0) return;
         pasta_.removeSe(nome_, [this](int, const struct stat& st) {
-            return S_ISREG(st.st_mode) && st.st_ino == escrito_.st_ino && st.st_dev == escrito_.st_dev;
+            return S_ISREG(st.st_mode) && compartilhada::mesmoObjeto(st, escrito_);
         });
     }
     Temporario(const Temporario&) = delete;
@@ -518,8 +518,8 @@ class Temporario {
         struct stat nome {};
         int e = erroEscrito_;
         if (const int f = compartilhada::fechaGravado(std::exchange(fd_, -1), nome_); e == 0) e = f;
-        if (e == 0 && (pasta_.achado(nome_, &nome) != Achado::Arquivo || nome.st_ino != escrito_.st_ino ||
-                       nome.st_dev != escrito_.st_dev))
+        if (e == 0 &&
+            (pasta_.achado(nome_, &nome) != Achado::Arquivo || !compartilhada::mesmoObjeto(nome, escrito_)))
             e = ESTALE;
         return e;
     }

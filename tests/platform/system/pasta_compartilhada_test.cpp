@@ -461,7 +461,9 @@ TEST(PastaCompartilhada, AWriteWhoseTemporaryWentIsToldAsSuch) {
         const bool removePasta = c.erro == ENOENT;
         CompartilhamentoSimulado share({false, 0, {}, [&](int p, const QByteArray& t) {
                                             c.durante(p, t);
-                                            if (removePasta) ASSERT_TRUE(QDir().rmdir(dados));
+                                            if (removePasta) {
+                                                ASSERT_TRUE(QDir().rmdir(dados));
+                                            }
                                         }});
         const int erro = pasta.grava("KAVROPARAM.INI", "[GERAL]\r\nNOVO=1\r\n");
         EXPECT_EQ(erro, c.erro);
