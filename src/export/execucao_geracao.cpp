@@ -428,10 +428,8 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
     try {
         for (const Escritor& e : escritores) {
             if (kit_.GeracaoCancelada) break;
-            // A folder another run took over is no longer written: what would follow is no true set.
-            if (const QString pasta = reservaPerdida(false); !pasta.isEmpty())
-                throw ErroArquivoPasta(textoReservaPerdida(pasta) + CR + CR +
-                                       QStringLiteral("Gere os arquivos novamente."));
+            // A folder no longer surely held is no longer written: what would follow is no true set.
+            if (const QString perda = reservaPerdida(); !perda.isEmpty()) throw ErroArquivoPasta(perda);
             // Each writer leaves the scratch chains at rest, the next one's queries never meeting
             // the index or filter of the last, whether it ended or failed.
             RepousoAuxiliares repouso(dm_);
@@ -584,8 +582,8 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
     erroZip_.clear();
     regerar_ = false;
     documentosCompactados_.clear();
-    if (const QString pasta = reservaPerdida(true); !pasta.isEmpty()) {
-        erroZip_ = textoReservaPerdida(pasta);
+    if (perda_ = reservaPerdida(); !perda_.isEmpty()) {
+        erroZip_ = perda_;
         regerar_ = true;
         return false;
     }
@@ -622,17 +620,29 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
         if (!entrada.isEmpty())
             janela_.registroAtual(QStringLiteral("Compactando %1 (%2%)").arg(entrada).arg(agora));
     };
+    // The hold found lost right before the archive would replace the earlier one.
+    struct PerdaDaReserva {
+        QString texto;
+    };
     try {
         kit_.Trabalha(
             [&](const std::atomic<bool>& parar) {
-                zipper::zipFiles(pastaConjunto_, arquivos, arquivo, gravados,
-                                 [&](qint64 feitos, qint64 total, const QString& entrada) {
-                                     std::lock_guard<std::mutex> l(andamento.mutex);
-                                     andamento.feitos = feitos;
-                                     andamento.total = total;
-                                     andamento.entrada = entrada;
-                                     return !parar.load();
-                                 });
+                zipper::zipFiles(
+                    pastaConjunto_, arquivos, arquivo, gravados,
+                    [&](qint64 feitos, qint64 total, const QString& entrada) {
+                        {
+                            std::lock_guard<std::mutex> l(andamento.mutex);
+                            andamento.feitos = feitos;
+                            andamento.total = total;
+                            andamento.entrada = entrada;
+                        }
+                        // A hold a renewal found lost stops the packing there.
+                        return !parar.load() && situacaoReservas(false).isEmpty();
+                    },
+                    [&] {
+                        if (QString perda = situacaoReservas(true, &parar); !perda.isEmpty())
+                            throw PerdaDaReserva{std::move(perda)};
+                    });
             },
             mostra);
         // Packed whole: the bar ends full.
@@ -645,8 +655,18 @@ bool ExecucaoGeracao::Zipar(const QString& Nome) {
             if (tamanhos_.contains(a)) documentosCompactados_ << a;
         if (AposZipar) AposZipar();
         return true;
+    } catch (const PerdaDaReserva& p) {
+        perda_ = erroZip_ = p.texto;
+        regerar_ = true;
+        return false;
     } catch (const zipper::ZipError& e) {
-        if (e.cancelled()) return false;
+        if (e.cancelled()) {
+            if (!kit_.GeracaoCancelada && !(perda_ = situacaoReservas(false)).isEmpty()) {
+                erroZip_ = perda_;
+                regerar_ = true;
+            }
+            return false;
+        }
         // A folder that refuses the archive says why, as the writers' files do.
         erroZip_ = e.systemError() == 0 ? e.message()
                                         : QStringLiteral("Não foi possível gravar na pasta %1: %2.")
@@ -825,6 +845,7 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::executa(const OpcoesGeracao& o) {
     kit_.NomesArquivos.clear();
     kit_.DocumentosAnexos.clear();
     kit_.ArquivosGravados.clear();
+    perda_.clear();
     kit_.usaPasta(&pastaConjunto_);
     compartilhada::remove(arquivoPrograma(QStringLiteral("LOG_ERROS.XML")));
     compartilhada::remove(arquivoPrograma(QStringLiteral("CHAVE_LNC.XML")));
@@ -900,33 +921,91 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::encerraCancelada() {
     return Resultado::Cancelado;
 }
 
-QString ExecucaoGeracao::textoReservaPerdida(const QString& pasta) {
-    return QStringLiteral(
-               "A pasta %1 deixou de estar reservada a esta geração (outra estação a tomou): os arquivos "
-               "gravados podem ter sido alterados.")
-        .arg(pasta);
+QString ExecucaoGeracao::textoReservaPerdida(const QString& pasta, const PossePasta::Situacao& s) {
+    QString texto;
+    switch (s.estado) {
+        case PossePasta::Situacao::Propria:
+            return QString();
+        case PossePasta::Situacao::Ausente:
+        case PossePasta::Situacao::Trocada:
+            texto = QStringLiteral(
+                        "A reserva da pasta \"%1\" para esta geração (o arquivo oculto \"%2\") foi apagada "
+                        "ou trocada por outro programa ou outra estação: os arquivos gravados podem ter sido "
+                        "alterados.")
+                        .arg(pasta, s.ocupante.arquivo);
+            break;
+        case PossePasta::Situacao::DeOutra:
+            texto = QStringLiteral(
+                        "A pasta \"%1\" deixou de estar reservada a esta geração: outra geração de arquivos "
+                        "a reservou.")
+                        .arg(pasta) +
+                    CR + CR + PossePasta::identificacao(s.ocupante) + CR + CR +
+                    QStringLiteral("Os arquivos gravados podem ter sido alterados por aquela geração.");
+            break;
+        case PossePasta::Situacao::Ilegivel:
+            texto = QStringLiteral(
+                        "Não foi possível confirmar que a pasta \"%1\" continua reservada a esta geração: "
+                        "%2. Os arquivos gravados podem ter sido alterados.")
+                        .arg(pasta, s.ocupante.invalida);
+            break;
+    }
+    return texto + CR + CR + QStringLiteral("Gere os arquivos novamente.");
 }
 
-QString ExecucaoGeracao::reservaPerdida(bool lendo) const {
-    const auto perdida = [lendo](const std::unique_ptr<PossePasta>& posse) {
-        return posse && (lendo ? !posse->valida() : posse->perdida());
+QString ExecucaoGeracao::situacaoReservas(bool lendo, const std::atomic<bool>* parar) const {
+    const auto olha = [&](const std::unique_ptr<PossePasta>& posse, const QString& pasta) {
+        if (!posse) return QString();
+        if (!lendo) return posse->perdida() ? textoReservaPerdida(pasta, posse->perda()) : QString();
+        return textoReservaPerdida(pasta, posse->situacao(parar));
     };
-    if (perdida(posse_)) return kit_.PastaArquivos;
-    if (perdida(posseDados_)) return ComSeparador(pastaDados_.caminho());
-    return QString();
+    const QString conjunto = olha(posse_, kit_.PastaArquivos);
+    return !conjunto.isEmpty() ? conjunto : olha(posseDados_, ComSeparador(pastaDados_.caminho()));
+}
+
+QString ExecucaoGeracao::reservaPerdida() {
+    QString perda;
+    kit_.Trabalha([&](const std::atomic<bool>& parar) { perda = situacaoReservas(true, &parar); });
+    return perda;
+}
+
+QStringList ExecucaoGeracao::arquivosTrocados() const {
+    QStringList trocados;
+    for (auto it = kit_.ArquivosGravados.cbegin(); it != kit_.ArquivosGravados.cend(); ++it) {
+        const QString nome = it.key().startsWith(kit_.PastaArquivos) ? it.key().mid(kit_.PastaArquivos.size())
+                                                                     : QFileInfo(it.key()).fileName();
+        struct stat st {};
+        const GeraOrdax::Gravado& g = it.value();
+        if (pastaConjunto_.achado(nome, &st) != compartilhada::Achado::Arquivo ||
+            st.st_dev != g.dispositivo || st.st_ino != g.inode || st.st_size != g.tamanho)
+            trocados << it.key();
+    }
+    trocados.sort();
+    return trocados;
 }
 
 void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     janela_.avancaProgressoTotal();
     // The run's messages are kept whatever happens to its record.
     if (kit_.CdsLog.active() && kit_.CdsLog.recordCount() > 0) salvaLog();
-    // Without its folders held to the end the run has no true set: it is not recorded, nothing is
-    // removed (the files may be another run's by now) and no success is told. A packing that found
-    // so has told it already.
-    if (!(o.zipar && !zipado && regerar_)) {
-        if (const QString pasta = reservaPerdida(true); !pasta.isEmpty())
-            throw ErroArquivoPasta(textoReservaPerdida(pasta) + CR + CR +
-                                   QStringLiteral("Gere os arquivos novamente."));
+    // Without its folders held from its first file to its last the run has no true set: it is not
+    // recorded, nothing is removed (the files may be another run's by now), no archive was put in
+    // place and no success is told.
+    if (perda_.isEmpty()) perda_ = reservaPerdida();
+    if (!perda_.isEmpty()) throw ErroArquivoPasta(perda_);
+    // Unpacked, the set is what stands at the files' names: each must still be the file the run
+    // closed, as the packing checks its bytes.
+    if (!o.zipar) {
+        if (const QStringList trocados = arquivosTrocados(); !trocados.isEmpty())
+            throw ErroArquivoPasta(
+                (trocados.size() == 1
+                     ? QStringLiteral(
+                           "O arquivo abaixo não é mais o que esta geração gravou: outro programa ou outra "
+                           "estação o apagou, trocou ou gravou nele depois.")
+                     : QStringLiteral(
+                           "Os arquivos abaixo não são mais os que esta geração gravou: outro programa "
+                           "ou outra estação os apagou, trocou ou gravou neles depois.")) +
+                CR + u"- " + trocados.join(CR + u"- ") + CR + CR +
+                QStringLiteral("Gere os arquivos novamente."));
     }
     // The run is recorded before its outcome is told: a run whose record could not be written
     // (the server lost, or "Fechar" while it does not answer) is told no success and leaves no

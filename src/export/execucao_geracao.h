@@ -60,9 +60,10 @@ class ExecucaoGeracao {
     // byte for byte what the run closed, and every document the user placed in the folder
     // (ArquivosAZipar), on the run's read thread with the window answering and showing how far it
     // got. True when the archive was written, otherwise the reason is in erroZip() (empty when
-    // "Fechar" stopped it: cancelada()). When the run lost its folder's hold or a file of the run
-    // was changed since it was closed, the files are to be generated again rather than packed by
-    // hand (regerar()).
+    // "Fechar" stopped it: cancelada()). When a file of the run was changed since it was closed,
+    // or the run found its folder's hold lost (before it packs, as a renewal finds it, or right
+    // before the archive would replace the earlier one), the files are to be generated again
+    // rather than packed by hand (regerar()); a lost hold also ends the run as a failure.
     bool Zipar(const QString& Nome);
     // What the archive packs, by name below the set's folder: this run's text files in their
     // order, the law documents its writers found, then the folder's other files by name and those
@@ -93,11 +94,18 @@ class ExecucaoGeracao {
     bool verificaRateios();
     void executaEscritores(const std::vector<Escritor>& escritores, ContextoGeracao& contexto);
     void finaliza(const OpcoesGeracao& opcoes, bool zipado);
-    // The folder whose hold the run lost (another run's hold found in its place, or none after so
-    // long without a renewal that another run may have held it): its path, empty while the run holds
-    // its folders. `lendo`: the hold files are read; otherwise only what the renewals found counts.
-    QString reservaPerdida(bool lendo) const;
-    static QString textoReservaPerdida(const QString& pasta);
+    // Why the run no longer surely holds its folders (a hold found gone, replaced, another run's,
+    // or that could not be confirmed), as the user reads it; empty while it holds them. The hold
+    // files are read on the run's read thread, the window answering ("Fechar" stops the wait of a
+    // retry).
+    QString reservaPerdida();
+    // The same, read on the calling thread until `parar`; with `lendo` false only what was found
+    // already (by a renewal or an earlier look) counts, and nothing is read.
+    QString situacaoReservas(bool lendo, const std::atomic<bool>* parar = nullptr) const;
+    static QString textoReservaPerdida(const QString& pasta, const PossePasta::Situacao& situacao);
+    // The run's closed files that no longer stand at their names as it closed them (another file,
+    // none, another size), by path; a stat each.
+    QStringList arquivosTrocados() const;
     Resultado encerraCancelada();
     // The folder of the chosen set under the output folder.
     static QString pastaConjunto(const OpcoesGeracao& opcoes);
@@ -144,6 +152,7 @@ class ExecucaoGeracao {
     std::unique_ptr<RegistrosCruzados> registros_;
     QString erroZip_;
     bool regerar_ = false;
+    QString perda_;  // the folder's hold found lost while packing: why (the run is not recorded)
     std::unique_ptr<PossePasta> posse_;       // on the set's folder while the run lasts
     std::unique_ptr<PossePasta> posseDados_;  // on the data folder while an annual run lasts
     // The folders the run works in, each opened once and held while it lasts: every step names

@@ -339,6 +339,8 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
                                "esta geração gravou. Gere os arquivos novamente.")
                     .arg(caminho));
         }
+        gravado_.dispositivo = proprio.st_dev;
+        gravado_.inode = proprio.st_ino;
         ArquivosGravados.insert(caminho, gravado_);
         st = proprio;
         existe = true;

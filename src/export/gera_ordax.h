@@ -114,10 +114,13 @@ class GeraOrdax {
     // Writes `dados` as `nome` beside the run's files (the folder's rules); errno-style result.
     int GravaDocumento(const QString& nome, const QByteArray& dados);
     // Size and CRC-32 of every file of the run closed whole, by its path: the archive packs a
-    // file only while it is, byte for byte, what the run wrote.
+    // file only while it is, byte for byte, what the run wrote. Its device and inode as closed: an
+    // unpacked set is the run's only while each name still stands for the file closed.
     struct Gravado {
         qint64 tamanho = 0;
         quint32 crc32 = 0;
+        dev_t dispositivo = 0;
+        ino_t inode = 0;
     };
     QHash<QString, Gravado> ArquivosGravados;
 

@@ -37,8 +37,14 @@ constexpr qsizetype kNomeMaximo = 64;
 
 std::atomic<int> periodoRenovacaoMs{0};
 std::atomic<qint64> relogioAdiantadoMs{0};
+std::atomic<qint64> relogioParedeMs{0};
 std::atomic<int> falhasLeitura{0};
 std::atomic<int> erroSimulado{EIO};
+
+// The wall clock the holds are stamped by (shown to users; never judged).
+QDateTime agoraParede() {
+    return QDateTime::currentDateTimeUtc().addMSecs(relogioParedeMs.load());
+}
 
 // This machine's monotonic clock, in milliseconds.
 qint64 relogio() {
@@ -91,9 +97,47 @@ QString usuarioAtual() {
     return qEnvironmentVariable("USER");
 }
 
-bool processoVivo(qint64 pid) {
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+// The first line of a small file of the system, trimmed; empty when it cannot be read.
+QString linhaDoSistema(const char* arquivo) {
+    QFile f(QString::fromLatin1(arquivo));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLatin1(f.readLine(256)).trimmed();
+}
+
+// The start time of process `pid` (clock ticks since the boot, field 22 of its stat file); 0 when
+// it cannot be read (no such process, or a system that does not show it).
+qint64 inicioDoProcesso(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray linha = f.read(4096);
+    // The name in parentheses may hold spaces and parentheses: the fields follow the last one.
+    const qsizetype fecha = linha.lastIndexOf(')');
+    if (fecha < 0) return 0;
+    // Field 3 (the state) comes first there: field 22 is the 20th.
+    const QList<QByteArray> campos = linha.mid(fecha + 2).split(' ');
+    return campos.size() < 20 ? 0 : campos.at(19).toLongLong();
+}
+
+// Whether process `pid` of this boot is surely gone: no process of that id, or one started at
+// another time than `inicio` (its id taken again). A process that cannot be told is not gone.
+bool processoEncerrado(qint64 pid, qint64 inicio) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return true;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return true;
+    const qint64 agora = inicioDoProcesso(pid);
+    return inicio > 0 && agora > 0 && agora != inicio;
+}
+
+std::mutex identidadeMutex;
+std::optional<PossePasta::Identidade>& identidadeSimulada() {
+    static std::optional<PossePasta::Identidade> id;
+    return id;
+}
+
+// Whether `d` was written by a process of this very boot of this machine, in this process id space
+// (the boot id is drawn anew at each boot; a system without a machine id has it empty on both sides).
+bool destaEstacao(const PossePasta::Dono& d, const PossePasta::Identidade& eu) {
+    return !eu.boot.isEmpty() && !eu.espaco.isEmpty() && d.boot == eu.boot && d.maquina == eu.maquina &&
+           d.espaco == eu.espaco;
 }
 
 // The holds this process has: one of its own that it no longer has (its release was refused by a
@@ -164,6 +208,14 @@ bool interpreta(const QByteArray& bytes, PossePasta::Dono& d) {
             d.renovada = QDateTime::fromString(valor, Qt::ISODateWithMs);
         else if (chave == "chave")
             d.chave = valor;
+        else if (chave == "boot")
+            d.boot = valor;
+        else if (chave == "maquina")
+            d.maquina = valor;
+        else if (chave == "espaco")
+            d.espaco = valor;
+        else if (chave == "inicio")
+            d.inicio = valor.toLongLong();
     }
     return !d.estacao.isEmpty() && !d.chave.isEmpty() && d.processo > 0 && d.renovada.isValid();
 }
@@ -250,7 +302,10 @@ Leitura leArquivo(const compartilhada::Pasta& pasta, const QString& arquivo) {
     if (l.estado != Leitura::Invalida || l.pasta) return l;
     std::this_thread::sleep_for(100ms);
     Leitura outra = leUmaVez(pasta, arquivo);
-    if (outra.estado == Leitura::Invalida && outra.assinatura != l.assinatura) outra.mudando = true;
+    if (outra.estado == Leitura::Invalida && outra.assinatura != l.assinatura) {
+        outra.mudando = true;
+        outra.dono.gravando = true;
+    }
     return outra;
 }
 
@@ -303,20 +358,19 @@ void removeSobras(const compartilhada::Pasta& pasta) {
 }
 
 // Whether the hold found keeps the folder from this run. What cannot be read keeps it: whether a
-// run is behind it cannot be told.
+// run is behind it cannot be told. Only a hold of this very boot whose process is gone (or this
+// process's own that it no longer has) is taken at once; any other is judged by whether it changes
+// as this process sees it, never by a clock of the hold.
 bool viva(const Leitura& l) {
     if (l.estado == Leitura::Erro) return true;
     if (l.estado == Leitura::Invalida) return l.mudando;
     if (l.estado != Leitura::Valida) return false;
     const PossePasta::Dono& d = l.dono;
-    if (d.estacao == PossePasta::estacaoAtual()) {
-        if (d.processo == qint64(::getpid())) return chaveDesteProcesso(d.chave);
-        if (!processoVivo(d.processo)) return false;
-        // Stamped by this clock: a live run renews it every half minute.
-        const qint64 idade = d.renovada.msecsTo(QDateTime::currentDateTimeUtc());
-        if (idade > PossePasta::kAbandonoMs || idade < -PossePasta::kAbandonoMs) return false;
+    const PossePasta::Identidade eu = PossePasta::identidadeAtual();
+    if (destaEstacao(d, eu)) {
+        if (d.processo == eu.processo && d.inicio == eu.inicio) return chaveDesteProcesso(d.chave);
+        if (processoEncerrado(d.processo, d.inicio)) return false;
     }
-    // Another workstation's clock is not this one's: only a hold that changes tells a run renews it.
     return semMudar(d.arquivo, l.assinatura) < PossePasta::kAbandonoMs;
 }
 
@@ -360,79 +414,97 @@ int renovaNoLugar(const compartilhada::Pasta& pasta, const QString& chave, const
     return compartilhada::fechaGravado(fd, QString::fromLatin1(PossePasta::kArquivo));
 }
 
+// What a read of the hold's name found, judged for the hold `chave`.
+PossePasta::Situacao julga(const Leitura& l, const QString& arquivo, const QString& chave) {
+    PossePasta::Situacao s;
+    s.ocupante = l.dono;
+    if (s.ocupante.arquivo.isEmpty()) s.ocupante.arquivo = arquivo;
+    switch (l.estado) {
+        case Leitura::Erro:
+            s.estado = PossePasta::Situacao::Ilegivel;
+            break;
+        case Leitura::Ausente:
+            s.estado = PossePasta::Situacao::Ausente;
+            break;
+        case Leitura::Invalida:
+            s.estado = PossePasta::Situacao::Trocada;
+            break;
+        case Leitura::Valida:
+            s.estado = l.dono.chave == chave ? PossePasta::Situacao::Propria : PossePasta::Situacao::DeOutra;
+            break;
+    }
+    return s;
+}
+
 }  // namespace
 
-// What the run and its renewal thread share; the thread may outlive the hold's object. The mutex
-// guards the flags only: no I/O and no wait is done while it is held.
+// What the run and its renewal thread share; the thread may outlive the hold's object. `mutex`
+// guards the flags only: no I/O and no wait is done while it is held. `leitura` is held while this
+// process reads or writes the hold file, so that a look of the run never catches its own renewal
+// halfway.
 struct PossePasta::Renovacao {
     std::shared_ptr<compartilhada::Pasta> pasta;
     QString arquivo;
     QString chave;
+    qint64 periodoMs = kRenovacaoMs;
+    std::timed_mutex leitura;
     std::mutex mutex;
     std::condition_variable acorda;
     std::condition_variable ociosa;  // a renewal in action ended
     bool parar = false;
-    bool emAcao = false;        // the thread is writing the hold file
+    bool emAcao = false;         // the thread is writing the hold file
     bool removerAoSair = false;  // let go meanwhile: the thread removes the file when done
-    std::atomic<bool> tomadaPorOutra{false};
-    // When the hold file was last written (this process's clock): a run takes a hold over only
-    // once it has seen it unchanged for kAbandonoMs.
-    qint64 escritaMs = 0;
+    std::atomic<bool> perdida{false};
+    Situacao perda;  // what was found when the hold was found lost (under `mutex`)
 
-    enum Resultado { Renovada, Falhou, Tomada };
-    // One renewal of `dono` (this thread's own copy).
+    // The hold found no longer this one: what was found first is kept.
+    void perde(const Situacao& s) {
+        std::lock_guard<std::mutex> l(mutex);
+        if (perdida) return;
+        perda = s;
+        perdida = true;
+    }
+
+    enum Resultado { Renovada, Falhou, Perdida };
+    // One renewal of `dono` (this thread's own copy): only the hold found at its name, as this run
+    // wrote it, is renewed; anything else there means the hold is lost, and nothing is put back.
     Resultado renova(Dono& dono) {
         Dono novo = dono;
-        novo.renovada = QDateTime::currentDateTimeUtc();
+        novo.renovada = agoraParede();
         const QByteArray texto = PossePasta::texto(novo);
-        const Leitura atual = leUmaVez(*pasta, arquivo);
-        // Gone or replaced after so long without a renewal that another run may have taken the
-        // folder over and let it go meanwhile: the files are no longer surely this run's.
-        const bool podeTerSidoTomada =
-            relogio() - escritaMs >= PossePasta::kAbandonoMs - PossePasta::kRenovacaoMs;
-        switch (atual.estado) {
-            case Leitura::Erro:
-                return Falhou;
-            case Leitura::Valida:
-                // Another run's hold: this one was taken over, nothing of the folder is ours.
-                if (atual.dono.chave != chave) return Tomada;
-                if (renovaNoLugar(*pasta, chave, texto) != 0) return Falhou;
-                break;
-            case Leitura::Invalida:
-                if (podeTerSidoTomada) return Tomada;
-                // Something else in its place: taken aside, as it was read, then ours put back.
-                if (atual.pasta || removeLido(*pasta, atual) != 0) return Falhou;
-                [[fallthrough]];
-            case Leitura::Ausente:
-                if (podeTerSidoTomada) return Tomada;
-                // Gone: the run still writes there.
-                if (pasta->publica(QLatin1String(kArquivo), texto) != 0) return Falhou;
-                break;
+        {
+            std::lock_guard<std::timed_mutex> l(leitura);
+            const Situacao s = julga(leUmaVez(*pasta, arquivo), arquivo, chave);
+            if (s.estado == Situacao::Ilegivel) return Falhou;
+            if (s.estado != Situacao::Propria) {
+                perde(s);
+                return Perdida;
+            }
+            // Something else put at the name between the read and the write is seen by the next one.
+            if (renovaNoLugar(*pasta, chave, texto) != 0) return Falhou;
         }
-        escritaMs = relogio();
         dono = novo;
         removeSobras(*pasta);
         return Renovada;
     }
 
-    static void executa(std::shared_ptr<Renovacao> r, Dono dono, qint64 periodoMs) {
+    static void executa(std::shared_ptr<Renovacao> r, Dono dono) {
+        const qint64 periodoMs = r->periodoMs;
         qint64 esperaMs = periodoMs;
         std::unique_lock<std::mutex> l(r->mutex);
         while (!r->acorda.wait_for(l, std::chrono::milliseconds(esperaMs), [&r] { return r->parar; })) {
+            if (r->perdida) break;
             r->emAcao = true;
             l.unlock();
             const Resultado resultado = r->renova(dono);
             l.lock();
             r->emAcao = false;
             r->ociosa.notify_all();
-            if (resultado == Tomada) {
-                r->tomadaPorOutra = true;
-                break;
-            }
+            if (resultado == Perdida) break;
             // A share that did not answer: tried again sooner.
             esperaMs = resultado == Renovada ? periodoMs : std::min(periodoMs, kReintentoMs);
         }
-        const bool remover = r->removerAoSair && !r->tomadaPorOutra;
+        const bool remover = r->removerAoSair && !r->perdida;
         l.unlock();
         if (remover) removeSeFor(*r->pasta, r->arquivo, r->chave);
     }
@@ -457,6 +529,37 @@ QString PossePasta::estacaoAtual() {
     return QSysInfo::machineHostName();
 }
 
+PossePasta::Identidade PossePasta::identidadeAtual() {
+    {
+        std::lock_guard<std::mutex> l(identidadeMutex);
+        if (identidadeSimulada()) return *identidadeSimulada();
+    }
+    // Read once: none of it changes while the process lives.
+    static const Identidade propria = [] {
+        Identidade id;
+        id.boot = linhaDoSistema("/proc/sys/kernel/random/boot_id");
+        id.maquina = linhaDoSistema("/etc/machine-id");
+        if (id.maquina.isEmpty()) id.maquina = linhaDoSistema("/var/lib/dbus/machine-id");
+        // The process id space: a container's ids are not the host's.
+        char alvo[128] = {};
+        const ssize_t n = ::readlink("/proc/self/ns/pid", alvo, sizeof alvo - 1);
+        if (n > 0) id.espaco = QString::fromLatin1(alvo, int(n));
+        id.processo = qint64(::getpid());
+        id.inicio = inicioDoProcesso(id.processo);
+        return id;
+    }();
+    return propria;
+}
+
+void PossePasta::simulaIdentidade(std::optional<Identidade> identidade) {
+    std::lock_guard<std::mutex> l(identidadeMutex);
+    identidadeSimulada() = std::move(identidade);
+}
+
+void PossePasta::desviaRelogioParede(qint64 ms) {
+    relogioParedeMs += ms;
+}
+
 void PossePasta::definePeriodoRenovacao(int ms) {
     periodoRenovacaoMs = ms;
 }
@@ -478,6 +581,10 @@ QByteArray PossePasta::texto(const Dono& d) {
     t += "desde=" + d.desde.toUTC().toString(Qt::ISODateWithMs).toUtf8() + '\n';
     t += "renovada=" + d.renovada.toUTC().toString(Qt::ISODateWithMs).toUtf8() + '\n';
     t += "chave=" + d.chave.toUtf8() + '\n';
+    t += "boot=" + d.boot.toUtf8() + '\n';
+    t += "maquina=" + d.maquina.toUtf8() + '\n';
+    t += "espaco=" + d.espaco.toUtf8() + '\n';
+    t += "inicio=" + QByteArray::number(d.inicio) + '\n';
     return t;
 }
 
@@ -493,9 +600,31 @@ std::optional<PossePasta::Dono> PossePasta::le(const QString& pasta) {
     return std::move(l.dono);
 }
 
+QString PossePasta::identificacao(const Dono& d) {
+    const QString cr = QStringLiteral("\r");
+    const auto ou = [](const QString& s) {
+        const QString v = nomeVisivel(s);
+        return v.isEmpty() ? QStringLiteral("(não identificado)") : v;
+    };
+    const QString desde = d.desde.isValid() ? d.desde.toLocalTime().toString(kFormatoData)
+                                            : QStringLiteral("(não identificado)");
+    return QStringLiteral("Estação: ") + ou(d.estacao) + cr + QStringLiteral("Usuário: ") + ou(d.usuario) +
+           cr + QStringLiteral("Desde: ") + desde;
+}
+
 QString PossePasta::mensagemOcupada(const QString& pasta, const Dono& d) {
     const QString cr = QStringLiteral("\r");
     const QString arquivo = d.arquivo.isEmpty() ? QDir(pasta).filePath(QLatin1String(kArquivo)) : d.arquivo;
+    const QString aguarde = QStringLiteral(
+        "Aguarde o término daquela geração e confirme novamente, ou escolha outra pasta. Nenhum "
+        "arquivo desta pasta foi gravado ou apagado.");
+    // Being written right now: a run is there, and its file is not to be removed.
+    if (d.gravando)
+        return QStringLiteral(
+                   "A pasta \"%1\" está sendo usada por outra geração de arquivos, que está gravando a sua "
+                   "reserva (o arquivo oculto \"%2\") neste momento.")
+                   .arg(pasta, arquivo) +
+               cr + cr + aguarde;
     const QString aMao = QStringLiteral(
                              "Para liberar a pasta antes disso, certifique-se de que nenhuma outra geração "
                              "está em andamento nela e apague o arquivo oculto \"%1\".")
@@ -508,25 +637,16 @@ QString PossePasta::mensagemOcupada(const QString& pasta, const Dono& d) {
                    "Certifique-se de que nenhuma outra geração está em andamento nesta pasta, apague o "
                    "arquivo oculto \"%1\" e confirme novamente, ou escolha outra pasta.")
                    .arg(arquivo);
-    const auto ou = [](const QString& s) {
-        const QString v = nomeVisivel(s);
-        return v.isEmpty() ? QStringLiteral("(não identificado)") : v;
-    };
-    const QString desde =
-        d.desde.isValid() ? d.desde.toLocalTime().toString(kFormatoData) : QStringLiteral("(não identificado)");
-    const bool estaEstacao = !d.estacao.isEmpty() && d.estacao == estacaoAtual();
-    return QStringLiteral("A pasta \"%1\" está sendo usada por outra geração de arquivos:").arg(pasta) + cr + cr +
-           QStringLiteral("Estação: ") + ou(d.estacao) + cr + QStringLiteral("Usuário: ") + ou(d.usuario) + cr +
-           QStringLiteral("Desde: ") + desde + cr + cr +
-           QStringLiteral(
-               "Aguarde o término daquela geração e confirme novamente, ou escolha outra pasta. Nenhum "
-               "arquivo desta pasta foi gravado ou apagado.") +
-           cr +
+    // Freed at once only when its program ends on this very boot of this workstation.
+    const bool estaEstacao = destaEstacao(d, identidadeAtual());
+    return QStringLiteral("A pasta \"%1\" está sendo usada por outra geração de arquivos:").arg(pasta) + cr +
+           cr + identificacao(d) + cr + cr + aguarde + cr +
            QStringLiteral(
                "Se aquela geração foi interrompida, a pasta fica livre quando este programa vir a sua "
                "reserva sem renovação por 5 minutos, contados desde que a viu pela primeira vez%1; "
                "confirme novamente depois disso.")
-               .arg(estaEstacao ? QStringLiteral(", ou assim que o programa dela não estiver mais aberto nesta estação")
+               .arg(estaEstacao ? QStringLiteral(
+                                      ", ou assim que o programa dela não estiver mais aberto nesta estação")
                                 : QString()) +
            cr + aMao;
 }
@@ -556,9 +676,14 @@ bool PossePasta::toma() {
             if (erro == ENOENT || erro == ESTALE) continue;
             if (erro != 0) throw ErroGravacaoArquivo(caminho(), compartilhada::motivoGravacao(erro));
         }
-        const QDateTime agora = QDateTime::currentDateTimeUtc();
-        dono_ = Dono{estacaoAtual(), usuarioAtual(), qint64(::getpid()), agora, agora,
-                     QUuid::createUuid().toString(QUuid::WithoutBraces)};
+        const QDateTime agora = agoraParede();
+        const Identidade eu = identidadeAtual();
+        dono_ = Dono{estacaoAtual(), usuarioAtual(), eu.processo,
+                     agora,          agora,          QUuid::createUuid().toString(QUuid::WithoutBraces)};
+        dono_.boot = eu.boot;
+        dono_.maquina = eu.maquina;
+        dono_.espaco = eu.espaco;
+        dono_.inicio = eu.inicio;
         // This process's before it is in place: another thread of it that reads it then finds it live.
         registra(dono_.chave, true);
         const int erro = pasta.publica(QLatin1String(kArquivo), texto(dono_));
@@ -571,9 +696,9 @@ bool PossePasta::toma() {
         renovacao_->pasta = handle_;
         renovacao_->arquivo = caminho();
         renovacao_->chave = dono_.chave;
-        renovacao_->escritaMs = relogio();
         const int periodo = periodoRenovacaoMs.load();
-        std::thread(&Renovacao::executa, renovacao_, dono_, qint64(periodo > 0 ? periodo : kRenovacaoMs)).detach();
+        renovacao_->periodoMs = periodo > 0 ? periodo : kRenovacaoMs;
+        std::thread(&Renovacao::executa, renovacao_, dono_).detach();
         removeSobras(pasta);
         return true;
     }
@@ -585,18 +710,44 @@ bool PossePasta::toma() {
 }
 
 bool PossePasta::perdida() const {
-    return tomada_ && renovacao_->tomadaPorOutra;
+    return tomada_ && renovacao_->perdida;
 }
 
-bool PossePasta::valida() const {
-    if (!tomada_ || renovacao_->tomadaPorOutra) return false;
-    // A share that does not answer once is asked again.
-    Leitura atual;
-    for (int tentativa = 0; tentativa < 3; ++tentativa) {
-        atual = leUmaVez(*handle_, caminho());
-        if (atual.estado != Leitura::Erro) break;
+PossePasta::Situacao PossePasta::perda() const {
+    if (!tomada_) return {};
+    std::lock_guard<std::mutex> l(renovacao_->mutex);
+    return renovacao_->perda;
+}
+
+PossePasta::Situacao PossePasta::situacao(const std::atomic<bool>* parar) const {
+    if (!tomada_) {
+        Situacao s;
+        s.estado = Situacao::Ausente;
+        s.ocupante.arquivo = caminho();
+        return s;
     }
-    return atual.estado == Leitura::Valida && atual.dono.chave == dono_.chave;
+    if (renovacao_->perdida) return perda();
+    // A share that does not answer is asked again, as a renewal is.
+    const qint64 esperaMs = std::min(renovacao_->periodoMs, kReintentoMs);
+    Situacao s;
+    const auto parado = [parar] { return parar && parar->load(); };
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        if (tentativa > 0) {
+            for (const qint64 ate = relogio() + esperaMs; relogio() < ate && !parado();)
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(20, ate - relogio())));
+            if (parado()) break;
+        }
+        std::unique_lock<std::timed_mutex> l(renovacao_->leitura, std::defer_lock);
+        // A renewal stalled that long is a share that does not answer.
+        if (!l.try_lock_for(std::chrono::milliseconds(kReintentoMs)))
+            s = julga(falhou(caminho(), ETIMEDOUT), caminho(), dono_.chave);
+        else
+            s = julga(leUmaVez(*handle_, caminho()), caminho(), dono_.chave);
+        if (s.estado != Situacao::Ilegivel) break;
+    }
+    if (s.estado == Situacao::Propria || s.estado == Situacao::Ilegivel) return s;
+    renovacao_->perde(s);
+    return perda();
 }
 
 void PossePasta::libera() {
@@ -613,7 +764,7 @@ void PossePasta::libera() {
         renovacao_->acorda.notify_all();
         renovacao_->ociosa.wait_for(l, std::chrono::milliseconds(kReintentoMs),
                                     [this] { return !renovacao_->emAcao; });
-        remover = !renovacao_->emAcao && !renovacao_->tomadaPorOutra;
+        remover = !renovacao_->emAcao && !renovacao_->perdida;
         if (renovacao_->emAcao) renovacao_->removerAoSair = true;
     }
     renovacao_.reset();

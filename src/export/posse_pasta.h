@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <cerrno>
 
 #include <memory>
@@ -22,13 +23,19 @@
 // this hold's key, and removed only after it was taken aside and seen to be what was judged; there
 // is no lock beside it to wait on. It is read only when it is a regular file, without blocking and
 // up to kTamanhoMaximo bytes, whatever its names (a share without an exclusive rename publishes it
-// by a second name). A hold is taken over only when it is stale: on this workstation its process is
-// gone or it was not renewed for kAbandonoMs by this clock, or this process saw it unchanged for
-// kAbandonoMs (this machine's monotonic clock, whatever the other machine's clock says). What cannot
-// be a hold (a link, not a regular file, too big, content that cannot be true and is not changing)
-// is replaced at once; a hold that cannot be read is never taken over. The helpers' temporaries that a run
-// which ended left in the folder are removed by the same rule while it is held (kept unchanged for
-// kAbandonoMs as this process saw them). Widget-free.
+// by a second name). The hold is this run's only while the run finds it so: anything else at its
+// name (nothing, something that is not a hold, another run's hold) means that it is lost, and
+// nothing is put back.
+//
+// This workstation is told by its boot (the kernel's boot id, the machine id and the process id
+// space), never by its host name: a hold is taken over at once only when it carries this boot's
+// identity and its process is gone (no process of that id, or one started at another time). Any
+// other hold is taken over only when this process saw it unchanged for kAbandonoMs by this
+// machine's monotonic clock; the wall clock decides nothing. What cannot be a hold (a link, not a
+// regular file, too big, content that cannot be true and is not changing) is replaced at once; a
+// hold that cannot be read is never taken over. The helpers' temporaries that a run which ended
+// left in the folder are removed by the same rule while it is held (kept unchanged for kAbandonoMs
+// as this process saw them). Widget-free.
 class PossePasta {
   public:
     struct Dono {
@@ -43,6 +50,36 @@ class PossePasta {
         QString invalida{};
         // The file that keeps the folder held (full path); empty when unknown.
         QString arquivo{};
+        // The boot of the workstation whose process wrote it (see Identidade); empty and 0 in a
+        // hold written by an earlier version.
+        QString boot{};
+        QString maquina{};
+        QString espaco{};
+        qint64 inicio = 0;
+        // Its content kept changing while it was read: a hold being written right now.
+        bool gravando = false;
+    };
+
+    // This process as a hold records it: the kernel's boot id, the machine id, the process id
+    // space, the process id and its start time (clock ticks since the boot).
+    struct Identidade {
+        QString boot;
+        QString maquina;
+        QString espaco;
+        qint64 processo = 0;
+        qint64 inicio = 0;
+    };
+
+    // What a run finds at its hold's name.
+    struct Situacao {
+        enum Estado {
+            Propria,   // its own hold
+            Ausente,   // nothing: removed by another program or workstation
+            Trocada,   // something that is not a hold (`ocupante.invalida` says what)
+            DeOutra,   // another run's hold (`ocupante` names it)
+            Ilegivel,  // could not be read, every try (`ocupante.invalida` says why)
+        } estado = Propria;
+        Dono ocupante{};
     };
 
     static constexpr const char* kArquivo = ".ordax-posse";
@@ -65,13 +102,17 @@ class PossePasta {
     // disk, gone) raises ErroGravacaoArquivo naming the hold's file and saying why.
     bool toma();
     const Dono& ocupante() const { return ocupante_; }
-    // True while the folder's hold file is still this one (a hold left unrenewed for too long may
-    // have been taken over from another workstation).
-    bool valida() const;
-    // True once a renewal found the hold no longer this one: another run's hold in its place, or
-    // none after so long without a renewal that another run may have held the folder meanwhile.
-    // Reads nothing.
+    // What stands at the hold's name now, read (under the renewal's own lock, so that a renewal
+    // under way is never caught halfway); a read that fails is tried again twice, spaced as the
+    // renewal's retries, unless `parar` is set meanwhile. Once the hold was found lost (by a
+    // renewal or by an earlier look), that finding. Ausente when the hold is not taken.
+    Situacao situacao(const std::atomic<bool>* parar = nullptr) const;
+    // True while the folder's hold file is still this one (situacao()).
+    bool valida() const { return situacao().estado == Situacao::Propria; }
+    // True once the hold was found no longer this one (by a renewal or by situacao()): reads
+    // nothing. perda() tells what was found.
     bool perdida() const;
+    Situacao perda() const;
     // Stops the renewal and removes the hold file when it is still this one: gone when this returns,
     // unless a renewal under way stalls on the share for longer than a retry waits (its thread then
     // removes the file when done).
@@ -81,19 +122,26 @@ class PossePasta {
 
     // What the user reads when `dono` holds `pasta`.
     static QString mensagemOcupada(const QString& pasta, const Dono& dono);
+    // Estação, Usuário and Desde of `dono`, one line each, as the user reads them.
+    static QString identificacao(const Dono& dono);
 
     // The hold file of `pasta` as read; nullopt when there is none. What cannot be read as a hold
     // comes with `invalida` set.
     static std::optional<Dono> le(const QString& pasta);
     static QByteArray texto(const Dono& dono);
     static QString estacaoAtual();
+    static Identidade identidadeAtual();
 
-    // For tests: the renewal period of the holds taken from now on (0: kRenovacaoMs); this
-    // process's clock moved ahead by `ms` (what the hold has seen stays as seen); the next `n`
-    // reads of a hold file fail with `erro` (a share that does not answer, or that refuses it).
+    // For tests: the renewal period of the holds taken from now on (0: kRenovacaoMs; a retry waits
+    // no longer than it); this process's clock moved ahead by `ms` (what the hold has seen stays as
+    // seen); the wall clock the holds are stamped by stepped by `ms`; the next `n` reads of a hold
+    // file fail with `erro` (a share that does not answer, or that refuses it); this process taken
+    // for another workstation's (nullopt: its own again).
     static void definePeriodoRenovacao(int ms);
     static void avancaRelogio(qint64 ms);
+    static void desviaRelogioParede(qint64 ms);
     static void simulaFalhasLeitura(int n, int erro = EIO);
+    static void simulaIdentidade(std::optional<Identidade> identidade);
 
   private:
     struct Renovacao;

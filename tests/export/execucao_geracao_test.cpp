@@ -729,11 +729,28 @@ TEST_F(RunTest, AnArchiveThatCannotBeWrittenKeepsTheFilesAndTheOldArchive) {
 
 namespace {
 
-// A hold file as a run of `estacao` (process `processo`) left it, renewed `renovadaHa` ago.
+// The start time of process `pid` as the system tells it (field 22 of its stat file); 0 when none.
+qint64 inicioDe(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray linha = f.readAll();
+    return linha.mid(linha.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+}
+
+// A hold file as a run of `estacao` (process `processo`) left it, renewed `renovadaHa` ago; one of
+// this workstation carries this boot's identity and its process's start time.
 QByteArray posseDe(const QString& estacao, qint64 processo, qint64 renovadaHaMs) {
     const QDateTime agora = QDateTime::currentDateTimeUtc();
-    return PossePasta::texto({estacao, "contador2", processo, agora.addSecs(-3600), agora.addMSecs(-renovadaHaMs),
-                              "posse-de-outra-geracao"});
+    PossePasta::Dono d{estacao, "contador2", processo, agora.addSecs(-3600), agora.addMSecs(-renovadaHaMs),
+                       "posse-de-outra-geracao"};
+    if (estacao == PossePasta::estacaoAtual()) {
+        const PossePasta::Identidade eu = PossePasta::identidadeAtual();
+        d.boot = eu.boot;
+        d.maquina = eu.maquina;
+        d.espaco = eu.espaco;
+        d.inicio = std::max<qint64>(inicioDe(processo), 1);
+    }
+    return PossePasta::texto(d);
 }
 
 // A process of this machine that has ended: its id names no process.
@@ -757,8 +774,8 @@ void grava(const QString& arquivo, const QByteArray& bytes) {
 
 // A second run that finds the folder held by another run (of this machine or another one) is
 // refused before it writes or removes anything, naming who holds it; a hold whose run is gone (its
-// process ended or stopped renewing on this machine) is taken over, and so is one that a later run
-// finds unchanged five minutes after the first saw it (whatever the other machine's clock says).
+// process ended on this very boot of this machine) is taken over, and so is one that a later run
+// finds unchanged five minutes after the first saw it (whatever any clock says).
 TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
     const QString aqui = PossePasta::estacaoAtual();
     const struct {
@@ -771,7 +788,7 @@ TEST_F(RunTest, AFolderHeldByAnotherRunIsLeftAsItIs) {
         {"esta estação, processo vivo", posseDe(aqui, qint64(::getppid()), 0), true},
         {"outra estação, sem renovar há 6 minutos", posseDe("ESTACAO-B", 4242, 6 * 60 * 1000), true},
         {"esta estação, processo vivo sem renovar há 1 hora", posseDe(aqui, qint64(::getppid()), 60 * 60 * 1000),
-         false},
+         true},
         {"esta estação, processo encerrado", posseDe(aqui, processoEncerrado(), 0), false},
         {"esta estação, este processo sem tê-la", posseDe(aqui, qint64(::getpid()), 0), false},
     };
@@ -1009,10 +1026,10 @@ TEST_F(RunTest, NamesLeftBesideTheHoldNeitherDelayNorRefuseTheRun) {
 }
 
 // A file of the run changed after the run closed it (another program wrote it over, with other
-// bytes of the same size or another size, or removed it), or the folder's hold taken over by another
-// workstation while the run wrote: nothing is packed, and since the files may no longer be what the
-// run wrote, the run says why and to generate them again, never to zip them by hand nor "Sucesso".
-// The archive of the earlier run stays and the text files stay on disk.
+// bytes of the same size or another size, or removed it): nothing is packed, and since the files may
+// no longer be what the run wrote, the run says why and to generate them again, never to zip them by
+// hand nor "Sucesso". The archive of the earlier run stays and the text files stay on disk. (A hold
+// taken over is the run's failure: ARunThatLostItsHoldNeverSaysSucesso.)
 TEST_F(RunTest, FilesChangedBehindTheRunAreToBeGeneratedAgain) {
     const QString mudouIde = "O arquivo " + pasta() + "IDE.TXT não é mais o que esta geração gravou";
     const struct {
@@ -1035,12 +1052,6 @@ TEST_F(RunTest, FilesChangedBehindTheRunAreToBeGeneratedAgain) {
                        0);
          },
          pasta() + "IDE.TXT tem mais de um nome", "109047000001\r\n"},
-        {"posse tomada por outra estação",
-         [](const QString& p) { grava(p + ".ordax-posse", posseDe("ESTACAO-B", 4242, 0)); },
-         "A pasta " + pasta() +
-             " deixou de estar reservada a esta geração (outra estação a tomou): os arquivos gravados podem "
-             "ter sido alterados.",
-         std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -1069,8 +1080,8 @@ TEST_F(RunTest, FilesChangedBehindTheRunAreToBeGeneratedAgain) {
         EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
     }
     // Packing that fails for another reason leaves files as the run wrote them: zip them by hand.
+    QDir(pasta()).removeRecursively();
     recusaCompactacao(true);
-    QFile::remove(pasta() + ".ordax-posse");
     for (Escritor& e : run_->escritoresMensais)
         if (e.codigo == "REC") e.gera = [](ContextoGeracao& k) { escritorSimples(k, "REC", false); };
     dialogs_.clear();
@@ -1120,54 +1131,245 @@ TEST_F(RunTest, ASecondRunOnAShareWithoutExclusiveRenameIsRefusedWhileTheHoldHas
     dm2.Conexao.disconnect();
 }
 
-// Another workstation takes the set's folder over while the run writes (its hold in place of this
-// run's): whether a renewal finds it (no further file is written) or the run's end does, with "Zipar"
-// ticked or not, the run never says "Sucesso". It names the folder it lost and says to generate the
-// files again; it is not recorded, nothing of the folder is removed, and the other run's hold and the
-// earlier archive stay.
+// The folder's hold taken from the run (another workstation's hold put in its place, the file
+// deleted, something else put there) while it writes or while it packs: whether a renewal finds it or
+// the run's own look (before its next file, or right before its archive would replace the earlier
+// one), with "Zipar" ticked or not, the run never says "Sucesso". It says what it found and to
+// generate the files again, writes no further file, is not recorded, removes nothing of the folder
+// and never puts its archive in place: the earlier archive and what stands at the hold's name stay.
 TEST_F(RunTest, ARunThatLostItsHoldNeverSaysSucesso) {
     const auto restaura = qScopeGuard([] { PossePasta::definePeriodoRenovacao(0); });
+    const QString tomada = "A pasta \"" + pasta() +
+                           "\" deixou de estar reservada a esta geração: outra geração de arquivos a reservou."
+                           "\r\rEstação: ESTACAO-B\rUsuário: contador2\rDesde: ";
+    const QString apagada = "A reserva da pasta \"" + pasta() + "\" para esta geração (o arquivo oculto \"" +
+                            pasta() + ".ordax-posse\") foi apagada ou trocada por outro programa ou outra estação: "
+                            "os arquivos gravados podem ter sido alterados.\r\rGere os arquivos novamente.";
+    enum Quando { AoEscrever, AoCompactar };
+    enum Como { OutraEstacao, Apagada, Trocada };
     const struct {
         const char* caso;
+        Quando quando;
+        Como como;
         bool zipar;
         bool renovacaoCurta;
     } casos[] = {
-        {"sem compactar, visto ao fim", false, false},
-        {"sem compactar, visto por uma renovação", false, true},
-        {"compactando, visto por uma renovação", true, true},
+        {"sem compactar, tomada por outra estação, vista pela geração", AoEscrever, OutraEstacao, false, false},
+        {"sem compactar, tomada por outra estação, vista por uma renovação", AoEscrever, OutraEstacao, false, true},
+        {"compactando, tomada por outra estação, vista por uma renovação", AoEscrever, OutraEstacao, true, true},
+        {"compactando, tomada por outra estação, vista pela geração", AoEscrever, OutraEstacao, true, false},
+        {"sem compactar, apagada", AoEscrever, Apagada, false, false},
+        {"sem compactar, apagada, vista por uma renovação", AoEscrever, Apagada, false, true},
+        {"sem compactar, trocada por outro arquivo", AoEscrever, Trocada, false, false},
+        {"compactando, tomada por outra estação enquanto compacta", AoCompactar, OutraEstacao, true, false},
+        {"compactando, apagada enquanto compacta", AoCompactar, Apagada, true, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         QDir(pasta()).removeRecursively();
         const QByteArray bom = arquivoBom();
         PossePasta::definePeriodoRenovacao(c.renovacaoCurta ? 5 : 0);
+        const auto tira = [&c](const QString& p) {
+            const QString posse = p + ".ordax-posse";
+            if (c.como == Apagada) {
+                QFile::remove(posse);
+                return;
+            }
+            grava(posse + ".novo", c.como == OutraEstacao ? posseDe("ESTACAO-B", 4242, 0) : QByteArray("nada a ver"));
+            ::rename(QFile::encodeName(posse + ".novo").constData(), QFile::encodeName(posse).constData());
+        };
         bool depois = false;
         for (Escritor& e : run_->escritoresMensais) {
             if (e.codigo == "REC")
-                e.gera = [&c](ContextoGeracao& k) {
+                e.gera = [&](ContextoGeracao& k) {
                     escritorSimples(k, "REC", false);
-                    grava(k.kit.PastaArquivos + ".ordax-posse", posseDe("ESTACAO-B", 4242, 0));
+                    if (c.quando != AoEscrever) return;
+                    tira(k.kit.PastaArquivos);
                     if (c.renovacaoCurta) std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 };
             if (e.codigo == "ARE") e.gera = [&depois](ContextoGeracao&) { depois = true; };
         }
+        // As the archive's temporary file is made: the hold goes while the archive is written.
+        compartilhada::defineGanchoCriacao([&](int, const QByteArray& nome) {
+            if (c.quando == AoCompactar && nome.startsWith(zipper::kPrefixoTemporario)) tira(pasta());
+        });
+        const QByteArray naPosse = c.como == Trocada ? QByteArray("nada a ver") : QByteArray("(ausente)");
         const qint64 registros = db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong();
         opcoes_.zipar = c.zipar;
         dialogs_.clear();
-        run_->BtnConfirmaClick(opcoes_);
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        compartilhada::defineGanchoCriacao(nullptr);
         for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
-        ASSERT_FALSE(dialogs_.shown().empty());
+        ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
         const QString t = dialogs_.last().text;
-        EXPECT_TRUE(
-            t.contains("A pasta " + pasta() +
-                       " deixou de estar reservada a esta geração (outra estação a tomou): os arquivos "
-                       "gravados podem ter sido alterados.\r\rGere os arquivos novamente."))
-            << t.toStdString();
-        EXPECT_EQ(depois, !c.renovacaoCurta);
+        EXPECT_EQ(dialogs_.last().caption, "ERRO");
+        if (c.como == OutraEstacao) {
+            EXPECT_TRUE(t.startsWith(tomada)) << t.toStdString();
+            EXPECT_TRUE(t.endsWith("\r\rOs arquivos gravados podem ter sido alterados por aquela geração.\r\r"
+                                   "Gere os arquivos novamente.\r\rGeração interrompida!"))
+                << t.toStdString();
+            EXPECT_TRUE(lido(pasta() + ".ordax-posse").contains("posse-de-outra-geracao"));
+        } else {
+            EXPECT_EQ(t, apagada + "\r\rGeração interrompida!");
+            EXPECT_EQ(lido(pasta() + ".ordax-posse"), naPosse);
+        }
+        EXPECT_EQ(depois, c.quando == AoCompactar);
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(), registros);
-        EXPECT_TRUE(lido(pasta() + ".ordax-posse").contains("posse-de-outra-geracao"));
         EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);
         EXPECT_TRUE(QFile::exists(pasta() + "IDE.TXT"));
+        EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
+        EXPECT_TRUE(QDir(pasta()).entryList({".ordax-zip-*", ".ordax-novo-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(janela_.confirmar);
+    }
+}
+
+// The hold file deleted while a run writes (a colleague, a cleaning or sync tool), and a second run
+// (another copy of the program, its renewals as frequent as can be) taking the folder at once,
+// writing its set and letting it go before the first writes its next file: the second says
+// "Sucesso" and is recorded; the first never puts its hold back, stops before its next file with a
+// failure and is not recorded. The folder holds the second run's set.
+TEST_F(RunTest, AHoldDeletedWhileAnotherRunWritesItsSetEndsTheFirstAsAFailure) {
+    PossePasta::definePeriodoRenovacao(5);
+    const auto restaura = qScopeGuard([] { PossePasta::definePeriodoRenovacao(0); });
+    opcoes_.zipar = false;
+    TDM dm2;
+    FakeJanela janela2;
+    segundaCopia(dm2, janela2);
+    GeraOrdax kit2(janela2, dm2.CdsAux);
+    const auto run2 = outraExecucao(kit2, dm2, janela2, {});
+    OpcoesGeracao opcoes2 = opcoes_;
+    std::optional<ExecucaoGeracao::Resultado> segunda;
+    QStringList textosDaSegunda;
+    QByteArray recDaSegunda;
+    bool depois = false;
+    const auto run = outraExecucao(*kit_, *dm_, janela_, {});
+    for (Escritor& e : run->escritoresMensais) {
+        if (e.codigo == "REC")
+            e.gera = [&](ContextoGeracao& c) {
+                escritorSimples(c, "REC", false);
+                ASSERT_TRUE(QFile::remove(pasta() + ".ordax-posse"));
+                dialogs_.clear();
+                segunda = run2->BtnConfirmaClick(opcoes2);
+                textosDaSegunda = textosMostrados();
+                recDaSegunda = lido(pasta() + "REC0325.TXT");
+                dialogs_.clear();
+            };
+        if (e.codigo == "ARE") e.gera = [&depois](ContextoGeracao&) { depois = true; };
+    }
+    const qint64 registros = db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong();
+    EXPECT_EQ(run->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+    ASSERT_TRUE(segunda.has_value());
+    EXPECT_EQ(*segunda, ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(textosDaSegunda, QStringList{"Arquivos Gerados com Sucesso!"});
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("Sucesso")) << t.toStdString();
+    ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+    const QString t = dialogs_.last().text;
+    // Found by a renewal while the second run held the folder, or once it had let it go.
+    EXPECT_TRUE(t.startsWith("A pasta \"" + pasta() + "\" deixou de estar reservada a esta geração") ||
+                t.startsWith("A reserva da pasta \"" + pasta() + "\" para esta geração"))
+        << t.toStdString();
+    EXPECT_TRUE(t.endsWith("Gere os arquivos novamente.\r\rGeração interrompida!")) << t.toStdString();
+    EXPECT_FALSE(depois);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(), registros + 1);
+    EXPECT_FALSE(QFile::exists(pasta() + ".ordax-posse"));
+    EXPECT_EQ(lido(pasta() + "REC0325.TXT"), recDaSegunda);
+    dm2.Conexao.disconnect();
+}
+
+// With "Zipar" unticked the set is what stands at the files' names: a file of the run removed,
+// replaced by another of the same size, or written to after the run closed it makes the run's end a
+// failure naming it, never "Sucesso", and the run is not recorded; nothing is removed.
+TEST_F(RunTest, AnUnpackedSetIsTheRunsOnlyWhileEachFileStandsAsClosed) {
+    opcoes_.zipar = false;
+    const struct {
+        const char* caso;
+        std::function<void(const QString& arquivo)> altera;
+    } casos[] = {
+        {"apagado", [](const QString& a) { QFile::remove(a); }},
+        {"trocado por outro do mesmo tamanho",
+         [](const QString& a) {
+             QByteArray bytes = lido(a);
+             bytes[2] = bytes[2] == 'X' ? 'Y' : 'X';
+             grava(a + ".novo", bytes);
+             ::rename(QFile::encodeName(a + ".novo").constData(), QFile::encodeName(a).constData());
+         }},
+        {"acrescido", [](const QString& a) {
+             QFile f(a);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("99\r\n");
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta()).removeRecursively();
+        for (Escritor& e : run_->escritoresMensais)
+            if (e.codigo == "ARE")
+                e.gera = [&c](ContextoGeracao& k) { c.altera(k.kit.PastaArquivos + "REC0325.TXT"); };
+        const qint64 registros = db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong();
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+        ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+        EXPECT_EQ(dialogs_.last().text, "O arquivo abaixo não é mais o que esta geração gravou: outro programa ou outra "
+                                        "estação o apagou, trocou ou gravou nele depois.\r- " +
+                                            pasta() + "REC0325.TXT\r\rGere os arquivos novamente.\r\r"
+                                                      "Geração interrompida!");
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(), registros);
+        EXPECT_TRUE(QFile::exists(pasta() + "IDE.TXT"));
+        EXPECT_FALSE(QFile::exists(pasta() + ".ordax-posse"));
+    }
+    // Untouched, the same run ends in success.
+    for (Escritor& e : run_->escritoresMensais)
+        if (e.codigo == "ARE") e.gera = nullptr;
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+}
+
+// The hold read at the run's end when the share does not answer for a moment: tried again, spaced
+// as the renewals' retries are, with the window answering; a later try that reads it ends the run
+// as usual. A hold that cannot be read at any try is no confirmed set: the run says so, with why,
+// and is not recorded.
+TEST_F(RunTest, AHoldThatCannotBeReadAtTheEndIsTriedAgain) {
+    const auto restaura = qScopeGuard([] { PossePasta::simulaFalhasLeitura(0); });
+    opcoes_.zipar = false;
+    const struct {
+        const char* caso;
+        int falhas;
+        bool sucesso;
+    } casos[] = {{"lida na segunda tentativa", 1, true}, {"ilegível em todas", 1000000, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta()).removeRecursively();
+        // After the last writer: the next read of the hold is the run's end.
+        run_->escritoresMensais.back().gera = [&c](ContextoGeracao&) {
+            PossePasta::simulaFalhasLeitura(c.falhas, EIO);
+        };
+        int eventos = 0;
+        janela_.aoProcessarEventos = [&eventos] { ++eventos; };
+        const qint64 registros = db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong();
+        dialogs_.clear();
+        QElapsedTimer relogio;
+        relogio.start();
+        const auto resultado = run_->BtnConfirmaClick(opcoes_);
+        const qint64 ms = relogio.elapsed();
+        janela_.aoProcessarEventos = nullptr;
+        PossePasta::simulaFalhasLeitura(0);
+        EXPECT_GE(ms, c.sucesso ? 4500 : 9000);
+        EXPECT_GT(eventos, 50);
+        if (c.sucesso) {
+            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
+            EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(), registros + 1);
+        } else {
+            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Falhou);
+            ASSERT_EQ(dialogs_.count(), 1u) << textosMostrados().join(" | ").toStdString();
+            EXPECT_EQ(dialogs_.last().text,
+                      "Não foi possível confirmar que a pasta \"" + pasta() +
+                          "\" continua reservada a esta geração: o arquivo de reserva \"" + pasta() +
+                          ".ordax-posse\" não pôde ser lido: erro de leitura no disco ou na rede. Os arquivos "
+                          "gravados podem ter sido alterados.\r\rGere os arquivos novamente.\r\rGeração interrompida!");
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(), registros);
+        }
         EXPECT_TRUE(QFile::exists(pasta() + "REC0325.TXT"));
     }
 }
@@ -2165,7 +2367,7 @@ TEST_F(RunTest, ADocumentSwappedForAHugeFileIsNamedAndTheBarNeverPassesItsEnd) {
     EXPECT_EQ(dialogs_.last().text.toStdString(),
               ("Não foi possível zipar os arquivos!!\rOs mesmos deverão ser zipados manualmente\r\rO arquivo " +
                anexo + " mudou enquanto era compactado (16 bytes ao ser listado, " + QString::number(kTiB) +
-               " bytes lidos para compactar): outro programa ou outra estação gravou nele. O arquivo "
+               " bytes ao ser aberto para compactar): outro programa ou outra estação gravou nele. O arquivo "
                "compactado não foi gravado")
                   .toStdString());
     EXPECT_EQ(lido(pasta() + "BALANCETE_03.ZIP"), bom);

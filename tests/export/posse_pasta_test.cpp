@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -73,11 +74,44 @@ bool renovadaDuasVezes(const QString& pasta) {
     return true;
 }
 
-// A hold of `estacao`'s process `processo`, renewed `renovadaHaMs` ago by this clock.
+// A hold of `estacao`'s process `processo`, renewed `renovadaHaMs` ago by this clock; written by a
+// process of the boot `id` when given (started at `inicio`), otherwise by an earlier version.
 QByteArray posseDe(const QString& estacao, qint64 processo, qint64 renovadaHaMs,
-                   const QString& chave = "posse-de-outra-geracao") {
+                   const QString& chave = "posse-de-outra-geracao",
+                   const std::optional<PossePasta::Identidade>& id = std::nullopt, qint64 inicio = 0) {
     const QDateTime agora = QDateTime::currentDateTimeUtc();
-    return PossePasta::texto({estacao, "contador2", processo, agora.addSecs(-3600), agora.addMSecs(-renovadaHaMs), chave});
+    PossePasta::Dono d{estacao, "contador2", processo, agora.addSecs(-3600), agora.addMSecs(-renovadaHaMs), chave};
+    if (id) {
+        d.boot = id->boot;
+        d.maquina = id->maquina;
+        d.espaco = id->espaco;
+        d.inicio = inicio;
+    }
+    return PossePasta::texto(d);
+}
+
+// The start time of process `pid` as the system tells it (field 22 of its stat file).
+qint64 inicioDe(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray linha = f.readAll();
+    return linha.mid(linha.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+}
+
+// The first line of a file of the system, trimmed.
+QString linhaDe(const char* arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).trimmed() : QString();
+}
+
+// A process id of this machine that names no process now.
+qint64 processoEncerrado() {
+    QProcess p;
+    p.start("true", {});
+    if (!p.waitForStarted()) return 0;
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
 }
 
 // Holds taken in a test renew every few milliseconds.
@@ -94,7 +128,8 @@ class RenovacaoCurta {
 
 // Links planted where the hold writes (its file's name, and the very names it creates its files
 // under, caught by the creation hook) are never written through: the file outside the folder they
-// point to stays as it was, through taking, renewals and letting go.
+// point to stays as it was, through taking, renewals and letting go. A link put in the place of a
+// hold that is held makes it lost: it is neither written through nor replaced.
 TEST(PossePastaTest, NothingIsWrittenThroughALink) {
     QTemporaryDir dir, fora;
     const QString alvo = fora.filePath("alvo.txt");
@@ -123,14 +158,15 @@ TEST(PossePastaTest, NothingIsWrittenThroughALink) {
         // Planted again while held (put in place at once: the renewal goes on meanwhile).
         ASSERT_TRUE(QFile::link(alvo, dir.filePath("link")));
         ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("link")).constData(), QFile::encodeName(posse).constData()), 0);
-        ASSERT_TRUE(aguarda([&] { return eArquivoComum(posse); }));
-        EXPECT_TRUE(aguarda([&] { return p.valida(); }));
+        EXPECT_TRUE(aguarda([&] { return p.perdida(); }));
+        EXPECT_FALSE(p.valida());
+        EXPECT_EQ(p.perda().estado, PossePasta::Situacao::Trocada);
         p.libera();
     }
-    ASSERT_TRUE(aguarda([&] { return !QFileInfo::exists(posse) && !eLink(posse); }));
+    EXPECT_TRUE(eLink(posse));
     EXPECT_EQ(lido(alvo), "conteudo que nao pode mudar\n");
     std::lock_guard<std::mutex> l(mutex);
-    EXPECT_GE(plantados.size(), 2) << "a posse e a sua renovação criam arquivos";
+    EXPECT_GE(plantados.size(), 1) << "a posse cria o seu arquivo";
     for (const QString& nome : plantados) EXPECT_TRUE(eLink(dir.filePath(nome))) << nome.toStdString();
 }
 
@@ -231,29 +267,55 @@ TEST(PossePastaTest, TheMessageShowsNamesCutAndWithoutControlCharacters) {
     EXPECT_TRUE(PossePasta::mensagemOcupada("/saida/BALANCETE/", d).contains("Estação: ESTACAO-B\r"));
 }
 
-// A hold is judged by whether it changes as seen by this process, not by the clock of the
-// machine that wrote it: one that stays the same for five minutes (between two attempts) is taken
-// over, one that keeps changing is not; on this workstation one whose process has not renewed it
-// for five minutes by this clock is no run.
+// A hold is judged by whether it changes as seen by this process, never by a clock of the hold nor
+// by its host name: one that stays the same for five minutes (between two attempts) is taken over,
+// one that keeps changing is not. Only a hold of this very boot of this machine whose process is
+// gone (no process of its id, or one started at another time) is taken at once; a live process's
+// hold, one of another machine of the same host name and one written by an earlier version are
+// judged by the rule alone, whatever their stamps say. The message promises the quicker way out
+// only for a hold of this boot.
 TEST(PossePastaTest, AHoldIsJudgedByWhetherItChanges) {
     const QString aqui = PossePasta::estacaoAtual();
+    const PossePasta::Identidade eu = PossePasta::identidadeAtual();
+    ASSERT_FALSE(eu.boot.isEmpty());
+    ASSERT_FALSE(eu.espaco.isEmpty());
+    PossePasta::Identidade clonada = eu;  // another machine installed from the same image
+    clonada.boot = "00000000-0000-4000-8000-000000000000";
+    PossePasta::Identidade outroBoot = eu;  // this machine before it was started again
+    outroBoot.boot = "11111111-1111-4111-8111-111111111111";
+    const qint64 vivo = qint64(::getppid());
+    const qint64 encerrado = processoEncerrado();
     const qint64 umAno = 365LL * 24 * 3600 * 1000;
+    const QString chave = "posse-de-outra-geracao";
     const struct {
         const char* caso;
         QByteArray posse;
         bool recusadaAgora;
         bool muda;  // renewed between the attempts
         bool recusadaDepois;
+        bool destaEstacao;
     } casos[] = {
-        {"outra estação, renovada agora", posseDe("ESTACAO-B", 4242, 0), true, false, false},
-        {"outra estação, renovada há uma hora", posseDe("ESTACAO-B", 4242, 3600 * 1000), true, false, false},
-        {"outra estação, renovação um ano à frente", posseDe("ESTACAO-B", 4242, -umAno), true, false, false},
-        {"outra estação, renovando", posseDe("ESTACAO-B", 4242, 0), true, true, true},
-        {"esta estação, processo 1 renovado agora", posseDe(aqui, 1, 0), true, false, false},
-        {"esta estação, processo vivo renovando", posseDe(aqui, qint64(::getppid()), 0), true, true, true},
-        {"esta estação, processo vivo sem renovar há uma hora", posseDe(aqui, qint64(::getppid()), 3600 * 1000),
-         false, false, false},
-        {"esta estação, renovação um ano à frente", posseDe(aqui, 1, -umAno), false, false, false},
+        {"outra estação, renovada agora", posseDe("ESTACAO-B", 4242, 0), true, false, false, false},
+        {"outra estação, renovada há uma hora", posseDe("ESTACAO-B", 4242, 3600 * 1000), true, false, false, false},
+        {"outra estação, renovação um ano à frente", posseDe("ESTACAO-B", 4242, -umAno), true, false, false, false},
+        {"outra estação, renovando", posseDe("ESTACAO-B", 4242, 0), true, true, true, false},
+        {"versão anterior, esta estação, processo 1 renovado agora", posseDe(aqui, 1, 0), true, false, false, false},
+        {"versão anterior, esta estação, processo encerrado", posseDe(aqui, encerrado, 0), true, false, false, false},
+        {"esta estação, processo vivo renovando", posseDe(aqui, vivo, 0, chave, eu, inicioDe(vivo)), true, true, true,
+         true},
+        {"esta estação, processo vivo sem renovar há uma hora",
+         posseDe(aqui, vivo, 3600 * 1000, chave, eu, inicioDe(vivo)), true, false, false, true},
+        {"esta estação, processo vivo, renovação um ano à frente", posseDe(aqui, 1, -umAno, chave, eu, inicioDe(1)),
+         true, false, false, true},
+        {"esta estação, processo encerrado", posseDe(aqui, encerrado, 0, chave, eu, 12345), false, false, false, true},
+        {"esta estação, número do processo reusado", posseDe(aqui, vivo, 0, chave, eu, inicioDe(vivo) + 1), false,
+         false, false, true},
+        {"outra máquina de mesmo nome, processo que não existe aqui", posseDe(aqui, encerrado, 0, chave, clonada, 7),
+         true, false, false, false},
+        {"outra máquina de mesmo nome, processo vivo aqui", posseDe(aqui, vivo, 0, chave, clonada, 7), true, false,
+         false, false},
+        {"esta máquina antes de reiniciada, processo que não existe", posseDe(aqui, encerrado, 0, chave, outroBoot, 7),
+         true, false, false, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -262,11 +324,16 @@ TEST(PossePastaTest, AHoldIsJudgedByWhetherItChanges) {
         grava(posse, c.posse);
         PossePasta p(dir.path());
         ASSERT_EQ(!p.toma(), c.recusadaAgora);
-        if (!c.recusadaAgora) continue;
+        if (!c.recusadaAgora) {
+            EXPECT_FALSE(lido(posse).contains("posse-de-outra-geracao"));
+            continue;
+        }
         EXPECT_EQ(p.ocupante().chave, "posse-de-outra-geracao");
         const QString t = PossePasta::mensagemOcupada(dir.path(), p.ocupante());
         EXPECT_TRUE(t.contains("a pasta fica livre quando este programa vir a sua reserva sem renovação por 5 "
                                "minutos, contados desde que a viu pela primeira vez"))
+            << t.toStdString();
+        EXPECT_EQ(t.contains("ou assim que o programa dela não estiver mais aberto nesta estação"), c.destaEstacao)
             << t.toStdString();
         EXPECT_TRUE(t.contains("apague o arquivo oculto \"" + posse + "\"")) << t.toStdString();
         PossePasta::avancaRelogio(PossePasta::kAbandonoMs / 2);
@@ -278,38 +345,117 @@ TEST(PossePastaTest, AHoldIsJudgedByWhetherItChanges) {
     }
 }
 
-// The renewal goes on through reads that fail (a share that hiccups) and through a hold file lost
-// by the folder; it stops only for another run's hold, which this one then no longer is.
-TEST(PossePastaTest, TheRenewalGoesOnUntilAnotherRunHoldsTheFolder) {
-    RenovacaoCurta curta;
+// A hold this run wrote carries this boot's identity and its process's start time; its stamps are
+// the wall clock's, shown to users and never judged.
+TEST(PossePastaTest, AHoldCarriesTheBootOfItsWorkstation) {
     QTemporaryDir dir;
-    const QString posse = dir.filePath(PossePasta::kArquivo);
     PossePasta p(dir.path());
     ASSERT_TRUE(p.toma());
-    const QByteArray chave = "chave=" + PossePasta::le(dir.path())->chave.toUtf8();
-
-    ASSERT_TRUE(renovadaDuasVezes(dir.path()));
-    // Renewals go on after twenty reads that failed.
-    PossePasta::simulaFalhasLeitura(20);
-    ASSERT_TRUE(renovadaDuasVezes(dir.path()));
-    EXPECT_TRUE(p.valida());
-
-    ASSERT_TRUE(QFile::remove(posse));
-    ASSERT_TRUE(aguarda([&] { return lido(posse).contains(chave); }));
-    EXPECT_TRUE(p.valida());
-
-    // Another run takes the folder as a run does: its whole file put at the name at once.
-    grava(dir.filePath("outra"), posseDe("ESTACAO-B", 4242, 0));
-    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("outra")).constData(), QFile::encodeName(posse).constData()), 0);
-    EXPECT_FALSE(p.valida());
-    EXPECT_TRUE(aguarda([&] { return p.perdida(); }));
-    // Many renewal periods later the other run's hold is still there.
-    for (int i = 0; i < 20; ++i) {
-        std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(lido(posse).contains("posse-de-outra-geracao"));
-    }
+    const std::optional<PossePasta::Dono> d = PossePasta::le(dir.path());
+    ASSERT_TRUE(d.has_value());
+    const PossePasta::Identidade eu = PossePasta::identidadeAtual();
+    EXPECT_EQ(d->boot, linhaDe("/proc/sys/kernel/random/boot_id"));
+    const QString maquina = linhaDe("/etc/machine-id");
+    EXPECT_EQ(d->maquina, maquina.isEmpty() ? linhaDe("/var/lib/dbus/machine-id") : maquina);
+    EXPECT_EQ(d->espaco, QFile::symLinkTarget("/proc/self/ns/pid").section('/', -1));
+    EXPECT_EQ(d->processo, qint64(::getpid()));
+    EXPECT_EQ(d->inicio, inicioDe(::getpid()));
+    EXPECT_EQ(d->boot, eu.boot);
+    EXPECT_LE(std::abs(d->desde.secsTo(QDateTime::currentDateTimeUtc())), 60);
     p.libera();
-    EXPECT_TRUE(lido(posse).contains("posse-de-outra-geracao"));
+}
+
+// The renewal goes on through reads that fail (a share that hiccups). Anything else than its own
+// hold at its name (nothing, something that is not a hold, another run's hold), found by a renewal or
+// by a look of the run, right after a renewal or long after one, means that the hold is lost at
+// once: nothing is put back, what stands there stays as it is through many renewal periods and
+// the letting go, and the run is told what was found.
+TEST(PossePastaTest, AnythingButItsOwnHoldAtItsNameMeansTheHoldIsLost) {
+    RenovacaoCurta curta;
+    QTemporaryDir fora;
+    const QString alvo = fora.filePath("alvo.txt");
+    grava(alvo, "fora da pasta\n");
+    // Put at the hold's name at once, as another program would.
+    const auto poe = [](const QString& posse, const std::function<void(const QString&)>& cria) {
+        const QString novo = posse + ".novo";
+        cria(novo);
+        ASSERT_EQ(::rename(QFile::encodeName(novo).constData(), QFile::encodeName(posse).constData()), 0);
+    };
+    using Estado = PossePasta::Situacao::Estado;
+    const struct {
+        const char* caso;
+        std::function<void(const QString& posse)> troca;
+        Estado achado;
+        bool olhando;  // found by a look of the run rather than by a renewal
+    } casos[] = {
+        {"apagada", [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, Estado::Ausente, false},
+        {"apagada, vista pela geração", [](const QString& p) { ASSERT_TRUE(QFile::remove(p)); }, Estado::Ausente,
+         true},
+        {"trocada por um arquivo qualquer", [&](const QString& p) { poe(p, [](const QString& n) { grava(n, "x"); }); },
+         Estado::Trocada, false},
+        {"trocada por um link", [&](const QString& p) { poe(p, [&](const QString& n) { QFile::link(alvo, n); }); },
+         Estado::Trocada, false},
+        {"trocada por uma fila nomeada",
+         [&](const QString& p) {
+             poe(p, [](const QString& n) { ::mkfifo(QFile::encodeName(n).constData(), 0644); });
+         },
+         Estado::Trocada, false},
+        {"trocada por um arquivo grande",
+         [&](const QString& p) {
+             poe(p, [](const QString& n) {
+                 grava(n, "");
+                 ASSERT_EQ(::truncate(QFile::encodeName(n).constData(), 100 * 1024 * 1024), 0);
+             });
+         },
+         Estado::Trocada, false},
+        {"reserva de outra geração",
+         [&](const QString& p) { poe(p, [](const QString& n) { grava(n, posseDe("ESTACAO-B", 4242, 0)); }); },
+         Estado::DeOutra, false},
+        {"reserva de outra geração, vista pela geração",
+         [&](const QString& p) { poe(p, [](const QString& n) { grava(n, posseDe("ESTACAO-B", 4242, 0)); }); },
+         Estado::DeOutra, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString posse = dir.filePath(PossePasta::kArquivo);
+        PossePasta p(dir.path());
+        ASSERT_TRUE(p.toma());
+        ASSERT_TRUE(renovadaDuasVezes(dir.path()));
+        // Renewals go on after twenty reads that failed.
+        PossePasta::simulaFalhasLeitura(20);
+        ASSERT_TRUE(renovadaDuasVezes(dir.path()));
+        EXPECT_TRUE(p.valida());
+        if (c.olhando) PossePasta::simulaFalhasLeitura(1000000000);  // no renewal sees it first
+        c.troca(posse);
+        struct stat antes {};
+        const bool havia = ::lstat(QFile::encodeName(posse).constData(), &antes) == 0;
+        if (c.olhando) {
+            PossePasta::simulaFalhasLeitura(0);
+            EXPECT_FALSE(p.valida());
+            EXPECT_TRUE(p.perdida());
+        } else {
+            EXPECT_TRUE(aguarda([&] { return p.perdida(); }));
+            EXPECT_FALSE(p.valida());
+        }
+        const PossePasta::Situacao s = p.perda();
+        EXPECT_EQ(s.estado, c.achado);
+        if (c.achado == Estado::DeOutra) {
+            EXPECT_EQ(s.ocupante.estacao, "ESTACAO-B");
+        }
+        // Many renewal periods later, and once let go, what stands there is what was put there.
+        std::this_thread::sleep_for(100ms);
+        p.libera();
+        struct stat depois {};
+        EXPECT_EQ(::lstat(QFile::encodeName(posse).constData(), &depois) == 0, havia);
+        if (havia) {
+            EXPECT_EQ(depois.st_ino, antes.st_ino);
+            EXPECT_EQ(depois.st_size, antes.st_size);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  havia ? QStringList{PossePasta::kArquivo} : QStringList{});
+    }
+    EXPECT_EQ(lido(alvo), "fora da pasta\n");
 }
 
 // The folder has no lock beside its hold: names that earlier versions or strangers leave there
@@ -381,7 +527,9 @@ TEST(PossePastaTest, AFolderSwappedWhileHeldKeepsItsHoldWhereItWasTaken) {
 TEST(PossePastaTest, OfRunsTakingAStaleHoldAtOnceOneHoldsTheFolder) {
     QTemporaryDir dir;
     const QString posse = dir.filePath(PossePasta::kArquivo);
-    grava(posse, posseDe(PossePasta::estacaoAtual(), 1, 3600 * 1000));
+    // Of a run of this very boot whose process has ended.
+    grava(posse, posseDe(PossePasta::estacaoAtual(), processoEncerrado(), 0, "posse-de-outra-geracao",
+                         PossePasta::identidadeAtual(), 7));
     std::vector<std::unique_ptr<PossePasta>> posses;
     for (int i = 0; i < 6; ++i) posses.push_back(std::make_unique<PossePasta>(dir.path()));
     std::atomic<int> tomadas{0};
@@ -528,26 +676,57 @@ TEST(PossePastaTest, AHoldWithASecondNameIsStillTheRunsHold) {
     outra.libera();
 }
 
-// A hold let go while its renewal is writing it (put back, on a share that removes a name slowly) is
-// gone when the letting go returns: the program may end right after, and other workstations would
-// be kept out for the stale span.
+// A hold let go while its renewal is under way (removing, on a share that removes a name slowly, what
+// a killed run left) is gone when the letting go returns: the program may end right after, and
+// other workstations would be kept out for the stale span.
 TEST(PossePastaTest, AHoldLetGoDuringARenewalIsGoneWhenTheCallReturns) {
     RenovacaoCurta curta;
     QTemporaryDir dir;
     const QString posse = dir.filePath(PossePasta::kArquivo);
+    grava(dir.filePath(".ordax-novo-KAVROPARAM.INI-00000000000000ab"), "[GERAL]\r\n");
     PossePasta p(dir.path());
     ASSERT_TRUE(p.toma());
+    ASSERT_TRUE(renovadaDuasVezes(dir.path()));
     std::atomic<bool> renovando{false};
     CompartilhamentoSimulado share({true, 300, [&](int, const QByteArray& nome) {
-                                        if (nome.startsWith(".ordax-novo-.ordax-posse")) renovando = true;
+                                        if (nome.contains(".ordax-novo-KAVROPARAM.INI")) renovando = true;
                                     }});
-    ASSERT_TRUE(QFile::remove(posse));
+    // Left unchanged for longer than the span: the next renewal removes it.
+    PossePasta::avancaRelogio(PossePasta::kAbandonoMs + 1000);
     ASSERT_TRUE(aguarda([&] { return renovando.load(); }));
     p.libera();
     EXPECT_FALSE(QFileInfo::exists(posse));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{});
 }
+
+namespace {
+
+// A workstation's run as a process of its own (posse_estacao), with `env` added to this one's.
+std::unique_ptr<QProcess> estacao(const QString& pasta, const QString& gatilho,
+                                  const std::map<QString, QString>& env) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("ORDAX_POSSE_PASTA", pasta);
+    e.insert("ORDAX_POSSE_GATILHO", gatilho);
+    for (const auto& [nome, valor] : env) e.insert(nome, valor);
+    p->setProcessEnvironment(e);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(ORDAX_POSSE_ESTACAO, {});
+    return p;
+}
+
+// What `p` printed until it ended.
+QString ate(QProcess& p, QString& lido, const QString& linha) {
+    while (!lido.contains(linha) && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(100);
+        lido += QString::fromUtf8(p.readAllStandardOutput());
+    }
+    lido += QString::fromUtf8(p.readAllStandardOutput());
+    return lido;
+}
+
+}  // namespace
 
 // Workstations (processes of their own) confirming into one folder at the same moment or 0.4 s
 // apart, on the local disk and on a share without the exclusive rename that takes 1.5 s to remove a
@@ -571,15 +750,10 @@ TEST(PossePastaTest, OfWorkstationsConfirmingAtOnceOneHoldsTheFolder) {
         const QString gatilho = dir.filePath("gatilho");
         std::vector<std::unique_ptr<QProcess>> estacoes;
         for (int i = 0; i < 3; ++i) {
-            auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("ORDAX_POSSE_PASTA", pasta);
-            env.insert("ORDAX_POSSE_GATILHO", gatilho);
-            env.insert("ORDAX_POSSE_MS", "3000");
-            env.insert("ORDAX_POSSE_NFS", c.nfs ? "1" : "0");
-            env.insert("ORDAX_POSSE_ESPERA_MS", QString::number(i * c.intervaloMs));
-            p->setProcessEnvironment(env);
-            p->start(ORDAX_POSSE_ESTACAO, {});
+            auto p = estacao(pasta, gatilho,
+                             {{"ORDAX_POSSE_MS", "3000"},
+                              {"ORDAX_POSSE_NFS", c.nfs ? "1" : "0"},
+                              {"ORDAX_POSSE_ESPERA_MS", QString::number(i * c.intervaloMs)}});
             ASSERT_TRUE(p->waitForStarted(30000));
             estacoes.push_back(std::move(p));
         }
@@ -600,6 +774,105 @@ TEST(PossePastaTest, OfWorkstationsConfirmingAtOnceOneHoldsTheFolder) {
         EXPECT_EQ(recusadas, 2);
         EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{});
+    }
+}
+
+// The hold file of a live run deleted (by a colleague, a cleaning or sync tool) right after a
+// renewal, and another workstation, a process of its own, taking the folder at once, keeping it and
+// letting it go before the first run's next renewal, on the local disk and on a share without the
+// exclusive rename: the first run never puts its hold back and ends lost, never in success; the
+// folder ends with no hold.
+TEST(PossePastaTest, AHoldDeletedUnderALiveRunIsLostWhileAnotherTakesTheFolder) {
+    const struct {
+        const char* caso;
+        bool nfs;
+        int renovacaoMs;  // of the first run: longer than the second one's whole life
+    } casos[] = {
+        {"disco local", false, 1500},
+        {"compartilhamento sem renomeação exclusiva", true, 6000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString pasta = dir.filePath("BALANCETE");
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        const QString nfs = c.nfs ? "1" : "0";
+        auto primeira = estacao(pasta, dir.filePath("gatilho-1"),
+                                {{"ORDAX_POSSE_MS", QString::number(c.renovacaoMs + 1000)},
+                                 {"ORDAX_POSSE_RENOVACAO_MS", QString::number(c.renovacaoMs)},
+                                 {"ORDAX_POSSE_VIGIA", "0"},
+                                 {"ORDAX_POSSE_NFS", nfs}});
+        auto segunda =
+            estacao(pasta, dir.filePath("gatilho-2"), {{"ORDAX_POSSE_MS", "200"}, {"ORDAX_POSSE_NFS", nfs}});
+        ASSERT_TRUE(primeira->waitForStarted(30000));
+        ASSERT_TRUE(segunda->waitForStarted(30000));
+        grava(dir.filePath("gatilho-1"), "");
+        QString saida1, saida2;
+        ASSERT_TRUE(ate(*primeira, saida1, "TOMADA").startsWith("TOMADA")) << saida1.toStdString();
+        ASSERT_TRUE(QFile::remove(QDir(pasta).filePath(PossePasta::kArquivo)));
+        grava(dir.filePath("gatilho-2"), "");
+        ASSERT_TRUE(segunda->waitForFinished(120000));
+        ate(*segunda, saida2, "FIM");
+        ASSERT_TRUE(primeira->waitForFinished(120000));
+        ate(*primeira, saida1, "FIM");
+        EXPECT_EQ(saida2, "TOMADA\nSUCESSO\nFIM\n");
+        EXPECT_EQ(saida1, "TOMADA\nPERDIDA\nFIM\n");
+        EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    }
+}
+
+// Another machine of the same host name (cloned installs keep the default name), a process of its
+// own with a boot id and machine id of its own and a process id that names no process here, and a
+// workstation whose wall clock was stepped by ten minutes either way: whichever holds the folder
+// first, the other is refused naming it while the first keeps it to a successful end.
+TEST(PossePastaTest, NeitherTheHostNameNorTheWallClockTakesALiveHold) {
+    const std::map<QString, QString> outraMaquina = {
+        {"ORDAX_POSSE_BOOT", "00000000-0000-4000-8000-000000000000"},
+        {"ORDAX_POSSE_MAQUINA", "0123456789abcdef0123456789abcdef"},
+        {"ORDAX_POSSE_PROCESSO", QString::number(processoEncerrado())},
+    };
+    const std::map<QString, QString> adiantado = {{"ORDAX_POSSE_PAREDE_MS", "600000"}};
+    const std::map<QString, QString> atrasado = {{"ORDAX_POSSE_PAREDE_MS", "-600000"}};
+    const struct {
+        const char* caso;
+        std::map<QString, QString> primeira, segunda;
+    } casos[] = {
+        {"a outra máquina de mesmo nome reserva primeiro", outraMaquina, {}},
+        {"esta estação reserva primeiro, a outra máquina de mesmo nome olha", {}, outraMaquina},
+        {"o relógio de quem olha adiantado 10 minutos", {}, adiantado},
+        {"o relógio de quem olha atrasado 10 minutos", {}, atrasado},
+        {"o relógio de quem reserva adiantado 10 minutos", adiantado, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString pasta = dir.filePath("BALANCETE");
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        auto primeiraEnv = c.primeira, segundaEnv = c.segunda;
+        primeiraEnv["ORDAX_POSSE_MS"] = "1500";
+        segundaEnv["ORDAX_POSSE_MS"] = "100";
+        auto primeira = estacao(pasta, dir.filePath("gatilho-1"), primeiraEnv);
+        auto segunda = estacao(pasta, dir.filePath("gatilho-2"), segundaEnv);
+        ASSERT_TRUE(primeira->waitForStarted(30000));
+        ASSERT_TRUE(segunda->waitForStarted(30000));
+        grava(dir.filePath("gatilho-1"), "");
+        QString saida1, saida2;
+        ASSERT_TRUE(ate(*primeira, saida1, "TOMADA").startsWith("TOMADA")) << saida1.toStdString();
+        grava(dir.filePath("gatilho-2"), "");
+        ASSERT_TRUE(segunda->waitForFinished(120000));
+        ate(*segunda, saida2, "FIM");
+        ASSERT_TRUE(primeira->waitForFinished(120000));
+        ate(*primeira, saida1, "FIM");
+        EXPECT_EQ(saida1, "TOMADA\nSUCESSO\nFIM\n");
+        EXPECT_TRUE(saida2.startsWith("RECUSADA A pasta \"" + pasta + "\" está sendo usada por outra geração de arquivos: "
+                                      " Estação: " + PossePasta::estacaoAtual() + " "))
+            << saida2.toStdString();
+        // Only a hold of this very boot is freed when its program ends.
+        const bool mesmaMaquina = !c.primeira.count("ORDAX_POSSE_BOOT") && !c.segunda.count("ORDAX_POSSE_BOOT");
+        EXPECT_EQ(saida2.contains("ou assim que o programa dela não estiver mais aberto nesta estação"), mesmaMaquina)
+            << saida2.toStdString();
+        EXPECT_TRUE(saida2.endsWith("FIM\n")) << saida2.toStdString();
+        EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     }
 }
 
@@ -631,9 +904,9 @@ TEST(PossePastaTest, ATemporaryThisProcessWritesIsNeverALeftover) {
     p.libera();
 }
 
-// A renewal that finds the hold gone, or something else in its place, after so long without a
-// renewal (a share that did not answer) that another run may have taken the folder over and let it
-// go meanwhile: the hold is lost, and nothing is put back. Sooner, the hold is put back.
+// A renewal that finds the hold gone, or something else in its place, right after a renewal or
+// after so long without one (a share that did not answer) that another run may have taken the
+// folder over and let it go meanwhile: the hold is lost, and nothing is put back.
 TEST(PossePastaTest, AHoldGoneAfterTooLongWithoutARenewalIsLost) {
     RenovacaoCurta curta;
     const struct {
@@ -642,7 +915,7 @@ TEST(PossePastaTest, AHoldGoneAfterTooLongWithoutARenewalIsLost) {
         bool comLixo;
         bool perdida;
     } casos[] = {
-        {"apagada logo depois de renovada", 0, false, false},
+        {"apagada logo depois de renovada", 0, false, true},
         {"apagada depois de 5 minutos sem renovar", PossePasta::kAbandonoMs, false, true},
         {"trocada por outra coisa depois de 5 minutos sem renovar", PossePasta::kAbandonoMs, true, true},
     };

@@ -292,7 +292,7 @@ class Entrada : public Fonte {
                 if (!erro.isEmpty()) return falha(ZIP_ER_OPEN, 0, erro);
                 // A file of another size than written or listed is refused here, before a byte of it
                 // is read.
-                if (st_.st_size != arquivo_.tamanho()) return alterado(st_.st_size);
+                if (st_.st_size != arquivo_.tamanho()) return alterado(st_.st_size, Visto::AoAbrir);
                 return 0;
             }
             case ZIP_SOURCE_READ: {
@@ -349,26 +349,35 @@ class Entrada : public Fonte {
         }
     }
 
+    // Where the size a changed file was found with was seen.
+    enum class Visto {
+        AoAbrir,  // its size when opened: nothing of it was read
+        Lidos,    // the bytes read before its end
+        AoFim,    // its size once read as far as it goes
+    };
     // A file of the run that no longer holds what its writer wrote, or a document that is no longer
-    // the size it was listed with: `tamanho` bytes found.
-    zip_int64_t alterado(qint64 tamanho) {
+    // the size it was listed with: `tamanho` bytes found, as `visto`.
+    zip_int64_t alterado(qint64 tamanho, Visto visto) {
         const QString caminho = c_.origem.caminhoDe(arquivo_.nome);
+        const QString achado = visto == Visto::AoAbrir
+                                   ? QStringLiteral("%1 bytes ao ser aberto para compactar")
+                               : visto == Visto::Lidos ? QStringLiteral("%1 bytes lidos para compactar")
+                                                       : QStringLiteral("%1 bytes ao fim da leitura");
         if (!arquivo_.esperado)
             return falha(ZIP_ER_CRC, 0,
                          QStringLiteral("O arquivo %1 mudou enquanto era compactado (%2 bytes ao ser "
-                                        "listado, %3 bytes lidos para compactar): outro programa ou "
-                                        "outra estação gravou nele. O arquivo compactado não foi gravado")
+                                        "listado, %3): outro programa ou outra estação gravou nele. O "
+                                        "arquivo compactado não foi gravado")
                              .arg(caminho)
                              .arg(arquivo_.listado)
-                             .arg(tamanho));
+                             .arg(achado.arg(tamanho)));
         return falha(ZIP_ER_CRC, 0,
                      QStringLiteral("O arquivo %1 não é mais o que esta geração gravou (%2 bytes "
-                                    "gravados, %3 bytes lidos para compactar): outro programa ou "
-                                    "outra estação gravou nele depois. O arquivo compactado não foi "
-                                    "gravado")
+                                    "gravados, %3): outro programa ou outra estação gravou nele depois. "
+                                    "O arquivo compactado não foi gravado")
                          .arg(caminho)
                          .arg(arquivo_.esperado->size)
-                         .arg(tamanho));
+                         .arg(achado.arg(tamanho)));
     }
 
     // At the file's end (the end of what was written, or of a document's size when listed): the file
@@ -377,9 +386,9 @@ class Entrada : public Fonte {
         fim_ = true;
         const Expected* e = arquivo_.esperado;
         struct stat agora {};
-        if (lidos_ != arquivo_.tamanho() || (e && e->crc32 != crc_)) return alterado(lidos_);
+        if (lidos_ != arquivo_.tamanho() || (e && e->crc32 != crc_)) return alterado(lidos_, Visto::Lidos);
         if (::fstat(fd_, &agora) == 0 && agora.st_size != arquivo_.tamanho())
-            return alterado(qint64(agora.st_size));
+            return alterado(qint64(agora.st_size), Visto::AoFim);
         conferida_ = true;
         return 0;
     }
@@ -635,8 +644,9 @@ void escreveEntradas(Compactacao& c, Saida& saida, const Entradas& entradas, con
         throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(c.origem.caminho()));
 }
 
-// The temporary file closed (its close checked) and renamed over `archive`.
-void poeNoLugar(Temporario& temporario, const Pasta& destino, const QString& archive) {
+// The temporary file closed (its close checked) and, once `antesDePor` let it, renamed over `archive`.
+void poeNoLugar(Temporario& temporario, const Pasta& destino, const QString& archive,
+                const std::function<void()>& antesDePor) {
     if (const int e = temporario.fecha()) {
         if (e == ESTALE)
             throw ZipError(
@@ -650,6 +660,7 @@ void poeNoLugar(Temporario& temporario, const Pasta& destino, const QString& arc
     // Looked at again right before the rename, which replaces what stands at the name (a link
     // itself, never what it points to).
     checkArchiveName(destino, archive);
+    if (antesDePor) antesDePor();
     // One rename puts the new archive over the old one: there is never a moment without either.
     if (const int e = destino.renomeia(temporario.nome(), archive))
         throw ZipError(QStringLiteral("Não foi possível substituir o arquivo compactado %1")
@@ -662,7 +673,7 @@ void poeNoLugar(Temporario& temporario, const Pasta& destino, const QString& arc
 // the temporary file made, the entries written into it, the archive put in place.
 QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringList& files,
                      const QString& archive, const QHash<QString, Expected>& expected,
-                     const Progress& progress) {
+                     const Progress& progress, const std::function<void()>& antesDePor = {}) {
     if (files.isEmpty())
         throw ZipError(QStringLiteral("Nenhum arquivo a compactar em %1").arg(origem.caminho()));
     if (archive.isEmpty() || archive.contains(u'/') || archive == QLatin1String(".") ||
@@ -680,7 +691,7 @@ QStringList compacta(const Pasta& origem, const Pasta& destino, const QStringLis
     Temporario temporario(destino, nomeTemporario, fd);
     Saida saida(c, destino, nomeTemporario, archive, fd);
     escreveEntradas(c, saida, entradas, destino, archive);
-    poeNoLugar(temporario, destino, archive);
+    poeNoLugar(temporario, destino, archive, antesDePor);
 
     QStringList names;
     for (const auto& entrada : entradas) names << entrada->arquivo().nome;
@@ -719,8 +730,9 @@ void collect(const Pasta& pasta, const QString& prefixo, QStringList& files) {
 }  // namespace
 
 QStringList zipFiles(const Pasta& folder, const QStringList& files, const QString& archive,
-                     const QHash<QString, Expected>& expected, const Progress& progress) {
-    return compacta(folder, folder, files, archive, expected, progress);
+                     const QHash<QString, Expected>& expected, const Progress& progress,
+                     const std::function<void()>& antesDePor) {
+    return compacta(folder, folder, files, archive, expected, progress, antesDePor);
 }
 
 QStringList zipFolder(const QString& folder, const QString& archive) {

@@ -66,10 +66,14 @@ inline constexpr const char* kPrefixoTemporario = ".ordax-zip-";
 // any failure (or a stop asked by `progress`) the temporary file is removed, unless something else
 // was renamed over its name meanwhile (then left as it is), and an older archive stays as it was.
 // A link or anything but a regular file in the archive's place raises ZipError naming it before
-// anything is written. The caller owns the folder (it holds it): no lock is taken.
+// anything is written. The caller owns the folder (it holds it): no lock is taken. `antesDePor`,
+// when set, is called on the packing's thread once the archive is written and checked, right
+// before it replaces the older one: an exception it raises leaves the older archive as it was and
+// removes the temporary file, as any failure does.
 // Returns the entries written.
 QStringList zipFiles(const compartilhada::Pasta& folder, const QStringList& files, const QString& archive,
-                     const QHash<QString, Expected>& expected = {}, const Progress& progress = {});
+                     const QHash<QString, Expected>& expected = {}, const Progress& progress = {},
+                     const std::function<void()>& antesDePor = {});
 
 // Every regular file of the folder at `folder` and its sub-folders (links are never followed nor
 // packed; archives "*.ZIP" of any case and the temporary files are left out), by name, into

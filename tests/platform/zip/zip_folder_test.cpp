@@ -95,24 +95,32 @@ bool troca(const QString& a, const QString& b) {
                        RENAME_EXCHANGE) == 0;
 }
 
-QString mudouMensagem(const QString& path, qint64 gravados, qint64 lidos) {
-    return QStringLiteral(
-               "O arquivo %1 não é mais o que esta geração gravou (%2 bytes gravados, %3 bytes lidos "
-               "para compactar): outro programa ou outra estação gravou nele depois. O arquivo "
-               "compactado não foi gravado")
-        .arg(path)
-        .arg(gravados)
-        .arg(lidos);
+// Where the packing saw the size it tells: at the file's open (nothing of it read), the bytes it
+// read before the file ended, or at the end of what it was to read.
+enum class Visto { AoAbrir, Lidos, AoFim };
+
+QString achado(qint64 bytes, Visto visto) {
+    return QString::number(bytes) + (visto == Visto::AoAbrir ? " bytes ao ser aberto para compactar"
+                                     : visto == Visto::Lidos  ? " bytes lidos para compactar"
+                                                              : " bytes ao fim da leitura");
 }
 
-QString documentoMudouMensagem(const QString& path, qint64 listados, qint64 lidos) {
+QString mudouMensagem(const QString& path, qint64 gravados, qint64 bytes, Visto visto) {
     return QStringLiteral(
-               "O arquivo %1 mudou enquanto era compactado (%2 bytes ao ser listado, %3 bytes lidos para "
-               "compactar): outro programa ou outra estação gravou nele. O arquivo compactado não foi "
-               "gravado")
+               "O arquivo %1 não é mais o que esta geração gravou (%2 bytes gravados, %3): outro programa "
+               "ou outra estação gravou nele depois. O arquivo compactado não foi gravado")
+        .arg(path)
+        .arg(gravados)
+        .arg(achado(bytes, visto));
+}
+
+QString documentoMudouMensagem(const QString& path, qint64 listados, qint64 bytes, Visto visto) {
+    return QStringLiteral(
+               "O arquivo %1 mudou enquanto era compactado (%2 bytes ao ser listado, %3): outro programa ou "
+               "outra estação gravou nele. O arquivo compactado não foi gravado")
         .arg(path)
         .arg(listados)
-        .arg(lidos);
+        .arg(achado(bytes, visto));
 }
 
 zipper::Expected gravado(const QByteArray& dados) {
@@ -506,6 +514,39 @@ TEST(ZipFiles, ALockFileInTheFolderIsNeitherReadNorRemoved) {
     }
 }
 
+// The caller's last word before the archive goes in place (the run reads its folder's hold there):
+// called once the archive is written whole, and an exception it raises leaves the older archive as
+// it was and no temporary file; otherwise the archive replaces the older one.
+TEST(ZipFiles, TheCallerCanStopTheArchiveRightBeforeItGoesInPlace) {
+    struct Recusa {};
+    for (const bool recusa : {true, false}) {
+        SCOPED_TRACE(recusa);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        put(folder + "/IDE.TXT", "10IDE\r\n");
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        QStringList vistos;
+        const auto antesDePor = [&] {
+            vistos = temporarios(folder);
+            if (recusa) throw Recusa{};
+        };
+        bool recusado = false;
+        try {
+            zipper::zipFiles(abre(folder), {"IDE.TXT"}, "BALANCETE_03.ZIP", {}, {}, antesDePor);
+        } catch (const Recusa&) {
+            recusado = true;
+        }
+        EXPECT_EQ(recusado, recusa);
+        ASSERT_EQ(vistos.size(), 1);  // the archive written whole under its temporary name
+        if (recusa) {
+            EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+        } else {
+            EXPECT_EQ(zipper::readArchive(folder + "/BALANCETE_03.ZIP").at(0).data, "10IDE\r\n");
+        }
+        EXPECT_EQ(temporarios(folder), QStringList());
+    }
+}
+
 // A file whose writer told what it held is packed only while it holds that: another size or other
 // bytes of the same size fail the packing naming it, and the older archive stays.
 TEST(ZipFiles, AFileChangedSinceItWasWrittenIsNotPacked) {
@@ -534,7 +575,9 @@ TEST(ZipFiles, AFileChangedSinceItWasWrittenIsNotPacked) {
             EXPECT_EQ(falha, QString());
             EXPECT_EQ(zipper::readArchive(folder + "/BALANCETE_03.ZIP")[1].data, c.atual);
         } else {
-            EXPECT_EQ(falha, mudouMensagem(folder + "/" + c.nome, c.escrito.size(), c.atual.size()));
+            // Another size is seen as the file is opened; other bytes of the same size, as they are read.
+            EXPECT_EQ(falha, mudouMensagem(folder + "/" + c.nome, c.escrito.size(), c.atual.size(),
+                                           c.atual.size() == c.escrito.size() ? Visto::Lidos : Visto::AoAbrir));
             EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
         }
         EXPECT_EQ(temporarios(folder), QStringList());
@@ -583,7 +626,7 @@ TEST(ZipFiles, NothingPastWhatTheRunWroteIsRead) {
             });
         });
         EXPECT_EQ(cresceu, c.durante);
-        EXPECT_EQ(falha, mudouMensagem(alvo, rec.size(), kTiB));
+        EXPECT_EQ(falha, mudouMensagem(alvo, rec.size(), kTiB, c.durante ? Visto::AoFim : Visto::AoAbrir));
         EXPECT_LE(maisLido, 7 + rec.size());
         EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
         EXPECT_EQ(temporarios(folder), QStringList());
@@ -606,13 +649,14 @@ TEST(ZipFiles, ADocumentChangedSinceItWasListedIsNamedNotReadThrough) {
         Quando quando;
         std::function<void(const QString& alvo)> muda;
         qint64 achado;  // the size told; -1: the bytes read up to the change
+        Visto visto;
     } casos[] = {
         {"cresceu depois de listado", DepoisDeListado,
-         [&](const QString& alvo) { redimensiona(alvo, lei.size() + 5); }, lei.size() + 5},
+         [&](const QString& alvo) { redimensiona(alvo, lei.size() + 5); }, lei.size() + 5, Visto::AoAbrir},
         {"encolheu depois de listado", DepoisDeListado, [&](const QString& alvo) { redimensiona(alvo, 100); },
-         100},
+         100, Visto::AoAbrir},
         {"encolheu durante a leitura", DuranteALeitura,
-         [&](const QString& alvo) { redimensiona(alvo, 1024 * 1024); }, -1},
+         [&](const QString& alvo) { redimensiona(alvo, 1024 * 1024); }, -1, Visto::Lidos},
         {"trocado por um arquivo enorme ao ser alcançado", AoSerAlcancado,
          [&](const QString& alvo) {
              const QString enorme = alvo + ".enorme";
@@ -620,9 +664,9 @@ TEST(ZipFiles, ADocumentChangedSinceItWasListedIsNamedNotReadThrough) {
              redimensiona(enorme, kTiB);
              EXPECT_EQ(::rename(QFile::encodeName(enorme).constData(), QFile::encodeName(alvo).constData()), 0);
          },
-         kTiB},
+         kTiB, Visto::AoAbrir},
         {"cresceu durante a leitura", DuranteALeitura, [&](const QString& alvo) { redimensiona(alvo, kTiB); },
-         kTiB},
+         kTiB, Visto::AoFim},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -659,7 +703,7 @@ TEST(ZipFiles, ADocumentChangedSinceItWasListedIsNamedNotReadThrough) {
         EXPECT_TRUE(mudou);
         EXPECT_EQ(total, 7 + lei.size());
         EXPECT_LE(maisFeito, total);
-        EXPECT_EQ(falha, documentoMudouMensagem(alvo, lei.size(), c.achado >= 0 ? c.achado : lidosAoMudar));
+        EXPECT_EQ(falha, documentoMudouMensagem(alvo, lei.size(), c.achado >= 0 ? c.achado : lidosAoMudar, c.visto));
         EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
         EXPECT_EQ(temporarios(folder), QStringList());
     }
