@@ -1223,13 +1223,14 @@ TEST_F(RunTest, ARunThatLostItsHoldNeverSaysSucesso) {
     }
 }
 
-// The hold file deleted while a run writes (a colleague, a cleaning or sync tool), and a second run
-// (another copy of the program, its renewals as frequent as can be) taking the folder at once,
-// writing its set and letting it go before the first writes its next file: the second says
-// "Sucesso" and is recorded; the first never puts its hold back, stops before its next file with a
-// failure and is not recorded. The folder holds the second run's set.
+// The hold file deleted right after a renewal while a run writes (a colleague, a cleaning or sync
+// tool), and a second run (another copy of the program) taking the folder at once, writing its set
+// and letting it go before the first's next renewal: the second says "Sucesso" and is recorded; the
+// first's renewal puts nothing back, and the first stops before its next file with a failure and is
+// not recorded. The folder holds the second run's set.
 TEST_F(RunTest, AHoldDeletedWhileAnotherRunWritesItsSetEndsTheFirstAsAFailure) {
-    PossePasta::definePeriodoRenovacao(5);
+    constexpr int kPeriodoMs = 3000;
+    PossePasta::definePeriodoRenovacao(kPeriodoMs);
     const auto restaura = qScopeGuard([] { PossePasta::definePeriodoRenovacao(0); });
     opcoes_.zipar = false;
     TDM dm2;
@@ -1242,17 +1243,32 @@ TEST_F(RunTest, AHoldDeletedWhileAnotherRunWritesItsSetEndsTheFirstAsAFailure) {
     QStringList textosDaSegunda;
     QByteArray recDaSegunda;
     bool depois = false;
+    const auto renovada = [this] {
+        for (const QByteArray& linha : lido(pasta() + ".ordax-posse").split('\n'))
+            if (linha.startsWith("renovada=")) return linha;
+        return QByteArray();
+    };
     const auto run = outraExecucao(*kit_, *dm_, janela_, {});
     for (Escritor& e : run->escritoresMensais) {
         if (e.codigo == "REC")
             e.gera = [&](ContextoGeracao& c) {
                 escritorSimples(c, "REC", false);
+                // Right after a renewal.
+                const QByteArray antes = renovada();
+                QElapsedTimer espera;
+                espera.start();
+                while (renovada() == antes && !espera.hasExpired(2 * kPeriodoMs))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                espera.restart();
                 ASSERT_TRUE(QFile::remove(pasta() + ".ordax-posse"));
                 dialogs_.clear();
                 segunda = run2->BtnConfirmaClick(opcoes2);
                 textosDaSegunda = textosMostrados();
                 recDaSegunda = lido(pasta() + "REC0325.TXT");
                 dialogs_.clear();
+                // The first run's next renewal comes and goes before it writes on.
+                std::this_thread::sleep_for(std::chrono::milliseconds(
+                    std::max<qint64>(0, kPeriodoMs + 500 - espera.elapsed())));
             };
         if (e.codigo == "ARE") e.gera = [&depois](ContextoGeracao&) { depois = true; };
     }
