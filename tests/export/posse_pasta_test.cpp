@@ -248,6 +248,36 @@ TEST(PossePastaTest, WhatCannotBeAHoldIsToldAndTakenOver) {
     }
 }
 
+// Content at the hold's name that is no hold but keeps changing as it is read is a hold being
+// written (another run's renewal caught halfway): the folder is refused as in use, with the advice to
+// wait, never to delete the file, which is left as it is.
+TEST(PossePastaTest, AHoldBeingWrittenIsToldAsInUse) {
+    QTemporaryDir dir;
+    const QString posse = dir.filePath(PossePasta::kArquivo);
+    std::atomic<bool> parar{false};
+    std::thread escritor([&] {
+        for (int i = 0; !parar; ++i) {
+            grava(posse, "estacao=ESTACAO-B\nusuario=contador" + QByteArray::number(i));
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    const auto junta = qScopeGuard([&] {
+        parar = true;
+        escritor.join();
+    });
+    PossePasta p(dir.path());
+    EXPECT_FALSE(p.toma());
+    EXPECT_TRUE(p.ocupante().gravando);
+    const QString t = PossePasta::mensagemOcupada(dir.path(), p.ocupante());
+    EXPECT_EQ(t, "A pasta \"" + dir.path() + "\" está sendo usada por outra geração de arquivos, que está gravando a "
+                 "sua reserva (o arquivo oculto \"" + posse + "\") neste momento.\r\rAguarde o término daquela "
+                 "geração e confirme novamente, ou escolha outra pasta. Nenhum arquivo desta pasta foi gravado ou "
+                 "apagado.");
+    parar = true;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(lido(posse).startsWith("estacao=ESTACAO-B\nusuario=contador"));
+}
+
 // The names a hold file gives are shown cut to a readable length and without control characters;
 // the message says which hidden file to remove to free the folder by hand.
 TEST(PossePastaTest, TheMessageShowsNamesCutAndWithoutControlCharacters) {
