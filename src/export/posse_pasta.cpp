@@ -33,6 +33,8 @@ using namespace std::chrono_literals;
 
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 constexpr qint64 kReintentoMs = 5 * 1000;
+// How long a hold put in place of a stale one is watched before it is taken for this run's.
+constexpr int kAssentamentoMs = 300;
 constexpr qsizetype kNomeMaximo = 64;
 
 std::atomic<int> periodoRenovacaoMs{0};
@@ -309,18 +311,34 @@ Leitura leArquivo(const compartilhada::Pasta& pasta, const QString& arquivo) {
     return outra;
 }
 
+// Whether the file opened as `fd` holds the hold `chave`.
+bool daChave(int fd, const struct stat& st, const QString& chave) {
+    if (fd < 0) return false;
+    QByteArray bytes;
+    PossePasta::Dono d;
+    return compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes) == 0 && interpreta(bytes, d) &&
+           d.chave == chave;
+}
+
 // Removes the hold file of `pasta` when it is the hold `chave`. Another run's hold is not even taken
 // aside: while it is, its name is free.
 void removeSeFor(const compartilhada::Pasta& pasta, const QString& arquivo, const QString& chave) {
     const Leitura l = leUmaVez(pasta, arquivo);
     if (l.estado == Leitura::Ausente || (l.estado == Leitura::Valida && l.dono.chave != chave)) return;
-    pasta.removeSe(QLatin1String(PossePasta::kArquivo), [&chave](int fd, const struct stat& st) {
-        if (fd < 0) return false;
-        QByteArray bytes;
-        PossePasta::Dono d;
-        return compartilhada::leAberto(fd, st, PossePasta::kTamanhoMaximo, bytes) == 0 &&
-               interpreta(bytes, d) && d.chave == chave;
-    });
+    pasta.removeSe(QLatin1String(PossePasta::kArquivo),
+                   [&chave](int fd, const struct stat& st) { return daChave(fd, st, chave); });
+}
+
+// Removes the hold `chave` of this run from wherever another run's taking aside left it: at the
+// hold's name, or kept under a hidden name when it could not be put back.
+void recolhe(const compartilhada::Pasta& pasta, const QString& chave) {
+    removeSeFor(pasta, pasta.caminhoDe(QLatin1String(PossePasta::kArquivo)), chave);
+    std::vector<compartilhada::Pasta::Item> itens;
+    pasta.lista(itens);
+    const QString mantida = QLatin1String(compartilhada::kPrefixoMantido) + QLatin1String(PossePasta::kArquivo);
+    for (const compartilhada::Pasta::Item& item : itens)
+        if (item.tipo == compartilhada::Achado::Arquivo && item.nome.startsWith(mantida))
+            pasta.removeSe(item.nome, [&chave](int fd, const struct stat& st) { return daChave(fd, st, chave); });
 }
 
 // Takes aside what was read as `l` at the hold's name, when it is still that: 0, ENOENT (nothing
@@ -664,6 +682,7 @@ bool PossePasta::toma() {
     // Each attempt reads what stands at the name and acts only on what it read: a hold that
     // another run puts there meanwhile is read again, never replaced.
     Leitura atual;
+    bool vistaVelha = false;  // a hold judged stale was seen: other runs may be taking it over too
     for (int tentativa = 0; tentativa < 8; ++tentativa) {
         atual = leArquivo(pasta, caminho());
         if (atual.estado != Leitura::Ausente) {
@@ -672,6 +691,7 @@ bool PossePasta::toma() {
                 return false;
             }
             // Stale: taken aside while it is what was judged.
+            vistaVelha = true;
             const int erro = removeLido(pasta, atual);
             if (erro == ENOENT || erro == ESTALE) continue;
             if (erro != 0) throw ErroGravacaoArquivo(caminho(), compartilhada::motivoGravacao(erro));
@@ -690,6 +710,19 @@ bool PossePasta::toma() {
         if (erro != 0) registra(dono_.chave, false);
         if (erro == EEXIST) continue;  // another run put its hold there first
         if (erro != 0) throw ErroGravacaoArquivo(caminho(), compartilhada::motivoGravacao(erro));
+        // Another run that judged the same stale hold may take aside what it finds at the name a
+        // moment later (this hold), and a third put its own there meanwhile: this hold is this run's
+        // only if it still stands there after that moment. One that was moved is removed wherever
+        // it was left, and the folder is looked at again.
+        if (vistaVelha) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kAssentamentoMs));
+            const Leitura depois = leUmaVez(pasta, caminho());
+            if (depois.estado != Leitura::Valida || depois.dono.chave != dono_.chave) {
+                registra(dono_.chave, false);
+                recolhe(pasta, dono_.chave);
+                continue;
+            }
+        }
         esquece(caminho());
         tomada_ = true;
         renovacao_ = std::make_shared<Renovacao>();
