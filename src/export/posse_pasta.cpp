@@ -170,9 +170,6 @@ struct Leitura {
     // a takeover compares before it removes anything.
     QByteArray assinatura;
     bool pasta = false;  // a folder stands at the name: only the user can remove it
-    // Read twice a moment apart and not the same: something is writing it (a renewal caught
-    // halfway), so it keeps the folder as a live hold does.
-    bool mudando = false;
 };
 
 Leitura invalida(const QString& arquivo, const QString& motivo) {
@@ -305,7 +302,6 @@ Leitura leArquivo(const compartilhada::Pasta& pasta, const QString& arquivo) {
     std::this_thread::sleep_for(100ms);
     Leitura outra = leUmaVez(pasta, arquivo);
     if (outra.estado == Leitura::Invalida && outra.assinatura != l.assinatura) {
-        outra.mudando = true;
         outra.dono.gravando = true;
     }
     return outra;
@@ -381,7 +377,9 @@ void removeSobras(const compartilhada::Pasta& pasta) {
 // as this process sees it, never by a clock of the hold.
 bool viva(const Leitura& l) {
     if (l.estado == Leitura::Erro) return true;
-    if (l.estado == Leitura::Invalida) return l.mudando;
+    // Read twice a moment apart and not the same: something is writing it (a renewal caught
+    // halfway), so it keeps the folder as a live hold does.
+    if (l.estado == Leitura::Invalida) return l.dono.gravando;
     if (l.estado != Leitura::Valida) return false;
     const PossePasta::Dono& d = l.dono;
     const PossePasta::Identidade eu = PossePasta::identidadeAtual();
