@@ -7,6 +7,7 @@
 #include "data/data_module.h"
 #include "export/etapas_geracao.h"
 #include "platform/db/connection.h"
+#include "platform/system/pasta_compartilhada.h"
 
 #include <QElapsedTimer>
 #include <QScreen>
@@ -21,6 +22,12 @@ int ExecutaPrograma(int argc, char** argv, const std::function<void(TFrmPrincipa
     relogio.start();
     OrdaxApplication app(argc, argv);
     SinaisEncerramento sinais;
+    // A screen's look-up of a file that a share answers with a momentary error is tried again with
+    // the windows painted meanwhile (no click taken: the screen waiting is not entered again).
+    const compartilhada::EsperaReintento espera([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
 
     // Benchmarks: leave once the first showing has run, printing the time it took.
     const bool sairAposMostrar = app.arguments().contains(QStringLiteral("--sair-apos-mostrar")) ||

@@ -149,6 +149,12 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
         pastaDados_ = {};
     });
     LeituraSemTravar leitura(kit_, dm_.Conexao);
+    // A look-up of a file or folder that the share answered with a momentary error is tried again
+    // with the window answering; "Fechar" ends the wait.
+    const compartilhada::EsperaReintento espera([this] {
+        janela_.processaEventos();
+        return !kit_.GeracaoCancelada;
+    });
     // Whichever way the run ends, the data module's datasets it used are left at rest for the
     // next run and the other screens.
     const auto repousa = qScopeGuard([this] {
@@ -470,6 +476,15 @@ QString nomeLegivel(const compartilhada::Pasta::Item& item) {
     return r;
 }
 
+// A span of time in the user's words: whole minutes, or seconds under one.
+QString duracaoLegivel(qint64 ms) {
+    const qint64 minutos = ms / 60000;
+    if (minutos > 1) return QStringLiteral("%1 minutos").arg(minutos);
+    if (minutos == 1) return QStringLiteral("1 minuto");
+    const qint64 segundos = ms / 1000;
+    return segundos == 1 ? QStringLiteral("1 segundo") : QStringLiteral("%1 segundos").arg(segundos);
+}
+
 QString tamanhoLegivel(qint64 bytes) {
     constexpr qint64 kMB = 1024 * 1024;
     if (bytes >= 1024 * kMB) return QStringLiteral("%1 GB").arg(QString::number(double(bytes) / (1024 * kMB), 'f', 1).replace(u'.', u','));
@@ -503,6 +518,7 @@ bool ExecucaoGeracao::segundoNome(const compartilhada::Pasta& pasta, const QStri
 QStringList ExecucaoGeracao::ArquivosAZipar() {
     deixados_.clear();
     segundosNomes_.clear();
+    naoVistos_.clear();
     tamanhos_.clear();
     QStringList arquivos;
     QSet<QString> listados;
@@ -568,8 +584,16 @@ void ExecucaoGeracao::listaPasta(const compartilhada::Pasta& pasta, const QStrin
         }
         if (item.nome.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive) ||
             l.arquivoTribunal.match(item.nome).hasMatch() || l.trabalho.match(item.nome).hasMatch() ||
-            l.listados.contains(nome) || segundoNome(pasta, item.nome))
+            l.listados.contains(nome))
             continue;
+        // What could not be looked at is neither packed nor taken for nothing: told with why.
+        if (item.tipo == compartilhada::Achado::Erro) {
+            deixados_ << QStringLiteral("\"%1\" (não foi possível ver o que é: %2)")
+                             .arg(pasta.caminhoDe(item.nome), compartilhada::motivoLeitura(item.erro));
+            naoVistos_ << deixados_.last();
+            continue;
+        }
+        if (segundoNome(pasta, item.nome)) continue;
         l.arquivos << nome;
         struct stat st {};
         if (pasta.achado(item.nome, &st) == compartilhada::Achado::Arquivo) tamanhos_.insert(nome, qint64(st.st_size));
@@ -688,8 +712,9 @@ void ExecucaoGeracao::avisaDocumentos() {
     // A second name renamed or moved is a second name still: a copy of the document goes in its place.
     QStringList outros;
     for (const QString& d : deixados_)
-        if (!segundosNomes_.contains(d)) outros << d;
+        if (!segundosNomes_.contains(d) && !naoVistos_.contains(d)) outros << d;
     ficaramFora(outros, QStringLiteral("Renomeie ou mova o que deve ser enviado e gere os arquivos novamente."));
+    ficaramFora(naoVistos_, QStringLiteral("Confira a conexão com a pasta e gere os arquivos novamente."));
     ficaramFora(segundosNomes_, QStringLiteral("Para enviar algum deles, ponha uma cópia do documento no lugar dele "
                                                "e gere os arquivos novamente."));
     const bool grande = std::any_of(documentosCompactados_.cbegin(), documentosCompactados_.cend(),
@@ -708,7 +733,9 @@ void ExecucaoGeracao::avisaDocumentos() {
 
 void ExecucaoGeracao::avisaPastaMovida() {
     const QString nomeConjunto = QFileInfo(QDir::cleanPath(kit_.PastaArquivos)).fileName();
-    if (!pastaConjunto_.aberta() || pastaSaida_.nomeDe(nomeConjunto, pastaConjunto_)) return;
+    int erro = 0;
+    // A name that could not be looked at tells nothing of where the folder is.
+    if (!pastaConjunto_.aberta() || pastaSaida_.nomeDe(nomeConjunto, pastaConjunto_, &erro) || erro != 0) return;
     // Where the folder held is now, as the system names it.
     const QString agora = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(pastaConjunto_.fd())).symLinkTarget();
     const QString onde = agora.isEmpty() || agora.endsWith(QLatin1String(" (deleted)"))
@@ -948,6 +975,13 @@ QString ExecucaoGeracao::textoReservaPerdida(const QString& pasta, const PossePa
                         "%2. Os arquivos gravados podem ter sido alterados.")
                         .arg(pasta, s.ocupante.invalida);
             break;
+        case PossePasta::Situacao::NaoRenovada:
+            texto = QStringLiteral(
+                        "A reserva da pasta \"%1\" para esta geração (o arquivo oculto \"%2\") não pôde ser "
+                        "renovada por %3: %4. Logo outra estação poderia considerá-la abandonada e reservar a "
+                        "pasta; por isso esta geração parou antes disso.")
+                        .arg(pasta, s.ocupante.arquivo, duracaoLegivel(s.semRenovarMs), s.ocupante.invalida);
+            break;
     }
     return texto + CR + CR + QStringLiteral("Gere os arquivos novamente.");
 }
@@ -965,22 +999,68 @@ QString ExecucaoGeracao::situacaoReservas(bool lendo, const std::atomic<bool>* p
 QString ExecucaoGeracao::reservaPerdida() {
     QString perda;
     kit_.Trabalha([&](const std::atomic<bool>& parar) { perda = situacaoReservas(true, &parar); });
+    avisaFalhaRenovacao(posse_, kit_.PastaArquivos);
+    if (pastaDados_.aberta()) avisaFalhaRenovacao(posseDados_, ComSeparador(pastaDados_.caminho()));
     return perda;
 }
 
-QStringList ExecucaoGeracao::arquivosTrocados() const {
-    QStringList trocados;
-    for (auto it = kit_.ArquivosGravados.cbegin(); it != kit_.ArquivosGravados.cend(); ++it) {
-        const QString nome = it.key().startsWith(kit_.PastaArquivos) ? it.key().mid(kit_.PastaArquivos.size())
-                                                                     : QFileInfo(it.key()).fileName();
+void ExecucaoGeracao::avisaFalhaRenovacao(const std::unique_ptr<PossePasta>& posse, const QString& pasta) {
+    if (!posse) return;
+    const std::optional<PossePasta::FalhaRenovacao> falha = posse->primeiraFalhaRenovacao();
+    if (!falha) return;
+    kit_.LogAdvertencia = true;
+    kit_.Log(kit_.TipoArquivo, QLatin1String(PossePasta::kArquivo),
+             QStringLiteral("A reserva da pasta \"%1\" para esta geração não pôde ser renovada às %2: %3. A geração "
+                            "continua enquanto a reserva for renovada; se as renovações falharem por %4 seguidos, "
+                            "ela é interrompida.")
+                 .arg(pasta, falha->quando.toLocalTime().toString(QStringLiteral("HH:mm:ss")), falha->motivo,
+                      duracaoLegivel(PossePasta::prazoRenovacaoMs())),
+             QStringLiteral("Verifique a conexão com a pasta compartilhada e com o servidor dela; se o problema "
+                            "continuar, gere os arquivos em uma pasta de outro disco."),
+             0);
+}
+
+ExecucaoGeracao::Conferencia ExecucaoGeracao::confereArquivos(const std::atomic<bool>& parar) const {
+    Conferencia c;
+    QStringList caminhos = kit_.ArquivosGravados.keys();
+    caminhos.sort();
+    for (const QString& caminho : caminhos) {
+        if (parar) break;
+        const QString nome = caminho.startsWith(kit_.PastaArquivos) ? caminho.mid(kit_.PastaArquivos.size())
+                                                                     : QFileInfo(caminho).fileName();
         struct stat st {};
-        const GeraOrdax::Gravado& g = it.value();
-        if (pastaConjunto_.achado(nome, &st) != compartilhada::Achado::Arquivo ||
-            st.st_dev != g.dispositivo || st.st_ino != g.inode || st.st_size != g.tamanho)
-            trocados << it.key();
+        int erro = 0;
+        const GeraOrdax::Gravado& g = kit_.ArquivosGravados[caminho];
+        const compartilhada::Achado achado = pastaConjunto_.achado(nome, &st, &erro);
+        if (achado == compartilhada::Achado::Erro)
+            c.naoConferidos << QStringLiteral("%1 (%2)").arg(caminho, compartilhada::motivoLeitura(erro));
+        else if (achado != compartilhada::Achado::Arquivo || st.st_dev != g.dispositivo || st.st_ino != g.inode ||
+                 st.st_size != g.tamanho)
+            c.trocados << caminho;
     }
-    trocados.sort();
-    return trocados;
+    return c;
+}
+
+void ExecucaoGeracao::removeArquivosCompactados() {
+    for (const QString& f : kit_.NomesArquivos) {
+        const auto g = kit_.ArquivosGravados.constFind(f);
+        // Only what the run closed whole.
+        if (g == kit_.ArquivosGravados.constEnd()) continue;
+        const int erro = pastaConjunto_.removeSe(QFileInfo(f).fileName(), [&g](int, const struct stat& st) {
+            return S_ISREG(st.st_mode) && st.st_dev == g->dispositivo && st.st_ino == g->inode;
+        });
+        if (erro == 0 || erro == ENOENT) continue;
+        const QString motivo =
+            erro == ESTALE ? QStringLiteral("o que está com esse nome não é mais o arquivo que esta geração gravou e "
+                                            "compactou: outro programa ou outra estação o trocou depois")
+                           : compartilhada::motivoGravacao(erro);
+        kit_.LogAdvertencia = true;
+        kit_.Log(kit_.TipoArquivo, QFileInfo(f).fileName(),
+                 QStringLiteral("O arquivo \"%1\" não foi apagado depois de compactado: %2.").arg(f, motivo),
+                 QStringLiteral("O arquivo compactado tem o que esta geração gravou. Confira o arquivo que ficou na "
+                                "pasta e apague-o se não for necessário."),
+                 0);
+    }
 }
 
 void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
@@ -993,19 +1073,31 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     if (perda_.isEmpty()) perda_ = reservaPerdida();
     if (!perda_.isEmpty()) throw ErroArquivoPasta(perda_);
     // Unpacked, the set is what stands at the files' names: each must still be the file the run
-    // closed, as the packing checks its bytes.
+    // closed, as the packing checks its bytes. Looked at on the run's read thread: a share that
+    // does not answer is asked again with the window answering, and "Fechar" ends the run there.
     if (!o.zipar) {
-        if (const QStringList trocados = arquivosTrocados(); !trocados.isEmpty())
-            throw ErroArquivoPasta(
-                (trocados.size() == 1
-                     ? QStringLiteral(
-                           "O arquivo abaixo não é mais o que esta geração gravou: outro programa ou outra "
-                           "estação o apagou, trocou ou gravou nele depois.")
-                     : QStringLiteral(
-                           "Os arquivos abaixo não são mais os que esta geração gravou: outro programa "
-                           "ou outra estação os apagou, trocou ou gravou neles depois.")) +
-                CR + u"- " + trocados.join(CR + u"- ") + CR + CR +
-                QStringLiteral("Gere os arquivos novamente."));
+        Conferencia c;
+        kit_.Trabalha([&](const std::atomic<bool>& parar) { c = confereArquivos(parar); });
+        if (kit_.GeracaoCancelada) throw LeituraInterrompida{};
+        QStringList partes;
+        if (!c.trocados.isEmpty())
+            partes << (c.trocados.size() == 1
+                           ? QStringLiteral(
+                                 "O arquivo abaixo não é mais o que esta geração gravou: outro programa ou outra "
+                                 "estação o apagou, trocou ou gravou nele depois.")
+                           : QStringLiteral(
+                                 "Os arquivos abaixo não são mais os que esta geração gravou: outro programa "
+                                 "ou outra estação os apagou, trocou ou gravou neles depois.")) +
+                          CR + u"- " + c.trocados.join(CR + u"- ");
+        if (!c.naoConferidos.isEmpty())
+            partes << (c.naoConferidos.size() == 1
+                           ? QStringLiteral("Não foi possível conferir se o arquivo abaixo ainda é o que esta geração "
+                                            "gravou:")
+                           : QStringLiteral("Não foi possível conferir se os arquivos abaixo ainda são os que esta "
+                                            "geração gravou:")) +
+                          CR + u"- " + c.naoConferidos.join(CR + u"- ");
+        if (!partes.isEmpty())
+            throw ErroArquivoPasta(partes.join(CR + CR) + CR + CR + QStringLiteral("Gere os arquivos novamente."));
     }
     // The run is recorded before its outcome is told: a run whose record could not be written
     // (the server lost, or "Fechar" while it does not answer) is told no success and leaves no
@@ -1033,8 +1125,7 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     // The text files go only when this run's archive was written, while the run holds the folder;
     // the folder is let go before the outcome is shown: no one is told to wait for a run that ended.
     if (o.zipar && zipado) {
-        // In the folder held, regular files only: a link found in a file's place is left as it is.
-        for (const QString& f : kit_.NomesArquivos) pastaConjunto_.remove(QFileInfo(f).fileName());
+        removeArquivosCompactados();
         if (QFile::exists(arquivoPrograma(QStringLiteral("velbraundebug.crc")))) {
             std::vector<compartilhada::Pasta::Item> itens;
             pastaConjunto_.lista(itens);

@@ -103,9 +103,19 @@ class ExecucaoGeracao {
     // already (by a renewal or an earlier look) counts, and nothing is read.
     QString situacaoReservas(bool lendo, const std::atomic<bool>* parar = nullptr) const;
     static QString textoReservaPerdida(const QString& pasta, const PossePasta::Situacao& situacao);
+    // The first renewal of `posse` that failed, written to the run's log as a warning (once).
+    void avisaFalhaRenovacao(const std::unique_ptr<PossePasta>& posse, const QString& pasta);
     // The run's closed files that no longer stand at their names as it closed them (another file,
-    // none, another size), by path; a stat each.
-    QStringList arquivosTrocados() const;
+    // none, another size), by path, and those that could not be looked at (path and why); a stat
+    // each, on the run's read thread until `parar`.
+    struct Conferencia {
+        QStringList trocados;
+        QStringList naoConferidos;
+    };
+    Conferencia confereArquivos(const std::atomic<bool>& parar) const;
+    // After the archive was put in place: each text file of the run removed while it still is the
+    // file the run closed; anything else at its name is left, and named in the log.
+    void removeArquivosCompactados();
     Resultado encerraCancelada();
     // The folder of the chosen set under the output folder.
     static QString pastaConjunto(const OpcoesGeracao& opcoes);
@@ -163,6 +173,7 @@ class ExecucaoGeracao {
     QString nomeConjunto_;                // the set's folder's name when this run made it
     QStringList deixados_;
     QStringList segundosNomes_;           // of deixados_, the second names of other files
+    QStringList naoVistos_;               // of deixados_, what could not be looked at
     QHash<QString, qint64> tamanhos_;     // of the documents listed to pack, by name
     QStringList documentosCompactados_;   // the documents of the last archive written
 };

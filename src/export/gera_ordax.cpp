@@ -328,10 +328,22 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
             interrompeLinha();
             throw erroDeFechamento(caminho, erro != 0 ? erro : erroStat);
         }
-        // What stands at the name must be that file: one swapped in meanwhile is not the run's.
+        // What stands at the name must be that file: one swapped in meanwhile is not the run's. A
+        // look-up the share does not answer is tried again; one that lasts is told as such.
         struct stat noNome {};
-        if (pasta.achado(nome, &noNome) != compartilhada::Achado::Arquivo ||
-            !compartilhada::mesmoObjeto(noNome, proprio)) {
+        int erroConsulta = 0;
+        const compartilhada::Achado achado = pasta.achado(nome, &noNome, &erroConsulta);
+        if (achado == compartilhada::Achado::Erro) {
+            interrompeLinha();
+            // "Fechar" ended the wait between two tries.
+            if (GeracaoCancelada) throw LeituraInterrompida{};
+            throw ErroArquivoPasta(
+                QStringLiteral("Não foi possível conferir o arquivo \"%1\" logo depois de gravado (%2): não se "
+                               "sabe se o que está com esse nome é o que esta geração gravou. Gere os arquivos "
+                               "novamente.")
+                    .arg(caminho, compartilhada::motivoLeitura(erroConsulta)));
+        }
+        if (achado != compartilhada::Achado::Arquivo || !compartilhada::mesmoObjeto(noNome, proprio)) {
             interrompeLinha();
             throw ErroArquivoPasta(
                 QStringLiteral("O arquivo \"%1\" foi trocado, enquanto esta geração o gravava, pelo que "
@@ -523,7 +535,11 @@ void GeraOrdax::aguardaLeitura(const std::function<void()>& leitura, qint64 limi
 void GeraOrdax::Trabalha(const std::function<void(const std::atomic<bool>& parar)>& tarefa,
                          const std::function<void()>& aCada) {
     std::atomic<bool> parar{false};
-    const std::function<void()> trabalho = [&] { tarefa(parar); };
+    const std::function<void()> trabalho = [&] {
+        // A step of the folder layer tried again waits until "Fechar".
+        const compartilhada::EsperaReintento espera([&parar] { return !parar.load(); });
+        tarefa(parar);
+    };
     db::ReadWorker::Read pedido;
     leitor_.start(pedido, trabalho);
     std::exception_ptr falhaEventos;

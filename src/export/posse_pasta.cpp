@@ -32,7 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy HH:mm:ss");
-constexpr qint64 kReintentoMs = 5 * 1000;
+// A renewal that failed is tried again sooner, as the folder layer tries a step again.
+constexpr qint64 kReintentoMs = compartilhada::kReintentoMs;
 // How long a hold put in place of a stale one is watched before it is taken for this run's.
 constexpr int kAssentamentoMs = 300;
 constexpr qsizetype kNomeMaximo = 64;
@@ -42,6 +43,19 @@ std::atomic<qint64> relogioAdiantadoMs{0};
 std::atomic<qint64> relogioParedeMs{0};
 std::atomic<int> falhasLeitura{0};
 std::atomic<int> erroSimulado{EIO};
+std::atomic<qint64> abandonoSimuladoMs{0};
+
+// How long a hold others write must stay unchanged to be judged stale.
+qint64 abandonoMs() {
+    const qint64 ms = abandonoSimuladoMs.load();
+    return ms > 0 ? ms : PossePasta::kAbandonoMs;
+}
+
+std::mutex entreLeiturasMutex;
+std::function<void()>& entreLeituras() {
+    static std::function<void()> gancho;
+    return gancho;
+}
 
 // The wall clock the holds are stamped by (shown to users; never judged).
 QDateTime agoraParede() {
@@ -166,6 +180,7 @@ void registra(const QString& chave, bool sim) {
 struct Leitura {
     enum Estado { Ausente, Valida, Invalida, Erro } estado = Ausente;
     PossePasta::Dono dono;
+    int erro = 0;  // why, for Erro
     // The bytes read (a regular file's) and the identity and time of what stands at the name: what
     // a takeover compares before it removes anything.
     QByteArray assinatura;
@@ -182,6 +197,7 @@ Leitura invalida(const QString& arquivo, const QString& motivo) {
 Leitura falhou(const QString& arquivo, int erro) {
     Leitura l;
     l.estado = Leitura::Erro;
+    l.erro = erro;
     l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2")
                           .arg(arquivo, compartilhada::motivoLeitura(erro, PossePasta::kTamanhoMaximo));
     l.dono.arquivo = arquivo;
@@ -234,12 +250,16 @@ Leitura leUmaVez(const compartilhada::Pasta& pasta, const QString& arquivo) {
     if (falhasLeitura.load() > 0 && falhasLeitura.fetch_sub(1) > 0) return falhou(arquivo, erroSimulado.load());
     const QString nome = QLatin1String(PossePasta::kArquivo);
     struct stat st {};
-    const compartilhada::Achado achado = pasta.achado(nome, &st);
+    int erroConsulta = 0;
+    const compartilhada::Achado achado = pasta.achado(nome, &st, &erroConsulta);
     auto identificada = [&](Leitura l) {
         l.assinatura = assinaturaAberta(-1, st);
         return l;
     };
     switch (achado) {
+        // Could not be looked at: unreadable, never absent.
+        case compartilhada::Achado::Erro:
+            return falhou(arquivo, erroConsulta);
         case compartilhada::Achado::Nada:
             return {};
         case compartilhada::Achado::Link:
@@ -300,6 +320,12 @@ Leitura leArquivo(const compartilhada::Pasta& pasta, const QString& arquivo) {
     Leitura l = leUmaVez(pasta, arquivo);
     if (l.estado != Leitura::Invalida || l.pasta) return l;
     std::this_thread::sleep_for(100ms);
+    std::function<void()> gancho;
+    {
+        std::lock_guard<std::mutex> trava(entreLeiturasMutex);
+        gancho = entreLeituras();
+    }
+    if (gancho) gancho();
     Leitura outra = leUmaVez(pasta, arquivo);
     if (outra.estado == Leitura::Invalida && outra.assinatura != l.assinatura) {
         outra.dono.gravando = true;
@@ -316,11 +342,12 @@ bool daChave(int fd, const struct stat& st, const QString& chave) {
            d.chave == chave;
 }
 
-// Removes the hold file of `pasta` when it is the hold `chave`. Another run's hold is not even taken
-// aside: while it is, its name is free.
+// Removes the hold file of `pasta` when it is the hold `chave`. Only what was read as that hold is
+// taken aside (and removed only while it still holds the key): nothing else is, not even for a
+// moment, while its name would be free; what could not be read stays.
 void removeSeFor(const compartilhada::Pasta& pasta, const QString& arquivo, const QString& chave) {
     const Leitura l = leUmaVez(pasta, arquivo);
-    if (l.estado == Leitura::Ausente || (l.estado == Leitura::Valida && l.dono.chave != chave)) return;
+    if (l.estado != Leitura::Valida || l.dono.chave != chave) return;
     pasta.removeSe(QLatin1String(PossePasta::kArquivo),
                    [&chave](int fd, const struct stat& st) { return daChave(fd, st, chave); });
 }
@@ -363,7 +390,7 @@ void removeSobras(const compartilhada::Pasta& pasta) {
             continue;
         const QString arquivo = pasta.caminhoDe(item.nome);
         const QByteArray vista = assinaturaDe(st);
-        if (semMudar(arquivo, vista) < PossePasta::kAbandonoMs) continue;
+        if (semMudar(arquivo, vista) < abandonoMs()) continue;
         const int removida = pasta.removeSe(item.nome, [&vista](int, const struct stat& agora) {
             return agora.st_nlink == 1 && assinaturaDe(agora) == vista;
         });
@@ -387,7 +414,7 @@ bool viva(const Leitura& l) {
         if (d.processo == eu.processo && d.inicio == eu.inicio) return chaveDesteProcesso(d.chave);
         if (processoEncerrado(d.processo, d.inicio)) return false;
     }
-    return semMudar(d.arquivo, l.assinatura) < PossePasta::kAbandonoMs;
+    return semMudar(d.arquivo, l.assinatura) < abandonoMs();
 }
 
 // A name as shown to the user: without control characters, cut to a readable length.
@@ -411,8 +438,15 @@ QString nomeVisivel(const QString& nome) {
 // when another file stands at the name, or the folder's errno. Only the file opened is written, and
 // only after its bytes, read through that same opening, were seen to be this hold's.
 int renovaNoLugar(const compartilhada::Pasta& pasta, const QString& chave, const QByteArray& texto) {
-    const int fd = ::openat(pasta.fd(), PossePasta::kArquivo, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ELOOP || errno == ENXIO || errno == EISDIR ? ESTALE : errno;
+    int fd = -1;
+    const int erroAbertura = compartilhada::reintenta([&] {
+        fd = ::openat(pasta.fd(), PossePasta::kArquivo, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        return fd >= 0 ? 0 : errno;
+    });
+    // Gone, or something else there, since it was read: the next read tells what.
+    if (erroAbertura == ELOOP || erroAbertura == ENXIO || erroAbertura == EISDIR || erroAbertura == ENOENT)
+        return ESTALE;
+    if (erroAbertura != 0) return erroAbertura;
     auto fecha = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
@@ -452,26 +486,42 @@ PossePasta::Situacao julga(const Leitura& l, const QString& arquivo, const QStri
     return s;
 }
 
+// Why a renewal could not write the hold file, as the user reads it.
+QString falhaGravacao(const QString& arquivo, int erro) {
+    // The file's own permission (a share that forces a mode or an owner), not the folder's.
+    const QString motivo = erro == EACCES || erro == EPERM ? QStringLiteral("sem permissão de gravação do arquivo")
+                                                           : compartilhada::motivoGravacao(erro);
+    return QStringLiteral("o arquivo de reserva \"%1\" não pôde ser gravado: %2").arg(arquivo, motivo);
+}
+
 }  // namespace
 
 // What the run and its renewal thread share; the thread may outlive the hold's object. `mutex`
-// guards the flags only: no I/O and no wait is done while it is held. `leitura` is held while this
-// process reads or writes the hold file, so that a look of the run never catches its own renewal
-// halfway.
+// guards the flags and the lease only: no I/O and no wait is done while it is held. `leitura` is held
+// while this process reads or writes the hold file, so that a look of the run never catches its own
+// renewal halfway.
 struct PossePasta::Renovacao {
     std::shared_ptr<compartilhada::Pasta> pasta;
     QString arquivo;
     QString chave;
     qint64 periodoMs = kRenovacaoMs;
+    qint64 prazoMs = kAbandonoMs * 4 / 5;
     std::timed_mutex leitura;
     std::mutex mutex;
     std::condition_variable acorda;
     std::condition_variable ociosa;  // a renewal in action ended
     bool parar = false;
-    bool emAcao = false;         // the thread is writing the hold file
-    bool removerAoSair = false;  // let go meanwhile: the thread removes the file when done
+    std::atomic<bool> parando{false};  // `parar`, read by a retry's wait without the lock
+    bool emAcao = false;               // the thread is writing the hold file
+    bool removerAoSair = false;        // let go meanwhile: the thread removes the file when done
     std::atomic<bool> perdida{false};
     Situacao perda;  // what was found when the hold was found lost (under `mutex`)
+    // The lease: when (this clock) the last renewal that ended well began, or the hold was taken;
+    // why the last one failed, and the first failure until the run took it.
+    qint64 renovadaEm = 0;
+    QString ultimaFalha;
+    std::optional<FalhaRenovacao> primeiraFalha;
+    bool primeiraInformada = false;
 
     // The hold found no longer this one: what was found first is kept.
     void perde(const Situacao& s) {
@@ -481,30 +531,66 @@ struct PossePasta::Renovacao {
         perdida = true;
     }
 
+    void falhou(const QString& motivo) {
+        std::lock_guard<std::mutex> l(mutex);
+        ultimaFalha = motivo;
+        if (!primeiraFalha) primeiraFalha = FalhaRenovacao{agoraParede(), motivo};
+    }
+
+    void renovada(qint64 inicio) {
+        std::lock_guard<std::mutex> l(mutex);
+        renovadaEm = std::max(renovadaEm, inicio);
+    }
+
+    // The hold not renewed for the lease's span: another may soon judge it stale.
+    std::optional<Situacao> vencida() {
+        std::lock_guard<std::mutex> l(mutex);
+        const qint64 sem = relogio() - renovadaEm;
+        if (sem < prazoMs) return std::nullopt;
+        Situacao s;
+        s.estado = Situacao::NaoRenovada;
+        s.ocupante.arquivo = arquivo;
+        s.ocupante.invalida = ultimaFalha.isEmpty()
+                                  ? QStringLiteral("nenhuma renovação terminou nesse tempo (a pasta não respondeu)")
+                                  : ultimaFalha;
+        s.semRenovarMs = sem;
+        return s;
+    }
+
     enum Resultado { Renovada, Falhou, Perdida };
     // One renewal of `dono` (this thread's own copy): only the hold found at its name, as this run
     // wrote it, is renewed; anything else there means the hold is lost, and nothing is put back.
     Resultado renova(Dono& dono) {
+        const qint64 inicio = relogio();
         Dono novo = dono;
         novo.renovada = agoraParede();
         const QByteArray texto = PossePasta::texto(novo);
         {
             std::lock_guard<std::timed_mutex> l(leitura);
             const Situacao s = julga(leUmaVez(*pasta, arquivo), arquivo, chave);
-            if (s.estado == Situacao::Ilegivel) return Falhou;
+            if (s.estado == Situacao::Ilegivel) {
+                falhou(s.ocupante.invalida);
+                return Falhou;
+            }
             if (s.estado != Situacao::Propria) {
                 perde(s);
                 return Perdida;
             }
             // Something else put at the name between the read and the write is seen by the next one.
-            if (renovaNoLugar(*pasta, chave, texto) != 0) return Falhou;
+            if (const int erro = renovaNoLugar(*pasta, chave, texto)) {
+                falhou(falhaGravacao(arquivo, erro));
+                return Falhou;
+            }
         }
+        renovada(inicio);
         dono = novo;
         removeSobras(*pasta);
         return Renovada;
     }
 
     static void executa(std::shared_ptr<Renovacao> r, Dono dono) {
+        // A share that does not answer is asked again within a renewal until the hold is let go.
+        const compartilhada::EsperaReintento espera([&r] { return !r->parando.load(); });
         const qint64 periodoMs = r->periodoMs;
         qint64 esperaMs = periodoMs;
         std::unique_lock<std::mutex> l(r->mutex);
@@ -512,7 +598,14 @@ struct PossePasta::Renovacao {
             if (r->perdida) break;
             r->emAcao = true;
             l.unlock();
-            const Resultado resultado = r->renova(dono);
+            Resultado resultado = r->renova(dono);
+            // Failed for so long that another may soon take the folder: lost before it can be.
+            if (resultado == Falhou) {
+                if (const std::optional<Situacao> vencida = r->vencida()) {
+                    r->perde(*vencida);
+                    resultado = Perdida;
+                }
+            }
             l.lock();
             r->emAcao = false;
             r->ociosa.notify_all();
@@ -520,8 +613,9 @@ struct PossePasta::Renovacao {
             // A share that did not answer: tried again sooner.
             esperaMs = resultado == Renovada ? periodoMs : std::min(periodoMs, kReintentoMs);
         }
-        const bool remover = r->removerAoSair && !r->perdida;
+        const bool remover = r->removerAoSair;
         l.unlock();
+        // Its own hold, whatever was judged: anything else there stays.
         if (remover) removeSeFor(*r->pasta, r->arquivo, r->chave);
     }
 };
@@ -582,6 +676,19 @@ void PossePasta::definePeriodoRenovacao(int ms) {
 
 void PossePasta::avancaRelogio(qint64 ms) {
     relogioAdiantadoMs += ms;
+}
+
+void PossePasta::defineAbandono(qint64 ms) {
+    abandonoSimuladoMs = ms;
+}
+
+void PossePasta::defineEntreLeituras(std::function<void()> gancho) {
+    std::lock_guard<std::mutex> l(entreLeiturasMutex);
+    entreLeituras() = std::move(gancho);
+}
+
+qint64 PossePasta::prazoRenovacaoMs() {
+    return abandonoMs() * 4 / 5;
 }
 
 void PossePasta::simulaFalhasLeitura(int n, int erro) {
@@ -704,9 +811,18 @@ bool PossePasta::toma() {
         dono_.inicio = eu.inicio;
         // This process's before it is in place: another thread of it that reads it then finds it live.
         registra(dono_.chave, true);
+        // The lease runs from before the hold is written: another run cannot have seen it earlier.
+        const qint64 inicio = relogio();
         const int erro = pasta.publica(QLatin1String(kArquivo), texto(dono_));
         if (erro != 0) registra(dono_.chave, false);
         if (erro == EEXIST) continue;  // another run put its hold there first
+        if (erro == EOPNOTSUPP)
+            throw ErroArquivoPasta(
+                QStringLiteral("A pasta \"%1\" não pode ser reservada para esta geração: o sistema de arquivos dela "
+                               "não permite que este programa a reserve com segurança (não tem renomeação "
+                               "exclusiva nem links físicos). Nenhum arquivo desta pasta foi gravado ou apagado. "
+                               "Escolha uma pasta em outro disco ou compartilhamento e gere os arquivos novamente.")
+                    .arg(pasta_));
         if (erro != 0) throw ErroGravacaoArquivo(caminho(), compartilhada::motivoGravacao(erro));
         // Another run that judged the same stale hold may take aside what it finds at the name a
         // moment later (this hold), and a third put its own there meanwhile: this hold is this run's
@@ -729,6 +845,8 @@ bool PossePasta::toma() {
         renovacao_->chave = dono_.chave;
         const int periodo = periodoRenovacaoMs.load();
         renovacao_->periodoMs = periodo > 0 ? periodo : kRenovacaoMs;
+        renovacao_->prazoMs = prazoRenovacaoMs();
+        renovacao_->renovadaEm = inicio;
         std::thread(&Renovacao::executa, renovacao_, dono_).detach();
         removeSobras(pasta);
         return true;
@@ -750,6 +868,14 @@ PossePasta::Situacao PossePasta::perda() const {
     return renovacao_->perda;
 }
 
+std::optional<PossePasta::FalhaRenovacao> PossePasta::primeiraFalhaRenovacao() {
+    if (!tomada_) return std::nullopt;
+    std::lock_guard<std::mutex> l(renovacao_->mutex);
+    if (!renovacao_->primeiraFalha || renovacao_->primeiraInformada) return std::nullopt;
+    renovacao_->primeiraInformada = true;
+    return renovacao_->primeiraFalha;
+}
+
 PossePasta::Situacao PossePasta::situacao(const std::atomic<bool>* parar) const {
     if (!tomada_) {
         Situacao s;
@@ -758,25 +884,33 @@ PossePasta::Situacao PossePasta::situacao(const std::atomic<bool>* parar) const 
         return s;
     }
     if (renovacao_->perdida) return perda();
-    // A share that does not answer is asked again, as a renewal is.
-    const qint64 esperaMs = std::min(renovacao_->periodoMs, kReintentoMs);
+    const auto vence = [this]() -> std::optional<Situacao> {
+        const std::optional<Situacao> vencida = renovacao_->vencida();
+        if (vencida) renovacao_->perde(*vencida);
+        return vencida ? std::optional<Situacao>(perda()) : std::nullopt;
+    };
+    if (const std::optional<Situacao> v = vence()) return *v;
+    // A share that does not answer is asked again as the folder layer asks it, until `parar`.
+    std::optional<compartilhada::EsperaReintento> espera;
+    if (parar) espera.emplace([parar] { return !parar->load(); });
     Situacao s;
-    const auto parado = [parar] { return parar && parar->load(); };
-    for (int tentativa = 0; tentativa < 3; ++tentativa) {
-        if (tentativa > 0) {
-            for (const qint64 ate = relogio() + esperaMs; relogio() < ate && !parado();)
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(20, ate - relogio())));
-            if (parado()) break;
-        }
+    compartilhada::reintenta([&] {
         std::unique_lock<std::timed_mutex> l(renovacao_->leitura, std::defer_lock);
         // A renewal stalled that long is a share that does not answer.
-        if (!l.try_lock_for(std::chrono::milliseconds(kReintentoMs)))
+        if (!l.try_lock_for(std::chrono::milliseconds(kReintentoMs))) {
             s = julga(falhou(caminho(), ETIMEDOUT), caminho(), dono_.chave);
-        else
-            s = julga(leUmaVez(*handle_, caminho()), caminho(), dono_.chave);
-        if (s.estado != Situacao::Ilegivel) break;
+            return ETIMEDOUT;
+        }
+        const Leitura lida = leUmaVez(*handle_, caminho());
+        s = julga(lida, caminho(), dono_.chave);
+        return s.estado == Situacao::Ilegivel ? lida.erro : 0;
+    });
+    if (s.estado == Situacao::Ilegivel) return s;
+    if (s.estado == Situacao::Propria) {
+        // Read as its own after its lease ran out (the read took that long) is still lost.
+        if (const std::optional<Situacao> v = vence()) return *v;
+        return s;
     }
-    if (s.estado == Situacao::Propria || s.estado == Situacao::Ilegivel) return s;
     renovacao_->perde(s);
     return perda();
 }
@@ -792,10 +926,12 @@ void PossePasta::libera() {
     {
         std::unique_lock<std::mutex> l(renovacao_->mutex);
         renovacao_->parar = true;
+        renovacao_->parando = true;
         renovacao_->acorda.notify_all();
         renovacao_->ociosa.wait_for(l, std::chrono::milliseconds(kReintentoMs),
                                     [this] { return !renovacao_->emAcao; });
-        remover = !renovacao_->emAcao && !renovacao_->perdida;
+        // Its own hold is removed whatever was judged of it: removeSeFor leaves anything else.
+        remover = !renovacao_->emAcao;
         if (renovacao_->emAcao) renovacao_->removerAoSair = true;
     }
     renovacao_.reset();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -33,7 +34,11 @@
 // other hold is taken over only when this process saw it unchanged for kAbandonoMs by this
 // machine's monotonic clock; the wall clock decides nothing. What cannot be a hold (a link, not a
 // regular file, too big, content that cannot be true and is not changing) is replaced at once; a
-// hold that cannot be read is never taken over. The helpers' temporaries that a run which ended
+// hold that cannot be read (or looked at) is never taken over, nor taken for an absent one.
+//
+// A hold is a lease: a run whose renewals have failed (or not ended) for kAbandonoMs * 4 / 5 since
+// the last one began has lost it, before another workstation may judge it stale; and a run always
+// removes its own hold when it lets go, whatever it judged. The helpers' temporaries that a run which ended
 // left in the folder are removed by the same rule while it is held (kept unchanged for kAbandonoMs
 // as this process saw them). Widget-free.
 class PossePasta {
@@ -78,8 +83,18 @@ class PossePasta {
             Trocada,   // something that is not a hold (`ocupante.invalida` says what)
             DeOutra,   // another run's hold (`ocupante` names it)
             Ilegivel,  // could not be read, every try (`ocupante.invalida` says why)
+            // Its own, but not renewed for so long that another may soon take the folder
+            // (`ocupante.invalida`: the last renewal's error; `semRenovarMs`: for how long)
+            NaoRenovada,
         } estado = Propria;
         Dono ocupante{};
+        qint64 semRenovarMs = 0;
+    };
+
+    // A renewal that failed: when (wall clock) and why.
+    struct FalhaRenovacao {
+        QDateTime quando;
+        QString motivo;
     };
 
     static constexpr const char* kArquivo = ".ordax-posse";
@@ -99,13 +114,15 @@ class PossePasta {
     // Takes the hold. False when another live run holds the folder, or when what is in the hold's
     // place can neither be judged nor replaced: the holder (or why) is in ocupante(). Never waits.
     // A hold that cannot be written because of the folder (no permission, no space, read-only
-    // disk, gone) raises ErroGravacaoArquivo naming the hold's file and saying why.
+    // disk, gone) raises ErroGravacaoArquivo naming the hold's file and saying why; a folder whose
+    // file system cannot put a file in place only where nothing stands raises ErroArquivoPasta.
     bool toma();
     const Dono& ocupante() const { return ocupante_; }
     // What stands at the hold's name now, read (under the renewal's own lock, so that a renewal
-    // under way is never caught halfway); a read that fails is tried again twice, spaced as the
-    // renewal's retries, unless `parar` is set meanwhile. Once the hold was found lost (by a
-    // renewal or by an earlier look), that finding. Ausente when the hold is not taken.
+    // under way is never caught halfway); a read that fails with a momentary error is tried again
+    // as the folder layer tries one (compartilhada::reintenta), unless `parar` is set meanwhile. A
+    // hold not renewed for the lease's span is lost (NaoRenovada). Once the hold was found lost (by
+    // a renewal or by an earlier look), that finding. Ausente when the hold is not taken.
     Situacao situacao(const std::atomic<bool>* parar = nullptr) const;
     // True while the folder's hold file is still this one (situacao()).
     bool valida() const { return situacao().estado == Situacao::Propria; }
@@ -113,6 +130,10 @@ class PossePasta {
     // nothing. perda() tells what was found.
     bool perdida() const;
     Situacao perda() const;
+    // The first renewal of this hold that failed, told once: the next calls answer nullopt.
+    std::optional<FalhaRenovacao> primeiraFalhaRenovacao();
+    // How long renewals may fail before the hold is lost (four fifths of the stale span).
+    static qint64 prazoRenovacaoMs();
     // Stops the renewal and removes the hold file when it is still this one: gone when this returns,
     // unless a renewal under way stalls on the share for longer than a retry waits (its thread then
     // removes the file when done).
@@ -136,8 +157,12 @@ class PossePasta {
     // no longer than it); this process's clock moved ahead by `ms` (what the hold has seen stays as
     // seen); the wall clock the holds are stamped by stepped by `ms`; the next `n` reads of a hold
     // file fail with `erro` (a share that does not answer, or that refuses it); this process taken
-    // for another workstation's (nullopt: its own again).
+    // for another workstation's (nullopt: its own again); the stale span of this process (0:
+    // kAbandonoMs), and with it the lease's; called between the two reads that tell a hold being
+    // written from content that cannot be a hold (nullptr: nothing).
     static void definePeriodoRenovacao(int ms);
+    static void defineAbandono(qint64 ms);
+    static void defineEntreLeituras(std::function<void()> gancho);
     static void avancaRelogio(qint64 ms);
     static void desviaRelogioParede(qint64 ms);
     static void simulaFalhasLeitura(int n, int erro = EIO);

@@ -43,6 +43,16 @@ Compartilhamento simulado() {
     return compartilhamento();
 }
 
+// The wait between two tries of a momentary error.
+int reintentoMs() {
+    const int ms = simulado().reintentoMs;
+    return ms > 0 ? ms : kReintentoMs;
+}
+
+// The innermost wait of this thread, and how many reintenta steps it is running.
+thread_local EsperaReintento* esperaAtual = nullptr;
+thread_local int passosEmCurso = 0;
+
 // Whether an exclusive rename's errno says the file system has none (NFS, SMB answer EINVAL).
 bool semRenomeacaoExclusiva(int erro) {
     return erro == EINVAL || erro == ENOSYS || erro == EOPNOTSUPP;
@@ -53,6 +63,23 @@ bool semRenomeacaoExclusiva(int erro) {
 int renomeiaExclusivo(int pasta, const char* de, const char* para) {
     if (simulado().semRenomeacaoExclusiva) return EINVAL;
     return ::renameat2(pasta, de, pasta, para, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// Every look-up by name of the helpers passes here (the test hook first): 0 with the status in `st`,
+// ENOENT (ENOTDIR: a folder of a path is gone) or the errno that lasted through the tries.
+int consulta(int pasta, const char* nome, struct stat& st) {
+    const int e = reintenta([&] {
+        if (const Compartilhamento c = simulado(); c.falhaConsulta)
+            if (const int falha = c.falhaConsulta(pasta, QByteArray(nome))) return falha;
+        return ::fstatat(pasta, nome, &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    });
+    return e == ENOTDIR ? ENOENT : e;
+}
+
+// Every link of a name by the helpers passes here.
+int liga(int pasta, const char* de, const char* para) {
+    if (simulado().semLinks) return EPERM;
+    return ::linkat(pasta, de, pasta, para, 0) == 0 ? 0 : errno;
 }
 
 // Every removal of a name by the helpers passes here.
@@ -92,6 +119,15 @@ class Proprio {
     std::pair<dev_t, ino_t> id_{};
     bool marcado_ = false;
 };
+
+// An open by name that a share may answer with a momentary error, tried again as a look-up is.
+int abreNome(int pasta, const char* nome, int flags, int& fd) {
+    fd = -1;
+    return reintenta([&] {
+        fd = ::openat(pasta, nome, flags);
+        return fd >= 0 ? 0 : errno;
+    });
+}
 
 // Every exclusive creation of the helpers passes here, the test hook first.
 int criaExclusivo(int pasta, const QByteArray& nome, mode_t modo = 0666) {
@@ -147,22 +183,93 @@ QByteArray nomeAleatorio(const QString& prefixo) {
 }
 
 // What stands at `nome` as a reason not to write there: 0 for a regular file of that one name or
-// nothing.
+// nothing; the look-up's errno when it could not be looked at.
 int erroNoNome(int pasta, const QByteArray& nome) {
     struct stat st {};
-    if (::fstatat(pasta, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    if (const int e = consulta(pasta, nome.constData(), st)) return e == ENOENT ? 0 : e;
     return erroDe(st);
 }
 
 // What stands at `nome` when an exclusive creation found it taken.
 int erroDoOcupante(int pasta, const QByteArray& nome) {
     struct stat st {};
-    if (::fstatat(pasta, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EEXIST;
+    if (const int e = consulta(pasta, nome.constData(), st)) return e == ENOENT ? EEXIST : e;
     const int e = erroDe(st);
     return e ? e : EEXIST;
 }
 
 }  // namespace
+
+bool momentaneo(int erro) {
+    switch (erro) {
+        case 0:
+        case ENOENT:
+        case ENOTDIR:
+        case EACCES:
+        case EPERM:
+        case ENAMETOOLONG:
+        case ELOOP:
+        case EINVAL:
+        case EBADF:
+        case EFAULT:
+        case EOVERFLOW:
+        case EISDIR:
+        case EEXIST:
+        case EMLINK:
+        case ENXIO:
+        case ENODEV:
+        case EROFS:
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EXDEV:
+        case EOPNOTSUPP:
+        case ENOSYS:
+            return false;
+        default:
+            return true;
+    }
+}
+
+EsperaReintento::EsperaReintento(std::function<bool()> continua)
+    : continua_(std::move(continua)), anterior_(esperaAtual) {
+    esperaAtual = this;
+}
+
+EsperaReintento::~EsperaReintento() {
+    esperaAtual = anterior_;
+}
+
+int reintenta(const std::function<int()>& passo) {
+    const bool dentroDeOutro = passosEmCurso > 0;
+    const auto executa = [&passo] {
+        struct EmCurso {
+            EmCurso() { ++passosEmCurso; }
+            ~EmCurso() { --passosEmCurso; }
+        } emCurso;
+        return passo();
+    };
+    int e = executa();
+    for (int tentativa = 1; tentativa < kTentativas && !dentroDeOutro && momentaneo(e); ++tentativa) {
+        // Waited in slices, the thread's wait asked between them.
+        using Relogio = std::chrono::steady_clock;
+        const Relogio::time_point ate = Relogio::now() + std::chrono::milliseconds(reintentoMs());
+        bool segue = true;
+        for (Relogio::time_point agora = Relogio::now(); segue && agora < ate; agora = Relogio::now()) {
+            std::this_thread::sleep_for(std::min<Relogio::duration>(ate - agora, std::chrono::milliseconds(20)));
+            if (EsperaReintento* espera = esperaAtual; espera && espera->continua_) {
+                try {
+                    segue = espera->continua_();
+                } catch (...) {
+                    segue = false;
+                }
+            }
+        }
+        if (!segue) break;
+        e = executa();
+    }
+    return e;
+}
 
 void defineGanchoCriacao(GanchoCriacao g) {
     std::lock_guard<std::mutex> l(ganchoMutex);
@@ -212,9 +319,8 @@ int Pasta::abre(const QString& caminho, Pasta& pasta, bool segueLink) {
     pasta = Pasta();
     // Without a trailing "/": that would follow a link in the folder's place.
     const QString limpo = QDir::cleanPath(caminho);
-    const int fd = ::open(nativo(limpo).constData(), kPasta | (segueLink ? 0 : O_NOFOLLOW));
-    if (fd < 0) {
-        const int e = errno;
+    int fd = -1;
+    if (const int e = abreNome(AT_FDCWD, nativo(limpo).constData(), kPasta | (segueLink ? 0 : O_NOFOLLOW), fd)) {
         if (e == ELOOP || e == ENOTDIR) {
             struct stat st {};
             if (::lstat(nativo(limpo).constData(), &st) == 0 && S_ISLNK(st.st_mode) && !segueLink) return ELOOP;
@@ -239,12 +345,20 @@ int Pasta::subpasta(const QString& nome, Pasta& sub, bool cria, bool* criada) co
             return errno;
         }
     }
-    const int fd = ::openat(fd_, n.constData(), kPasta | O_NOFOLLOW);
-    if (fd < 0) {
-        const int e = errno;
+    int fd = -1;
+    if (const int e = abreNome(fd_, n.constData(), kPasta | O_NOFOLLOW, fd)) {
         if (e == ELOOP || e == ENOTDIR) {
-            const Achado a = achado(nome);
-            return a == Achado::Link ? ELOOP : a == Achado::Nada ? ENOENT : ENOTDIR;
+            int erro = 0;
+            switch (achado(nome, nullptr, &erro)) {
+                case Achado::Link:
+                    return ELOOP;
+                case Achado::Nada:
+                    return ENOENT;
+                case Achado::Erro:
+                    return erro;
+                default:
+                    return ENOTDIR;
+            }
         }
         return e;
     }
@@ -273,20 +387,27 @@ bool Pasta::mesma(const Pasta& outra) const {
            mesmoObjeto(a, b);
 }
 
-bool Pasta::nomeDe(const QString& nome, const Pasta& sub) const {
+bool Pasta::nomeDe(const QString& nome, const Pasta& sub, int* erro) const {
+    if (erro) *erro = 0;
     struct stat a {};
     struct stat b {};
-    return aberta() && sub.aberta() && achado(nome, &a) == Achado::Pasta && ::fstat(sub.fd_, &b) == 0 &&
-           mesmoObjeto(a, b);
+    if (!aberta() || !sub.aberta()) return false;
+    const Achado achou = achado(nome, &a, erro);
+    return achou == Achado::Pasta && ::fstat(sub.fd_, &b) == 0 && mesmoObjeto(a, b);
 }
 
 QString Pasta::caminhoDe(const QString& nome) const {
     return caminho_.endsWith(u'/') ? caminho_ + nome : caminho_ + u'/' + nome;
 }
 
-Achado Pasta::achado(const QString& nome, struct stat* st) const {
+Achado Pasta::achado(const QString& nome, struct stat* st, int* erro) const {
+    if (erro) *erro = 0;
     struct stat s {};
-    if (::fstatat(fd_, nativo(nome).constData(), &s, AT_SYMLINK_NOFOLLOW) != 0) return Achado::Nada;
+    if (const int e = consulta(fd_, nativo(nome).constData(), s)) {
+        if (e == ENOENT) return Achado::Nada;
+        if (erro) *erro = e;
+        return Achado::Erro;
+    }
     if (st) *st = s;
     return deModo(s.st_mode);
 }
@@ -295,7 +416,7 @@ int Pasta::remove(const QString& nome) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
     struct stat st {};
-    if (::fstatat(fd_, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+    if (const int e = consulta(fd_, n.constData(), st)) return e == ENOENT ? 0 : e;
     if (const int e = erroDe(st)) return e;
     const int e = removeNome(fd_, n.constData());
     return e == ENOENT ? 0 : e;
@@ -304,7 +425,10 @@ int Pasta::remove(const QString& nome) const {
 int Pasta::removePasta(const QString& nome) const {
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
-    if (achado(nome) != Achado::Pasta) return ENOTDIR;
+    int erro = 0;
+    const Achado achou = achado(nome, nullptr, &erro);
+    if (achou == Achado::Erro) return erro;
+    if (achou != Achado::Pasta) return ENOTDIR;
     return removeNome(fd_, n.constData(), AT_REMOVEDIR);
 }
 
@@ -366,8 +490,7 @@ class NovoArquivo {
     int poe(const QByteArray& nome, bool exclusivo) {
         // Another file renamed over the temporary meanwhile is not put in place (nor removed).
         struct stat st {};
-        if (::fstatat(pasta_.fd(), nome_.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? perdido() : errno;
+        if (const int e = consulta(pasta_.fd(), nome_.constData(), st)) return e == ENOENT ? perdido() : e;
         if (!mesmoObjeto(st, id_)) return ESTALE;
         int e = 0;
         if (exclusivo)
@@ -377,9 +500,12 @@ class NovoArquivo {
         if (exclusivo && semRenomeacaoExclusiva(e)) {
             // A file system without the exclusive rename: a hard link is made only where no name is, and
             // the file has both names until the temporary one is removed.
-            e = ::linkat(pasta_.fd(), nome_.constData(), pasta_.fd(), nome.constData(), 0) == 0 ? 0 : errno;
+            e = liga(pasta_.fd(), nome_.constData(), nome.constData());
             // A temporary name left behind is only a second name of the file put in place.
             if (e == 0) removeNome(pasta_.fd(), nome_.constData());
+            // Neither: nothing can be put in place only where nothing stands (a link refused by a file
+            // system without links says EPERM, not that the folder may not be written).
+            if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS) e = EOPNOTSUPP;
         }
         if (e == 0) nome_.clear();
         return e == ENOENT ? perdido() : e;
@@ -450,10 +576,12 @@ int renomeiaParaNovo(int pasta, const QByteArray& de, const QString& prefixo, QB
     return e;
 }
 
-// Whether `nome` of `pasta` is still the object `st` describes.
-bool aindaNoNome(int pasta, const QByteArray& nome, const struct stat& st) {
+// Whether `nome` of `pasta` is still the object `st` describes: 0, ESTALE (something else, or nothing)
+// or the look-up's errno.
+int aindaNoNome(int pasta, const QByteArray& nome, const struct stat& st) {
     struct stat agora {};
-    return ::fstatat(pasta, nome.constData(), &agora, AT_SYMLINK_NOFOLLOW) == 0 && mesmoObjeto(agora, st);
+    if (const int e = consulta(pasta, nome.constData(), agora)) return e == ENOENT ? ESTALE : e;
+    return mesmoObjeto(agora, st) ? 0 : ESTALE;
 }
 
 // The regular file held by the handle `objeto` (O_PATH) opened for reading, as abreArquivo opens one:
@@ -483,7 +611,8 @@ int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const 
     bool passa = false;
     // This process's own while it is judged here: no leftover of anyone's.
     Proprio proprio;
-    const int objeto = ::openat(fd_, aparte.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    int objeto = -1;
+    const int erroObjeto = abreNome(fd_, aparte.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC, objeto);
     if (objeto >= 0) {
         if (::fstat(objeto, &st) == 0) {
             proprio.marca(st);
@@ -493,33 +622,29 @@ int Pasta::removeSe(const QString& nome, const std::function<bool(int fd, const 
         }
         ::close(objeto);
     }
-    if (passa && aindaNoNome(fd_, aparte, st)) {
-        return removeNome(fd_, aparte.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
-    }
+    // What could not be looked at is put back as what did not pass is, told by its errno.
+    const int ainda = passa                                         ? aindaNoNome(fd_, aparte, st)
+                      : erroObjeto != 0 && erroObjeto != ENOENT ? erroObjeto
+                                                                : ESTALE;
+    if (ainda == 0) return removeNome(fd_, aparte.constData(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
     // Never removed: put back where nothing stands (by a hard link where there is no exclusive
     // rename: it has both names until the one aside is removed); what took the name meanwhile is newer
     // and stays, and what was set aside is left under a name that says so.
     int e = renomeiaExclusivo(fd_, aparte.constData(), n.constData());
-    if (semRenomeacaoExclusiva(e) && !S_ISDIR(st.st_mode) &&
-        ::linkat(fd_, aparte.constData(), fd_, n.constData(), 0) == 0) {
+    if (semRenomeacaoExclusiva(e) && !S_ISDIR(st.st_mode) && liga(fd_, aparte.constData(), n.constData()) == 0) {
         removeNome(fd_, aparte.constData());
         e = 0;
     }
     QByteArray mantido;
     if (e != 0) renomeiaParaNovo(fd_, aparte, QLatin1String(kPrefixoMantido) + nome, mantido);
-    return ESTALE;
+    return ainda;
 }
 
 int Pasta::abreArquivo(const QString& nome, int& fd, struct stat* st, bool qualquerNome) const {
     fd = -1;
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
-    fd = ::openat(fd_, n.constData(), kLeitura);
-    if (fd < 0) {
-        const int e = errno;
-        if (e == ELOOP) return ELOOP;
-        return e;
-    }
+    if (const int e = abreNome(fd_, n.constData(), kLeitura, fd)) return e;
     struct stat s {};
     int e = ::fstat(fd, &s) != 0 ? errno : erroDe(s);
     if (e == EMLINK && qualquerNome) e = 0;
@@ -573,6 +698,7 @@ int Pasta::le(const QString& nome, qint64 limite, QByteArray& dados, struct stat
 }
 
 QString Pasta::localiza(const QString& nome) const {
+    // What cannot be looked at is not taken for nothing: the caller's next step tells why.
     if (achado(nome) != Achado::Nada) return nome;
     std::vector<Item> itens;
     lista(itens);
@@ -584,8 +710,8 @@ QString Pasta::localiza(const QString& nome) const {
 int Pasta::lista(std::vector<Item>& itens) const {
     itens.clear();
     // A handle of its own for the walk: this one stays where it is.
-    const int fd = ::openat(fd_, ".", kListagem);
-    if (fd < 0) return errno;
+    int fd = -1;
+    if (const int e = abreNome(fd_, ".", kListagem, fd)) return e;
     DIR* d = ::fdopendir(fd);
     if (!d) {
         const int erro = errno;
@@ -607,8 +733,12 @@ int Pasta::lista(std::vector<Item>& itens) const {
         const QString nome = utf8.decode(bruto);
         if (!utf8.hasError()) item.nome = nome;
         struct stat st {};
-        item.tipo = ::fstatat(fd_, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? deModo(st.st_mode) : Achado::Nada;
-        if (item.tipo != Achado::Nada) itens.push_back(std::move(item));
+        // Gone since it was listed: left out. What could not be looked at is listed as such.
+        const int erroItem = consulta(fd_, e->d_name, st);
+        if (erroItem == ENOENT) continue;
+        item.tipo = erroItem == 0 ? deModo(st.st_mode) : Achado::Erro;
+        item.erro = erroItem;
+        itens.push_back(std::move(item));
     }
     ::closedir(d);
     return erro;
@@ -628,9 +758,14 @@ int pastaDe(const QString& arquivo, Pasta& pasta, QString& nome) {
 
 }  // namespace
 
-Achado achado(const QString& caminho) {
+Achado achado(const QString& caminho, int* erro) {
+    if (erro) *erro = 0;
     struct stat st {};
-    if (::lstat(nativo(QDir::cleanPath(caminho)).constData(), &st) != 0) return Achado::Nada;
+    if (const int e = consulta(AT_FDCWD, nativo(QDir::cleanPath(caminho)).constData(), st)) {
+        if (e == ENOENT) return Achado::Nada;
+        if (erro) *erro = e;
+        return Achado::Erro;
+    }
     return deModo(st.st_mode);
 }
 

@@ -12,6 +12,12 @@
 // with more than one name stands there (someone's other file by a second name), taken as a link is; ESTALE:
 // the file being written under a temporary name was removed or replaced meanwhile (its folder is still
 // there), or what stands at a name did not pass its check.
+//
+// A share answers an error now and then (EIO, ETIMEDOUT, ESTALE, EINTR on soft SMB and NFS mounts): a
+// look-up or an open by name that fails is never taken for "nothing there". Nothing there is ENOENT (or
+// ENOTDIR where the name's folder is gone) alone; any other error but those that tell what stands at the
+// name or that the step may not be done is tried again (reintenta), and one that lasts is answered
+// as it is, with its errno.
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +29,41 @@
 
 namespace compartilhada {
 
-enum class Achado { Nada, Arquivo, Pasta, Link, Outro };
+// What stands at a name; Erro: it could not be looked at (the errno is given apart).
+enum class Achado { Nada, Arquivo, Pasta, Link, Outro, Erro };
+
+// How often a step that the share answered with a momentary error is run in all, and how long it
+// waits between two tries (a share's hiccup passes; NFS advises a second look-up after ESTALE).
+inline constexpr int kTentativas = 3;
+inline constexpr int kReintentoMs = 5000;
+
+// Whether `erro`, answered by a look-up or an open by name, may pass when the step is tried again:
+// anything but nothing there, what tells what stands at the name, and what may not be done there.
+bool momentaneo(int erro);
+
+// Runs `passo` (a system call by name: 0 or its errno) and, while it answers a momentary error, runs
+// it again, up to kTentativas times in all, kReintentoMs apart (the thread's EsperaReintento waits);
+// its last answer. Within the step of another reintenta of the same thread it runs `passo` once:
+// the outer one tries the whole again, so that tries never multiply.
+int reintenta(const std::function<int()>& passo);
+
+// While alive on a thread, the waits of that thread between two tries call `continua` every few
+// milliseconds (a window processes its events there); a wait ends at once, the step's error then
+// answered as it stands, once `continua` answers false or raises (the exception goes no further:
+// never through a step half done). Nests: the innermost waits. Without one, the thread sleeps
+// through the wait.
+class EsperaReintento {
+  public:
+    explicit EsperaReintento(std::function<bool()> continua);
+    ~EsperaReintento();
+    EsperaReintento(const EsperaReintento&) = delete;
+    EsperaReintento& operator=(const EsperaReintento&) = delete;
+
+  private:
+    friend int reintenta(const std::function<int()>& passo);
+    std::function<bool()> continua_;
+    EsperaReintento* anterior_;
+};
 
 // Prefixes of the hidden names of the helpers' own files: a whole file being written, a name set
 // aside to be judged (both removed once sure to be left by a run that ended), and what failed its
@@ -42,12 +82,19 @@ void defineGanchoCriacao(GanchoCriacao gancho);
 // `remocaoMs` to remove a name. `aoRemover`, when set, is called with the folder's handle and the
 // name as each removal begins: the moment another station finds both names of a file published.
 // `aoDescarregar`, when set, is called as a whole file written under a temporary name is flushed
-// (a flush that stalls on the share lasts as long as the call).
+// (a flush that stalls on the share lasts as long as the call). `falhaConsulta`, when set, is
+// called with the folder's handle (AT_FDCWD for a path) and the name as each look-up by name is
+// about to be made, and an errno it answers is taken for the look-up's (a share's server that
+// does not answer). `semLinks`: the file system has no hard links either (linkat answers EPERM).
+// `reintentoMs`: the wait between two tries of a momentary error (0: kReintentoMs).
 struct Compartilhamento {
     bool semRenomeacaoExclusiva = false;
     int remocaoMs = 0;
     std::function<void(int pasta, const QByteArray& nome)> aoRemover{};
     std::function<void(int pasta, const QByteArray& nome)> aoDescarregar{};
+    std::function<int(int pasta, const QByteArray& nome)> falhaConsulta{};
+    bool semLinks = false;
+    int reintentoMs = 0;
 };
 void simulaCompartilhamento(Compartilhamento c);
 
@@ -86,8 +133,9 @@ class Pasta {
     // Whether this handle and `outra` hold the same folder.
     bool mesma(const Pasta& outra) const;
     // Whether `nome` of this folder still names the folder `sub` holds (that folder itself, not a
-    // link to it): a folder held is not found again by its name, only confirmed.
-    bool nomeDe(const QString& nome, const Pasta& sub) const;
+    // link to it): a folder held is not found again by its name, only confirmed. False also when
+    // it could not be looked at: then `erro` (when asked) holds why, otherwise 0.
+    bool nomeDe(const QString& nome, const Pasta& sub, int* erro = nullptr) const;
 
     bool aberta() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -95,10 +143,12 @@ class Pasta {
     // `nome` under the folder's path, for messages.
     QString caminhoDe(const QString& nome) const;
 
-    // What stands at `nome` itself (a link is told as a link); its status in `st` when asked.
-    Achado achado(const QString& nome, struct stat* st = nullptr) const;
+    // What stands at `nome` itself (a link is told as a link); its status in `st` when asked. Erro
+    // when it could not be looked at (a momentary error tried again first), why in `erro`.
+    Achado achado(const QString& nome, struct stat* st = nullptr, int* erro = nullptr) const;
     // Removes `nome` when it is a regular file of that one name; 0 also when there is nothing
-    // there. A link or anything else in its place is left as it is (ELOOP, EMLINK, EINVAL, EISDIR).
+    // there. A link or anything else in its place is left as it is (ELOOP, EMLINK, EINVAL, EISDIR),
+    // and so is what could not be looked at (its errno).
     int remove(const QString& nome) const;
     // Removes the empty sub-folder `nome`; a link or a file there is left (ENOTDIR).
     int removePasta(const QString& nome) const;
@@ -113,7 +163,8 @@ class Pasta {
     // link itself, never what it points to; a folder refuses it).
     int substitui(const QString& nome, const QByteArray& dados) const;
     // Puts `dados` at `nome` only while nothing stands there, all at once (EEXIST otherwise): a
-    // reader finds either nothing or the whole file.
+    // reader finds either nothing or the whole file. EOPNOTSUPP when the folder's file system has
+    // neither the exclusive rename nor hard links: then a file cannot be put in place that way.
     int publica(const QString& nome, const QByteArray& dados) const;
     // Creates a hidden file of a new name beginning with `prefixo`, exclusively; on 0 `fd` is open
     // for writing and `nome` holds its name.
@@ -125,7 +176,8 @@ class Pasta {
     // meanwhile is never removed, and the object then opened is the one judged and the only one
     // removed. What does not pass is never removed: it is put back, or, when the name was taken
     // meanwhile, left under a hidden name beginning with kPrefixoMantido and its own name. 0 when
-    // removed, ENOENT when nothing was there, ESTALE when what stands there did not pass.
+    // removed, ENOENT when nothing was there, ESTALE when what stands there did not pass; what could
+    // not be looked at before its removal is put back the same way, with the look-up's errno.
     int removeSe(const QString& nome, const std::function<bool(int fd, const struct stat& st)>& confere) const;
 
     // Opens `nome` for reading when it is a regular file, without following links and without
@@ -139,13 +191,14 @@ class Pasta {
     // or the read's errno. The status of the file read, when asked.
     int le(const QString& nome, qint64 limite, QByteArray& dados, struct stat* st = nullptr) const;
     // The name of this folder's entry that is `nome` without regard to case (the exact name
-    // first); empty when none.
+    // first); empty when none. `nome` itself when it could not be looked at: the next step tells why.
     QString localiza(const QString& nome) const;
 
     struct Item {
         QByteArray bruto;  // the name as the folder holds it
         QString nome;      // decoded; empty when the name is not valid UTF-8
         Achado tipo;
+        int erro = 0;      // why, when tipo is Erro
     };
     // The folder's entries but "." and "..", in the order the folder gives them, into `itens`.
     int lista(std::vector<Item>& itens) const;
@@ -157,7 +210,7 @@ class Pasta {
 
 // Path-based conveniences for one step: the file's folder is opened (a link in its place refused
 // as ENOTDIR) and the step done through it.
-Achado achado(const QString& caminho);
+Achado achado(const QString& caminho, int* erro = nullptr);
 // 0 when `pasta` is a folder itself (not a link to one); otherwise ELOOP, ENOTDIR or ENOENT.
 int confirmaPasta(const QString& pasta);
 int remove(const QString& arquivo);

@@ -172,7 +172,10 @@ QString localiza(const Pasta& raiz, const Arquivo& arquivo, struct stat& st, int
         pasta = &sub;
     }
     // Looked at first, so that a device or a pipe is not even opened.
-    switch (pasta->achado(arquivo.proprio, &st)) {
+    int erro = 0;
+    switch (pasta->achado(arquivo.proprio, &st, &erro)) {
+        case Achado::Erro:
+            return unreadableMessage(path, erro);
         case Achado::Nada:
             return missingMessage(path);
         case Achado::Link:
@@ -522,15 +525,18 @@ class Temporario {
     Temporario& operator=(const Temporario&) = delete;
 
     const QString& nome() const { return nome_; }
-    // Closed, and still the file written at its name (nothing else renamed there meanwhile).
-    int fecha() {
+    // Closed, and still the file written at its name: 0, or the error of the close or of the look-up;
+    // `trocado` when something else stands at its name (renamed there meanwhile).
+    int fecha(bool& trocado) {
+        trocado = false;
         struct stat nome {};
         int e = erroEscrito_;
         if (const int f = compartilhada::fechaGravado(std::exchange(fd_, -1), nome_); e == 0) e = f;
-        if (e == 0 &&
-            (pasta_.achado(nome_, &nome) != Achado::Arquivo || !compartilhada::mesmoObjeto(nome, escrito_)))
-            e = ESTALE;
-        return e;
+        if (e != 0) return e;
+        const Achado achou = pasta_.achado(nome_, &nome, &e);
+        if (achou == Achado::Erro) return e;
+        trocado = achou != Achado::Arquivo || !compartilhada::mesmoObjeto(nome, escrito_);
+        return trocado ? ESTALE : 0;
     }
     void renomeado() { nome_.clear(); }
 
@@ -542,9 +548,15 @@ class Temporario {
     int erroEscrito_ = 0;     // when it could not be told
 };
 
-// The name `arquivo` of `pasta` may hold an older archive, never a link or anything but a file.
+// The name `arquivo` of `pasta` may hold an older archive, never a link or anything but a file;
+// what could not be looked at is not replaced either.
 void checkArchiveName(const Pasta& pasta, const QString& arquivo) {
-    switch (pasta.achado(arquivo)) {
+    int erro = 0;
+    switch (pasta.achado(arquivo, nullptr, &erro)) {
+        case Achado::Erro:
+            throw ZipError(QStringLiteral("Não foi possível ver o que está no lugar do arquivo compactado %1 (%2): "
+                                          "o arquivo compactado não foi gravado")
+                               .arg(pasta.caminhoDe(arquivo), compartilhada::motivoLeitura(erro)));
         case Achado::Link:
             throw ZipError(notOwnFileMessage(pasta.caminhoDe(arquivo), ELOOP));
         case Achado::Pasta:
@@ -647,8 +659,9 @@ void escreveEntradas(Compactacao& c, Saida& saida, const Entradas& entradas, con
 // The temporary file closed (its close checked) and, once `antesDePor` let it, renamed over `archive`.
 void poeNoLugar(Temporario& temporario, const Pasta& destino, const QString& archive,
                 const std::function<void()>& antesDePor) {
-    if (const int e = temporario.fecha()) {
-        if (e == ESTALE)
+    bool trocado = false;
+    if (const int e = temporario.fecha(trocado)) {
+        if (trocado)
             throw ZipError(
                 QStringLiteral("O arquivo temporário %1 foi trocado por outro programa ou outra "
                                "estação enquanto era gravado: o arquivo compactado não foi gravado")
@@ -715,6 +728,7 @@ void collect(const Pasta& pasta, const QString& prefixo, QStringList& files) {
                            .arg(pasta.caminho(), compartilhada::motivoLeitura(erro, 0)));
     for (const auto& item : itens) {
         if (item.nome.isEmpty()) continue;  // a name that cannot be told
+        if (item.tipo == Achado::Erro) throw ZipError(unreadableMessage(pasta.caminhoDe(item.nome), item.erro));
         if (item.tipo == Achado::Pasta) {
             Pasta sub;
             if (pasta.subpasta(item.nome, sub) == 0) collect(sub, prefixo + item.nome + u'/', files);
