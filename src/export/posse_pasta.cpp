@@ -593,19 +593,22 @@ struct PossePasta::Renovacao {
         const compartilhada::EsperaReintento espera([&r] { return !r->parando.load(); });
         const qint64 periodoMs = r->periodoMs;
         qint64 esperaMs = periodoMs;
+        bool falhou = false;
         std::unique_lock<std::mutex> l(r->mutex);
         while (!r->acorda.wait_for(l, std::chrono::milliseconds(esperaMs), [&r] { return r->parar; })) {
             if (r->perdida) break;
             r->emAcao = true;
             l.unlock();
-            Resultado resultado = r->renova(dono);
-            // Failed for so long that another may soon take the folder: lost before it can be.
-            if (resultado == Falhou) {
-                if (const std::optional<Situacao> vencida = r->vencida()) {
-                    r->perde(*vencida);
-                    resultado = Perdida;
-                }
+            // Failed for so long that another may soon take the folder: lost before it can be, whatever
+            // a later read would find.
+            std::optional<Situacao> vencida = falhou ? r->vencida() : std::nullopt;
+            Resultado resultado = vencida ? Perdida : r->renova(dono);
+            if (resultado == Falhou) vencida = r->vencida();
+            if (vencida) {
+                r->perde(*vencida);
+                resultado = Perdida;
             }
+            falhou = resultado == Falhou;
             l.lock();
             r->emAcao = false;
             r->ociosa.notify_all();
@@ -822,7 +825,7 @@ bool PossePasta::toma() {
                                "não permite que este programa a reserve com segurança (não tem renomeação "
                                "exclusiva nem links físicos). Nenhum arquivo desta pasta foi gravado ou apagado. "
                                "Escolha uma pasta em outro disco ou compartilhamento e gere os arquivos novamente.")
-                    .arg(pasta_));
+                    .arg(pasta_.endsWith(u'/') ? pasta_ : pasta_ + u'/'));
         if (erro != 0) throw ErroGravacaoArquivo(caminho(), compartilhada::motivoGravacao(erro));
         // Another run that judged the same stale hold may take aside what it finds at the name a
         // moment later (this hold), and a third put its own there meanwhile: this hold is this run's

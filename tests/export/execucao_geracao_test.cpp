@@ -127,8 +127,10 @@ class SemPassarPermissoes {
     bool ok_ = false;
 };
 
-// One record per row of a query, as the real writers do.
-void escritorSimples(ContextoGeracao& c, const QString& codigo, bool anual) {
+// One record per row of a query, as the real writers do; `antesDeFechar` is called right before
+// the file is closed.
+void escritorSimples(ContextoGeracao& c, const QString& codigo, bool anual,
+                     const std::function<void()>& antesDeFechar = {}) {
     GeraOrdax& k = c.kit;
     k.NomeArquivo = codigo + (anual ? k.AnoExercicio : k.MesAno);
     if (!k.Criar_Arquivo()) return;
@@ -139,6 +141,7 @@ void escritorSimples(ContextoGeracao& c, const QString& codigo, bool anual) {
                       k.Ret("N", QString::number(k.SequenciaLinha), 6));
         k.Proximo_Registro();
     }
+    if (antesDeFechar) antesDeFechar();
     k.Fechar_Arquivo(20);
 }
 
@@ -2499,4 +2502,230 @@ TEST(PossePastaTest, ASecondHoldIsRefusedUntilTheFirstIsLetGo) {
     ASSERT_TRUE(segunda.toma());
     EXPECT_FALSE(primeira.valida());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".ordax-posse"});
+}
+
+namespace {
+
+// The folder layer acting as a share whose look-ups of `alvo` (an exact name) fail with EIO while
+// `restantes` is not 0 (counted down; -1: every time), counted; a momentary error is tried again
+// `reintentoMs` later.
+struct ConsultasQueFalham {
+    explicit ConsultasQueFalham(QByteArray alvo, int reintentoMs = 20) {
+        compartilhada::Compartilhamento c;
+        c.reintentoMs = reintentoMs;
+        c.falhaConsulta = [this, alvo](int, const QByteArray& nome) {
+            if (nome != alvo) return 0;
+            ++consultas;
+            if (aoConsultar) aoConsultar();
+            if (restantes == 0) return 0;
+            if (restantes > 0) --restantes;
+            return EIO;
+        };
+        compartilhada::simulaCompartilhamento(std::move(c));
+    }
+    ~ConsultasQueFalham() { compartilhada::simulaCompartilhamento({}); }
+    ConsultasQueFalham(const ConsultasQueFalham&) = delete;
+    ConsultasQueFalham& operator=(const ConsultasQueFalham&) = delete;
+
+    std::atomic<int> consultas{0};
+    std::atomic<int> restantes{0};
+    std::function<void()> aoConsultar;
+};
+
+}  // namespace
+
+// With "Zipar" unticked, a look-up of a court file that the share does not answer for a moment, as
+// the file is closed or at the run's end, is tried again with the window answering, and the run ends
+// in success. One that lasts is told as a file that could not be checked, with why, never as one that
+// another program or workstation changed; the run is not recorded and leaves no hold. "Fechar" pressed
+// while a look-up waits to be tried again ends the run there, cancelled.
+TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
+    opcoes_.zipar = false;
+    enum Quando { AoFechar, NoFim };
+    const QString aoFechar = "Não foi possível conferir o arquivo \"" + pasta() +
+                             "REC0325.TXT\" logo depois de gravado (erro de leitura no disco ou na rede): não se sabe "
+                             "se o que está com esse nome é o que esta geração gravou. Gere os arquivos novamente."
+                             "\r\rGeração interrompida!";
+    const QString noFim = "Não foi possível conferir se o arquivo abaixo ainda é o que esta geração gravou:\r- " +
+                          pasta() + "REC0325.TXT (erro de leitura no disco ou na rede)\r\rGere os arquivos novamente."
+                                    "\r\rGeração interrompida!";
+    const struct {
+        const char* caso;
+        Quando quando;
+        int falhas;
+        bool fechar;
+        ExecucaoGeracao::Resultado resultado;
+        QStringList textos;
+    } casos[] = {
+        {"uma falha ao fechar", AoFechar, 1, false, ExecucaoGeracao::Resultado::Concluido, {"Arquivos Gerados com Sucesso!"}},
+        {"duas falhas no fim", NoFim, 2, false, ExecucaoGeracao::Resultado::Concluido, {"Arquivos Gerados com Sucesso!"}},
+        {"falha duradoura ao fechar", AoFechar, -1, false, ExecucaoGeracao::Resultado::Falhou, {aoFechar}},
+        {"falha duradoura no fim", NoFim, -1, false, ExecucaoGeracao::Resultado::Falhou, {noFim}},
+        {"Fechar enquanto espera, ao fechar", AoFechar, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
+        {"Fechar enquanto espera, no fim", NoFim, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta()).removeRecursively();
+        // With "Fechar", a wait that only "Fechar" ends in the test's time.
+        ConsultasQueFalham share("REC0325.TXT", c.fechar ? 600000 : 20);
+        const auto arma = [&] { share.restantes = c.falhas; };
+        for (Escritor& e : run_->escritoresMensais)
+            if (e.codigo == "REC")
+                e.gera = [&](ContextoGeracao& k) {
+                    escritorSimples(k, "REC", false, [&] {
+                        if (c.quando == AoFechar) arma();
+                    });
+                };
+        run_->escritoresMensais.back().gera = [&](ContextoGeracao&) {
+            if (c.quando == NoFim) arma();
+        };
+        // The window answers while a look-up waits to be tried again; "Fechar" is pressed then.
+        int consultasNoFechar = 0;
+        std::atomic<bool> esperando{false}, respondeuEsperando{false};
+        share.aoConsultar = [&] { esperando = share.restantes != 0; };
+        janela_.aoProcessarEventos = [&] {
+            if (!esperando) return;
+            respondeuEsperando = true;
+            if (c.fechar && !kit_->GeracaoCancelada) {
+                kit_->GeracaoCancelada = true;
+                consultasNoFechar = share.consultas;
+            }
+        };
+        const qint64 registros = db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong();
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), c.resultado);
+        janela_.aoProcessarEventos = nullptr;
+        EXPECT_EQ(textosMostrados(), c.textos);
+        EXPECT_TRUE(respondeuEsperando);
+        if (c.fechar) {
+            EXPECT_EQ(share.consultas, consultasNoFechar) << "tried again after Fechar";
+        }
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(),
+                  registros + (c.resultado == ExecucaoGeracao::Resultado::Concluido ? 1 : 0));
+        EXPECT_EQ(lido(pasta() + "REC0325.TXT").left(2), "10");
+        EXPECT_FALSE(QFile::exists(pasta() + ".ordax-posse"));
+        EXPECT_TRUE(janela_.confirmar);
+    }
+}
+
+// A folder whose file system has neither the exclusive rename nor hard links cannot be held safely:
+// the run says so, and to choose another disk or share, before it writes anything; never that the
+// folder may not be written.
+TEST_F(RunTest, AFolderWhereTheHoldCannotBePublishedSafelyIsRefusedSayingSo) {
+    compartilhada::Compartilhamento c;
+    c.semRenomeacaoExclusiva = true;
+    c.semLinks = true;
+    CompartilhamentoSimulado share(std::move(c));
+    QDir().mkpath(pasta());
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Falhou);
+    EXPECT_EQ(textosMostrados(),
+              QStringList{"A pasta \"" + pasta() + "\" não pode ser reservada para esta geração: o sistema de arquivos "
+                          "dela não permite que este programa a reserve com segurança (não tem renomeação exclusiva "
+                          "nem links físicos). Nenhum arquivo desta pasta foi gravado ou apagado. Escolha uma pasta em "
+                          "outro disco ou compartilhamento e gere os arquivos novamente.\r\rGeração interrompida!"});
+    EXPECT_EQ(QDir(pasta()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_FALSE(QFile::exists(dados_ + QString::fromLatin1(kArquivoParametros)));
+    EXPECT_TRUE(janela_.confirmar);
+}
+
+// After the archive is put in place the run's text files go, each only while it is still the file the
+// run closed: one replaced meanwhile by another program is left as it is and named in the log, and the
+// run ends in success with that warning (the archive holds what the run wrote).
+TEST_F(RunTest, AfterPackingOnlyWhatTheRunClosedIsRemoved) {
+    ExecucaoGeracao::AposZipar = [this] {
+        grava(pasta() + "REC0325.TXT.novo", "de outro programa");
+        ::rename(QFile::encodeName(pasta() + "REC0325.TXT.novo").constData(),
+                 QFile::encodeName(pasta() + "REC0325.TXT").constData());
+    };
+    const auto desfaz = qScopeGuard([] { ExecucaoGeracao::AposZipar = nullptr; });
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(textosMostrados(),
+              QStringList{"Concluido com Sucesso, porem, existem Arquivos Gerados com Advertências!"});
+    EXPECT_EQ(lido(pasta() + "REC0325.TXT"), "de outro programa");
+    EXPECT_FALSE(QFile::exists(pasta() + "IDE.TXT"));
+    EXPECT_TRUE(entradasConferidas({}).contains("REC0325.TXT"));
+    QStringList descricoes;
+    for (kit_->CdsLog.first(); !kit_->CdsLog.eof(); kit_->CdsLog.next())
+        descricoes << kit_->CdsLog.fieldByName("DESCRICAO").asString().trimmed();
+    EXPECT_EQ(descricoes, QStringList{"O arquivo \"" + pasta() + "REC0325.TXT\" não foi apagado depois de compactado: o "
+                                      "que está com esse nome não é mais o arquivo que esta geração gravou e compactou: "
+                                      "outro programa ou outra estação o trocou depois."});
+}
+
+// A renewal of the hold that cannot write it (a share that forces a file's mode) is written to the
+// run's log as a warning the first time, with why, and the run goes on while renewals work again.
+// Renewals failing for the lease's span end the run before its next file, saying for how long and
+// why; it is not recorded, and its hold is removed.
+TEST_F(RunTest, ARenewalThatFailsIsLoggedAndOneThatKeepsFailingEndsTheRun) {
+    PossePasta::definePeriodoRenovacao(20);
+    const auto restaura = qScopeGuard([] { PossePasta::definePeriodoRenovacao(0); });
+    opcoes_.zipar = false;
+    const QString posse = pasta() + ".ordax-posse";
+    const QString falhou = "o arquivo de reserva \"" + posse + "\" não pôde ser gravado: sem permissão de gravação do arquivo";
+    const struct {
+        const char* caso;
+        bool dura;
+    } casos[] = {{"uma renovação falha", false}, {"as renovações falham pelo prazo", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(pasta()).removeRecursively();
+        ConsultasQueFalham share(".ordax-posse");
+        bool depois = false;
+        for (Escritor& e : run_->escritoresMensais) {
+            if (e.codigo == "REC")
+                e.gera = [&](ContextoGeracao& k) {
+                    escritorSimples(k, "REC", false);
+                    ASSERT_EQ(::chmod(QFile::encodeName(posse).constData(), 0444), 0);
+                    // Two renewals began after it: the first of them has failed.
+                    const int antes = share.consultas;
+                    for (int i = 0; i < 6000 && share.consultas < antes + 2; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    ASSERT_GE(share.consultas, antes + 2);
+                    if (c.dura)
+                        PossePasta::avancaRelogio(PossePasta::prazoRenovacaoMs());
+                    else
+                        ASSERT_EQ(::chmod(QFile::encodeName(posse).constData(), 0644), 0);
+                };
+            if (e.codigo == "ARE") e.gera = [&depois](ContextoGeracao&) { depois = true; };
+        }
+        const qint64 registros = db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong();
+        dialogs_.clear();
+        ExecucaoGeracao::Resultado resultado;
+        {
+            const SemPassarPermissoes semPassar;
+            if (::geteuid() == 0 && !semPassar.ok()) GTEST_SKIP() << "sem como recusar a gravação a este processo";
+            resultado = run_->BtnConfirmaClick(opcoes_);
+        }
+        QStringList descricoes;
+        for (kit_->CdsLog.first(); !kit_->CdsLog.eof(); kit_->CdsLog.next())
+            if (kit_->CdsLog.fieldByName("ARQUIVO").asString().trimmed() == ".ordax-posse")
+                descricoes << kit_->CdsLog.fieldByName("DESCRICAO").asString().trimmed();
+        ASSERT_EQ(descricoes.size(), 1) << descricoes.join(" | ").toStdString();
+        EXPECT_TRUE(descricoes[0].startsWith("A reserva da pasta \"" + pasta() + "\" para esta geração não pôde ser "
+                                             "renovada às "))
+            << descricoes[0].toStdString();
+        EXPECT_TRUE(descricoes[0].endsWith(": " + falhou + ". A geração continua enquanto a reserva for renovada; se "
+                                           "as renovações falharem por 4 minutos seguidos, ela é interrompida."))
+            << descricoes[0].toStdString();
+        if (c.dura) {
+            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Falhou);
+            EXPECT_EQ(textosMostrados(),
+                      QStringList{"A reserva da pasta \"" + pasta() + "\" para esta geração (o arquivo oculto \"" + posse +
+                                  "\") não pôde ser renovada por 4 minutos: " + falhou +
+                                  ". Logo outra estação poderia considerá-la abandonada e reservar a pasta; por isso "
+                                  "esta geração parou antes disso.\r\rGere os arquivos novamente.\r\rGeração interrompida!"});
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(), registros);
+            EXPECT_FALSE(depois);
+        } else {
+            EXPECT_EQ(resultado, ExecucaoGeracao::Resultado::Concluido);
+            EXPECT_EQ(textosMostrados(),
+                      QStringList{"Concluido com Sucesso, porem, existem Arquivos Gerados com Advertências!"});
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(), registros + 1);
+            EXPECT_TRUE(depois);
+        }
+        EXPECT_FALSE(QFile::exists(posse));
+    }
 }

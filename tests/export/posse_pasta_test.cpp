@@ -250,32 +250,35 @@ TEST(PossePastaTest, WhatCannotBeAHoldIsToldAndTakenOver) {
 
 // Content at the hold's name that is no hold but keeps changing as it is read is a hold being
 // written (another run's renewal caught halfway): the folder is refused as in use, with the advice to
-// wait, never to delete the file, which is left as it is.
+// wait, never to delete the file, which is left as it is. Content that is no hold and stays the same
+// between the two reads is not a hold being written.
 TEST(PossePastaTest, AHoldBeingWrittenIsToldAsInUse) {
     QTemporaryDir dir;
     const QString posse = dir.filePath(PossePasta::kArquivo);
-    std::atomic<bool> parar{false};
-    std::thread escritor([&] {
-        for (int i = 0; !parar; ++i) {
-            grava(posse, "estacao=ESTACAO-B\nusuario=contador" + QByteArray::number(i));
-            std::this_thread::sleep_for(5ms);
-        }
+    grava(posse, "estacao=ESTACAO-B\nusuario=contador0");
+    // Between the two reads that judge it, the other run writes on.
+    int leituras = 0;
+    PossePasta::defineEntreLeituras([&] {
+        ++leituras;
+        grava(posse, "estacao=ESTACAO-B\nusuario=contador1");
     });
-    const auto junta = qScopeGuard([&] {
-        parar = true;
-        escritor.join();
-    });
+    const auto desfaz = qScopeGuard([] { PossePasta::defineEntreLeituras(nullptr); });
     PossePasta p(dir.path());
     EXPECT_FALSE(p.toma());
+    EXPECT_EQ(leituras, 1);
     EXPECT_TRUE(p.ocupante().gravando);
     const QString t = PossePasta::mensagemOcupada(dir.path(), p.ocupante());
     EXPECT_EQ(t, "A pasta \"" + dir.path() + "\" está sendo usada por outra geração de arquivos, que está gravando a "
                  "sua reserva (o arquivo oculto \"" + posse + "\") neste momento.\r\rAguarde o término daquela "
                  "geração e confirme novamente, ou escolha outra pasta. Nenhum arquivo desta pasta foi gravado ou "
                  "apagado.");
-    parar = true;
-    std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(lido(posse).startsWith("estacao=ESTACAO-B\nusuario=contador"));
+    EXPECT_EQ(lido(posse), "estacao=ESTACAO-B\nusuario=contador1");
+    // Left as it was between the reads: no hold, and no run writing it.
+    PossePasta::defineEntreLeituras([&] { ++leituras; });
+    EXPECT_TRUE(p.toma());
+    EXPECT_EQ(leituras, 2);
+    p.libera();
+    EXPECT_FALSE(QFileInfo::exists(posse));
 }
 
 // The names a hold file gives are shown cut to a readable length and without control characters;
@@ -1015,4 +1018,179 @@ TEST(PossePastaTest, AHoldGoneAfterTooLongWithoutARenewalIsLost) {
         const QByteArray fica = c.comLixo ? QByteArray("nada a ver") : QByteArray("(ausente)");
         EXPECT_TRUE(aguarda([&] { return lido(posse) == fica; })) << lido(posse).toStdString();
     }
+}
+
+namespace {
+
+// The folder layer tries a momentary error again `ms` apart while the object lives; with `falha`,
+// every look-up it answers for is failed with that errno (as a share's server that does not answer).
+class ShareQueFalha {
+  public:
+    explicit ShareQueFalha(int ms, std::function<int(const QByteArray& nome)> falha = {}) {
+        compartilhada::Compartilhamento c;
+        c.reintentoMs = ms;
+        if (falha) c.falhaConsulta = [falha](int, const QByteArray& nome) { return falha(nome); };
+        compartilhada::simulaCompartilhamento(std::move(c));
+    }
+    ~ShareQueFalha() { compartilhada::simulaCompartilhamento({}); }
+    ShareQueFalha(const ShareQueFalha&) = delete;
+    ShareQueFalha& operator=(const ShareQueFalha&) = delete;
+};
+
+// The line of `saida` that begins with `chave` and a space: what follows, as a number.
+qint64 valorDe(const QString& saida, const QString& chave) {
+    for (const QString& linha : saida.split(u'\n'))
+        if (linha.startsWith(chave + u' ')) return linha.mid(chave.size() + 1).toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+// A look-up of the hold file that the share answers with an error is never taken for an absent hold:
+// another run's hold that cannot be looked at is refused as unreadable (and left as it is, however
+// stale it would be), and a run whose hold cannot be looked at for a moment (a workstation, a process
+// of its own) tries again and keeps it to a successful end. One that cannot be looked at at any try
+// is told as a hold that could not be confirmed; the share answering again as the run lets go, its
+// own hold is removed: the folder ends free.
+TEST(PossePastaTest, AHoldThatCannotBeLookedAtIsNeverTakenForNone) {
+    {
+        QTemporaryDir dir;
+        const QString posse = dir.filePath(PossePasta::kArquivo);
+        grava(posse, posseDe("ESTACAO-B", 4242, 0));
+        int consultas = 0;
+        ShareQueFalha share(1, [&](const QByteArray& nome) {
+            if (nome != PossePasta::kArquivo) return 0;
+            ++consultas;
+            return EIO;
+        });
+        PossePasta::avancaRelogio(PossePasta::kAbandonoMs * 2);
+        PossePasta p(dir.path());
+        EXPECT_FALSE(p.toma());
+        EXPECT_EQ(consultas, compartilhada::kTentativas);
+        EXPECT_EQ(p.ocupante().invalida, "o arquivo de reserva \"" + posse +
+                                             "\" não pôde ser lido: erro de leitura no disco ou na rede");
+        EXPECT_TRUE(lido(posse).contains("posse-de-outra-geracao"));
+    }
+    const struct {
+        const char* caso;
+        const char* falha;
+        QString saida;
+        int estado;
+    } casos[] = {
+        {"uma consulta falha", "1", "TOMADA\nSUCESSO\n", -1},
+        {"todas as consultas falham", "sempre", "TOMADA\nPERDIDA\n", int(PossePasta::Situacao::Ilegivel)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString pasta = dir.filePath("BALANCETE");
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        auto p = estacao(pasta, dir.filePath("gatilho"),
+                         {{"ORDAX_POSSE_MS", "600"}, {"ORDAX_POSSE_FALHA_CONSULTA", c.falha}, {"ORDAX_POSSE_DETALHES", "1"}});
+        ASSERT_TRUE(p->waitForStarted(30000));
+        grava(dir.filePath("gatilho"), "");
+        QString saida;
+        ASSERT_TRUE(p->waitForFinished(120000));
+        ate(*p, saida, "FIM");
+        EXPECT_TRUE(saida.startsWith(c.saida)) << saida.toStdString();
+        EXPECT_EQ(valorDe(saida, "ESTADO"), c.estado) << saida.toStdString();
+        EXPECT_TRUE(saida.endsWith("FIM\n")) << saida.toStdString();
+        EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+    }
+}
+
+// A hold is a lease: when its renewals keep failing (or none ends) for four fifths of the span after
+// which another workstation judges it stale, it is lost, before any other may take the folder. The
+// first renewal that failed is told once, with why; the loss tells for how long and why. Once let go,
+// the share answering again, the run's own hold is removed.
+TEST(PossePastaTest, AHoldThatCannotBeRenewedIsLostBeforeAnotherMayTakeIt) {
+    const auto restaura = qScopeGuard([] { PossePasta::definePeriodoRenovacao(0); });
+    const struct {
+        const char* caso;
+        int periodoMs;  // of the renewals: 0, none within the test
+        const char* motivo;
+    } casos[] = {
+        {"renovações que não conseguem ler a reserva", 5, "não pôde ser lido: erro de leitura no disco ou na rede"},
+        {"nenhuma renovação no prazo", 0, "nenhuma renovação terminou nesse tempo (a pasta não respondeu)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString posse = dir.filePath(PossePasta::kArquivo);
+        PossePasta::definePeriodoRenovacao(c.periodoMs);
+        std::atomic<bool> falhando{false};
+        ShareQueFalha share(1, [&](const QByteArray& nome) { return falhando && nome == PossePasta::kArquivo ? EIO : 0; });
+        PossePasta p(dir.path());
+        ASSERT_TRUE(p.toma());
+        EXPECT_FALSE(p.primeiraFalhaRenovacao());
+        falhando = true;
+        if (c.periodoMs > 0) {
+            std::optional<PossePasta::FalhaRenovacao> falha;
+            ASSERT_TRUE(aguarda([&] { return (falha = p.primeiraFalhaRenovacao()).has_value(); }));
+            EXPECT_EQ(falha->motivo, "o arquivo de reserva \"" + posse + "\" " + c.motivo);
+            EXPECT_FALSE(p.primeiraFalhaRenovacao()) << "told once";
+            EXPECT_FALSE(p.perdida());
+        }
+        // Just short of the lease's span nothing is lost; past it, the hold is.
+        PossePasta::avancaRelogio(PossePasta::prazoRenovacaoMs() - 60 * 1000);
+        if (c.periodoMs == 0) {
+            falhando = false;
+            EXPECT_TRUE(p.valida());
+        }
+        PossePasta::avancaRelogio(60 * 1000);
+        if (c.periodoMs > 0)
+            EXPECT_TRUE(aguarda([&] { return p.perdida(); }));
+        else
+            EXPECT_FALSE(p.valida());
+        const PossePasta::Situacao s = p.perda();
+        EXPECT_EQ(s.estado, PossePasta::Situacao::NaoRenovada);
+        EXPECT_GE(s.semRenovarMs, PossePasta::prazoRenovacaoMs());
+        EXPECT_LT(PossePasta::prazoRenovacaoMs(), PossePasta::kAbandonoMs);
+        EXPECT_TRUE(s.ocupante.invalida.endsWith(c.motivo)) << s.ocupante.invalida.toStdString();
+        EXPECT_EQ(s.ocupante.arquivo, posse);
+        falhando = false;
+        EXPECT_TRUE(QFileInfo::exists(posse));
+        p.libera();
+        EXPECT_FALSE(QFileInfo::exists(posse));
+    }
+}
+
+// The same as workstations, processes of their own: the hold file of the first made read-only (a share
+// that forces a file's mode), its renewals fail; a second workstation tries all the while. The first
+// finds its hold lost for lack of renewal, and its last look that found the hold its own began at least
+// the span between the lease and the stale span before the second could take the folder.
+TEST(PossePastaTest, AWorkstationWhoseRenewalsFailStopsBeforeAnotherTakesTheFolder) {
+    QTemporaryDir dir;
+    const QString pasta = dir.filePath("BALANCETE");
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    constexpr qint64 kAbandono = 3000;
+    const qint64 prazo = kAbandono * 4 / 5;
+    auto primeira = estacao(pasta, dir.filePath("gatilho-1"),
+                            {{"ORDAX_POSSE_MS", QString::number(kAbandono + 3000)},
+                             {"ORDAX_POSSE_ABANDONO_MS", QString::number(kAbandono)},
+                             {"ORDAX_POSSE_SEM_PERMISSOES", "1"},
+                             {"ORDAX_POSSE_DETALHES", "1"}});
+    auto segunda = estacao(pasta, dir.filePath("gatilho-2"),
+                           {{"ORDAX_POSSE_MS", "100"},
+                            {"ORDAX_POSSE_ABANDONO_MS", QString::number(kAbandono)},
+                            {"ORDAX_POSSE_INSISTE_MS", QString::number(kAbandono * 4)},
+                            {"ORDAX_POSSE_DETALHES", "1"}});
+    ASSERT_TRUE(primeira->waitForStarted(30000));
+    ASSERT_TRUE(segunda->waitForStarted(30000));
+    grava(dir.filePath("gatilho-1"), "");
+    QString saida1, saida2;
+    ASSERT_TRUE(ate(*primeira, saida1, "TOMADA").startsWith("TOMADA")) << saida1.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(QDir(pasta).filePath(PossePasta::kArquivo)).constData(), 0444), 0);
+    grava(dir.filePath("gatilho-2"), "");
+    ASSERT_TRUE(segunda->waitForFinished(120000));
+    ate(*segunda, saida2, "FIM");
+    ASSERT_TRUE(primeira->waitForFinished(120000));
+    ate(*primeira, saida1, "FIM");
+    EXPECT_TRUE(saida1.startsWith("TOMADA\nPERDIDA\n")) << saida1.toStdString();
+    EXPECT_EQ(valorDe(saida1, "ESTADO"), int(PossePasta::Situacao::NaoRenovada)) << saida1.toStdString();
+    ASSERT_TRUE(saida2.startsWith("TOMADA\nSUCESSO\n")) << saida2.toStdString();
+    const qint64 validaDesde = valorDe(saida1, "VALIDA_DESDE"), tomadaEm = valorDe(saida2, "TOMADA_EM");
+    EXPECT_GT(validaDesde, 0);
+    EXPECT_LT(validaDesde, tomadaEm - (kAbandono - prazo)) << saida1.toStdString() << saida2.toStdString();
+    EXPECT_EQ(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -480,4 +482,177 @@ TEST(PastaCompartilhada, AWriteWhoseTemporaryWentIsToldAsSuch) {
                 EXPECT_EQ(conteudo(dados + "/" + n), "de outro");
             }
     }
+}
+
+namespace {
+
+// The folder layer acting as a share whose look-ups of names holding `alvo` fail with `erro` (`vezes`
+// times, -1: every time), counted; a momentary error is tried again 1 ms later.
+struct ConsultasQueFalham {
+    ConsultasQueFalham(QByteArray alvo, int erro, int vezes) {
+        compartilhada::Compartilhamento c;
+        c.reintentoMs = 1;
+        c.falhaConsulta = [this, alvo, erro](int, const QByteArray& nome) {
+            if (!nome.contains(alvo)) return 0;
+            ++consultas;
+            if (restantes == 0) return 0;
+            if (restantes > 0) --restantes;
+            return erro;
+        };
+        restantes = vezes;
+        compartilhada::simulaCompartilhamento(std::move(c));
+    }
+    ~ConsultasQueFalham() { compartilhada::simulaCompartilhamento({}); }
+    ConsultasQueFalham(const ConsultasQueFalham&) = delete;
+    ConsultasQueFalham& operator=(const ConsultasQueFalham&) = delete;
+
+    std::atomic<int> consultas{0};
+    std::atomic<int> restantes{0};
+};
+
+}  // namespace
+
+// A look-up by name that the share answers with an error is never "nothing there": a momentary error
+// (EIO, ESTALE, ETIMEDOUT, EINTR) is tried again, and one that lasts through the tries is answered as it
+// is by every step (what stands there, a removal, a write over the name, a listing, a removal of what
+// was judged, a path), which then creates, replaces or removes nothing. An error that tells what may not
+// be done (no permission) is answered at once; nothing there is nothing at once.
+TEST(PastaCompartilhada, ALookUpThatFailsIsTriedAgainAndNeverTakenForNothing) {
+    enum Desfecho { Passa, Dura, Nada };
+    const struct {
+        const char* caso;
+        int erro;
+        int vezes;
+        Desfecho desfecho;
+        int consultas;  // of one look-up
+    } casos[] = {
+        {"EIO uma vez", EIO, 1, Passa, 2},
+        {"ESTALE duas vezes", ESTALE, 2, Passa, 3},
+        {"ETIMEDOUT sempre", ETIMEDOUT, -1, Dura, compartilhada::kTentativas},
+        {"EINTR sempre", EINTR, -1, Dura, compartilhada::kTentativas},
+        {"EACCES", EACCES, -1, Dura, 1},
+        {"ENOENT", ENOENT, -1, Nada, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        compartilhada::Pasta pasta;
+        ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+        const QString alvo = dir.filePath("alvo.txt");
+        const auto prepara = [&] {
+            ASSERT_TRUE(escreve(alvo, "antes"));
+        };
+        ConsultasQueFalham share("alvo.txt", c.erro, c.vezes);
+        const auto falhando = [&] {
+            share.consultas = 0;
+            share.restantes = c.vezes;
+        };
+        prepara();
+
+        falhando();
+        int erro = -1;
+        struct stat st {};
+        const compartilhada::Achado achado = pasta.achado("alvo.txt", &st, &erro);
+        EXPECT_EQ(share.consultas, c.consultas);
+        EXPECT_EQ(achado, c.desfecho == Passa  ? compartilhada::Achado::Arquivo
+                          : c.desfecho == Dura ? compartilhada::Achado::Erro
+                                               : compartilhada::Achado::Nada);
+        EXPECT_EQ(erro, c.desfecho == Dura ? c.erro : 0);
+        if (c.desfecho == Passa) EXPECT_EQ(st.st_size, 5);
+
+        falhando();
+        EXPECT_EQ(compartilhada::achado(alvo, &erro), achado);
+        EXPECT_EQ(erro, c.desfecho == Dura ? c.erro : 0);
+
+        falhando();
+        std::vector<compartilhada::Pasta::Item> itens;
+        ASSERT_EQ(pasta.lista(itens), 0);
+        if (c.desfecho == Nada) {
+            EXPECT_TRUE(itens.empty());
+        } else {
+            ASSERT_EQ(itens.size(), 1u);
+            EXPECT_EQ(itens[0].tipo, achado);
+            EXPECT_EQ(itens[0].erro, c.desfecho == Dura ? c.erro : 0);
+        }
+        if (c.desfecho == Nada) continue;
+
+        falhando();
+        EXPECT_EQ(pasta.grava("alvo.txt", "depois"), c.desfecho == Dura ? c.erro : 0);
+        EXPECT_EQ(conteudo(alvo), c.desfecho == Dura ? "antes" : "depois");
+        prepara();
+
+        falhando();
+        EXPECT_EQ(pasta.remove("alvo.txt"), c.desfecho == Dura ? c.erro : 0);
+        EXPECT_EQ(QFileInfo::exists(alvo), c.desfecho == Dura);
+        prepara();
+
+        // What was set aside to be judged could not be looked at again: put back, never removed.
+        falhando();
+        EXPECT_EQ(pasta.removeSe("alvo.txt", [](int, const struct stat&) { return true; }),
+                  c.desfecho == Dura ? c.erro : 0);
+        EXPECT_EQ(QFileInfo::exists(alvo), c.desfecho == Dura);
+        EXPECT_EQ(nomes(dir.path()), c.desfecho == Dura ? QStringList{"alvo.txt"} : QStringList{});
+    }
+}
+
+// The waits between two tries call the thread's wait (where a window processes its events), the
+// innermost one, and end at once when it answers false, the error answered as it stands; a step run
+// within the tries of another is run once a try, so that tries never multiply.
+TEST(PastaCompartilhada, AWaitBetweenTriesAnswersAndEndsWhenAsked) {
+    QTemporaryDir dir;
+    compartilhada::Pasta pasta;
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+    ASSERT_TRUE(escreve(dir.filePath("alvo.txt"), "antes"));
+    ConsultasQueFalham share("alvo.txt", EIO, -1);
+    int erro = 0;
+
+    int esperas = 0;
+    {
+        const compartilhada::EsperaReintento externa([] {
+            ADD_FAILURE() << "only the innermost wait is asked";
+            return true;
+        });
+        const compartilhada::EsperaReintento espera([&esperas] {
+            ++esperas;
+            return true;
+        });
+        EXPECT_EQ(pasta.achado("alvo.txt", nullptr, &erro), compartilhada::Achado::Erro);
+    }
+    EXPECT_EQ(share.consultas, compartilhada::kTentativas);
+    EXPECT_GE(esperas, compartilhada::kTentativas - 1);
+
+    share.consultas = 0;
+    {
+        const compartilhada::EsperaReintento fechar([] { return false; });
+        EXPECT_EQ(pasta.achado("alvo.txt", nullptr, &erro), compartilhada::Achado::Erro);
+        EXPECT_EQ(erro, EIO);
+    }
+    EXPECT_EQ(share.consultas, 1);
+
+    share.consultas = 0;
+    int tentativas = 0;
+    const int r = compartilhada::reintenta([&] {
+        ++tentativas;
+        return pasta.achado("alvo.txt", nullptr, &erro) == compartilhada::Achado::Erro ? erro : 0;
+    });
+    EXPECT_EQ(r, EIO);
+    EXPECT_EQ(tentativas, compartilhada::kTentativas);
+    EXPECT_EQ(share.consultas, compartilhada::kTentativas);
+}
+
+// A file system with neither the exclusive rename nor hard links cannot put a file in place only where
+// nothing stands: that is said (EOPNOTSUPP), never that the folder may not be written, and nothing is
+// left at the name nor beside it.
+TEST(PastaCompartilhada, WithoutExclusiveRenameNorHardLinksNothingIsPublished) {
+    QTemporaryDir dir;
+    compartilhada::Pasta pasta;
+    ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
+    compartilhada::Compartilhamento c;
+    c.semRenomeacaoExclusiva = true;
+    c.semLinks = true;
+    CompartilhamentoSimulado share(std::move(c));
+    EXPECT_EQ(pasta.publica(".ordax-posse", "primeira"), EOPNOTSUPP);
+    EXPECT_EQ(nomes(dir.path()), QStringList{});
+    EXPECT_EQ(pasta.grava("KAVROPARAM.INI", "[GERAL]\r\n"), 0);
+    EXPECT_EQ(nomes(dir.path()), QStringList{"KAVROPARAM.INI"});
 }

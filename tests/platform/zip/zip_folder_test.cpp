@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -1053,5 +1054,50 @@ TEST(ZipFiles, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough) {
         EXPECT_EQ(restantes.size(), plantados);
         for (const QString& t : restantes)
             EXPECT_TRUE(QFileInfo(folder + "/" + t).isSymLink()) << t.toStdString();
+    }
+}
+
+// A look-up that the share does not answer for a moment is tried again and the archive written; one
+// that lasts is told as what it is, naming the file, and the older archive stays: of a file to pack,
+// of what stands in the archive's place (nothing is replaced on a guess), of the archive just written.
+TEST(ZipFiles, ALookUpThatFailsIsTriedAgainOrToldAsIs) {
+    const struct {
+        const char* caso;
+        QByteArray alvo;
+        int vezes;
+        QString falha;  // %1: the folder
+    } casos[] = {
+        {"um arquivo, uma vez", "REC0325.TXT", 1, QString()},
+        {"um arquivo, sempre", "REC0325.TXT", 1000,
+         "Não foi possível ler %1/REC0325.TXT para compactar: erro de leitura no disco ou na rede"},
+        {"o lugar do arquivo compactado, sempre", "BALANCETE_03.ZIP", 1000,
+         "Não foi possível ver o que está no lugar do arquivo compactado %1/BALANCETE_03.ZIP (erro de leitura no "
+         "disco ou na rede): o arquivo compactado não foi gravado"},
+        {"o arquivo compactado gravado, ao conferi-lo", ".ordax-zip-BALANCETE", compartilhada::kTentativas,
+         "Não foi possível gravar o arquivo compactado %1/BALANCETE_03.ZIP: erro de leitura ou gravação no disco"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("BALANCETE");
+        put(folder + "/REC0325.TXT", "10REC\r\n");
+        put(folder + "/BALANCETE_03.ZIP", "arquivo anterior");
+        std::atomic<int> restantes{c.vezes};
+        compartilhada::Compartilhamento share;
+        share.reintentoMs = 1;
+        share.falhaConsulta = [&](int, const QByteArray& nome) {
+            return nome.startsWith(c.alvo) && restantes.fetch_sub(1) > 0 ? EIO : 0;
+        };
+        compartilhada::simulaCompartilhamento(std::move(share));
+        const auto desfaz = qScopeGuard([] { compartilhada::simulaCompartilhamento({}); });
+        const QString falha = falhaDe([&] { zipper::zipFiles(abre(folder), {"REC0325.TXT"}, "BALANCETE_03.ZIP"); });
+        if (c.falha.isEmpty()) {
+            EXPECT_EQ(falha, QString());
+            EXPECT_EQ(nomes(folder + "/BALANCETE_03.ZIP"), QStringList{"REC0325.TXT"});
+        } else {
+            EXPECT_EQ(falha, c.falha.arg(folder));
+            EXPECT_EQ(bytes(folder + "/BALANCETE_03.ZIP"), "arquivo anterior");
+        }
+        EXPECT_EQ(temporarios(folder), QStringList());
     }
 }
