@@ -150,8 +150,9 @@ ExecucaoGeracao::Resultado ExecucaoGeracao::BtnConfirmaClick(const OpcoesGeracao
     });
     LeituraSemTravar leitura(kit_, dm_.Conexao);
     // A look-up of a file or folder that the share answered with a momentary error is tried again
-    // with the window answering; "Fechar" ends the wait.
+    // with the window answering and saying so; "Fechar" ends the wait.
     const compartilhada::EsperaReintento espera([this] {
+        janela_.registroAtual(QStringLiteral("A pasta não respondeu: tentando de novo..."));
         janela_.processaEventos();
         return !kit_.GeracaoCancelada;
     });

@@ -587,28 +587,29 @@ TEST(PossePastaTest, OfRunsTakingAStaleHoldAtOnceOneHoldsTheFolder) {
 // hold a moment before, takes aside what it finds at the name (this new hold) and a third run puts
 // its own there meanwhile: the first does not take its hold for its own. It is refused naming the
 // third, and its hold, left under a hidden name when it could not be put back, is removed; only the
-// third's hold stays.
+// third's hold stays. On a share without the exclusive rename, where the hold is published by a link
+// and its temporary name then removed: the others act as that removal begins, the hold in place.
 TEST(PossePastaTest, AHoldMovedAsideRightAfterItReplacedAStaleOneIsNotTaken) {
     QTemporaryDir dir;
     const QString posse = dir.filePath(PossePasta::kArquivo);
     grava(posse, posseDe(PossePasta::estacaoAtual(), processoEncerrado(), 0, "posse-velha",
                          PossePasta::identidadeAtual(), 7));
     const QByteArray terceira = posseDe("ESTACAO-C", 4343, 0, "posse-da-terceira");
-    std::atomic<bool> feito{false};
-    std::thread outras([&] {
-        // As soon as the first run's hold stands there.
-        if (!aguarda([&] { return lido(posse).contains("chave=") && !lido(posse).contains("posse-velha"); })) return;
-        const QString aparte = dir.filePath(".ordax-aparte-.ordax-posse-0000000000000001");
-        ::rename(QFile::encodeName(posse).constData(), QFile::encodeName(aparte).constData());
-        grava(posse + ".novo", terceira);
-        ::rename(QFile::encodeName(posse + ".novo").constData(), QFile::encodeName(posse).constData());
-        ::rename(QFile::encodeName(aparte).constData(),
-                 QFile::encodeName(dir.filePath(".ordax-mantido-.ordax-posse-0000000000000001")).constData());
-        feito = true;
-    });
+    bool feito = false;
+    CompartilhamentoSimulado share({true, 0, [&](int, const QByteArray& nome) {
+                                        if (feito || !nome.startsWith(".ordax-novo-.ordax-posse")) return;
+                                        feito = true;
+                                        const QString aparte = dir.filePath(".ordax-aparte-.ordax-posse-0000000000000001");
+                                        ::rename(QFile::encodeName(posse).constData(), QFile::encodeName(aparte).constData());
+                                        grava(posse + ".novo", terceira);
+                                        ::rename(QFile::encodeName(posse + ".novo").constData(),
+                                                 QFile::encodeName(posse).constData());
+                                        ::rename(QFile::encodeName(aparte).constData(),
+                                                 QFile::encodeName(dir.filePath(".ordax-mantido-.ordax-posse-0000000000000001"))
+                                                     .constData());
+                                    }});
     PossePasta p(dir.path());
     const bool tomada = p.toma();
-    outras.join();
     ASSERT_TRUE(feito);
     EXPECT_FALSE(tomada);
     EXPECT_EQ(p.ocupante().chave, "posse-da-terceira");
