@@ -205,10 +205,22 @@ bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
         janela_.abreDialogoPasta();
         return false;
     }
-    if (!QFileInfo(o.pasta).isDir()) {
-        aviso(QStringLiteral("Local onde o Arquivo será gerado Inexistente!"));
-        janela_.abreDialogoPasta();
-        return false;
+    // The chosen folder as it stands (a link to a folder is the user's choice); a share that does not
+    // answer is asked again, and one that keeps not answering is told as such, not as a missing folder.
+    {
+        compartilhada::Pasta escolhida;
+        const int erroPasta = compartilhada::Pasta::abre(o.pasta, escolhida, true);
+        if (erroPasta != 0 && compartilhada::momentaneo(erroPasta)) {
+            aviso(QStringLiteral("Não foi possível ver a pasta \"%1\", onde os arquivos serão gerados: %2.")
+                      .arg(o.pasta, compartilhada::motivoLeitura(erroPasta, 0, true)) +
+                  CR + CR + QStringLiteral("Confira a conexão com a pasta e confirme novamente."));
+            return false;
+        }
+        if (erroPasta != 0) {
+            aviso(QStringLiteral("Local onde o Arquivo será gerado Inexistente!"));
+            janela_.abreDialogoPasta();
+            return false;
+        }
     }
     // Nothing is written, removed or changed, here or in the database, before the run holds its
     // set's folder (and, for the annual set, the data folder where it rewrites AMP_DSP.XML).

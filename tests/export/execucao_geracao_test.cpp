@@ -2729,3 +2729,24 @@ TEST_F(RunTest, ARenewalThatFailsIsLoggedAndOneThatKeepsFailingEndsTheRun) {
         EXPECT_FALSE(QFile::exists(posse));
     }
 }
+
+// The chosen output folder that the share does not answer for is asked again, and told as such when
+// it keeps not answering, never as a folder that does not exist; nothing is written.
+TEST_F(RunTest, AChosenFolderThatDoesNotAnswerIsToldAsSuch) {
+    ConsultasQueFalham share(QFile::encodeName(QDir::cleanPath(saida_)));
+    share.restantes = -1;
+    dialogs_.clear();
+    janela_.acoes.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Parado);
+    EXPECT_EQ(share.consultas, compartilhada::kTentativas);
+    EXPECT_EQ(textosMostrados(), QStringList{"Não foi possível ver a pasta \"" + saida_ + "\", onde os arquivos serão "
+                                             "gerados: erro de leitura no disco ou na rede.\r\rConfira a conexão com a "
+                                             "pasta e confirme novamente."});
+    EXPECT_FALSE(janela_.acoes.contains("abreDialogoPasta"));
+    EXPECT_FALSE(QDir(pasta()).exists());
+    // Answering again at the next try: the run goes on.
+    share.restantes = 1;
+    dialogs_.clear();
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
+}

@@ -120,10 +120,13 @@ class Proprio {
     bool marcado_ = false;
 };
 
-// An open by name that a share may answer with a momentary error, tried again as a look-up is.
+// An open by name that a share may answer with a momentary error, tried again as a look-up is (the
+// test hook first, as for a look-up).
 int abreNome(int pasta, const char* nome, int flags, int& fd) {
     fd = -1;
     return reintenta([&] {
+        if (const Compartilhamento c = simulado(); c.falhaConsulta)
+            if (const int falha = c.falhaConsulta(pasta, QByteArray(nome))) return falha;
         fd = ::openat(pasta, nome, flags);
         return fd >= 0 ? 0 : errno;
     });

@@ -83,9 +83,9 @@ void defineGanchoCriacao(GanchoCriacao gancho);
 // name as each removal begins: the moment another station finds both names of a file published.
 // `aoDescarregar`, when set, is called as a whole file written under a temporary name is flushed
 // (a flush that stalls on the share lasts as long as the call). `falhaConsulta`, when set, is
-// called with the folder's handle (AT_FDCWD for a path) and the name as each look-up by name is
-// about to be made, and an errno it answers is taken for the look-up's (a share's server that
-// does not answer). `semLinks`: the file system has no hard links either (linkat answers EPERM).
+// called with the folder's handle (AT_FDCWD for a path) and the name as each look-up or open by
+// name (but the exclusive creations) is about to be made, and an errno it answers is taken for the
+// step's (a share's server that does not answer). `semLinks`: the file system has no hard links either (linkat answers EPERM).
 // `reintentoMs`: the wait between two tries of a momentary error (0: kReintentoMs).
 struct Compartilhamento {
     bool semRenomeacaoExclusiva = false;
