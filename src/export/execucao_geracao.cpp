@@ -448,7 +448,10 @@ void ExecucaoGeracao::executaEscritores(const std::vector<Escritor>& escritores,
         for (const Escritor& e : escritores) {
             if (kit_.GeracaoCancelada) break;
             // A folder no longer surely held is no longer written: what would follow is no true set.
-            if (const QString perda = reservaPerdida(); !perda.isEmpty()) throw ErroArquivoPasta(perda);
+            // "Fechar" pressed while the share was asked again ends the run as cancelled.
+            const QString perda = reservaPerdida();
+            if (kit_.GeracaoCancelada) break;
+            if (!perda.isEmpty()) throw ErroArquivoPasta(perda);
             // Each writer leaves the scratch chains at rest, the next one's queries never meeting
             // the index or filter of the last, whether it ended or failed.
             RepousoAuxiliares repouso(dm_);
@@ -1084,6 +1087,7 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
     // recorded, nothing is removed (the files may be another run's by now), no archive was put in
     // place and no success is told.
     if (perda_.isEmpty()) perda_ = reservaPerdida();
+    if (kit_.GeracaoCancelada) throw LeituraInterrompida{};
     if (!perda_.isEmpty()) throw ErroArquivoPasta(perda_);
     // Unpacked, the set is what stands at the files' names: each must still be the file the run
     // closed, as the packing checks its bytes. Looked at on the run's read thread: a share that

@@ -2538,10 +2538,11 @@ struct ConsultasQueFalham {
 // the file is closed or at the run's end, is tried again with the window answering, and the run ends
 // in success. One that lasts is told as a file that could not be checked, with why, never as one that
 // another program or workstation changed; the run is not recorded and leaves no hold. "Fechar" pressed
-// while a look-up waits to be tried again ends the run there, cancelled.
+// while a look-up (of a court file, or of the hold before the next writer) waits to be tried again
+// ends the run there, cancelled.
 TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
     opcoes_.zipar = false;
-    enum Quando { AoFechar, NoFim };
+    enum Quando { AoFechar, NoFim, NaReserva };
     const QString aoFechar = "Não foi possível conferir o arquivo \"" + pasta() +
                              "REC0325.TXT\" logo depois de gravado (erro de leitura no disco ou na rede): não se sabe "
                              "se o que está com esse nome é o que esta geração gravou. Gere os arquivos novamente."
@@ -2563,12 +2564,13 @@ TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
         {"falha duradoura no fim", NoFim, -1, false, ExecucaoGeracao::Resultado::Falhou, {noFim}},
         {"Fechar enquanto espera, ao fechar", AoFechar, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
         {"Fechar enquanto espera, no fim", NoFim, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
+        {"Fechar enquanto espera, na reserva", NaReserva, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         QDir(pasta()).removeRecursively();
         // With "Fechar", a wait that only "Fechar" ends in the test's time.
-        ConsultasQueFalham share("REC0325.TXT", c.fechar ? 600000 : 20);
+        ConsultasQueFalham share(c.quando == NaReserva ? ".ordax-posse" : "REC0325.TXT", c.fechar ? 600000 : 20);
         const auto arma = [&] { share.restantes = c.falhas; };
         for (Escritor& e : run_->escritoresMensais)
             if (e.codigo == "REC")
@@ -2576,6 +2578,7 @@ TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
                     escritorSimples(k, "REC", false, [&] {
                         if (c.quando == AoFechar) arma();
                     });
+                    if (c.quando == NaReserva) arma();
                 };
         run_->escritoresMensais.back().gera = [&](ContextoGeracao&) {
             if (c.quando == NoFim) arma();
@@ -2590,6 +2593,8 @@ TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
             if (c.fechar && !kit_->GeracaoCancelada) {
                 kit_->GeracaoCancelada = true;
                 consultasNoFechar = share.consultas;
+                // The share answers again as the run lets its hold go.
+                share.restantes = 0;
             }
         };
         const qint64 registros = db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong();
@@ -2598,7 +2603,7 @@ TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
         janela_.aoProcessarEventos = nullptr;
         EXPECT_EQ(textosMostrados(), c.textos);
         EXPECT_TRUE(respondeuEsperando);
-        if (c.fechar) {
+        if (c.fechar && c.quando != NaReserva) {
             EXPECT_EQ(share.consultas, consultasNoFechar) << "tried again after Fechar";
         }
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(),
