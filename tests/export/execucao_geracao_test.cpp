@@ -2684,11 +2684,12 @@ TEST_F(RunTest, ARenewalThatFailsIsLoggedAndOneThatKeepsFailingEndsTheRun) {
                 e.gera = [&](ContextoGeracao& k) {
                     escritorSimples(k, "REC", false);
                     ASSERT_EQ(::chmod(QFile::encodeName(posse).constData(), 0444), 0);
-                    // Two renewals began after it: the first of them has failed.
+                    // A renewal looks the hold up and opens it, then writes; one that ended well lists the
+                    // folder. Four of these steps after the change: a renewal that wrote after it has ended.
                     const int antes = share.consultas;
-                    for (int i = 0; i < 6000 && share.consultas < antes + 2; ++i)
+                    for (int i = 0; i < 6000 && share.consultas < antes + 4; ++i)
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    ASSERT_GE(share.consultas, antes + 2);
+                    ASSERT_GE(share.consultas, antes + 4);
                     if (c.dura)
                         PossePasta::avancaRelogio(PossePasta::prazoRenovacaoMs());
                     else
