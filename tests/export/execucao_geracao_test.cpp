@@ -2504,36 +2504,6 @@ TEST(PossePastaTest, ASecondHoldIsRefusedUntilTheFirstIsLetGo) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".ordax-posse"});
 }
 
-namespace {
-
-// The folder layer acting as a share whose look-ups of `alvo` (an exact name) fail with EIO while
-// `restantes` is not 0 (counted down; -1: every time), counted; a momentary error is tried again
-// `reintentoMs` later.
-struct ConsultasQueFalham {
-    explicit ConsultasQueFalham(QByteArray alvo, int reintentoMs = 20) {
-        compartilhada::Compartilhamento c;
-        c.reintentoMs = reintentoMs;
-        c.falhaConsulta = [this, alvo](int, const QByteArray& nome) {
-            if (nome != alvo) return 0;
-            ++consultas;
-            if (aoConsultar) aoConsultar();
-            if (restantes == 0) return 0;
-            if (restantes > 0) --restantes;
-            return EIO;
-        };
-        compartilhada::simulaCompartilhamento(std::move(c));
-    }
-    ~ConsultasQueFalham() { compartilhada::simulaCompartilhamento({}); }
-    ConsultasQueFalham(const ConsultasQueFalham&) = delete;
-    ConsultasQueFalham& operator=(const ConsultasQueFalham&) = delete;
-
-    std::atomic<int> consultas{0};
-    std::atomic<int> restantes{0};
-    std::function<void()> aoConsultar;
-};
-
-}  // namespace
-
 // With "Zipar" unticked, a look-up of a court file that the share does not answer for a moment, as
 // the file is closed or at the run's end, is tried again with the window answering, and the run ends
 // in success. One that lasts is told as a file that could not be checked, with why, never as one that
@@ -2570,7 +2540,8 @@ TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
         SCOPED_TRACE(c.caso);
         QDir(pasta()).removeRecursively();
         // With "Fechar", a wait that only "Fechar" ends in the test's time.
-        ConsultasQueFalham share(c.quando == NaReserva ? ".ordax-posse" : "REC0325.TXT", c.fechar ? 600000 : 20);
+        ConsultasQueFalham share(c.quando == NaReserva ? ".ordax-posse" : "REC0325.TXT", ConsultasQueFalham::Exato, EIO,
+                                 c.fechar ? 600000 : 20);
         const auto arma = [&] { share.restantes = c.falhas; };
         for (Escritor& e : run_->escritoresMensais)
             if (e.codigo == "REC")

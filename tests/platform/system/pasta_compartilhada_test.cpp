@@ -484,34 +484,6 @@ TEST(PastaCompartilhada, AWriteWhoseTemporaryWentIsToldAsSuch) {
     }
 }
 
-namespace {
-
-// The folder layer acting as a share whose look-ups of names holding `alvo` fail with `erro` (`vezes`
-// times, -1: every time), counted; a momentary error is tried again 1 ms later.
-struct ConsultasQueFalham {
-    ConsultasQueFalham(QByteArray alvo, int erro, int vezes) {
-        compartilhada::Compartilhamento c;
-        c.reintentoMs = 1;
-        c.falhaConsulta = [this, alvo, erro](int, const QByteArray& nome) {
-            if (!nome.contains(alvo)) return 0;
-            ++consultas;
-            if (restantes == 0) return 0;
-            if (restantes > 0) --restantes;
-            return erro;
-        };
-        restantes = vezes;
-        compartilhada::simulaCompartilhamento(std::move(c));
-    }
-    ~ConsultasQueFalham() { compartilhada::simulaCompartilhamento({}); }
-    ConsultasQueFalham(const ConsultasQueFalham&) = delete;
-    ConsultasQueFalham& operator=(const ConsultasQueFalham&) = delete;
-
-    std::atomic<int> consultas{0};
-    std::atomic<int> restantes{0};
-};
-
-}  // namespace
-
 // A look-up by name that the share answers with an error is never "nothing there": a momentary error
 // (EIO, ESTALE, ETIMEDOUT, EINTR) is tried again, and one that lasts through the tries is answered as it
 // is by every step (what stands there, a removal, a write over the name, a listing, a removal of what
@@ -542,7 +514,7 @@ TEST(PastaCompartilhada, ALookUpThatFailsIsTriedAgainAndNeverTakenForNothing) {
         const auto prepara = [&] {
             ASSERT_TRUE(escreve(alvo, "antes"));
         };
-        ConsultasQueFalham share("alvo.txt", c.erro, c.vezes);
+        ConsultasQueFalham share("alvo.txt", ConsultasQueFalham::Contendo, c.erro, 1);
         const auto falhando = [&] {
             share.consultas = 0;
             share.restantes = c.vezes;
@@ -558,7 +530,9 @@ TEST(PastaCompartilhada, ALookUpThatFailsIsTriedAgainAndNeverTakenForNothing) {
                           : c.desfecho == Dura ? compartilhada::Achado::Erro
                                                : compartilhada::Achado::Nada);
         EXPECT_EQ(erro, c.desfecho == Dura ? c.erro : 0);
-        if (c.desfecho == Passa) EXPECT_EQ(st.st_size, 5);
+        if (c.desfecho == Passa) {
+            EXPECT_EQ(st.st_size, 5);
+        }
 
         falhando();
         EXPECT_EQ(compartilhada::achado(alvo, &erro), achado);
@@ -603,7 +577,8 @@ TEST(PastaCompartilhada, AWaitBetweenTriesAnswersAndEndsWhenAsked) {
     compartilhada::Pasta pasta;
     ASSERT_EQ(compartilhada::Pasta::abre(dir.path(), pasta), 0);
     ASSERT_TRUE(escreve(dir.filePath("alvo.txt"), "antes"));
-    ConsultasQueFalham share("alvo.txt", EIO, -1);
+    ConsultasQueFalham share("alvo.txt", ConsultasQueFalham::Contendo, EIO, 1);
+    share.restantes = -1;
     int erro = 0;
 
     int esperas = 0;
