@@ -85,7 +85,8 @@ void defineGanchoCriacao(GanchoCriacao gancho);
 // (a flush that stalls on the share lasts as long as the call). `falhaConsulta`, when set, is
 // called with the folder's handle (AT_FDCWD for a path) and the name as each look-up or open by
 // name (but the exclusive creations) is about to be made, and an errno it answers is taken for the
-// step's (a share's server that does not answer). `semLinks`: the file system has no hard links either (linkat answers EPERM).
+// step's (a share's server that does not answer). `semLinks`: the file system has no hard links
+// either (linkat answers EPERM).
 // `reintentoMs`: the wait between two tries of a momentary error (0: kReintentoMs).
 struct Compartilhamento {
     bool semRenomeacaoExclusiva = false;
