@@ -89,6 +89,41 @@ bool isIntegerVariant(const QVariant& v) {
     }
 }
 
+// A text parameter in the database's character set. A text that it cannot hold is refused: a
+// character stored as "?" would be a save that changed what the user typed.
+QByteArray textBytes(const QString& text) {
+    bool lossless = true;
+    QByteArray bytes = toWin1252(text, &lossless);
+    if (!lossless) throw DbError(outsideWin1252Message(text) + QStringLiteral(" Troque-os e grave de novo."));
+    return bytes;
+}
+
+// The refusal of a statement whose text the database cannot take: it names the string literal that
+// holds such a character (a value typed into the command), else the whole command.
+QString sqlTextRefusal(const QString& sql) {
+    QString found = sql;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (sql[i] != u'\'') continue;
+        QString literal;
+        for (++i; i < sql.size(); ++i) {
+            if (sql[i] == u'\'') {
+                if (i + 1 < sql.size() && sql[i + 1] == u'\'') {
+                    literal += u'\'';
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            literal += sql[i];
+        }
+        if (!isWin1252(literal)) {
+            found = literal;
+            break;
+        }
+    }
+    return outsideWin1252Message(found) + QStringLiteral(" Troque-os e tente de novo.");
+}
+
 }  // namespace
 
 Statement::Statement(Connection& connection, const QString& sql, bool rawSql)
@@ -127,11 +162,13 @@ QStringList Statement::paramNames() const {
 }
 
 void Statement::prepare() {
+    bool lossless = true;
+    const QByteArray text = toWin1252(preparedSql_, &lossless);
+    if (!lossless) throw DbError(sqlTextRefusal(preparedSql_));
     if (!connection_.connected()) connection_.connect();
     ITransaction* own = nullptr;
     ITransaction* tra = connection_.transaction();
     if (!tra) tra = own = connection_.startOwnTransaction();
-    const QByteArray text = toWin1252(preparedSql_);
     try {
         fb::call([&](ThrowStatusWrapper* st) {
             statement_ = connection_.attachment()->prepare(st, tra, text.size(), text.constData(), 3,
@@ -317,9 +354,10 @@ void Statement::buildInputMessage(ITransaction* tra) {
                 // keep the parameter's own type
             } else if (origType == SQL_BLOB) {
                 s.length = sizeof(ISC_QUAD);
+                bytes[i] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : textBytes(v.toString());
             } else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
                 const bool isBytes = v.typeId() == QMetaType::QByteArray;
-                bytes[i] = isBytes ? v.toByteArray() : toWin1252(v.toString());
+                bytes[i] = isBytes ? v.toByteArray() : textBytes(v.toString());
                 s.type = SQL_VARYING;
                 s.subType = 0;
                 s.scale = 0;
@@ -435,8 +473,7 @@ void Statement::buildInputMessage(ITransaction* tra) {
                     break;
                 }
                 case SQL_BLOB: {
-                    const QByteArray data =
-                        v.typeId() == QMetaType::QByteArray ? v.toByteArray() : toWin1252(v.toString());
+                    const QByteArray& data = bytes[i];
                     ISC_QUAD id{};
                     IBlob* blob = connection_.attachment()->createBlob(st, tra, &id, 0, nullptr);
                     try {

@@ -1,5 +1,6 @@
 #include "win1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,64 @@ int encodeChar(char16_t c) {
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == c || (kHigh[i] == 0 && c == 0x80 + i)) return 0x80 + i;
     return -1;
+}
+
+// The code point at `i` and how many UTF-16 units it takes (a lone surrogate half is one unit).
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        *units = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    }
+    *units = 1;
+    return c.unicode();
+}
+
+bool hasWin1252Form(char32_t c) {
+    return c <= 0xFFFF && encodeChar(char16_t(c)) >= 0;
+}
+
+// Characters a message box shows as nothing or as a blank: named by their code instead.
+bool invisible(char32_t c) {
+    switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A long text is quoted by the stretch around its first character without a Windows-1252 form.
+constexpr qsizetype kQuotedWhole = 100;
+constexpr qsizetype kQuotedAround = 40;
+
+QString quoted(QStringView text) {
+    if (text.size() <= kQuotedWhole) return text.toString();
+    qsizetype first = 0;
+    for (qsizetype i = 0, n = 0; i < text.size(); i += n)
+        if (!hasWin1252Form(codePointAt(text, i, &n))) {
+            first = i;
+            break;
+        }
+    qsizetype from = std::max<qsizetype>(0, first - kQuotedAround);
+    qsizetype to = std::min<qsizetype>(text.size(), first + kQuotedAround);
+    // Never half of a surrogate pair at either end.
+    if (from > 0 && text[from].isLowSurrogate()) --from;
+    if (to < text.size() && text[to].isLowSurrogate()) ++to;
+    QString r;
+    if (from > 0) r += QChar(0x2026);
+    r += text.mid(from, to - from);
+    if (to < text.size()) r += QChar(0x2026);
+    return r;
 }
 
 }  // namespace
@@ -85,6 +144,41 @@ bool isWin1252(QStringView text) {
     for (QChar c : text)
         if (encodeChar(c.unicode()) < 0) return false;
     return true;
+}
+
+}  // namespace db
+
+namespace db {
+
+QStringList charactersOutsideWin1252(QStringView text) {
+    QStringList names;
+    for (qsizetype i = 0, n = 0; i < text.size(); i += n) {
+        const char32_t c = codePointAt(text, i, &n);
+        if (hasWin1252Form(c)) continue;
+        const QString name = invisible(c)
+                                 ? QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper()
+                                 : u'"' + text.mid(i, n).toString() + u'"';
+        if (!names.contains(name)) names << name;
+    }
+    return names;
+}
+
+QString outsideWin1252Message(QStringView text, const QString& holder) {
+    return QStringLiteral("O texto \"%1\" tem caracteres que %2 não guarda: %3.")
+        .arg(quoted(text), holder, charactersOutsideWin1252(text).join(QStringLiteral(", ")));
+}
+
+QString withWin1252Substitutes(QStringView text) {
+    QString r;
+    r.reserve(text.size());
+    for (qsizetype i = 0, n = 0; i < text.size(); i += n) {
+        const char32_t c = codePointAt(text, i, &n);
+        if (hasWin1252Form(c))
+            r += text[i];
+        else
+            r += u'?';
+    }
+    return r;
 }
 
 }  // namespace db

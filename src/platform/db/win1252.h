@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -19,5 +20,19 @@ bool appendWin1252(QStringView text, QByteArray& out);
 
 // True when every character of the text has a Windows-1252 form.
 bool isWin1252(QStringView text);
+
+// The characters of the text that Windows-1252 lacks, each once, in the order they first appear:
+// a visible one as itself in double quotes ("Ł", "😀"), an invisible one (a control, format or
+// separator character, half of a surrogate pair) by its code (U+200B). Empty when there is none.
+QStringList charactersOutsideWin1252(QStringView text);
+
+// What the user is told of a text that `holder` cannot hold: it quotes the text (the stretch around
+// the first such character when it is long) and names those characters, e.g.
+//   O texto "JOSÉ ŁUKASZ" tem caracteres que o banco de dados não guarda: "Ł".
+QString outsideWin1252Message(QStringView text, const QString& holder = QStringLiteral("o banco de dados"));
+
+// The text with "?" for each character that Windows-1252 lacks (one for a surrogate pair): only
+// for the program's own records, which keep a substitute rather than fail for it.
+QString withWin1252Substitutes(QStringView text);
 
 }  // namespace db

@@ -254,6 +254,89 @@ TEST_P(DbTest, BadInputGivesAClearError) {
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM PAI").toInt(), 0);
 }
 
+// A text is stored exactly or refused, never with "?" in place of what the code page lacks; the
+// refusal quotes the text and names each such character, an invisible one by its code.
+TEST_P(DbTest, TextsWithCharactersOutsideTheCodePageAreRefusedAndNamed) {
+    const struct {
+        const char16_t* texto;
+        const char* nomeados;
+    } recusados[] = {
+        {u"JOSÉ ŁUKASZ Ω ŠTĚPÁN", R"("Ł", "Ω", "Ě")"},  // other Latin letters, Greek
+        {u"oﬁcina ﬂorestal ﬁnal", R"("ﬁ", "ﬂ")"},       // a PDF's ligatures, each named once
+        {u"saldo −10 → zero", R"("−", "→")"},           // minus sign, arrow
+        {u"OK 😀 ", R"("😀")"},                           // a surrogate pair is one character
+        {u"ANA\u200BMARIA\u00A0", "U+200B"},            // zero-width space; NBSP is in the page
+        {u"e\u0301 \u2003", "U+0301, U+2003"},          // combining accent, em space
+        {u"lone \xD83D half", "U+D83D"},                // half a pair, named by its code
+    };
+    // The message of the refusal; empty (and a failure) when the statement ran.
+    auto recusa = [&](const QString& sql, const QVariantList& valores) {
+        try {
+            conn().execute(sql, valores);
+            ADD_FAILURE() << sql.toStdString() << ": stored";
+        } catch (const DbError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    for (const auto& c : recusados) {
+        // Taken unit by unit, so that half of a surrogate pair stays as it is.
+        const QString texto(reinterpret_cast<const QChar*>(c.texto),
+                            std::char_traits<char16_t>::length(c.texto));
+        SCOPED_TRACE(texto.toStdString());
+        const QString esperado = QStringLiteral(
+                                     "O texto \"%1\" tem caracteres que o banco de dados não guarda: %2. "
+                                     "Troque-os e grave de novo.")
+                                     .arg(texto, QString::fromUtf8(c.nomeados));
+        // A short text and a memo, each bound on its own and in a transaction of the caller's, which
+        // goes on without the refused row.
+        for (const char* sql : {"INSERT INTO VALORES (ID, TEXTO) VALUES (1, ?)",
+                                "INSERT INTO VALORES (ID, MEMO) VALUES (1, ?)"}) {
+            EXPECT_EQ(recusa(QString::fromLatin1(sql), {texto}), esperado) << sql;
+            conn().startTransaction();
+            conn().execute("INSERT INTO VALORES (ID, TEXTO) VALUES (0, 'antes')");
+            EXPECT_EQ(recusa(QString::fromLatin1(sql), {texto}), esperado) << sql;
+            conn().commit();
+            EXPECT_EQ(conn().scalar("SELECT LIST(ID) FROM VALORES").toString(), "0") << sql;
+            conn().execute("DELETE FROM VALORES");
+        }
+    }
+
+    // Typed into the command itself: the literal that holds it is named, and nothing runs.
+    EXPECT_EQ(recusa(QStringLiteral("INSERT INTO VALORES (ID, TEXTO) VALUES (2, 'D''ÁVILA Ł')"), {}),
+              QStringLiteral("O texto \"D'ÁVILA Ł\" tem caracteres que o banco de dados não guarda: \"Ł\". "
+                             "Troque-os e tente de novo."));
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM VALORES").toInt(), 0);
+
+    // A long text is quoted by the stretch around its first such character.
+    const QString longo = QString(150, u'A') + QStringLiteral("Ł") + QString(150, u'B');
+    EXPECT_TRUE(recusa("INSERT INTO VALORES (ID, MEMO) VALUES (3, ?)", {longo})
+                    .startsWith(QStringLiteral("O texto \"…") + QString(40, u'A') + QStringLiteral("Ł") +
+                                QString(39, u'B') + QStringLiteral("…\" ")));
+
+    // Every character the code page has goes in and comes back as it was, as a parameter, as a
+    // memo and typed into the command.
+    QByteArray pagina;
+    for (int b = 1; b < 256; ++b) pagina.append(char(b));
+    const QString todos = db::fromWin1252(pagina);
+    conn().execute("INSERT INTO VALORES (ID, MEMO) VALUES (4, ?)", {todos});
+    QString literal = todos.left(60);
+    literal.replace(u'\'', QStringLiteral("''"));
+    conn().execute(QStringLiteral("UPDATE VALORES SET TEXTO = '%1' WHERE ID = 4").arg(literal));
+    EXPECT_EQ(conn().scalar("SELECT MEMO FROM VALORES WHERE ID = 4").toString(), todos);
+    EXPECT_EQ(conn().scalar("SELECT TEXTO FROM VALORES WHERE ID = 4").toString(), todos.left(60));
+    for (int inicio = 0; inicio < todos.size(); inicio += 60) {
+        conn().execute("UPDATE VALORES SET TEXTO = ? WHERE ID = 4", {todos.mid(inicio, 60)});
+        EXPECT_EQ(conn().scalar("SELECT TEXTO FROM VALORES WHERE ID = 4").toString(), todos.mid(inicio, 60));
+    }
+}
+
+// The program's own records keep a "?" for each character the code page lacks.
+TEST(Win1252, SubstitutesForTheProgramsOwnRecords) {
+    EXPECT_EQ(db::withWin1252Substitutes(u"C:/Łódź/😀 São"), QStringLiteral("C:/?ód?/? São"));
+    EXPECT_TRUE(db::charactersOutsideWin1252(u"AÇÃO € – “ok”").isEmpty());
+}
+
 TEST(DbConnection, MissingFileAndUnreachableServerRaise) {
     // A file that is not there is told in Portuguese, the engine's English I/O lines left out.
     const QString caminho = QDir::temp().filePath("ordax_nao_existe/VENK1999.FDB");
