@@ -1,6 +1,7 @@
 #include "sql_filters.h"
 
 #include "common/conversion_error.h"
+#include "platform/db/win1252.h"
 
 #include <QListWidget>
 #include <QRegularExpression>
@@ -9,6 +10,10 @@ QString TextoSql(const QString& texto) {
     QString t = texto;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString TextoBuscaSql(const QString& texto) {
+    return db::isWin1252(texto) ? TextoSql(texto) : QStringLiteral("NULL");
 }
 
 QStringList ItensListaSql(const QString& lista) {
@@ -66,7 +71,7 @@ QString Monta_Filtro_Like(const QString& Campo, const QString& Texto) {
         piece = piece.toUpper();
         const QString pattern =
             i == 0 ? piece + QLatin1Char('%') : QLatin1Char('%') + piece + QLatin1Char('%');
-        terms << QStringLiteral(" (Upper(%1) like %2)").arg(Campo, TextoSql(pattern));
+        terms << QStringLiteral(" (Upper(%1) like %2)").arg(Campo, TextoBuscaSql(pattern));
     }
     return terms.join(QStringLiteral(" AND "));
 }

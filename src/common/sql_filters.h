@@ -20,6 +20,11 @@ QString Monta_Filtro_Checados(const QListWidget* Lista, const QString& Campo);
 // The text as an SQL string literal: in single quotes, quotes doubled.
 QString TextoSql(const QString& texto);
 
+// A text typed into a search, as the literal that a condition compares with (=, LIKE): as TextoSql
+// writes it, or NULL when the text has a character that the database cannot hold. No row holds
+// such a character, and a comparison with NULL is never true: the search finds nothing.
+QString TextoBuscaSql(const QString& texto);
+
 // The items of a comma-separated list of SQL string literals, as TextoSql writes them: a doubled
 // quote inside a literal is one quote and a comma there belongs to the item; text outside the
 // quotes is kept as part of its item; blanks around an item are dropped; empty items left out.

@@ -3,6 +3,7 @@
 #include "common/edit_mode.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
+#include "common/sql_filters.h"
 #include "controls/ev_xp_style.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
@@ -194,11 +195,9 @@ QString TFrmCadastro::comandoLista() const {
     const QString campo = ComboCampo->currentData().toString();
     QString sql = SqlLista;
     if (!EstaVazio(texto) && !EstaVazio(campo)) {
-        // Quotes typed in the search are doubled: they search for themselves.
-        QString busca = Maiusculas(texto);
-        busca.replace(QLatin1Char('\''), QStringLiteral("''"));
-        sql += QStringLiteral(" WHERE upper(") + campo + QStringLiteral(") LIKE '%") + busca +
-               QStringLiteral("%'");
+        // Quotes typed in the search search for themselves.
+        sql += QStringLiteral(" WHERE upper(") + campo + QStringLiteral(") LIKE ") +
+               TextoBuscaSql(u'%' + Maiusculas(texto) + u'%');
     }
     return sql + QStringLiteral(" ") + OrderByLista;
 }

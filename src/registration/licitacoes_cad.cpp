@@ -450,15 +450,17 @@ QString SqlPesquisa(const FiltroLicitacao& f) {
             " AS SITUACAO FROM CADLICITACAO A LEFT JOIN CADLIC B ON B.NUMLIC = A.NUMLIC "
             "WHERE (A.NLICITACAO IS NOT NULL) ");
     if (!EstaVazio(f.procLic) && f.procLic.trimmed() != QStringLiteral("/"))
-        sql += QStringLiteral(" AND A.PROCLIC = ") + TextoSql(f.procLic);
+        sql += QStringLiteral(" AND A.PROCLIC = ") + TextoBuscaSql(f.procLic);
     if (!EstaVazio(f.ano))
-        sql += QStringLiteral(" AND SUBSTRING(A.PROCLIC FROM 8 FOR 2) = ") + TextoSql(f.ano.mid(2, 2));
+        sql += QStringLiteral(" AND SUBSTRING(A.PROCLIC FROM 8 FOR 2) = ") + TextoBuscaSql(f.ano.mid(2, 2));
     if (!EstaVazio(f.modalidade))
-        sql += QStringLiteral(" AND A.MODLIC = ") + TextoSql(CodigoModalidade(f.modalidade));
-    if (!EstaVazio(f.numModalidade)) sql += QStringLiteral(" AND A.LICITACAO = ") + TextoSql(f.numModalidade);
-    if (!EstaVazio(f.empresa)) sql += QStringLiteral(" AND A.EMPRESA = ") + TextoSql(f.empresa);
-    if (!EstaVazio(f.procAdm)) sql += QStringLiteral(" AND B.PROCESSO = ") + TextoSql(f.procAdm);
-    if (!EstaVazio(f.objeto)) sql += QStringLiteral(" AND A.OBS LIKE ") + TextoSql(u'%' + f.objeto + u'%');
+        sql += QStringLiteral(" AND A.MODLIC = ") + TextoBuscaSql(CodigoModalidade(f.modalidade));
+    if (!EstaVazio(f.numModalidade))
+        sql += QStringLiteral(" AND A.LICITACAO = ") + TextoBuscaSql(f.numModalidade);
+    if (!EstaVazio(f.empresa)) sql += QStringLiteral(" AND A.EMPRESA = ") + TextoBuscaSql(f.empresa);
+    if (!EstaVazio(f.procAdm)) sql += QStringLiteral(" AND B.PROCESSO = ") + TextoBuscaSql(f.procAdm);
+    if (!EstaVazio(f.objeto))
+        sql += QStringLiteral(" AND A.OBS LIKE ") + TextoBuscaSql(u'%' + f.objeto + u'%');
     const QString s = f.situacao;
     if (s == QLatin1String("ABERTA"))
         sql += QStringLiteral("AND ((B.COMP = '0') OR (B.COMP = '1')) ");

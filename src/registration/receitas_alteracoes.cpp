@@ -1,6 +1,7 @@
 #include "registration/receitas_alteracoes.h"
 
 #include "app/screen_registry.h"
+#include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "export/tabelas_tce.h"
@@ -118,10 +119,9 @@ QString MensagemExcluida(const QString& Codigo) {
 
 QString FiltroPesquisa(const QString& Texto) {
     if (Texto.isEmpty()) return QString();
-    auto aspas = [](QString t) { return t.replace(QLatin1Char('\''), QStringLiteral("''")); };
-    return QStringLiteral(" (codigo Like '%") + aspas(Texto) +
-           QStringLiteral("%') or (UPPER(ESPECIFICACAO) LIKE '%") + aspas(Texto.toUpper()) +
-           QStringLiteral("%') ");
+    return QStringLiteral(" (codigo Like ") + TextoBuscaSql(u'%' + Texto + u'%') +
+           QStringLiteral(") or (UPPER(ESPECIFICACAO) LIKE ") + TextoBuscaSql(u'%' + Texto.toUpper() + u'%') +
+           QStringLiteral(") ");
 }
 
 }  // namespace receitas_tce

@@ -657,7 +657,7 @@ void TFrmLocSubTipo::Edit1Change() {
               QStringLiteral(" FROM TIPO_EXTRA te ORDER BY te.CodTipo, te.CodSubTipo, te.CodDesdSubTipo");
     } else {
         // The text goes into the statement as a literal (a quote in it is doubled).
-        const QString padrao = TextoSql(QStringLiteral("%") + texto + QStringLiteral("%"));
+        const QString padrao = TextoBuscaSql(QStringLiteral("%") + texto + QStringLiteral("%"));
         sql = QStringLiteral("SELECT te.*, ") + kDescricaoClasse +
               QStringLiteral(" FROM TIPO_EXTRA te WHERE (te.DESCR_SUBTIPO LIKE ") + padrao +
               QStringLiteral(") OR (te.DESCR_DESDOBRA LIKE ") + padrao +

@@ -1,5 +1,6 @@
 #include "reports/pesquisa_comum.h"
 
+#include "common/sql_filters.h"
 #include "data/error_handler.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -104,11 +105,11 @@ QString FiltroPalavras(const QString& coluna, const QString& texto) {
     QStringList termos;
     for (int i = 0; i < partes.size(); ++i) {
         QString parte = i + 1 < partes.size() ? partes[i].trimmed() : partes[i];
-        parte = pesquisa::aspas(parte.toUpper());
+        parte = parte.toUpper();
         const QString padrao =
             i == 0 ? parte + QLatin1Char('%') : QLatin1Char('%') + parte + QLatin1Char('%');
-        termos << QStringLiteral(" (Upper(") + coluna + QStringLiteral(") like '") + padrao +
-                      QStringLiteral("')");
+        termos << QStringLiteral(" (Upper(") + coluna + QStringLiteral(") like ") + TextoBuscaSql(padrao) +
+                      QStringLiteral(")");
     }
     return termos.join(QStringLiteral(" AND "));
 }

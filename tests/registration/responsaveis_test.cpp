@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,19 @@
 namespace {
 
 using namespace responsaveis;
+
+// Types the text key by key, as a keyboard with those letters would (QTest types ASCII only).
+void digita(QWidget* w, const QString& texto) {
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const qsizetype n = texto[i].isHighSurrogate() ? 2 : 1;
+        const QString tecla = texto.mid(i, n);
+        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, tecla);
+        QApplication::sendEvent(w, &aperta);
+        QKeyEvent solta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, tecla);
+        QApplication::sendEvent(w, &solta);
+        i += n - 1;
+    }
+}
 
 const char* const kCpfValido = "52998224725";
 const char* const kCpfValidoPontuado = "529.982.247-25";
@@ -235,6 +249,38 @@ TEST_F(ResponsaveisTest, ASaveTheDatabaseRefusesKeepsTheEditMode) {
     EXPECT_EQ(f.Dados().changeCount(), 0);
 }
 
+// A name with letters the database cannot hold is refused, not stored with "?": the message names
+// them, the editor keeps the text as typed and the screen stays in edit mode until the user mends it.
+TEST_F(ResponsaveisTest, ANameTheDatabaseCannotHoldIsRefusedAndKeptAsTyped) {
+    auto& f = abre();
+    f.BTNInserir->click();
+    QTest::keyClicks(f.DBEdit17, "2");
+    const QString nome = QStringLiteral("JOSÉ ŁUKASZ Ω ŠTĚPÁN");
+    digita(f.DbNome, nome);
+    f.CbTipoRelat->setCurrentText("CONTADOR");
+    f.BTNOk->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral(
+                  "ERRO ao Salvar o Registro: O texto \"JOSÉ ŁUKASZ Ω ŠTĚPÁN\" tem caracteres que o banco "
+                  "de dados não guarda: \"Ł\", \"Ω\", \"Ě\". Troque-os e grave de novo."));
+    EXPECT_EQ(dialogs.last().caption, "Atenção");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(f.emEdicao());
+    EXPECT_EQ(f.DbNome->text(), nome);
+    EXPECT_EQ(total(), 0);
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+
+    // Mended, it is saved exactly.
+    f.DbNome->selectAll();
+    digita(f.DbNome, QStringLiteral("JOSÉ LUKASZ ŠTEPÁN"));
+    f.BTNOk->click();
+    EXPECT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(f.emEdicao());
+    EXPECT_EQ(total(), 1);
+    EXPECT_EQ(resp(1)["NOME"], QStringLiteral("JOSÉ LUKASZ ŠTEPÁN"));
+}
+
 TEST_F(ResponsaveisTest, EntitiesWithoutRolesImportNothingAndTheCodeStartsAtOne) {
     abre();
     EXPECT_EQ(total(), 0);
@@ -408,6 +454,17 @@ TEST_F(ResponsaveisTest, TheSearchAndTheListColumns) {
         QTest::keyClicks(f.EdtPesquisa, c.texto);
         EXPECT_EQ(f.CdsLista().recordCount(), c.linhas);
         EXPECT_EQ(f.PanelRegistros->text(), ".: " + QString::number(c.linhas) + " Registros encontrados.");
+    }
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+
+    // A letter no row can hold finds nothing, never a name where an earlier save left "?".
+    insere(13, 1, "JOS? ?UKASZ", "", "GESTOR");
+    f.ComboCampo->setCurrentText("NOME");
+    for (const auto& [texto, linhas] :
+         {std::pair{QStringLiteral("ŁUKASZ"), 0}, std::pair{QStringLiteral("?UKASZ"), 1}}) {
+        f.EdtPesquisa->clear();
+        digita(f.EdtPesquisa, texto);
+        EXPECT_EQ(f.CdsLista().recordCount(), linhas) << texto.toStdString();
     }
     EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
 
