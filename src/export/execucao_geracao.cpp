@@ -8,6 +8,7 @@
 #include "data/suite_settings.h"
 #include "export/parametros_kavro.h"
 #include "platform/db/db_error.h"
+#include "platform/db/win1252.h"
 #include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/zip/zip_folder.h"
@@ -1213,8 +1214,11 @@ void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString&
     log.fieldByName(QStringLiteral("EXERCICIO")).setAsString(Exercicio);
     if (!Mes.trimmed().isEmpty()) log.fieldByName(QStringLiteral("MES_REF")).setAsString(Mes);
     log.fieldByName(QStringLiteral("ESTADO")).setAsString(QStringLiteral("MS"));
+    // The program's own record of the run: a character the database lacks is kept as "?", never a
+    // reason for the run to fail.
     log.fieldByName(QStringLiteral("OBS"))
-        .setAsString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' + kit_.ObsArquivosGerados);
+        .setAsString(db::withWin1252Substitutes(
+            QString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' + kit_.ObsArquivosGerados)));
     log.post();
     // Written on the run's read thread: a server that stops answering leaves the window answering.
     // A row the database refused is a run not recorded: raised as the database's error, never

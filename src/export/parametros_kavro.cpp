@@ -61,6 +61,8 @@ void ParametrosKavro::Grava(const compartilhada::Pasta& dados) const {
 }
 
 void ParametrosKavro::Grava(sys::IniFile& ini) const {
+    // Only this program reads the file: a folder whose name Windows-1252 lacks is kept exactly.
+    ini.writeUtf8WhenNeeded();
     auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
     ini.writeString(kSecao, QStringLiteral("CAMINHO"), CAMINHO);
     ini.writeString(kSecao, QStringLiteral("EDTORGAO"), EDTORGAO);

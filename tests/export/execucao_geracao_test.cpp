@@ -461,6 +461,20 @@ TEST_F(RunTest, AnnualRunWithoutMonthAndWithoutZip) {
     EXPECT_TRUE(rows[0][0].isNull());
 }
 
+// A folder whose name has characters that Windows-1252 lacks: the run succeeds, its record is kept,
+// and the saved choices give back the very folder.
+TEST_F(RunTest, AFolderNamedWithCharactersOutsideTheCodePageIsNoReasonToFail) {
+    const QString pasta = saida_ + QStringLiteral("Łódź ﬁnal 😀/");
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    opcoes_.pasta = pasta;
+    ASSERT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido)
+        << dialogs_.last().text.toStdString();
+    EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
+    EXPECT_EQ(QDir(pasta + "BALANCETE/").entryList(QDir::Files), QStringList{"BALANCETE_03.ZIP"});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toInt(), 1);
+    EXPECT_EQ(ParametrosKavro::Le(dados_ + "KAVROPARAM.INI").CAMINHO, pasta);
+}
+
 // A folder without its trailing separator (restored from KAVROPARAM.INI or typed by hand): each
 // set's sub-folder is made inside it, never beside it.
 TEST_F(RunTest, FolderWithoutSeparatorGetsItsSubFoldersInside) {

@@ -115,7 +115,20 @@ void IniFile::save() const {
     if (error_ != 0 && error_ != ENOENT) falha(compartilhada::motivoLeitura(error_, kMaxBytes));
     QString text;
     for (const Line& l : lines_) text += l.text + QStringLiteral("\r\n");
-    const QByteArray bytes = utf8_ ? text.toUtf8() : db::toWin1252(text);
+    bool lossless = true;
+    QByteArray bytes = utf8_ ? text.toUtf8() : db::toWin1252(text, &lossless);
+    if (!lossless && utf8WhenNeeded_) {
+        bytes = text.toUtf8();
+    } else if (!lossless) {
+        // The first line of the file that holds such a character, by its value where it has one.
+        for (const Line& l : lines_)
+            if (!db::isWin1252(l.text))
+                throw std::runtime_error(
+                    QStringLiteral("Não foi possível gravar o arquivo \"%1\". %2 Troque-os e grave de novo.")
+                        .arg(path_, db::outsideWin1252Message(db::isWin1252(l.value) ? l.text : l.value,
+                                                              QStringLiteral("esse arquivo")))
+                        .toStdString());
+    }
     const int erro = folder_ ? folder_->grava(name_, bytes) : compartilhada::grava(path_, bytes);
     if (erro != 0) falha(compartilhada::motivoGravacao(erro));
 }

@@ -17,7 +17,9 @@ namespace sys {
 // compare without case, values are taken as written (blanks around them and one pair of
 // enclosing quotes dropped, backslashes kept), a missing key reads as the default. Saving keeps
 // every other line of the file as it was. Files are read as UTF-8 when valid, else Windows-1252,
-// and written in the encoding they were read in (Windows-1252 for a new file).
+// and written in the encoding they were read in (Windows-1252 for a new file). A Windows-1252 file
+// is never written with "?" in place of a character that it lacks: the save is refused, naming
+// it, unless the file is the program's own and may become UTF-8 (writeUtf8WhenNeeded).
 class IniFile {
   public:
     // A settings file is some lines of text: one larger than this is not one, and is not read.
@@ -46,8 +48,11 @@ class IniFile {
     void writeString(const QString& section, const QString& key, const QString& value);
     // Writes the file as a new file of its folder renamed over the name, never through a link or
     // over anything but a regular file; a file that stands there but was not read is left as it
-    // is. Raises std::runtime_error naming the file and why when it cannot.
+    // is. Raises std::runtime_error naming the file and why when it cannot (the file then stays as
+    // it was).
     void save() const;
+    // A file that only this program reads: saved as UTF-8 when Windows-1252 cannot hold its text.
+    void writeUtf8WhenNeeded() { utf8WhenNeeded_ = true; }
 
   private:
     struct Line {
@@ -65,6 +70,7 @@ class IniFile {
     bool loaded_ = false;
     int error_ = ENOENT;
     bool utf8_ = false;
+    bool utf8WhenNeeded_ = false;
     std::vector<Line> lines_;
 };
 

@@ -63,6 +63,42 @@ TEST(IniFile, WritesKeepingTheRestAndTheEncoding) {
     EXPECT_EQ(again.readString("kavro", "pasta"), QStringLiteral("/dados/Saída"));
 }
 
+// A Windows-1252 file is never written with "?" for what the code page lacks: the save is refused
+// naming the characters and the file stays as it was; a file of the program's own becomes UTF-8
+// and reads back exactly.
+TEST(IniFile, TextTheCodePageLacksIsRefusedOrKeptWhole) {
+    QTemporaryDir dir;
+    const QByteArray antes =
+        "[VENK]\r\nAno=2026\r\nCaminho_Base_Dados=C:\\Sa\xED"
+        "da\\\r\n";
+    const QString path = writeFile(dir, antes);
+    sys::IniFile ini(path);
+    ini.writeString("VENK", "Caminho_Base_Dados", QStringLiteral("/dados/Łódź\u200B/"));
+    try {
+        ini.save();
+        ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(
+            QString::fromUtf8(e.what()),
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\". O texto \"/dados/Łódź\u200B/\" tem "
+                           "caracteres que esse arquivo não guarda: \"Ł\", \"ź\", U+200B. Troque-os e "
+                           "grave de novo.")
+                .arg(path));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+    f.close();
+
+    ini.writeUtf8WhenNeeded();
+    ini.save();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(),
+              QStringLiteral("[VENK]\r\nAno=2026\r\nCaminho_Base_Dados=/dados/Łódź\u200B/\r\n").toUtf8());
+    EXPECT_EQ(sys::IniFile(path).readString("VENK", "Caminho_Base_Dados"),
+              QStringLiteral("/dados/Łódź\u200B/"));
+}
+
 // KAVROPARAM.INI of the shared data folder when a colleague put something else in its place: it is
 // not read (the object says why, naming the file), not written (the save raises naming it), and
 // what stands there, and what a link points to, is left as it was; nothing waits on a pipe or
