@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
+#include <QStringDecoder>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -63,6 +64,14 @@ auto linhaDoArquivo(qsizetype i, Le&& le) -> decltype(le()) {
     } catch (const std::exception& e) {
         throw std::runtime_error(QStringLiteral("Linha %1: %2").arg(i + 1).arg(texto(e)).toStdString());
     }
+}
+
+// A record whose text the database cannot hold is refused whole: nothing of it is stored with "?".
+void confereTexto(const QString& linha) {
+    if (!db::isWin1252(linha))
+        throw std::runtime_error(
+            (db::outsideWin1252Message(linha) + QStringLiteral(" Troque-os no arquivo e importe de novo."))
+                .toStdString());
 }
 
 // The number without leading zeros, as the masks "###" and "#" write it: zero gives "".
@@ -201,7 +210,11 @@ QStringList LeLinhas(const QString& arquivo) {
         throw std::runtime_error(QStringLiteral("Não foi possível abrir o arquivo %1: %2")
                                      .arg(arquivo, compartilhada::motivoLeitura(erro, kTamanhoMaximoTxt))
                                      .toStdString());
-    QString conteudo = db::fromWin1252(bytes);
+    // The program writes these files in Windows-1252; one saved again by an editor may be UTF-8, and
+    // is read as the text it holds.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString conteudo = utf8.decode(bytes);
+    if (utf8.hasError()) conteudo = db::fromWin1252(bytes);
     conteudo.remove(QLatin1Char('\r'));
     QStringList linhas = conteudo.split(QLatin1Char('\n'));
     if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
@@ -216,6 +229,7 @@ QString Posicoes(const QString& linha, int inicio, int fim) {
 
 std::optional<LiquidacaoLqd> LeLiquidacaoLqd(const QString& linha) {
     if (!linha.startsWith(QLatin1String("11"))) return std::nullopt;
+    confereTexto(linha);
     LiquidacaoLqd l;
     l.unidade = Posicoes(linha, 9, 10);
     l.empenho = int(numero(Posicoes(linha, 49, 54)));
@@ -271,6 +285,7 @@ std::optional<SaldoCtb> LeSaldoCtb(const QString& linha) {
     if (!linha.startsWith(QLatin1String("11"))) return std::nullopt;
     const QString saldo = Posicoes(linha, 74, 90);
     if (saldo == SaldoZero) return std::nullopt;
+    confereTexto(linha);
     SaldoCtb s;
     s.orgao = Posicoes(linha, 3, 4);
     s.unidade = Posicoes(linha, 5, 6);

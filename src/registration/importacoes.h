@@ -46,8 +46,8 @@ inline const QString SaldoZero = QStringLiteral("00000000000000,00");
 std::optional<QString> LocalizaArquivo(const QString& pasta, const QString& nome);
 // The same, raising std::runtime_error ("Arquivo não encontrado: " + path) when there is none.
 QString ArquivoExistente(const QString& pasta, const QString& nome);
-// The lines of an export file (Windows-1252, CR LF or LF). Raises std::runtime_error naming the
-// file when it cannot be read.
+// The lines of an export file (Windows-1252, or UTF-8 when it is valid UTF-8; CR LF or LF). Raises
+// std::runtime_error naming the file when it cannot be read.
 QStringList LeLinhas(const QString& arquivo);
 // Characters `inicio` to `fim` of a record, counted from 1 (shorter when the line is).
 QString Posicoes(const QString& linha, int inicio, int fim);
@@ -68,7 +68,7 @@ struct LiquidacaoLqd {
     QString valor;       // 83-92 "." 94-95, e.g. "-000001234.56"
 };
 // nullopt for a line of another type; a number field that is not a number raises
-// ConversionError.
+// ConversionError, a record with a character that the database cannot hold std::runtime_error.
 std::optional<LiquidacaoLqd> LeLiquidacaoLqd(const QString& linha);
 
 // "delete from kavro_liqrestos  where empresa = " + entity (a whole number, else ConversionError).
@@ -102,7 +102,8 @@ struct SaldoCtb {
     db::Decimal saldoFinal;  // 74-90
 };
 // nullopt for a line of another type and for a zero closing balance; a field that is not a
-// number raises ConversionError.
+// number raises ConversionError, a record with a character that the database cannot hold
+// std::runtime_error.
 std::optional<SaldoCtb> LeSaldoCtb(const QString& linha);
 
 // The import of the opening balances into the screen's dataset (KAVRO_DESCON_FR). Messages go

@@ -52,10 +52,15 @@ class ImportacoesTest : public RegistrationTest {
 
     QString pasta() const { return pasta_.path() + "/"; }
 
+    // In Windows-1252 as the program writes them, or in UTF-8 (as an editor may save the file again)
+    // when a line has a character outside Latin-1.
     void grava(const QString& nome, const QStringList& linhas) {
         QFile f(pasta() + nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const QString& l : linhas) f.write((l + "\r\n").toLatin1());
+        const bool latin1 = std::all_of(linhas.begin(), linhas.end(), [](const QString& l) {
+            return std::all_of(l.begin(), l.end(), [](QChar c) { return c.unicode() < 0x100; });
+        });
+        for (const QString& l : linhas) f.write(latin1 ? (l + "\r\n").toLatin1() : (l + "\r\n").toUtf8());
     }
 
     std::vector<QStringList> linhas(const char* sql) {
@@ -196,6 +201,8 @@ TEST_F(LiqRestosTest, AFailedImportKeepsTheEntitysRowsAndSaysWhatFailed) {
     owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 901, 1, 1)");
     QString ruim = lqd("01", 123, "10052013", 7, "20052013", "0000000010,00");
     ruim.replace(68, 2, "X1");
+    // The unit of a file saved again in UTF-8 with a letter the database cannot hold.
+    const QString grego = lqd("Ω1", 123, "10052013", 7, "20052013", "0000000010,00");
     struct Caso {
         const char* nome;
         QString pasta;
@@ -209,6 +216,15 @@ TEST_F(LiqRestosTest, AFailedImportKeepsTheEntitysRowsAndSaysWhatFailed) {
           lqd("03", 123, "10052013", 7, "20052013", "0000000001,00"), ruim,
           QStringLiteral("99") + QString(355, ' ')},
          "Linha 3: "},
+        {"character the database cannot hold",
+         pasta(),
+         {QStringLiteral("10") + QString(355, ' '),
+          lqd("03", 123, "10052013", 7, "20052013", "0000000001,00"), grego,
+          QStringLiteral("99") + QString(355, ' ')},
+         QStringLiteral("Linha 3: O texto \"") + grego.left(48) +
+             QStringLiteral(
+                 "…\" tem caracteres que o banco de dados não guarda: \"Ω\". Troque-os no arquivo e "
+                 "importe de novo.")},
         {"refused row",
          pasta(),
          {lqd("03", 123, "10052013", 7, "20052013", "0000000001,00"),
