@@ -394,7 +394,7 @@ void DemoGenerator::commitments() {
                 row[QStringLiteral("LICIT")] = QStringLiteral("DISPENSA");
                 row[QStringLiteral("FUNDLEGAL")] = QStringLiteral("ART. 68 DA LEI 4.320/1964");
             } else if (kind == Kind::Ordinario) {
-                const QString licit = QLatin1String(licits[rng_.range(0, 4)]);
+                const QString licit = QString::fromUtf8(licits[rng_.range(0, 4)]);
                 row[QStringLiteral("LICIT")] = licit;
                 if (!licit.startsWith(u'D') && !bids_.empty()) {
                     const auto& bid = bids_[rng_.range(0, bids_.size() - 1)];
