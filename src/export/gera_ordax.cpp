@@ -122,10 +122,13 @@ bool GeraOrdax::Criar_Arquivo() {
 
     const QString caminho = caminhoArquivoAtual();
     auto f = std::make_unique<QFile>(caminho);
-    auto falha = [&](int erro) {
+    auto interrompe = [&] {
         view_.completaLinhaArquivo(linhaLista_, 0, QDate::currentDate(), QString(),
                                    QStringLiteral("GERAÇÃO INTERROMPIDA!"));
         view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
+    };
+    auto falha = [&](int erro) {
+        interrompe();
         falhaArquivo(caminho, erro);
     };
     // The folder may be written by others: the file is made anew in the folder held, exclusively
@@ -135,13 +138,18 @@ bool GeraOrdax::Criar_Arquivo() {
     try {
         pasta = &pastaArquivos();
     } catch (const ErroGravacaoArquivo&) {
-        view_.completaLinhaArquivo(linhaLista_, 0, QDate::currentDate(), QString(),
-                                   QStringLiteral("GERAÇÃO INTERROMPIDA!"));
-        view_.imagemLinhaArquivo(linhaLista_, ExportView::DadosIncorretos);
+        interrompe();
         throw;
     }
     int fd = -1;
-    if (const int erro = pasta->cria(ArquivoTXT, fd)) falha(erro);
+    if (const int erro = pasta->cria(ArquivoTXT, fd)) {
+        // "Fechar" ended the wait between two tries of a look-up the share did not answer.
+        if (GeracaoCancelada && compartilhada::momentaneo(erro)) {
+            interrompe();
+            throw LeituraInterrompida{};
+        }
+        falha(erro);
+    }
     errno = 0;
     // The handle is closed by the kit, which checks that close.
     if (!f->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {

@@ -2522,11 +2522,11 @@ TEST(PossePastaTest, ASecondHoldIsRefusedUntilTheFirstIsLetGo) {
 // the file is closed or at the run's end, is tried again with the window answering, and the run ends
 // in success. One that lasts is told as a file that could not be checked, with why, never as one that
 // another program or workstation changed; the run is not recorded and leaves no hold. "Fechar" pressed
-// while a look-up (of a court file, or of the hold before the next writer) waits to be tried again
-// ends the run there, cancelled.
+// while a look-up (of a court file as it is created or closed, or of the hold before the next writer)
+// waits to be tried again ends the run there, cancelled.
 TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
     opcoes_.zipar = false;
-    enum Quando { AoFechar, NoFim, NaReserva };
+    enum Quando { AoCriar, AoFechar, NoFim, NaReserva };
     const QString aoFechar = "Não foi possível conferir o arquivo \"" + pasta() +
                              "REC0325.TXT\" logo depois de gravado (erro de leitura no disco ou na rede): não se sabe "
                              "se o que está com esse nome é o que esta geração gravou. Gere os arquivos novamente."
@@ -2546,6 +2546,7 @@ TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
         {"duas falhas no fim", NoFim, 2, false, ExecucaoGeracao::Resultado::Concluido, {"Arquivos Gerados com Sucesso!"}},
         {"falha duradoura ao fechar", AoFechar, -1, false, ExecucaoGeracao::Resultado::Falhou, {aoFechar}},
         {"falha duradoura no fim", NoFim, -1, false, ExecucaoGeracao::Resultado::Falhou, {noFim}},
+        {"Fechar enquanto espera, ao criar", AoCriar, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
         {"Fechar enquanto espera, ao fechar", AoFechar, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
         {"Fechar enquanto espera, no fim", NoFim, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
         {"Fechar enquanto espera, na reserva", NaReserva, -1, true, ExecucaoGeracao::Resultado::Cancelado, {}},
@@ -2560,6 +2561,7 @@ TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
         for (Escritor& e : run_->escritoresMensais)
             if (e.codigo == "REC")
                 e.gera = [&](ContextoGeracao& k) {
+                    if (c.quando == AoCriar) arma();
                     escritorSimples(k, "REC", false, [&] {
                         if (c.quando == AoFechar) arma();
                     });
@@ -2593,7 +2595,11 @@ TEST_F(RunTest, ALookUpOfACourtFileThatFailsIsTriedAgainOrToldAsIs) {
         }
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM LOG_PRESTACAO_CONTAS").toLongLong(),
                   registros + (c.resultado == ExecucaoGeracao::Resultado::Concluido ? 1 : 0));
-        EXPECT_EQ(lido(pasta() + "REC0325.TXT").left(2), "10");
+        if (c.quando == AoCriar) {
+            EXPECT_FALSE(QFile::exists(pasta() + "REC0325.TXT"));
+        } else {
+            EXPECT_EQ(lido(pasta() + "REC0325.TXT").left(2), "10");
+        }
         EXPECT_FALSE(QFile::exists(pasta() + ".ordax-posse"));
         EXPECT_TRUE(janela_.confirmar);
     }
