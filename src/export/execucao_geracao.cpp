@@ -207,19 +207,24 @@ bool ExecucaoGeracao::verificacoesIniciais(const OpcoesGeracao& o) {
         return false;
     }
     // The chosen folder as it stands (a link to a folder is the user's choice); a share that does not
-    // answer is asked again, and one that keeps not answering is told as such, not as a missing folder.
+    // answer is asked again. Only a folder that is not there is told as missing; one that keeps not
+    // answering or cannot be opened is told with why.
     {
         compartilhada::Pasta escolhida;
         const int erroPasta = compartilhada::Pasta::abre(o.pasta, escolhida, true);
-        if (erroPasta != 0 && compartilhada::momentaneo(erroPasta)) {
-            aviso(QStringLiteral("Não foi possível ver a pasta \"%1\", onde os arquivos serão gerados: %2.")
-                      .arg(o.pasta, compartilhada::motivoLeitura(erroPasta, 0, true)) +
-                  CR + CR + QStringLiteral("Confira a conexão com a pasta e confirme novamente."));
+        if (erroPasta == ENOENT || erroPasta == ENOTDIR) {
+            aviso(QStringLiteral("Local onde o Arquivo será gerado Inexistente!"));
+            janela_.abreDialogoPasta();
             return false;
         }
         if (erroPasta != 0) {
-            aviso(QStringLiteral("Local onde o Arquivo será gerado Inexistente!"));
-            janela_.abreDialogoPasta();
+            const QString confira =
+                compartilhada::momentaneo(erroPasta)
+                    ? QStringLiteral("Confira a conexão com a pasta e confirme novamente.")
+                    : QStringLiteral("Confira o acesso à pasta, ou escolha outra, e confirme novamente.");
+            aviso(QStringLiteral("Não foi possível ver a pasta \"%1\", onde os arquivos serão gerados: %2.")
+                      .arg(o.pasta, compartilhada::motivoLeitura(erroPasta, 0, true)) +
+                  CR + CR + confira);
             return false;
         }
     }

@@ -2747,3 +2747,37 @@ TEST_F(RunTest, AChosenFolderThatDoesNotAnswerIsToldAsSuch) {
     EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
     EXPECT_EQ(textosMostrados(), QStringList{"Arquivos Gerados com Sucesso!"});
 }
+
+// The chosen output folder that cannot be opened for a lasting reason is told with why, at once and
+// never as a missing folder; only one that is not there opens the folder chooser. Nothing is written.
+TEST_F(RunTest, AChosenFolderThatCannotBeOpenedIsToldWhy) {
+    const QString inexistente = "Local onde o Arquivo será gerado Inexistente!";
+    const struct {
+        const char* caso;
+        int erro;
+        QString texto;
+        bool escolhe;
+    } casos[] = {
+        {"sem permissão", EACCES,
+         "Não foi possível ver a pasta \"" + saida_ +
+             "\", onde os arquivos serão gerados: sem permissão de leitura da pasta.\r\rConfira o acesso à "
+             "pasta, ou escolha outra, e confirme novamente.",
+         false},
+        {"não existe", ENOENT, inexistente, true},
+        {"não é uma pasta", ENOTDIR, inexistente, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ConsultasQueFalham share(QFile::encodeName(QDir::cleanPath(saida_)), ConsultasQueFalham::Exato,
+                                 c.erro);
+        share.restantes = -1;
+        dialogs_.clear();
+        janela_.acoes.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Parado);
+        EXPECT_EQ(share.consultas, 1);
+        EXPECT_EQ(textosMostrados(), QStringList{c.texto});
+        EXPECT_EQ(janela_.acoes.contains("abreDialogoPasta"), c.escolhe);
+        EXPECT_FALSE(QDir(pasta()).exists());
+        EXPECT_FALSE(QFile::exists(dados_ + QString::fromLatin1(kArquivoParametros)));
+    }
+}
