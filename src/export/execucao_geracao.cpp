@@ -91,6 +91,17 @@ bool alterado(const compartilhada::Pasta& pasta, const QString& nome, const Gera
     return quint32(crc) != gravado.crc32;
 }
 
+// A folder of the run that could not be opened (`qual`: "a pasta", "a pasta de dados"), named with
+// why: nothing was written or removed in it.
+ErroArquivoPasta pastaNaoAberta(const QString& qual, const QString& caminho, int erro) {
+    return ErroArquivoPasta(
+        QStringLiteral(
+            "Não foi possível abrir %1 \"%2\": %3. Nenhum arquivo desta pasta foi gravado ou apagado.")
+            .arg(qual, QDir::cleanPath(caminho), compartilhada::motivoLeitura(erro, 0, true)) +
+        CR + CR +
+        QStringLiteral("Confira a conexão com a pasta e o acesso a ela e gere os arquivos novamente."));
+}
+
 }  // namespace
 
 ExecucaoGeracao::ExecucaoGeracao(GeraOrdax& kit, TDM& dm, JanelaGeracao& janela, EtapasGeracao etapas)
@@ -772,13 +783,21 @@ void ExecucaoGeracao::abrePastas(const OpcoesGeracao& o) {
     nomeConjunto_.clear();
     const QString nome = o.tipo == 0 ? QStringLiteral("PPA_LDO_LOA") : QStringLiteral("BALANCETE");
     const QString caminho = QDir::cleanPath(pastaConjunto(o));
-    const QString posse = QDir(caminho).filePath(QLatin1String(PossePasta::kArquivo));
     // The folder the user chose, as it stands now; from here on it is never looked up again.
     if (const int erro = compartilhada::Pasta::abre(o.pasta, pastaSaida_, true))
-        throw ErroGravacaoArquivo(posse, compartilhada::motivoGravacao(erro));
+        throw pastaNaoAberta(QStringLiteral("a pasta"), o.pasta, erro);
     bool criada = false;
-    const int erro = pastaSaida_.subpasta(nome, pastaConjunto_, true, &criada);
+    const int erroCriacao = pastaSaida_.criaSubpasta(nome, &criada);
     if (criada) nomeConjunto_ = nome;
+    if (erroCriacao != 0)
+        throw ErroArquivoPasta(
+            QStringLiteral("Não foi possível criar a pasta \"%1\", onde os arquivos seriam gerados: %2.")
+                .arg(caminho, compartilhada::motivoGravacao(erroCriacao)) +
+            CR + CR +
+            QStringLiteral(
+                "Confira a conexão com a pasta \"%1\" e o acesso a ela e gere os arquivos novamente.")
+                .arg(QDir::cleanPath(o.pasta)));
+    const int erro = pastaSaida_.subpasta(nome, pastaConjunto_);
     if (erro == ELOOP)
         throw ErroArquivoPasta(QStringLiteral("A pasta \"%1\" é um link simbólico (atalho), não uma pasta: "
                                               "nada é gravado através de um link. Apague o link ou escolha "
@@ -789,8 +808,7 @@ void ExecucaoGeracao::abrePastas(const OpcoesGeracao& o) {
             QStringLiteral("\"%1\" não é uma pasta, e é nela que os arquivos seriam gerados. "
                            "Apague-o ou escolha outra pasta e gere os arquivos novamente.")
                 .arg(caminho));
-    // A folder that cannot be made is told by the hold that cannot be written in it.
-    if (erro != 0) throw ErroGravacaoArquivo(posse, compartilhada::motivoGravacao(erro));
+    if (erro != 0) throw pastaNaoAberta(QStringLiteral("a pasta"), caminho, erro);
 }
 
 void ExecucaoGeracao::removeSobras() {
@@ -829,9 +847,7 @@ bool ExecucaoGeracao::tomaPastas(const OpcoesGeracao& o) {
                                               "nada é gravado através de um link. Ponha a própria pasta no lugar "
                                               "do link e gere os arquivos novamente.")
                                    .arg(QDir::cleanPath(dados)));
-    if (erro != 0)
-        throw ErroGravacaoArquivo(QDir(dados).filePath(QLatin1String(PossePasta::kArquivo)),
-                                  compartilhada::motivoGravacao(erro));
+    if (erro != 0) throw pastaNaoAberta(QStringLiteral("a pasta de dados"), dados, erro);
     if (pastaDados_.mesma(pastaConjunto_)) return true;
     return tomaPasta(posseDados_, pastaDados_);
 }

@@ -125,8 +125,8 @@ class ExecucaoGeracao {
     // Holds the set's folder (made when missing) and, for the annual set, the data folder.
     bool tomaPastas(const OpcoesGeracao& opcoes);
     // Opens the chosen output folder and the set's folder in it (made when missing); a link or
-    // anything but a folder in the set's folder's place raises ErroArquivoPasta naming it, before
-    // anything is written there.
+    // anything but a folder in the set's folder's place, or a folder that cannot be made or opened,
+    // raises ErroArquivoPasta naming it (and why), before anything is written there.
     void abrePastas(const OpcoesGeracao& opcoes);
     // Removes what a packing cut short left in the set's folder (the run holds it).
     void removeSobras();

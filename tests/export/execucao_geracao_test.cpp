@@ -2781,3 +2781,64 @@ TEST_F(RunTest, AChosenFolderThatCannotBeOpenedIsToldWhy) {
         EXPECT_FALSE(QFile::exists(dados_ + QString::fromLatin1(kArquivoParametros)));
     }
 }
+
+// A folder of the run that cannot be made or opened is named with why, never as a hold that could not
+// be written (none was tried). Nothing is written and no folder is left held.
+TEST_F(RunTest, AFolderOrHoldThatCannotBeOpenedIsNamedWithWhy) {
+    const QString dados = QDir::cleanPath(dados_);
+    const QString confira =
+        "\r\rConfira a conexão com a pasta e o acesso a ela e gere os arquivos novamente."
+        "\r\rGeração interrompida!";
+    const struct {
+        const char* caso;
+        bool anual;
+        QByteArray alvo;  // whose look-ups and opens fail
+        int erro;
+        bool imutavel;  // the chosen folder refuses a new folder
+        ExecucaoGeracao::Resultado resultado;
+        QString texto;
+    } casos[] = {
+        {"pasta do conjunto sem permissão", false, "BALANCETE", EACCES, false,
+         ExecucaoGeracao::Resultado::Falhou,
+         "Não foi possível abrir a pasta \"" + saida_ +
+             "BALANCETE\": sem permissão de leitura da pasta. Nenhum arquivo desta pasta foi gravado ou "
+             "apagado." +
+             confira},
+        {"pasta de dados que não responde", true, QFile::encodeName(dados), EIO, false,
+         ExecucaoGeracao::Resultado::Falhou,
+         "Não foi possível abrir a pasta de dados \"" + dados +
+             "\": erro de leitura no disco ou na rede. Nenhum arquivo desta pasta foi gravado ou apagado." +
+             confira},
+        {"pasta do conjunto que não pôde ser criada", false, QByteArray(), 0, true,
+         ExecucaoGeracao::Resultado::Falhou,
+         "Não foi possível criar a pasta \"" + saida_ +
+             "BALANCETE\", onde os arquivos seriam gerados: sem permissão de gravação na pasta.\r\rConfira "
+             "a conexão com a pasta \"" +
+             QDir::cleanPath(saida_) +
+             "\" e o acesso a ela e gere os arquivos novamente.\r\rGeração interrompida!"},
+    };
+    const OpcoesGeracao mensais = opcoes_;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        opcoes_ = mensais;
+        if (c.anual) opcoesAnuais();
+        const QString conjunto = saida_ + (c.anual ? "PPA_LDO_LOA/" : "BALANCETE/");
+        QDir(pasta()).removeRecursively();
+        ConsultasQueFalham share(c.alvo, ConsultasQueFalham::Exato, c.erro);
+        share.restantes = -1;
+        if (c.imutavel) {
+            ASSERT_TRUE(Imutavel(saida_, true)) << "sem suporte ao atributo imutável";
+        }
+        const auto libera = qScopeGuard([&] {
+            if (c.imutavel) Imutavel(saida_, false);
+        });
+        dialogs_.clear();
+        EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), c.resultado);
+        EXPECT_EQ(textosMostrados(), QStringList{c.texto});
+        EXPECT_FALSE(QFile::exists(conjunto + ".ordax-posse"));
+        EXPECT_FALSE(QFile::exists(dados_ + ".ordax-posse"));
+        EXPECT_FALSE(QFile::exists(dados_ + QString::fromLatin1(kArquivoParametros)));
+        EXPECT_TRUE(janela_.rows.empty());
+        EXPECT_TRUE(janela_.confirmar);
+    }
+}

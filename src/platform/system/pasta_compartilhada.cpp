@@ -336,17 +336,24 @@ int Pasta::abre(const QString& caminho, Pasta& pasta, bool segueLink) {
     return 0;
 }
 
+int Pasta::criaSubpasta(const QString& nome, bool* criada) const {
+    if (criada) *criada = false;
+    const QByteArray n = nativo(nome);
+    if (!nomeValido(n)) return EINVAL;
+    if (::mkdirat(fd_, n.constData(), 0777) == 0) {
+        if (criada) *criada = true;
+        return 0;
+    }
+    return errno == EEXIST ? 0 : errno;
+}
+
 int Pasta::subpasta(const QString& nome, Pasta& sub, bool cria, bool* criada) const {
     sub = Pasta();
     if (criada) *criada = false;
     const QByteArray n = nativo(nome);
     if (!nomeValido(n)) return EINVAL;
     if (cria) {
-        if (::mkdirat(fd_, n.constData(), 0777) == 0) {
-            if (criada) *criada = true;
-        } else if (errno != EEXIST) {
-            return errno;
-        }
+        if (const int e = criaSubpasta(nome, criada)) return e;
     }
     int fd = -1;
     if (const int e = abreNome(fd_, n.constData(), kPasta | O_NOFOLLOW, fd)) {

@@ -128,6 +128,9 @@ class Pasta {
     // The sub-folder `nome` (one name, no "/"), never through a link; made first when missing and
     // `cria` (`criada` tells whether this call made it).
     int subpasta(const QString& nome, Pasta& sub, bool cria = false, bool* criada = nullptr) const;
+    // Makes the sub-folder `nome` when nothing stands there; 0 also when something does (subpasta
+    // tells what). `criada` tells whether this call made it.
+    int criaSubpasta(const QString& nome, bool* criada = nullptr) const;
 
     // A second handle on the same folder (for a thread that may outlive this one).
     int duplica(Pasta& copia) const;
