@@ -201,6 +201,7 @@ Leitura falhou(const QString& arquivo, int erro) {
     l.dono.invalida = QStringLiteral("o arquivo de reserva \"%1\" não pôde ser lido: %2")
                           .arg(arquivo, compartilhada::motivoLeitura(erro, PossePasta::kTamanhoMaximo));
     l.dono.arquivo = arquivo;
+    l.dono.ilegivel = true;
     return l;
 }
 
@@ -755,14 +756,27 @@ QString PossePasta::mensagemOcupada(const QString& pasta, const Dono& d) {
                              "Para liberar a pasta antes disso, certifique-se de que nenhuma outra geração "
                              "está em andamento nela e apague o arquivo oculto \"%1\".")
                              .arg(arquivo);
-    if (!d.invalida.isEmpty())
-        return QStringLiteral("A pasta \"%1\" não pôde ser reservada para esta geração de arquivos: %2.")
-                   .arg(pasta, d.invalida) +
-               cr + cr + QStringLiteral("Nenhum arquivo desta pasta foi gravado ou apagado.") + cr +
+    if (!d.invalida.isEmpty()) {
+        const QString recusada =
+            QStringLiteral("A pasta \"%1\" não pôde ser reservada para esta geração de arquivos: %2.")
+                .arg(pasta, d.invalida) +
+            cr + cr;
+        // Whether a run holds the folder cannot be told, nor whether there is a file to remove.
+        if (d.ilegivel)
+            return recusada +
+                   QStringLiteral(
+                       "Não se sabe se outra geração está em andamento nesta pasta. Nenhum "
+                       "arquivo desta pasta foi gravado ou apagado.") +
+                   cr +
+                   QStringLiteral(
+                       "Confira a conexão com a pasta e o acesso a ela e confirme novamente, "
+                       "ou escolha outra pasta.");
+        return recusada + QStringLiteral("Nenhum arquivo desta pasta foi gravado ou apagado.") + cr +
                QStringLiteral(
                    "Certifique-se de que nenhuma outra geração está em andamento nesta pasta, apague o "
                    "arquivo oculto \"%1\" e confirme novamente, ou escolha outra pasta.")
                    .arg(arquivo);
+    }
     // Freed at once only when its program ends on this very boot of this workstation.
     const bool estaEstacao = destaEstacao(d, identidadeAtual());
     return QStringLiteral("A pasta \"%1\" está sendo usada por outra geração de arquivos:").arg(pasta) + cr +

@@ -63,6 +63,9 @@ class PossePasta {
         qint64 inicio = 0;
         // Its content kept changing while it was read: a hold being written right now.
         bool gravando = false;
+        // It could not be looked at or read (`invalida` says why): whether a hold stands there is
+        // not known.
+        bool ilegivel = false;
     };
 
     // This process as a hold records it: the kernel's boot id, the machine id, the process id

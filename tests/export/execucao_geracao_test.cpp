@@ -2783,7 +2783,8 @@ TEST_F(RunTest, AChosenFolderThatCannotBeOpenedIsToldWhy) {
 }
 
 // A folder of the run that cannot be made or opened is named with why, never as a hold that could not
-// be written (none was tried). Nothing is written and no folder is left held.
+// be written (none was tried); a hold that cannot be looked at as the run starts is told as such, never
+// as a file to remove by hand (there may be none). Nothing is written and no folder is left held.
 TEST_F(RunTest, AFolderOrHoldThatCannotBeOpenedIsNamedWithWhy) {
     const QString dados = QDir::cleanPath(dados_);
     const QString confira =
@@ -2809,6 +2810,14 @@ TEST_F(RunTest, AFolderOrHoldThatCannotBeOpenedIsNamedWithWhy) {
          "Não foi possível abrir a pasta de dados \"" + dados +
              "\": erro de leitura no disco ou na rede. Nenhum arquivo desta pasta foi gravado ou apagado." +
              confira},
+        {"reserva que não pôde ser consultada", false, ".ordax-posse", EIO, false,
+         ExecucaoGeracao::Resultado::Parado,
+         "A pasta \"" + pasta() +
+             "\" não pôde ser reservada para esta geração de arquivos: o arquivo de reserva \"" + pasta() +
+             ".ordax-posse\" não pôde ser lido: erro de leitura no disco ou na rede.\r\rNão se sabe se "
+             "outra geração está em andamento nesta pasta. Nenhum arquivo desta pasta foi gravado ou "
+             "apagado.\rConfira a conexão com a pasta e o acesso a ela e confirme novamente, ou escolha "
+             "outra pasta."},
         {"pasta do conjunto que não pôde ser criada", false, QByteArray(), 0, true,
          ExecucaoGeracao::Resultado::Falhou,
          "Não foi possível criar a pasta \"" + saida_ +
