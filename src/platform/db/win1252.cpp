@@ -146,10 +146,6 @@ bool isWin1252(QStringView text) {
     return true;
 }
 
-}  // namespace db
-
-namespace db {
-
 QStringList charactersOutsideWin1252(QStringView text) {
     QStringList names;
     for (qsizetype i = 0, n = 0; i < text.size(); i += n) {
