@@ -1235,11 +1235,13 @@ void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString&
     log.fieldByName(QStringLiteral("EXERCICIO")).setAsString(Exercicio);
     if (!Mes.trimmed().isEmpty()) log.fieldByName(QStringLiteral("MES_REF")).setAsString(Mes);
     log.fieldByName(QStringLiteral("ESTADO")).setAsString(QStringLiteral("MS"));
-    // The program's own record of the run: a character the database lacks is kept as "?", never a
-    // reason for the run to fail.
-    log.fieldByName(QStringLiteral("OBS"))
-        .setAsString(db::withWin1252Substitutes(
-            QString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' + kit_.ObsArquivosGerados)));
+    // The program's own record of the run: a character the database lacks is kept as "?" and the
+    // list of files is cut to the column, never a reason for the run to fail.
+    ds::Field& obs = log.fieldByName(QStringLiteral("OBS"));
+    QString textoObs = db::withWin1252Substitutes(
+        QString(QStringLiteral("TIPOBAL: ") + kit_.TipoBalancete + u';' + kit_.ObsArquivosGerados));
+    if (obs.size() > 0) textoObs.truncate(obs.size());
+    obs.setAsString(textoObs);
     log.post();
     // Written on the run's read thread: a server that stops answering leaves the window answering.
     // A row the database refused is a run not recorded: raised as the database's error, never

@@ -193,7 +193,12 @@ void GeraOrdax::Grava_Linha(const QString& Linha) {
     // after a failure, destroying the kit while an error unwinds) hands over what is left, so the
     // file on disk is complete up to the last record whenever the program itself ends the run.
     if (!naoNumericos_.empty()) registraNaoNumericos(Linha);
+    const qsizetype inicio = pendente_.size();
     db::appendWin1252(Linha, pendente_);
+    // A control character inside a record (a tab or line break pasted into a field) would break the
+    // court's reading of the line: a blank takes its place, one byte for one.
+    for (char* c = pendente_.data() + inicio, *fim = pendente_.data() + pendente_.size(); c != fim; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20) *c = ' ';
     pendente_.append("\r\n", 2);
     if (pendente_.size() >= kBlocoGravacao || desdeGravacao_.hasExpired(1000)) descarrega();
     UltimaLinha = Linha;

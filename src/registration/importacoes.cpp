@@ -67,11 +67,13 @@ auto linhaDoArquivo(qsizetype i, Le&& le) -> decltype(le()) {
 }
 
 // A record whose text the database cannot hold is refused whole: nothing of it is stored with "?".
+// An accent apart from its letter is stored composed, as the database layer stores every text.
 void confereTexto(const QString& linha) {
-    if (!db::isWin1252(linha))
-        throw std::runtime_error(
-            (db::outsideWin1252Message(linha) + QStringLiteral(" Troque-os no arquivo e importe de novo."))
-                .toStdString());
+    const QString texto = db::composedForWin1252(linha);
+    if (!db::isWin1252(texto))
+        throw std::runtime_error(db::outsideWin1252Message(texto, QStringLiteral("o banco de dados"),
+                                                           QStringLiteral("no arquivo e importe de novo."))
+                                     .toStdString());
 }
 
 // The number without leading zeros, as the masks "###" and "#" write it: zero gives "".

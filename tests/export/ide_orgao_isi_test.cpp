@@ -526,6 +526,24 @@ TEST_F(EscritorTest, ManagerPeriodAndTelephone) {
     }
 }
 
+// A tab or line break that reached a text (pasted into a field before the edits turned it into a
+// blank) is written as a blank: no control byte inside a record, and the record keeps its width.
+TEST_F(EscritorTest, AControlCharacterInATextIsWrittenAsABlank) {
+    dm_->Conexao.execute("UPDATE RESPONSAVEIS SET CARGO = ? WHERE CODIGO = 2",
+                         {QStringLiteral("PREFEITO\tMUNICIPAL\x01")});
+    auto c = contexto();
+    Gera_ORGAO(c);
+    const QByteArray bytes = arquivo("ORGAO.TXT");
+    const QList<QByteArray> linhas = bytes.split('\n');
+    ASSERT_GE(linhas.size(), 2);
+    const QByteArray primeira = linhas.first();
+    ASSERT_EQ(primeira.size(), 414);  // 413 and the CR
+    EXPECT_EQ(primeira.mid(147, 50), QByteArray("PREFEITO MUNICIPAL") + QByteArray(32, ' '));
+    for (qsizetype i = 0; i + 2 < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) < 0x20)
+            EXPECT_TRUE(bytes.mid(i, 2) == "\r\n" || (bytes[i] == '\n' && bytes[i - 1] == '\r')) << i;
+}
+
 TEST_F(EscritorTest, UntickedFilesAreNotCreated) {
     janela_.marcados = {false, false, false};
     auto c = contexto();

@@ -223,7 +223,7 @@ TEST_F(LiqRestosTest, AFailedImportKeepsTheEntitysRowsAndSaysWhatFailed) {
           QStringLiteral("99") + QString(355, ' ')},
          QStringLiteral("Linha 3: O texto \"") + grego.left(48) +
              QStringLiteral(
-                 "…\" tem caracteres que o banco de dados não guarda: \"Ω\". Troque-os no arquivo e "
+                 "…\" tem um caractere que o banco de dados não guarda: \"Ω\". Troque-o no arquivo e "
                  "importe de novo.")},
         {"refused row",
          pasta(),

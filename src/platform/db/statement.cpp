@@ -91,10 +91,11 @@ bool isIntegerVariant(const QVariant& v) {
 
 // A text parameter in the database's character set. A text that it cannot hold is refused: a
 // character stored as "?" would be a save that changed what the user typed.
-QByteArray textBytes(const QString& text) {
+QByteArray textBytes(const QString& typed) {
+    const QString text = composedForWin1252(typed);
     bool lossless = true;
     QByteArray bytes = toWin1252(text, &lossless);
-    if (!lossless) throw DbError(outsideWin1252Message(text) + QStringLiteral(" Troque-os e grave de novo."));
+    if (!lossless) throw DbError(outsideWin1252Message(text, QStringLiteral("o banco de dados"), QStringLiteral("e grave de novo.")));
     return bytes;
 }
 
@@ -121,7 +122,7 @@ QString sqlTextRefusal(const QString& sql) {
             break;
         }
     }
-    return outsideWin1252Message(found) + QStringLiteral(" Troque-os e tente de novo.");
+    return outsideWin1252Message(found, QStringLiteral("o banco de dados"), QStringLiteral("e tente de novo."));
 }
 
 }  // namespace
@@ -162,9 +163,10 @@ QStringList Statement::paramNames() const {
 }
 
 void Statement::prepare() {
+    const QString sql = composedForWin1252(preparedSql_);
     bool lossless = true;
-    const QByteArray text = toWin1252(preparedSql_, &lossless);
-    if (!lossless) throw DbError(sqlTextRefusal(preparedSql_));
+    const QByteArray text = toWin1252(sql, &lossless);
+    if (!lossless) throw DbError(sqlTextRefusal(sql));
     if (!connection_.connected()) connection_.connect();
     ITransaction* own = nullptr;
     ITransaction* tra = connection_.transaction();

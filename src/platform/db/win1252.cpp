@@ -159,9 +159,26 @@ QStringList charactersOutsideWin1252(QStringView text) {
     return names;
 }
 
-QString outsideWin1252Message(QStringView text, const QString& holder) {
-    return QStringLiteral("O texto \"%1\" tem caracteres que %2 não guarda: %3.")
-        .arg(quoted(text), holder, charactersOutsideWin1252(text).join(QStringLiteral(", ")));
+QString outsideWin1252Message(QStringView text, const QString& holder, const QString& depois) {
+    // The box stays the size of a screen whatever the text: at most this many characters named.
+    constexpr qsizetype kNamed = 10;
+    QStringList names = charactersOutsideWin1252(text);
+    const qsizetype total = names.size();
+    const bool one = total == 1;
+    if (total > kNamed) {
+        names = names.mid(0, kNamed);
+        names << QStringLiteral("… (%1 ao todo)").arg(total);
+    }
+    QString r = QStringLiteral("O texto \"%1\" tem %2 que %3 não guarda: %4.")
+                    .arg(quoted(text), one ? QStringLiteral("um caractere") : QStringLiteral("caracteres"), holder,
+                         names.join(QStringLiteral(", ")));
+    if (!depois.isEmpty()) r += (one ? QStringLiteral(" Troque-o ") : QStringLiteral(" Troque-os ")) + depois;
+    return r;
+}
+
+QString composedForWin1252(const QString& text) {
+    if (isWin1252(text)) return text;
+    return text.normalized(QString::NormalizationForm_C);
 }
 
 QString withWin1252Substitutes(QStringView text) {

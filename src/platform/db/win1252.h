@@ -27,9 +27,15 @@ bool isWin1252(QStringView text);
 QStringList charactersOutsideWin1252(QStringView text);
 
 // What the user is told of a text that `holder` cannot hold: it quotes the text (the stretch around
-// the first such character when it is long) and names those characters, e.g.
-//   O texto "JOSÉ ŁUKASZ" tem caracteres que o banco de dados não guarda: "Ł".
-QString outsideWin1252Message(QStringView text, const QString& holder = QStringLiteral("o banco de dados"));
+// the first such character when it is long), names those characters (the first ten, then how many
+// more) and, when `depois` is given, asks to change them ("Troque-o" or "Troque-os" + `depois`), e.g.
+//   O texto "JOSÉ ŁUKASZ" tem um caractere que o banco de dados não guarda: "Ł". Troque-o e grave de novo.
+QString outsideWin1252Message(QStringView text, const QString& holder = QStringLiteral("o banco de dados"),
+                              const QString& depois = {});
+
+// The text to check and store: in its composed form (NFC) unless Windows-1252 holds it already, so
+// that an accent typed or pasted apart from its letter ("E" + U+0301) is the letter it shows ("É").
+QString composedForWin1252(const QString& text);
 
 // The text with "?" for each character that Windows-1252 lacks (one for a surrogate pair): only
 // for the program's own records, which keep a substitute rather than fail for it.

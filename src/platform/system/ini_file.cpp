@@ -124,9 +124,10 @@ void IniFile::save() const {
         for (const Line& l : lines_)
             if (!db::isWin1252(l.text))
                 throw std::runtime_error(
-                    QStringLiteral("Não foi possível gravar o arquivo \"%1\". %2 Troque-os e grave de novo.")
+                    QStringLiteral("Não foi possível gravar o arquivo \"%1\". %2")
                         .arg(path_, db::outsideWin1252Message(db::isWin1252(l.value) ? l.text : l.value,
-                                                              QStringLiteral("esse arquivo")))
+                                                              QStringLiteral("esse arquivo"),
+                                                              QStringLiteral("e grave de novo.")))
                         .toStdString());
     }
     const int erro = folder_ ? folder_->grava(name_, bytes) : compartilhada::grava(path_, bytes);

@@ -266,7 +266,7 @@ TEST_P(DbTest, TextsWithCharactersOutsideTheCodePageAreRefusedAndNamed) {
         {u"saldo −10 → zero", R"("−", "→")"},           // minus sign, arrow
         {u"OK 😀 ", R"("😀")"},                           // a surrogate pair is one character
         {u"ANA\u200BMARIA\u00A0", "U+200B"},            // zero-width space; NBSP is in the page
-        {u"e\u0301 \u2003", "U+0301, U+2003"},          // combining accent, em space
+        {u"x\u0301 \u2003", "U+0301, U+2003"},          // an accent with no composed letter, em space
         {u"lone \xD83D half", "U+D83D"},                // half a pair, named by its code
     };
     // The message of the refusal; empty (and a failure) when the statement ran.
@@ -284,10 +284,12 @@ TEST_P(DbTest, TextsWithCharactersOutsideTheCodePageAreRefusedAndNamed) {
         const QString texto(reinterpret_cast<const QChar*>(c.texto),
                             std::char_traits<char16_t>::length(c.texto));
         SCOPED_TRACE(texto.toStdString());
-        const QString esperado = QStringLiteral(
-                                     "O texto \"%1\" tem caracteres que o banco de dados não guarda: %2. "
-                                     "Troque-os e grave de novo.")
-                                     .arg(texto, QString::fromUtf8(c.nomeados));
+        const QString nomeados = QString::fromUtf8(c.nomeados);
+        const bool um = !nomeados.contains(u',');
+        const QString esperado =
+            QStringLiteral("O texto \"%1\" tem %2 que o banco de dados não guarda: %3. %4 e grave de novo.")
+                .arg(texto, um ? QStringLiteral("um caractere") : QStringLiteral("caracteres"), nomeados,
+                     um ? QStringLiteral("Troque-o") : QStringLiteral("Troque-os"));
         // A short text and a memo, each bound on its own and in a transaction of the caller's, which
         // goes on without the refused row.
         for (const char* sql : {"INSERT INTO VALORES (ID, TEXTO) VALUES (1, ?)",
@@ -304,8 +306,8 @@ TEST_P(DbTest, TextsWithCharactersOutsideTheCodePageAreRefusedAndNamed) {
 
     // Typed into the command itself: the literal that holds it is named, and nothing runs.
     EXPECT_EQ(recusa(QStringLiteral("INSERT INTO VALORES (ID, TEXTO) VALUES (2, 'D''ÁVILA Ł')"), {}),
-              QStringLiteral("O texto \"D'ÁVILA Ł\" tem caracteres que o banco de dados não guarda: \"Ł\". "
-                             "Troque-os e tente de novo."));
+              QStringLiteral("O texto \"D'ÁVILA Ł\" tem um caractere que o banco de dados não guarda: \"Ł\". "
+                             "Troque-o e tente de novo."));
     EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM VALORES").toInt(), 0);
 
     // A long text is quoted by the stretch around its first such character.
@@ -313,6 +315,25 @@ TEST_P(DbTest, TextsWithCharactersOutsideTheCodePageAreRefusedAndNamed) {
     EXPECT_TRUE(recusa("INSERT INTO VALORES (ID, MEMO) VALUES (3, ?)", {longo})
                     .startsWith(QStringLiteral("O texto \"…") + QString(40, u'A') + QStringLiteral("Ł") +
                                 QString(39, u'B') + QStringLiteral("…\" ")));
+
+    // However many such characters, the box names ten of them and tells how many there are.
+    QString muitos;
+    for (char16_t c = 0x3B1; c < 0x3B1 + 14; ++c) muitos += QChar(c) + QStringLiteral(" ");
+    const QString recusaMuitos = recusa("INSERT INTO VALORES (ID, TEXTO) VALUES (4, ?)", {muitos});
+    EXPECT_TRUE(recusaMuitos.endsWith(QStringLiteral(
+        "\"α\", \"β\", \"γ\", \"δ\", \"ε\", \"ζ\", \"η\", \"θ\", \"ι\", \"κ\", … (14 ao todo). Troque-os e grave de "
+        "novo.")))
+        << recusaMuitos.toStdString();
+
+    // An accent pasted apart from its letter is stored as the letter it shows, as a parameter and
+    // typed into the command.
+    conn().execute("INSERT INTO VALORES (ID, TEXTO, MEMO) VALUES (5, ?, ?)",
+                   {QStringLiteral("JOSE\u0301"), QStringLiteral("CONCEIC\u0327A\u0303O")});
+    conn().execute(QStringLiteral("INSERT INTO VALORES (ID, TEXTO) VALUES (6, 'JOSE\u0301')"));
+    EXPECT_EQ(conn().scalar("SELECT TEXTO FROM VALORES WHERE ID = 5").toString(), QStringLiteral("JOSÉ"));
+    EXPECT_EQ(conn().scalar("SELECT MEMO FROM VALORES WHERE ID = 5").toString(), QStringLiteral("CONCEIÇÃO"));
+    EXPECT_EQ(conn().scalar("SELECT TEXTO FROM VALORES WHERE ID = 6").toString(), QStringLiteral("JOSÉ"));
+    conn().execute("DELETE FROM VALORES");
 
     // Every character the code page has goes in and comes back as it was, as a parameter, as a
     // memo and typed into the command.
