@@ -25,12 +25,24 @@
 // ---------------------------------------------------------------------------------------------
 // Statements, without widgets
 
+namespace {
+
+// A term of a typed search: the column and the literal pattern (of n characters), both upper-cased by
+// the database.
+QString termo(const QString& coluna, const QString& literal, int n) {
+    return " (UPPER(CAST(" + coluna + " AS VARCHAR(8191) CHARACTER SET UTF8)) LIKE UPPER(CAST(" + literal +
+           " AS VARCHAR(" + QString::number(n) + ") CHARACTER SET UTF8)))";
+}
+
+}  // namespace
+
 TEST(PesquisasSql, WordFilterAndClassificationStatements) {
-    EXPECT_EQ(FiltroPalavras("NOME", "SAUDE"), " (Upper(NOME) like 'SAUDE%')");
-    EXPECT_EQ(FiltroPalavras("NOME", "ab ;cd;ef "),
-              " (Upper(NOME) like 'AB%') AND  (Upper(NOME) like '%CD%') AND  (Upper(NOME) like '%EF %')");
-    EXPECT_EQ(FiltroPalavras("NOME", ""), " (Upper(NOME) like '%')");
-    EXPECT_EQ(FiltroPalavras("NOME", "D'AGUA"), " (Upper(NOME) like 'D''AGUA%')");
+    EXPECT_EQ(FiltroPalavras("NOME", "SAUDE"), termo("NOME", "'SAUDE%'", 6));
+    EXPECT_EQ(FiltroPalavras("NOME", "ab ;cd;ef "), termo("NOME", "'ab%'", 3) + " AND " +
+                                                        termo("NOME", "'%cd%'", 4) + " AND " +
+                                                        termo("NOME", "'%ef %'", 5));
+    EXPECT_EQ(FiltroPalavras("NOME", ""), termo("NOME", "'%'", 1));
+    EXPECT_EQ(FiltroPalavras("NOME", "D'AGUA"), termo("NOME", "'D''AGUA%'", 7));
 
     struct {
         int tag;
@@ -54,11 +66,11 @@ TEST(PesquisasSql, WordFilterAndClassificationStatements) {
     EXPECT_FALSE(SqlCodigoDespesa(0, "01").has_value());
     EXPECT_FALSE(SqlCodigoDespesa(14, "01").has_value());
     EXPECT_EQ(SqlNomeDespesa(4, " saude ").value_or("<none>"),
-              "select * from TABFUNCAO where  (Upper(NOME) like 'SAUDE%') order by funcao");
+              "select * from TABFUNCAO where " + termo("NOME", "'saude%'", 6) + " order by funcao");
 
     EXPECT_EQ(SqlPesquisaGenerica("", "TABFUNCAO", "NOME", ""), "select  *  from TABFUNCAO order by NOME");
     EXPECT_EQ(SqlPesquisaGenerica("FUNCAO, NOME", "TABFUNCAO", "NOME", " sau "),
-              "select FUNCAO, NOME from TABFUNCAO where  (Upper(NOME) like 'SAU%') order by NOME");
+              "select FUNCAO, NOME from TABFUNCAO where " + termo("NOME", "'sau%'", 4) + " order by NOME");
 }
 
 TEST(PesquisasSql, SupplierSearchConditionsInOrder) {
@@ -89,7 +101,8 @@ TEST(PesquisasSql, SupplierSearchConditionsInOrder) {
         SqlPesquisaFornecedor(a),
         base +
             "LEFT JOIN DESFOR_ATIVIDADES DAS ON DAS.CODIF = D.CODIF LEFT JOIN DESFOR_ATIV DA ON DA.CODATIV "
-            "= DAS.CODATIV WHERE  (Upper(UPPER(DA.DESCRICAO)) like 'LIMPEZA%')");
+            "= DAS.CODATIV WHERE " +
+            termo("DA.DESCRICAO", "'LIMPEZA%'", 8));
     // A code that is not a number cannot reach the statement.
     FiltroFornecedor c;
     c.bloqueio = 2;
