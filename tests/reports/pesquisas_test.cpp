@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -332,6 +333,47 @@ TEST_F(PesquisasTest, SupplierPickerSearches) {
     f.setTipoSelecionado(1);
     f.CheckTipoClick();
     EXPECT_EQ(coluna(f.QueryFor, "CODIF"), QStringList{"2"});
+}
+
+// A supplier holding "ƒ" (whose upper case the database cannot hold in Windows-1252) never breaks
+// the supplier search, and each edit finds what it was typed with, one character for one.
+TEST_F(PesquisasTest, SupplierPickerSearchesOverAnyCharacter) {
+    owner().execute("INSERT INTO DESFOR (CODIF, NOME, NOM_FANT) VALUES (1, ?, ?)",
+                    {QStringLiteral("ƒ COMÉRCIO"), QStringLiteral("žito")});
+    owner().execute("INSERT INTO DESFOR (CODIF, NOME, NOM_FANT) VALUES (2, ?, ?)",
+                    {QStringLiteral("µ SERVIÇOS"), QStringLiteral("STRAßE")});
+    owner().execute("INSERT INTO DESFOR_ATIV (CODATIV, DESCRICAO) VALUES (10, ?)",
+                    {QStringLiteral("peças ƒ")});
+    owner().execute("INSERT INTO DESFOR_ATIVIDADES (CODIF, CODATIV) VALUES (2, 10)");
+
+    TFrmpesqFor f(*dm_);
+    f.show();
+    f.setBloqueioSelecionado(2);
+    const struct {
+        QLineEdit* edit;
+        QString digitado, mostrado;
+        QStringList codigos;
+    } casos[] = {
+        {f.ednome, QStringLiteral("µ"), QStringLiteral("µ"), {"2"}},
+        {f.ednome, QStringLiteral(";comé"), QStringLiteral(";COMÉ"), {"1"}},
+        {f.ednome, QStringLiteral("ƒ"), QStringLiteral("ƒ"), {"1"}},
+        {f.EDFANT, QStringLiteral("Žito"), QStringLiteral("ŽITO"), {"1"}},
+        {f.EDFANT, QStringLiteral("straß"), QStringLiteral("STRAß"), {"2"}},
+        {f.EDFANT, QStringLiteral("strass"), QStringLiteral("STRASS"), {}},
+        {f.edDescAtiv, QStringLiteral("peÇas ƒ"), QStringLiteral("PEÇAS ƒ"), {"2"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        for (QLineEdit* e : {f.ednome, f.EDFANT, f.edDescAtiv}) e->clear();
+        for (const QChar ch : c.digitado) {
+            QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(c.edit, &aperta);
+        }
+        EXPECT_EQ(c.edit->text(), c.mostrado);
+        f.btnprocuraClick();
+        EXPECT_EQ(coluna(f.QueryFor, "CODIF"), c.codigos);
+    }
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.last().text.toStdString();
 }
 
 TEST_F(PesquisasTest, SupplierPickerClearsGlobalReference) {
