@@ -29,7 +29,7 @@ void LigaCaixaBaixa(QLineEdit* edit);
 // The database's UPPER over the column's own character set refuses a whole search for one row
 // holding "ƒ" (its upper case "Ƒ" has no Windows-1252 form); through UTF8 it never fails. The column
 // must hold no more than 8191 characters (the suite's widest text column holds 2000). Through UTF8
-// the database reads NUL and the five bytes that Windows-1252 leaves undefined as one character. A pattern
-// with a character that the database cannot hold is NULL, as TextoBuscaSql writes it: the search
-// finds nothing.
+// the database reads NUL and the five bytes that Windows-1252 leaves undefined as one character.
+// A pattern with a character that the database cannot hold is NULL, as TextoBuscaSql writes it:
+// the search finds nothing.
 QString CondicaoBuscaSql(const QString& coluna, const QString& padrao);
