@@ -1,5 +1,6 @@
 #include "sql_filters.h"
 
+#include "common/caixa_alta.h"
 #include "common/conversion_error.h"
 #include "platform/db/win1252.h"
 
@@ -68,10 +69,9 @@ QString Monta_Filtro_Like(const QString& Campo, const QString& Texto) {
     QStringList terms;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         QString piece = i + 1 < pieces.size() ? pieces[i].trimmed() : pieces[i];
-        piece = piece.toUpper();
         const QString pattern =
             i == 0 ? piece + QLatin1Char('%') : QLatin1Char('%') + piece + QLatin1Char('%');
-        terms << QStringLiteral(" (Upper(%1) like %2)").arg(Campo, TextoBuscaSql(pattern));
+        terms << QStringLiteral(" (") + CondicaoBuscaSql(Campo, pattern) + QLatin1Char(')');
     }
     return terms.join(QStringLiteral(" AND "));
 }

@@ -5,10 +5,10 @@
 
 class QListWidget;
 
-// SQL condition on Campo from the words of Texto separated by ";": the first word as an
-// upper-cased prefix, each further word as an upper-cased contained word, each term
-// " (Upper(" + Campo + ") like '<pattern>')", joined with " AND ". A leading ";" makes every
-// word a contained word. Quotes in the words are doubled.
+// SQL condition on Campo from the words of Texto separated by ";": the first word as a prefix,
+// each further word as a contained word, whatever their case; each term " (" + CondicaoBuscaSql(
+// Campo, "<word>%" or "%<word>%") + ")", joined with " AND ". A leading ";" makes every word a
+// contained word. Quotes in the words are doubled.
 QString Monta_Filtro_Like(const QString& Campo, const QString& Texto);
 
 // "(" + the terms " " + Campo + " = '<item>'" (or " IS NULL" for an empty item) of the checked

@@ -1,6 +1,7 @@
 #include "registration/fontes_recurso.h"
 
 #include "app/screen_registry.h"
+#include "common/caixa_alta.h"
 #include "common/routines.h"
 #include "common/sql_filters.h"
 #include "data/data_module.h"
@@ -651,15 +652,9 @@ TFrmConfigFonteRecurso::TFrmConfigFonteRecurso(TDM& dm, QWidget* owner, const QS
             [this](int coluna) { DbgFichasTitleClick(coluna); });
     BtnConfirma->disconnect(this);
     connect(BtnConfirma, &QPushButton::clicked, this, [this] { BtnConfirmaClick(); });
+    LigaCaixaAlta(CampoPesq);
     connect(CampoPesq, &QLineEdit::textChanged, this, [this](const QString& t) {
-        const QString maiusculas = t.toUpper();
-        if (maiusculas != t) {
-            const int pos = CampoPesq->cursorPosition();
-            CampoPesq->setText(maiusculas);
-            CampoPesq->setCursorPosition(pos);
-            return;
-        }
-        CampoPesqChange(t);
+        if (t == CampoPesq->text()) CampoPesqChange(t);  // not again with the text as typed
     });
 }
 

@@ -1,5 +1,6 @@
 #include "registration/frm_cadastro.h"
 
+#include "common/caixa_alta.h"
 #include "common/edit_mode.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
@@ -104,15 +105,9 @@ TFrmCadastro::TFrmCadastro(TDM& dm, ds::ClientDataset& dados, ds::ClientDataset&
     connect(BtnProximo, &QPushButton::clicked, this, [this] { Navega(1); });
     connect(BtnUltimo, &QPushButton::clicked, this, [this] { Navega(2); });
     connect(BtnPesquisar, &QPushButton::clicked, this, &TFrmCadastro::Pesquisa);
+    LigaCaixaAlta(EdtPesquisa);
     connect(EdtPesquisa, &QLineEdit::textChanged, this, [this](const QString& texto) {
-        const QString maiusculo = texto.toUpper();
-        if (maiusculo != texto) {
-            const int cursor = EdtPesquisa->cursorPosition();
-            EdtPesquisa->setText(maiusculo);  // runs the search again
-            EdtPesquisa->setCursorPosition(cursor);
-            return;
-        }
-        Pesquisa();
+        if (texto == EdtPesquisa->text()) Pesquisa();  // not again with the text as typed
     });
     connect(GradeLista, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid()) GradeListaDblClick();
@@ -196,8 +191,7 @@ QString TFrmCadastro::comandoLista() const {
     QString sql = SqlLista;
     if (!EstaVazio(texto) && !EstaVazio(campo)) {
         // Quotes typed in the search search for themselves.
-        sql += QStringLiteral(" WHERE upper(") + campo + QStringLiteral(") LIKE ") +
-               TextoBuscaSql(u'%' + Maiusculas(texto) + u'%');
+        sql += QStringLiteral(" WHERE ") + CondicaoBuscaSql(campo, u'%' + texto + u'%');
     }
     return sql + QStringLiteral(" ") + OrderByLista;
 }

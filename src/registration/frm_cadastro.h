@@ -41,9 +41,9 @@ class DatasetTableModel;
 //   - implements carregaChave(linha): set the edited dataset's key parameters from the list's
 //     current row, or, with linha null (Inserir), the code parameter 0; and novoRegistro() to
 //     propose the next code in the appended row.
-// A search text (upper case) filters the list by " WHERE upper(column) LIKE '%text%'"; each
-// reload shows ".: N Registros encontrados." under the grid. The list page (search edit, field combo,
-// Pesquisar and the grid) stays usable in both modes.
+// A search text (shown in upper case) keeps the rows whose column holds it, whatever the case
+// (CondicaoBuscaSql(column, "%text%")); each reload shows ".: N Registros encontrados." under the
+// grid. The list page (search edit, field combo, Pesquisar and the grid) stays usable in both modes.
 class TFrmCadastro : public QDialog {
     Q_OBJECT
   public:

@@ -1,6 +1,7 @@
 #include "registration/licitacoes_cad.h"
 
 #include "app/screen_registry.h"
+#include "common/caixa_alta.h"
 #include "common/edit_mode.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
@@ -460,7 +461,7 @@ QString SqlPesquisa(const FiltroLicitacao& f) {
     if (!EstaVazio(f.empresa)) sql += QStringLiteral(" AND A.EMPRESA = ") + TextoBuscaSql(f.empresa);
     if (!EstaVazio(f.procAdm)) sql += QStringLiteral(" AND B.PROCESSO = ") + TextoBuscaSql(f.procAdm);
     if (!EstaVazio(f.objeto))
-        sql += QStringLiteral(" AND A.OBS LIKE ") + TextoBuscaSql(u'%' + f.objeto + u'%');
+        sql += QStringLiteral(" AND ") + CondicaoBuscaSql(QStringLiteral("A.OBS"), u'%' + f.objeto + u'%');
     const QString s = f.situacao;
     if (s == QLatin1String("ABERTA"))
         sql += QStringLiteral("AND ((B.COMP = '0') OR (B.COMP = '1')) ");

@@ -1,6 +1,7 @@
 #include "registration/municipio.h"
 
 #include "app/screen_registry.h"
+#include "common/caixa_alta.h"
 #include "common/edit_mode.h"
 #include "common/message_dialog.h"
 #include "common/routines.h"
@@ -288,13 +289,7 @@ TFrmMunicipio::TFrmMunicipio(TDM& dm, QWidget* owner, const QString& PastaDados,
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), DbCodOrgao));
     DbOrgao = edit(PanelEdicao, "DbOrgao");
     DbOrgao->setMaxLength(250);
-    connect(DbOrgao, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString maiusculo = t.toUpper();
-        if (maiusculo == t) return;
-        const int pos = DbOrgao->cursorPosition();
-        DbOrgao->setText(maiusculo);
-        DbOrgao->setCursorPosition(pos);
-    });
+    LigaCaixaAlta(DbOrgao);
     ComboTipoOrgao = ComboNomeado(PanelEdicao, "ComboTipoOrgao", true);
     ComboTipoOrgao->addItems(om::ItensTipoOrgao());
     ComboTipoOrgao->setCurrentIndex(-1);

@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "export/tabelas_tce.h"
+#include "platform/db/win1252_case.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/gravacao.h"
@@ -120,8 +121,8 @@ QString MensagemExcluida(const QString& Codigo) {
 QString FiltroPesquisa(const QString& Texto) {
     if (Texto.isEmpty()) return QString();
     return QStringLiteral(" (codigo Like ") + TextoBuscaSql(u'%' + Texto + u'%') +
-           QStringLiteral(") or (UPPER(ESPECIFICACAO) LIKE ") + TextoBuscaSql(u'%' + Texto.toUpper() + u'%') +
-           QStringLiteral(") ");
+           QStringLiteral(") or (UPPER(ESPECIFICACAO) LIKE ") +
+           TextoBuscaSql(u'%' + db::upperWin1252(Texto) + u'%') + QStringLiteral(") ");
 }
 
 }  // namespace receitas_tce

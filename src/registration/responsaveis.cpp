@@ -1,6 +1,7 @@
 #include "registration/responsaveis.h"
 
 #include "app/screen_registry.h"
+#include "common/caixa_alta.h"
 #include "common/routines.h"
 #include "controls/ev_check_document.h"
 #include "data/data_module.h"
@@ -207,14 +208,8 @@ enum class Caixa { Maiuscula, Minuscula, Livre };
 
 // Typed letters turned to upper or lower case, as the edit's character case does.
 void ajustaCaixa(QLineEdit* e, Caixa caixa) {
-    if (caixa == Caixa::Livre) return;
-    QObject::connect(e, &QLineEdit::textEdited, e, [e, caixa](const QString& texto) {
-        const QString novo = caixa == Caixa::Maiuscula ? texto.toUpper() : texto.toLower();
-        if (novo == texto) return;
-        const int cursor = e->cursorPosition();
-        e->setText(novo);
-        e->setCursorPosition(cursor);
-    });
+    if (caixa == Caixa::Maiuscula) LigaCaixaAlta(e);
+    if (caixa == Caixa::Minuscula) LigaCaixaBaixa(e);
 }
 
 QWidget* linha(std::initializer_list<std::pair<QString, QWidget*>> campos) {

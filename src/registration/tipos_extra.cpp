@@ -1,6 +1,7 @@
 #include "registration/tipos_extra.h"
 
 #include "app/screen_registry.h"
+#include "common/caixa_alta.h"
 #include "common/ordena_coluna.h"
 #include "common/routines.h"
 #include "common/sql_filters.h"
@@ -832,13 +833,7 @@ TFrmAltOrgUnid::TFrmAltOrgUnid(TDM& dm, QWidget* owner) : TFrmRegistro(dm, dm.Cd
     DbJustificativa = editTexto(PanelEdicao, "DbJustificativa", 255);
     DbJustificativa->setToolTip(QStringLiteral("Justificativa da alteração."));
     LayoutEdicao->addRow(QStringLiteral("Justificativa"), DbJustificativa);
-    connect(DbJustificativa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const QString maiusculo = t.toUpper();
-        if (maiusculo == t) return;
-        const int pos = DbJustificativa->cursorPosition();
-        DbJustificativa->setText(maiusculo);
-        DbJustificativa->setCursorPosition(pos);
-    });
+    LigaCaixaAlta(DbJustificativa);
 
     Campos.liga(DBEdit2, QStringLiteral("EMPRESA"));
     Campos.liga(DbOrgaoOri, QStringLiteral("ORGAO_ORI"));

@@ -1,5 +1,6 @@
 #include "reports/define_assina.h"
 
+#include "common/caixa_alta.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QCheckBox>
@@ -22,18 +23,6 @@ const QString Atencao = QStringLiteral("Atenção");
 
 QString u8(const char* texto) {
     return QString::fromUtf8(texto);
-}
-
-// An edit that turns what is typed into upper case.
-void Maiusculo(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& texto) {
-        const QString maiusculo = texto.toUpper();
-        if (maiusculo == texto) return;
-        const int cursor = edit->cursorPosition();
-        const QSignalBlocker bloqueio(edit);
-        edit->setText(maiusculo);
-        edit->setCursorPosition(cursor);
-    });
 }
 
 }  // namespace
@@ -71,7 +60,7 @@ TFDefineAssina::TFDefineAssina(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm
             auto* e = new QLineEdit(caixa);
             e->setObjectName(nome + c);
             e->setMaxLength(tamanho);
-            Maiusculo(e);
+            LigaCaixaAlta(e);
             return e;
         };
         QLineEdit* nome = novoEdit(QStringLiteral("EdtNome"), 200);

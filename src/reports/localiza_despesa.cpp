@@ -82,7 +82,7 @@ std::optional<QString> SqlNomeDespesa(int tag, const QString& nome) {
     const DefinicaoTag* d = definicaoTag(tag);
     if (!d) return std::nullopt;
     return QStringLiteral("select * from ") + QString::fromLatin1(d->tabela) + QStringLiteral(" where ") +
-           FiltroPalavras(QStringLiteral("NOME"), nome.trimmed().toUpper()) + QString::fromLatin1(d->ordem);
+           FiltroPalavras(QStringLiteral("NOME"), nome.trimmed()) + QString::fromLatin1(d->ordem);
 }
 
 TFrmLocalizadespesa::TFrmLocalizadespesa(TDM& dm, QWidget* owner) : QDialog(owner), dspLocaliza(dm.Conexao) {

@@ -27,7 +27,7 @@ class DatasetTableModel;
 // The code search of TFrmLocalizadespesa for `codigo` (blanks already "_"); nullopt for a Tag
 // without a statement (the command is left as it was).
 std::optional<QString> SqlCodigoDespesa(int tag, const QString& codigo);
-// The name search: "select * from " + table + " where " + FiltroPalavras("NOME", upper text) +
+// The name search: "select * from " + table + " where " + FiltroPalavras("NOME", trimmed text) +
 // order; nullopt for a Tag without a table.
 std::optional<QString> SqlNomeDespesa(int tag, const QString& nome);
 

@@ -101,15 +101,5 @@ void soltaDados(QDialog* dialogo) {
 }  // namespace pesquisa
 
 QString FiltroPalavras(const QString& coluna, const QString& texto) {
-    QStringList partes = texto.split(QLatin1Char(';'));
-    QStringList termos;
-    for (int i = 0; i < partes.size(); ++i) {
-        QString parte = i + 1 < partes.size() ? partes[i].trimmed() : partes[i];
-        parte = parte.toUpper();
-        const QString padrao =
-            i == 0 ? parte + QLatin1Char('%') : QLatin1Char('%') + parte + QLatin1Char('%');
-        termos << QStringLiteral(" (Upper(") + coluna + QStringLiteral(") like ") + TextoBuscaSql(padrao) +
-                      QStringLiteral(")");
-    }
-    return termos.join(QStringLiteral(" AND "));
+    return Monta_Filtro_Like(coluna, texto);
 }

@@ -35,8 +35,8 @@ class DatasetTableModel;
 using ModalPesquisa = std::function<int(QDialog& dialogo)>;
 ModalPesquisa& ExibeModal();
 
-// " (Upper(coluna) like 'PART1%') AND (Upper(coluna) like '%PART2%')..." from the ";" parts of
-// `texto` (quotes doubled).
+// The search by the ";" parts of `texto`, as Monta_Filtro_Like writes it: the first part as a
+// prefix, the others contained, whatever their case (quotes doubled).
 QString FiltroPalavras(const QString& coluna, const QString& texto);
 
 // Building blocks of the pickers.

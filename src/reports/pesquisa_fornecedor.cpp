@@ -1,5 +1,6 @@
 #include "reports/pesquisa_fornecedor.h"
 
+#include "common/caixa_alta.h"
 #include "common/routines.h"
 #include "common/sql_filters.h"
 #include "controls/ev_check_document.h"
@@ -66,7 +67,7 @@ QString SqlPesquisaFornecedor(const FiltroFornecedor& f) {
             break;
     }
     if (!f.descricaoAtividade.trimmed().isEmpty()) {
-        condicoes << Monta_Filtro_Like(QStringLiteral("UPPER(DA.DESCRICAO)"), f.descricaoAtividade);
+        condicoes << Monta_Filtro_Like(QStringLiteral("DA.DESCRICAO"), f.descricaoAtividade);
         juncoes = QStringLiteral(
             "LEFT JOIN DESFOR_ATIVIDADES DAS ON DAS.CODIF = D.CODIF LEFT JOIN DESFOR_ATIV DA ON DA.CODATIV = "
             "DAS.CODATIV");
@@ -184,18 +185,6 @@ void marcaRadio(QGroupBox* g, int indice) {
     for (QRadioButton* r : radios) r->setAutoExclusive(true);
 }
 
-// Edits of the supplier search upper-case what is typed.
-void maiusculas(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-        const QString m = t.toUpper();
-        if (m != t) {
-            const int pos = edit->cursorPosition();
-            edit->setText(m);
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
 }  // namespace
 
 TFrmpesqFor::TFrmpesqFor(TDM& dm, QWidget* owner)
@@ -231,7 +220,7 @@ TFrmpesqFor::TFrmpesqFor(TDM& dm, QWidget* owner)
     EDFANT->setObjectName(QStringLiteral("EDFANT"));
     edDescAtiv = new QLineEdit(this);
     edDescAtiv->setObjectName(QStringLiteral("edDescAtiv"));
-    for (QLineEdit* e : {ednome, EDTCNPJ, EDCODIGO, EDFANT, edDescAtiv}) maiusculas(e);
+    for (QLineEdit* e : {ednome, EDTCNPJ, EDCODIGO, EDFANT, edDescAtiv}) LigaCaixaAlta(e);
     CheckTipo = grupoRadios(QStringLiteral(" Tipos: "),
                             {QStringLiteral("Todos"), QStringLiteral("Apenas com Contrato"),
                              QStringLiteral("Apenas com Convênio"), QStringLiteral("Apenas com CRC")},

@@ -21,7 +21,7 @@ using namespace pesquisa;
 QString SqlPesquisaGenerica(const QString& mostraCampos, const QString& tabela, const QString& campo,
                             const QString& texto) {
     const QString campos = mostraCampos.isEmpty() ? QStringLiteral(" * ") : mostraCampos;
-    const QString t = texto.trimmed().toUpper();
+    const QString t = texto.trimmed();
     QString sql = QStringLiteral("select ") + campos + QStringLiteral(" from ") + tabela;
     if (!t.isEmpty()) sql += QStringLiteral(" where ") + Monta_Filtro_Like(campo, t);
     return sql + QStringLiteral(" order by ") + campo;

@@ -53,17 +53,28 @@ TEST(MsgDlgPersonalizado, TitleCaptionsDefaultAndResult) {
         MsgDlgPersonalizado("x", DlgType::Confirmation, mbYesNo, "", {"Confirmar", "Desistir"}, 0, mrNo), 6);
 }
 
+// A term as CondicaoBuscaSql writes it: the column and the literal pattern (of n characters), both
+// upper-cased by the database.
+QString termo(const QString& coluna, const QString& literal, int n) {
+    return " (UPPER(CAST(" + coluna + " AS VARCHAR(8191) CHARACTER SET UTF8)) LIKE UPPER(CAST(" + literal +
+           " AS VARCHAR(" + QString::number(n) + ") CHARACTER SET UTF8)))";
+}
+
 TEST(SqlFilters, MontaFiltroLike) {
     struct Case {
         QString field, text, out;
     } cases[] = {
-        {"NOME", "jo", " (Upper(NOME) like 'JO%')"},
-        {"NOME", "", " (Upper(NOME) like '%')"},
+        {"NOME", "jo", termo("NOME", "'jo%'", 3)},
+        {"NOME", "", termo("NOME", "'%'", 1)},
         {"NOME", "ana ; maria",
-         " (Upper(NOME) like 'ANA%') AND  (Upper(NOME) like '% MARIA%')"},  // last not trimmed
-        {"D.NOME", ";silva", " (Upper(D.NOME) like '%') AND  (Upper(D.NOME) like '%SILVA%')"},
-        {"NOME", QStringLiteral("joão"), QStringLiteral(" (Upper(NOME) like 'JOÃO%')")},
-        {"NOME", "d'avila", " (Upper(NOME) like 'D''AVILA%')"},  // the quote cannot end the literal
+         termo("NOME", "'ana%'", 4) + " AND " + termo("NOME", "'% maria%'", 8)},  // last not trimmed
+        {"D.NOME", ";silva", termo("D.NOME", "'%'", 1) + " AND " + termo("D.NOME", "'%silva%'", 7)},
+        {"NOME", QStringLiteral("joão"), termo("NOME", QStringLiteral("'joão%'"), 5)},
+        {"NOME", "d'avila", termo("NOME", "'d''avila%'", 8)},  // the quote cannot end the literal
+        {"NOME", "%2;%1", termo("NOME", "'%2%'", 3) + " AND " + termo("NOME", "'%%1%'", 4)},
+        // No row holds a character that the database cannot hold.
+        {"NOME", QStringLiteral("Łukasz"),
+         " (UPPER(CAST(NOME AS VARCHAR(8191) CHARACTER SET UTF8)) LIKE NULL)"},
     };
     for (const Case& c : cases) EXPECT_EQ(Monta_Filtro_Like(c.field, c.text), c.out) << c.text.toStdString();
 }

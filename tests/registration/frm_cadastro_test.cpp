@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +108,56 @@ TEST_F(CadastroTest, TheSearchFiltersTheListAndCountsTheRows) {
                   ".: " + QString::number(c.linhas) + " Registros encontrados.");
     }
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// Types the text key by key, as the keyboard sends each character.
+void digita(QWidget* w, const QString& texto) {
+    for (const QChar c : texto) {
+        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &aperta);
+        QKeyEvent solta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &solta);
+    }
+}
+
+// One saved "ƒ" (whose upper case the database cannot hold in Windows-1252) never breaks the list's
+// search, and a search finds what it was typed with in either case, "µ" and "ß" as they are.
+TEST_F(CadastroTest, TheSearchGoesOverEveryRowWhateverItHolds) {
+    int codigo = 4;
+    for (const QString& nome : {QStringLiteral("ƒ COMÉRCIO"), QStringLiteral("µ SERVIÇOS"),
+                                QStringLiteral("ŠKODA STRAßE"), QStringLiteral("žito ÿ")})
+        owner().execute("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME) VALUES (?, 1, ?)",
+                        {codigo++, nome});
+    form_->ComboCampo->setCurrentIndex(0);
+    const struct {
+        QString digitado, mostrado;
+        QStringList nomes;
+    } casos[] = {
+        {"ma", "MA", {"MARIA SILVA", "JOAO MARTINS"}},
+        {"ƒ", "ƒ", {"ƒ COMÉRCIO"}},
+        {"comé", "COMÉ", {"ƒ COMÉRCIO"}},
+        {"µ", "µ", {"µ SERVIÇOS"}},
+        {"škoda straß", "ŠKODA STRAß", {"ŠKODA STRAßE"}},
+        {"ŽITO Ÿ", "ŽITO Ÿ", {"žito ÿ"}},
+        {"ss", "SS", {}},
+        {"Ƒ", "Ƒ", {}},  // no row holds it
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        form_->EdtPesquisa->clear();
+        digita(form_->EdtPesquisa, c.digitado);
+        EXPECT_EQ(form_->EdtPesquisa->text(), c.mostrado);
+        QStringList nomes;
+        for (form_->Lista().first(); !form_->Lista().eof(); form_->Lista().next())
+            nomes << form_->Lista().fieldByName("NOME").asString();
+        nomes.sort();
+        QStringList esperados = c.nomes;
+        esperados.sort();
+        EXPECT_EQ(nomes, esperados);
+        EXPECT_EQ(form_->PanelRegistros->text(),
+                  ".: " + QString::number(esperados.size()) + " Registros encontrados.");
+    }
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.last().text.toStdString();
 }
 
 TEST_F(CadastroTest, InserirOkAndAlterarSave) {

@@ -89,6 +89,33 @@ TEST(ReceitasTce, ChoiceRulesAndSearchFilter) {
               " (codigo Like '%d''a%') or (UPPER(ESPECIFICACAO) LIKE '%D''A%') ");
 }
 
+// The picker's search finds a description by what was typed in either case, one character for one:
+// "µ" finds "µ" (not a Greek letter that no literal can hold), "straß" finds "STRAßE" and "ss" does not.
+TEST(ReceitasTce, TheSearchFilterMatchesEachCharacterAsTyped) {
+    ds::ClientDataset d;
+    d.addField(FieldDef::make("CODIGO", FieldType::String, 15));
+    d.addField(FieldDef::make("ESPECIFICACAO", FieldType::String, 100));
+    d.createDataSet();
+    d.appendRecord({"1", QStringLiteral("µ GRAMA")});
+    d.appendRecord({"2", QStringLiteral("STRAßE")});
+    d.appendRecord({"3", QStringLiteral("ŠKODA Ÿ ƒ")});
+    d.appendRecord({"4", QStringLiteral("CLASSE")});
+    const struct {
+        QString texto;
+        QStringList codigos;
+    } casos[] = {
+        {QStringLiteral("µ"), {"1"}},       {QStringLiteral("straß"), {"2"}}, {QStringLiteral("ss"), {"4"}},
+        {QStringLiteral("škoda ÿ"), {"3"}}, {QStringLiteral("ƒ"), {"3"}},     {QStringLiteral("Ƒ"), {}},
+    };
+    for (const auto& c : casos) {
+        d.setFilter(receitas_tce::FiltroPesquisa(c.texto));
+        d.setFiltered(true);
+        QStringList codigos;
+        for (d.first(); !d.eof(); d.next()) codigos << d.fieldByName("CODIGO").asString();
+        EXPECT_EQ(codigos, c.codigos) << c.texto.toStdString();
+    }
+}
+
 TEST(TiposAlteracao, SixteenTypesWithTheirDashes) {
     const QStringList& t = tipos_alteracao::Tipos();
     ASSERT_EQ(t.size(), 16);

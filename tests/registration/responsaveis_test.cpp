@@ -5,6 +5,7 @@
 #include "registration_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -279,6 +280,55 @@ TEST_F(ResponsaveisTest, ANameTheDatabaseCannotHoldIsRefusedAndKeptAsTyped) {
     EXPECT_FALSE(f.emEdicao());
     EXPECT_EQ(total(), 1);
     EXPECT_EQ(resp(1)["NOME"], QStringLiteral("JOSÉ LUKASZ ŠTEPÁN"));
+}
+
+// What is typed or pasted into an upper-case edit is shown and saved one character for one: never
+// "ß" as "SS" nor "µ" as a Greek letter the database refuses; the cursor stays after what was typed,
+// so a ligature typed key by key scrambles nothing, and a paste in the middle lands where it was made.
+TEST_F(ResponsaveisTest, UpperCaseEditsKeepEachCharacterAndTheCursor) {
+    auto& f = abre();
+    f.BTNInserir->click();
+    QTest::keyClicks(f.DBEdit17, "2");
+    f.CbTipoRelat->setCurrentText("CONTADOR");
+    const struct {
+        QLineEdit* edit;
+        QString inicial;  // "|" where the cursor is
+        QString digitado;
+        bool colado;
+        QString mostrado;
+    } casos[] = {
+        {f.DbCargo, "|", "straße ÿ", false, "STRAßE Ÿ|"},
+        {f.DbNome, "|", "µ ƒ šœž àé", false, "µ ƒ ŠŒŽ ÀÉ|"},
+        {f.DbComplemento, "|", "fusão ﬁnal", false, "FUSÃO ﬁNAL|"},
+        {f.DbEndereco, "RUA | SN", "da\tpaz\r\n", true, "RUA DA PAZ | SN"},
+        {f.DbBairro, "CENTRO|", " ﬁm", true, "CENTRO ﬁM|"},
+        {f.DbEmail, "|@ms.gov.br", "JOSÉ.Ÿ", false, "josé.ÿ|@ms.gov.br"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.digitado.toStdString());
+        c.edit->setText(QString(c.inicial).remove(u'|'));
+        c.edit->setFocus();
+        c.edit->setCursorPosition(int(c.inicial.indexOf(u'|')));
+        if (c.colado) {
+            QApplication::clipboard()->setText(c.digitado);
+            c.edit->paste();
+        } else {
+            digita(c.edit, c.digitado);
+        }
+        QString mostrado = c.edit->text();
+        mostrado.insert(c.edit->cursorPosition(), u'|');
+        EXPECT_EQ(mostrado, c.mostrado);
+    }
+    f.DbComplemento->clear();
+    f.DbBairro->clear();
+    f.BTNOk->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(f.emEdicao());
+    const QVariantMap r = resp(1);
+    EXPECT_EQ(r["CARGO"], QStringLiteral("STRAßE Ÿ"));
+    EXPECT_EQ(r["NOME"], QStringLiteral("µ ƒ ŠŒŽ ÀÉ"));
+    EXPECT_EQ(r["ENDERECO"], QStringLiteral("RUA DA PAZ  SN"));
+    EXPECT_EQ(r["EMAIL"], QStringLiteral("josé.ÿ@ms.gov.br"));
 }
 
 TEST_F(ResponsaveisTest, EntitiesWithoutRolesImportNothingAndTheCodeStartsAtOne) {

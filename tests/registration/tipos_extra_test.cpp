@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -585,6 +586,19 @@ TEST_F(AltOrgUnidTest, RequiredFieldsInOrderWithTheEntityLast) {
         EXPECT_EQ(QApplication::focusWidget(), campos[c.foco]);
     }
     EXPECT_EQ(owner().queryAll("SELECT ID FROM KAVRO_ALT_ORGAO").size(), 2u);
+}
+
+// A ligature typed key by key into the upper-case Justificativa stays one character where it was
+// typed: the letters after it are not put in front of its upper case "FI".
+TEST_F(AltOrgUnidTest, ALigatureTypedKeyByKeyStaysWhereItWasTyped) {
+    form_->BtnIncluir->click();
+    form_->DbJustificativa->setFocus();
+    for (const QChar c : QStringLiteral("fusão ﬁnal")) {
+        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(form_->DbJustificativa, &aperta);
+    }
+    EXPECT_EQ(form_->DbJustificativa->text(), QStringLiteral("FUSÃO ﬁNAL"));
+    EXPECT_EQ(form_->DbJustificativa->cursorPosition(), 10);
 }
 
 TEST_F(AltOrgUnidTest, EntityProposesItsCodesOnANewRowAndTheDatabaseNumbersIt) {

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -25,12 +26,24 @@
 // ---------------------------------------------------------------------------------------------
 // Statements, without widgets
 
+namespace {
+
+// A term of a typed search: the column and the literal pattern (of n characters), both upper-cased by
+// the database.
+QString termo(const QString& coluna, const QString& literal, int n) {
+    return " (UPPER(CAST(" + coluna + " AS VARCHAR(8191) CHARACTER SET UTF8)) LIKE UPPER(CAST(" + literal +
+           " AS VARCHAR(" + QString::number(n) + ") CHARACTER SET UTF8)))";
+}
+
+}  // namespace
+
 TEST(PesquisasSql, WordFilterAndClassificationStatements) {
-    EXPECT_EQ(FiltroPalavras("NOME", "SAUDE"), " (Upper(NOME) like 'SAUDE%')");
-    EXPECT_EQ(FiltroPalavras("NOME", "ab ;cd;ef "),
-              " (Upper(NOME) like 'AB%') AND  (Upper(NOME) like '%CD%') AND  (Upper(NOME) like '%EF %')");
-    EXPECT_EQ(FiltroPalavras("NOME", ""), " (Upper(NOME) like '%')");
-    EXPECT_EQ(FiltroPalavras("NOME", "D'AGUA"), " (Upper(NOME) like 'D''AGUA%')");
+    EXPECT_EQ(FiltroPalavras("NOME", "SAUDE"), termo("NOME", "'SAUDE%'", 6));
+    EXPECT_EQ(FiltroPalavras("NOME", "ab ;cd;ef "), termo("NOME", "'ab%'", 3) + " AND " +
+                                                        termo("NOME", "'%cd%'", 4) + " AND " +
+                                                        termo("NOME", "'%ef %'", 5));
+    EXPECT_EQ(FiltroPalavras("NOME", ""), termo("NOME", "'%'", 1));
+    EXPECT_EQ(FiltroPalavras("NOME", "D'AGUA"), termo("NOME", "'D''AGUA%'", 7));
 
     struct {
         int tag;
@@ -54,11 +67,11 @@ TEST(PesquisasSql, WordFilterAndClassificationStatements) {
     EXPECT_FALSE(SqlCodigoDespesa(0, "01").has_value());
     EXPECT_FALSE(SqlCodigoDespesa(14, "01").has_value());
     EXPECT_EQ(SqlNomeDespesa(4, " saude ").value_or("<none>"),
-              "select * from TABFUNCAO where  (Upper(NOME) like 'SAUDE%') order by funcao");
+              "select * from TABFUNCAO where " + termo("NOME", "'saude%'", 6) + " order by funcao");
 
     EXPECT_EQ(SqlPesquisaGenerica("", "TABFUNCAO", "NOME", ""), "select  *  from TABFUNCAO order by NOME");
     EXPECT_EQ(SqlPesquisaGenerica("FUNCAO, NOME", "TABFUNCAO", "NOME", " sau "),
-              "select FUNCAO, NOME from TABFUNCAO where  (Upper(NOME) like 'SAU%') order by NOME");
+              "select FUNCAO, NOME from TABFUNCAO where " + termo("NOME", "'sau%'", 4) + " order by NOME");
 }
 
 TEST(PesquisasSql, SupplierSearchConditionsInOrder) {
@@ -89,7 +102,8 @@ TEST(PesquisasSql, SupplierSearchConditionsInOrder) {
         SqlPesquisaFornecedor(a),
         base +
             "LEFT JOIN DESFOR_ATIVIDADES DAS ON DAS.CODIF = D.CODIF LEFT JOIN DESFOR_ATIV DA ON DA.CODATIV "
-            "= DAS.CODATIV WHERE  (Upper(UPPER(DA.DESCRICAO)) like 'LIMPEZA%')");
+            "= DAS.CODATIV WHERE " +
+            termo("DA.DESCRICAO", "'LIMPEZA%'", 8));
     // A code that is not a number cannot reach the statement.
     FiltroFornecedor c;
     c.bloqueio = 2;
@@ -319,6 +333,47 @@ TEST_F(PesquisasTest, SupplierPickerSearches) {
     f.setTipoSelecionado(1);
     f.CheckTipoClick();
     EXPECT_EQ(coluna(f.QueryFor, "CODIF"), QStringList{"2"});
+}
+
+// A supplier holding "ƒ" (whose upper case the database cannot hold in Windows-1252) never breaks
+// the supplier search, and each edit finds what it was typed with, one character for one.
+TEST_F(PesquisasTest, SupplierPickerSearchesOverAnyCharacter) {
+    owner().execute("INSERT INTO DESFOR (CODIF, NOME, NOM_FANT) VALUES (1, ?, ?)",
+                    {QStringLiteral("ƒ COMÉRCIO"), QStringLiteral("žito")});
+    owner().execute("INSERT INTO DESFOR (CODIF, NOME, NOM_FANT) VALUES (2, ?, ?)",
+                    {QStringLiteral("µ SERVIÇOS"), QStringLiteral("STRAßE")});
+    owner().execute("INSERT INTO DESFOR_ATIV (CODATIV, DESCRICAO) VALUES (10, ?)",
+                    {QStringLiteral("peças ƒ")});
+    owner().execute("INSERT INTO DESFOR_ATIVIDADES (CODIF, CODATIV) VALUES (2, 10)");
+
+    TFrmpesqFor f(*dm_);
+    f.show();
+    f.setBloqueioSelecionado(2);
+    const struct {
+        QLineEdit* edit;
+        QString digitado, mostrado;
+        QStringList codigos;
+    } casos[] = {
+        {f.ednome, QStringLiteral("µ"), QStringLiteral("µ"), {"2"}},
+        {f.ednome, QStringLiteral(";comé"), QStringLiteral(";COMÉ"), {"1"}},
+        {f.ednome, QStringLiteral("ƒ"), QStringLiteral("ƒ"), {"1"}},
+        {f.EDFANT, QStringLiteral("Žito"), QStringLiteral("ŽITO"), {"1"}},
+        {f.EDFANT, QStringLiteral("straß"), QStringLiteral("STRAß"), {"2"}},
+        {f.EDFANT, QStringLiteral("strass"), QStringLiteral("STRASS"), {}},
+        {f.edDescAtiv, QStringLiteral("peÇas ƒ"), QStringLiteral("PEÇAS ƒ"), {"2"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        for (QLineEdit* e : {f.ednome, f.EDFANT, f.edDescAtiv}) e->clear();
+        for (const QChar ch : c.digitado) {
+            QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(c.edit, &aperta);
+        }
+        EXPECT_EQ(c.edit->text(), c.mostrado);
+        f.btnprocuraClick();
+        EXPECT_EQ(coluna(f.QueryFor, "CODIF"), c.codigos);
+    }
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.last().text.toStdString();
 }
 
 TEST_F(PesquisasTest, SupplierPickerClearsGlobalReference) {

@@ -1,6 +1,7 @@
 #include "filter_expression.h"
 
 #include "dataset_error.h"
+#include "platform/db/win1252_case.h"
 
 #include <QRegularExpression>
 
@@ -638,8 +639,8 @@ struct Evaluator {
                 QVariant a = eval(*n.kids[0]);
                 if (!a.isValid()) return {};
                 QString s = a.toString();
-                if (n.op == QLatin1String("UPPER")) return s.toUpper();
-                if (n.op == QLatin1String("LOWER")) return s.toLower();
+                if (n.op == QLatin1String("UPPER")) return db::upperWin1252(s);
+                if (n.op == QLatin1String("LOWER")) return db::lowerWin1252(s);
                 if (n.op == QLatin1String("TRIMRIGHT")) return withoutTrailingBlanks(s);
                 if (n.op == QLatin1String("TRIMLEFT")) {
                     int i = 0;

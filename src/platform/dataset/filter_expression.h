@@ -12,7 +12,8 @@
 namespace ds {
 
 // A compiled filter expression: comparisons (= <> != < > <= >=), AND, OR, NOT, parentheses,
-// LIKE with % and _, IN (...), IS [NOT] NULL and "= NULL", UPPER(), LOWER(), TRIM(), + - * /,
+// LIKE with % and _, IN (...), IS [NOT] NULL and "= NULL", UPPER(), LOWER() (one for one, as
+// db::upperWin1252 / db::lowerWin1252), TRIM(), + - * /,
 // quoted literals with doubled quotes, numbers, TRUE/FALSE. A literal compared with a field is
 // read as that field's type ('12' against an integer field, '31/01/2014' against a date).
 // Texts compare without their trailing blanks; a text literal ending in '*' matches by prefix.

@@ -1,0 +1,75 @@
+#include "caixa_alta.h"
+
+#include "common/sql_filters.h"
+#include "platform/db/win1252.h"
+#include "platform/db/win1252_case.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLarguraBusca = 8191;  // the widest VARCHAR that UTF8 allows
+
+template <QString (*Caixa)(QStringView)>
+QString umaLinha(const QString& texto, int* cursor) {
+    QString linha;
+    linha.reserve(texto.size());
+    int novoCursor = cursor ? *cursor : 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') {
+            if (cursor && i < *cursor) --novoCursor;  // the two become one blank
+            continue;
+        }
+        linha += c == u'\t' || c == u'\r' || c == u'\n' ? QChar(u' ') : c;
+    }
+    if (cursor) *cursor = novoCursor;
+    return Caixa(linha);
+}
+
+QString maiusculas(QStringView t) {
+    return db::upperWin1252(t);
+}
+
+QString minusculas(QStringView t) {
+    return db::lowerWin1252(t);
+}
+
+void liga(QLineEdit* edit, QString (*ajusta)(const QString&, int*)) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, ajusta](const QString& texto) {
+        int cursor = edit->cursorPosition();
+        const QString novo = ajusta(texto, &cursor);
+        if (novo == texto) return;
+        edit->setText(novo);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+}  // namespace
+
+QString TextoCaixaAlta(const QString& texto, int* cursor) {
+    return umaLinha<maiusculas>(texto, cursor);
+}
+
+QString TextoCaixaBaixa(const QString& texto, int* cursor) {
+    return umaLinha<minusculas>(texto, cursor);
+}
+
+void LigaCaixaAlta(QLineEdit* edit) {
+    liga(edit, TextoCaixaAlta);
+}
+
+void LigaCaixaBaixa(QLineEdit* edit) {
+    liga(edit, TextoCaixaBaixa);
+}
+
+QString CondicaoBuscaSql(const QString& coluna, const QString& padrao) {
+    const QString largura = QString::number(kLarguraBusca);
+    const QString condicao = QStringLiteral("UPPER(CAST(") + coluna + QStringLiteral(" AS VARCHAR(") +
+                             largura + QStringLiteral(") CHARACTER SET UTF8)) LIKE ");
+    if (!db::isWin1252(padrao) || padrao.size() > kLarguraBusca) return condicao + QStringLiteral("NULL");
+    return condicao + QStringLiteral("UPPER(CAST(") + TextoSql(padrao) + QStringLiteral(" AS VARCHAR(") +
+           QString::number(std::max<qsizetype>(padrao.size(), 1)) + QStringLiteral(") CHARACTER SET UTF8))");
+}
