@@ -65,7 +65,9 @@ void LigaCaixaBaixa(QLineEdit* edit) {
     liga(edit, TextoCaixaBaixa);
 }
 
-QString CondicaoBuscaSql(const QString& coluna, const QString& padrao) {
+QString CondicaoBuscaSql(const QString& coluna, const QString& digitado) {
+    // An accent pasted apart from its letter looks for the letter it shows, as a save stores it.
+    const QString padrao = db::composedForWin1252(digitado);
     const QString largura = QString::number(kLarguraBusca);
     const QString condicao = QStringLiteral("UPPER(CAST(") + coluna + QStringLiteral(" AS VARCHAR(") +
                              largura + QStringLiteral(") CHARACTER SET UTF8)) LIKE ");

@@ -13,7 +13,8 @@ QString TextoSql(const QString& texto) {
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString TextoBuscaSql(const QString& texto) {
+QString TextoBuscaSql(const QString& digitado) {
+    const QString texto = db::composedForWin1252(digitado);
     return db::isWin1252(texto) ? TextoSql(texto) : QStringLiteral("NULL");
 }
 

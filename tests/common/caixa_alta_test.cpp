@@ -126,6 +126,14 @@ TEST(CaixaAlta, ASearchTypedWithAnyCharacterFindsItsRowsInEitherCase) {
     EXPECT_EQ(busca(Monta_Filtro_Like(QStringLiteral("TEXTO"), QStringLiteral("š;µ; ƒ E"))), QSet<int>{2000});
     EXPECT_EQ(busca(Monta_Filtro_Like(QStringLiteral("TEXTO"), QStringLiteral("ŠARÇA"))), QSet<int>{2000});
     EXPECT_EQ(busca(Monta_Filtro_Like(QStringLiteral("TEXTO"), QStringLiteral("š;Ƒ"))), QSet<int>());
+
+    // A name saved with its accent pasted apart is stored as the letter it shows, and a search typed
+    // either way finds it.
+    c.execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {3000, QStringLiteral("JOSE\u0301")});
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TEXTO FROM T WHERE ID = 3000")).toString(), QStringLiteral("JOSÉ"));
+    for (const QString& digitado : {QStringLiteral("josé"), QStringLiteral("jose\u0301")})
+        EXPECT_EQ(busca(CondicaoBuscaSql(QStringLiteral("TEXTO"), u'%' + digitado + u'%')), QSet<int>{3000})
+            << digitado.toStdString();
 }
 
 }  // namespace
