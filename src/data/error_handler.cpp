@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -659,4 +660,145 @@ bool TrataErro(const QString& Mensagem) {
         spoke = true;
     }
     return spoke;
+}
+
+namespace {
+
+// The database's lines of a refusal, without the command the database layer puts before them.
+QString linhasDoBanco(const QString& mensagem) {
+    QStringList linhas = mensagem.split(LF);
+    if (linhas.size() >= 2 && (linhas[0] == QLatin1String("Erro ao executar o comando SQL:") ||
+                               linhas[0] == QLatin1String("Erro ao preparar o comando SQL:")))
+        linhas = linhas.mid(2);
+    return linhas.join(LF).trimmed();
+}
+
+QString nomeDaColuna(const QString& coluna, const std::function<QString(const QString&)>& rotulo) {
+    const QString r = rotulo ? rotulo(coluna) : QString();
+    return r.trimmed().isEmpty() ? coluna : r.trimmed();
+}
+
+// "Problematic key value is ("A" = 1, "B" = 'X')": the values, each column by its label.
+QString valoresDaChave(const QString& linhas, const std::function<QString(const QString&)>& rotulo) {
+    const QString marca = QStringLiteral("Problematic key value is (");
+    const qsizetype p = linhas.indexOf(marca);
+    if (p < 0) return {};
+    QString valores = upToLineEnd(linhas, p + marca.size()).trimmed();
+    if (valores.endsWith(QLatin1Char(')'))) valores.chop(1);
+    static const QRegularExpression coluna(QStringLiteral("\"([^\"]+)\" = "));
+    QString r;
+    qsizetype de = 0;
+    for (auto it = coluna.globalMatch(valores); it.hasNext();) {
+        const auto m = it.next();
+        r += valores.mid(de, m.capturedStart() - de) + nomeDaColuna(m.captured(1), rotulo) +
+             QStringLiteral(" = ");
+        de = m.capturedEnd();
+    }
+    return r + valores.mid(de);
+}
+
+QString comDetalhe(const QString& motivo, const QString& detalhe) {
+    return detalhe.isEmpty() ? motivo : motivo + LF + LF + detalhe;
+}
+
+}  // namespace
+
+QString MotivoRecusa(long long codigo, const QString& mensagem,
+                     const std::function<QString(const QString& coluna)>& rotulo) {
+    const QString linhas = linhasDoBanco(mensagem);
+    const QString u = linhas.toUpper();
+
+    // The provider's own refusals.
+    if (linhas == QLatin1String("Record not found or changed by another user"))
+        return comDetalhe(
+            QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido. "
+                           "Leia-o de novo (feche e abra a tela) e refaça a alteração."),
+            linhas);
+    if (linhas.startsWith(QLatin1String("Too many records changed: ")))
+        return comDetalhe(QStringLiteral("Há %1 registros diferentes com os dados deste, e só um deveria ser "
+                                         "alterado; nada foi gravado. Verifique os registros repetidos e "
+                                         "torne-os diferentes antes.")
+                              .arg(linhas.section(QLatin1Char(' '), -1)),
+                          linhas);
+
+    if (u.contains(QLatin1String("UPDATE CONFLICTS WITH CONCURRENT UPDATE")) || codigo == 335544451)
+        return *TextoErroInterbase(335544451, {});
+
+    if (u.contains(QLatin1String("VIOLATION OF PRIMARY OR UNIQUE KEY CONSTRAINT")) ||
+        u.contains(QLatin1String("ATTEMPT TO STORE DUPLICATE VALUE")) || codigo == 335544665 ||
+        codigo == 335544349) {
+        const QString valores = valoresDaChave(linhas, rotulo);
+        return comDetalhe(
+            QStringLiteral("Já existe um registro com estes dados") +
+                (valores.isEmpty() ? QString() : QStringLiteral(" (") + valores + QLatin1Char(')')) +
+                QStringLiteral(". Altere-o e grave de novo."),
+            linhas);
+    }
+
+    if (u.contains(QLatin1String("VIOLATION OF FOREIGN KEY CONSTRAINT")) || codigo == 335544466) {
+        if (u.contains(QLatin1String("REFERENCE TARGET DOES NOT EXIST"))) {
+            const QString valores = valoresDaChave(linhas, rotulo);
+            return comDetalhe(
+                QStringLiteral("O valor informado") +
+                    (valores.isEmpty() ? QString() : QStringLiteral(" (") + valores + QLatin1Char(')')) +
+                    QStringLiteral(" não está cadastrado. Escolha um valor cadastrado e grave de novo."),
+                linhas);
+        }
+        return comDetalhe(*TextoErroInterbase(335544466, {}), linhas);
+    }
+
+    static const QRegularExpression validacao(
+        QStringLiteral("validation error for column (?:\"?[^\".,]*\"?\\.)?\"?([^\",]+)\"?, value \"(.*)\""));
+    if (const auto m = validacao.match(linhas); m.hasMatch()) {
+        const QString campo = nomeDaColuna(m.captured(1), rotulo);
+        if (m.captured(2) == QLatin1String("*** null ***"))
+            return comDetalhe(QStringLiteral("O campo ") + campo + QStringLiteral(" deve ser preenchido."),
+                              linhas);
+        return comDetalhe(QStringLiteral("O valor \"") + m.captured(2) +
+                              QStringLiteral("\" não é aceito no campo ") + campo +
+                              QStringLiteral(". Corrija-o e grave de novo."),
+                          linhas);
+    }
+    static const QRegularExpression deveTerValor(QStringLiteral("Field '([^']+)' must have a value"));
+    if (const auto m = deveTerValor.match(linhas); m.hasMatch())
+        return comDetalhe(QStringLiteral("O campo ") + nomeDaColuna(m.captured(1), rotulo) +
+                              QStringLiteral(" deve ser preenchido."),
+                          linhas);
+
+    if (u.contains(QLatin1String("STRING RIGHT TRUNCATION"))) {
+        static const QRegularExpression tamanhos(QStringLiteral("expected length (\\d+), actual (\\d+)"));
+        const auto m = tamanhos.match(linhas);
+        return comDetalhe(QStringLiteral("Um texto é mais longo do que o campo guarda") +
+                              (m.hasMatch() ? QStringLiteral(" (até %1 caracteres; foram digitados %2)")
+                                                  .arg(m.captured(1), m.captured(2))
+                                            : QString()) +
+                              QStringLiteral(". Encurte-o e grave de novo."),
+                          linhas);
+    }
+    if (u.contains(QLatin1String("NUMERIC VALUE IS OUT OF RANGE")) ||
+        u.contains(QLatin1String("NUMERIC OVERFLOW")))
+        return comDetalhe(
+            QStringLiteral("Um número é maior do que o campo guarda. Corrija-o e grave de novo."), linhas);
+
+    static const QRegularExpression checagem(
+        QStringLiteral("Operation violates CHECK constraint (\\S+) on view or table (\\S+)"));
+    if (const auto m = checagem.match(linhas); m.hasMatch())
+        return comDetalhe(QStringLiteral("Os dados não atendem à regra ") + m.captured(1) +
+                              QStringLiteral(" da tabela ") + m.captured(2) +
+                              QStringLiteral(". Corrija-os e grave de novo."),
+                          linhas);
+
+    if (codigo == 335544517) {
+        // "exception N", the exception's name, its text, then where it was raised.
+        QStringList texto;
+        const QStringList l = linhas.split(LF);
+        for (int i = 2; i < l.size(); ++i)
+            if (!l[i].startsWith(QLatin1String("At ")) && !l[i].trimmed().isEmpty()) texto << l[i].trimmed();
+        if (!texto.isEmpty()) return comDetalhe(texto.join(LF), linhas);
+    }
+
+    // A refusal of the database layer is told in the user's words already.
+    if (codigo == 0 && !linhas.isEmpty()) return linhas;
+    if (const auto t = TextoErroInterbase(codigo, {})) return comDetalhe(*t, linhas);
+    return comDetalhe(QStringLiteral("O banco de dados recusou a gravação."), linhas);
 }

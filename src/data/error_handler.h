@@ -87,3 +87,11 @@ bool TrataErro(const QString& Mensagem);
 // LF followed by the characters of Mensagem from Posicao (1-based) up to and including the
 // first double quote after it, or up to the end: the constraint name as Firebird quotes it.
 QString Extrai_Restricao(int Posicao, const QString& Mensagem);
+
+// The reason of a save or deletion the database (or the dataset provider) refused, in the user's
+// words: what is wrong and what to change, then, after a blank line, the database's own lines when
+// they add to it (never the SQL command). `codigo` is the primary ISC code (0 for a refusal of the
+// database layer, whose Portuguese text is the reason itself); `rotulo` names a column of the table
+// as the screen shows it (unset or empty: the column's name).
+QString MotivoRecusa(long long codigo, const QString& mensagem,
+                     const std::function<QString(const QString& coluna)>& rotulo = {});

@@ -437,7 +437,8 @@ void TFrmEntidade::BtnConfirmaClick() {
     OrgaoEscolhido = CbEnt->currentText();
     campos_.gravaPendentes();
     if (GravaAlteracoes(dm_.Conexao, dados_, 1) != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
+                                     this);
         return;
     }
     modoNavegacao();

@@ -368,7 +368,7 @@ void TFrmConfigDevolucaoDuodecimo::BtnConfirmaClick() {
     restaura();
 
     if (erros != 0) {
-        caixas().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        caixas().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar), this);
         return;
     }
     caixas().information(QString(), MensagemSucesso, this);

@@ -222,7 +222,7 @@ int AplicaSemLimite(ds::ClientDataset& dados) {
     if (!dados.active()) return 0;
     if (dados.state() == ds::DatasetState::Edit || dados.state() == ds::DatasetState::Insert) dados.post();
     if (dados.changeCount() == 0) return 0;
-    return dados.applyUpdates(-1);
+    return AplicaComMotivo(dados, -1);
 }
 
 void Recarrega(ds::ClientDataset& dados) {
@@ -462,8 +462,9 @@ void TFrmControleDocumento::BtnConfirmaClick() {
     const bool nf = notasAnuladas();
     ds::ClientDataset& dados = nf ? CdsNot : CdsLiq;
     if (AplicaSemLimite(dados) != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro,
-                                     nf ? documentos::msg::ErroGravarNf : msg_registro::ErroGravar, this);
+        ui::Dialogs::current().error(
+            msg_registro::Erro,
+            msg_registro::ComMotivo(nf ? documentos::msg::ErroGravarNf : msg_registro::ErroGravar), this);
         return;
     }
     if (dados.active()) Recarrega(dados);
@@ -508,9 +509,8 @@ TFrmControleTce::TFrmControleTce(TDM& dm, QWidget* owner) : DadosControleTce(dm)
     layout->addLayout(botoes);
     resize(640, 420);
 
-    // Refused rows: the translated database message, then the save's own.
-    CdsTce.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo& info) {
-        TrataErro(info.message);
+    // Refused rows stay pending; the save's one box tells the reason of the first.
+    CdsTce.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo&) {
         return ds::ReconcileAction::Skip;
     };
     connect(ComboTipoEnt, &QComboBox::currentIndexChanged, this, [this] { ComboTipoEntChange(); });
@@ -542,7 +542,8 @@ void TFrmControleTce::ComboTipoEntChange() {
 void TFrmControleTce::BtnConfirmaClick() {
     ResultadoGravacao = AplicaSemLimite(CdsTce);
     if (ResultadoGravacao != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
+                                     this);
         return;
     }
     if (CdsTce.active()) Recarrega(CdsTce);

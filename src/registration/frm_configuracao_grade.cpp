@@ -77,9 +77,8 @@ TFrmConfiguracaoGrade::TFrmConfiguracaoGrade(TDM& dm, ds::ClientDataset& dados, 
     connect(BtnConfirma, &QPushButton::clicked, this, &TFrmConfiguracaoGrade::BtnConfirmaClick);
     connect(BtnFechar, &QPushButton::clicked, this, &TFrmConfiguracaoGrade::BtnFecharClick);
 
-    // Reconcile errors: the translated message; the action stays the one proposed.
-    dados.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo& info) {
-        TrataErro(info.message);
+    // Refused rows stay pending; the save's one box tells the reason of the first.
+    dados.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo&) {
         return ds::ReconcileAction::Skip;
     };
 }
@@ -121,7 +120,8 @@ void TFrmConfiguracaoGrade::ComboChange() {
 
 void TFrmConfiguracaoGrade::BtnConfirmaClick() {
     if (GravaAlteracoes(dm_->Conexao, *dados_, LimiteErrosGravacao) != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
+                                     this);
         return;
     }
     ui::Dialogs::current().information(QString(), MensagemSucesso, this);

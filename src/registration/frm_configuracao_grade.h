@@ -30,8 +30,8 @@ class DatasetTableModel;
 //     otherwise; overrides teclaGrade() for its picker keys and DELETE, aposGravar() to reload.
 // The entity combo is filled on show (" - " separated, four-digit numbers) and, with
 // Opcoes::preseleciona, set to the export window's last entity (and month); a blank combo lists
-// every entity's rows. Reconcile errors of the save show TrataErro's translated message, then the
-// save's own "Erro ao Gravar o Registro!"; the error count goes to ResultadoGravacao.
+// every entity's rows. A refused save shows one box: "Erro ao Gravar o Registro!" and the reason of
+// the first refused row (msg_registro::ComMotivo); the error count goes to ResultadoGravacao.
 class TFrmConfiguracaoGrade : public QDialog {
     Q_OBJECT
   public:

@@ -145,7 +145,8 @@ void TFrmRegistro::BtnExcluirClick() {
     if (!ui::Dialogs::current().question(msg_registro::Atencao, msg_registro::ConfirmaExcluir, true, this))
         return;
     if (ExcluiRegistro(dm_->Conexao, *dados_, LimiteErrosExclusao) != 0)
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ErroExcluir, this);
+        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroExcluir),
+                                     this);
 }
 
 bool TFrmRegistro::camposObrigatorios() {
@@ -165,7 +166,8 @@ void TFrmRegistro::BtnConfirmaClick() {
     if (!camposObrigatorios() || !validaRegistro()) return;
     Campos.gravaPendentes();
     if (GravaAlteracoes(dm_->Conexao, *dados_, LimiteErrosGravacao) != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
+                                     this);
         return;
     }
     aposGravar();

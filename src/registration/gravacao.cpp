@@ -5,19 +5,26 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 
+#include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
+
 #include <exception>
 #include <functional>
 #include <stdexcept>
 
 int ResultadoGravacao = 0;
+QString MotivoGravacao;
 
 QString msg_registro::CampoObrigatorio(const QString& rotulo) {
     return QStringLiteral("Campo ") + rotulo + QStringLiteral(" Obrigatório!");
 }
 
-namespace {
+QString msg_registro::ComMotivo(const QString& mensagem) {
+    return MotivoGravacao.isEmpty() ? mensagem : mensagem + QStringLiteral("\n\n") + MotivoGravacao;
+}
 
-constexpr qint64 kConflitoDeAtualizacao = 335544451;  // update conflicts with concurrent update
+namespace {
 
 bool emEdicao(const ds::ClientDataset& d) {
     return d.state() == ds::DatasetState::Edit || d.state() == ds::DatasetState::Insert;
@@ -31,29 +38,81 @@ void desfaz(db::Connection& c) {
     if (c.inTransaction()) c.rollback();
 }
 
+bool contem(QLayoutItem* item, const QWidget* w) {
+    if (!item) return false;
+    if (item->widget()) return item->widget() == w || item->widget()->isAncestorOf(w);
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (contem(l->itemAt(i), w)) return true;
+    return false;
+}
+
+// The label of the form row whose control the active window binds to `campo` (a data-aware edit),
+// without its accelerator and colon; empty when there is none.
+QString rotuloNaTela(const QString& campo) {
+    QWidget* janela = QApplication::activeWindow();
+    if (!janela) return {};
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (w->property("dataField").toString().compare(campo, Qt::CaseInsensitive) != 0) continue;
+        for (QFormLayout* form : janela->findChildren<QFormLayout*>())
+            for (int i = 0; i < form->rowCount(); ++i) {
+                if (!contem(form->itemAt(i, QFormLayout::FieldRole), w)) continue;
+                QLayoutItem* item = form->itemAt(i, QFormLayout::LabelRole);
+                auto* rotulo = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+                if (!rotulo) continue;
+                QString texto = rotulo->text().remove(QLatin1Char('&')).trimmed();
+                if (texto.endsWith(QLatin1Char(':'))) texto.chop(1);
+                return texto.trimmed();
+            }
+    }
+    return {};
+}
+
+// How the user knows `coluna` of the table: the label of its field in the dataset, else the label
+// of its control on the active screen; empty when neither has one.
+QString rotuloDoCampo(const ds::ClientDataset& d, const QString& coluna) {
+    for (const ds::FieldDef& f : d.fieldDefs()) {
+        const QString origem = f.origin.isEmpty() ? f.name : f.origin.section(QLatin1Char('.'), 1);
+        if (origem.trimmed().compare(coluna, Qt::CaseInsensitive) != 0) continue;
+        return f.displayLabel.isEmpty() ? rotuloNaTela(f.name) : f.displayLabel;
+    }
+    return {};
+}
+
 }  // namespace
 
-void AplicaOuFalha(ds::ClientDataset& d) {
-    QString primeira;
+int AplicaComMotivo(ds::ClientDataset& d, int maxErros) {
+    MotivoGravacao.clear();
     auto anterior = d.onReconcileError;
     d.onReconcileError = [&](ds::ClientDataset& ds, const ds::ReconcileInfo& info) {
-        // A row another workstation holds is told in the user's words; other refusals as given.
-        if (primeira.isEmpty())
-            primeira = info.message.contains(QLatin1String("update conflicts with concurrent update"),
-                                             Qt::CaseInsensitive)
-                           ? *TextoErroInterbase(kConflitoDeAtualizacao, {})
-                           : info.message;
+        if (MotivoGravacao.isEmpty())
+            MotivoGravacao = MotivoRecusa(info.iscCode, info.message,
+                                          [&ds](const QString& coluna) { return rotuloDoCampo(ds, coluna); });
         return anterior ? anterior(ds, info) : ds::ReconcileAction::Skip;
     };
     int erros = 0;
     try {
-        erros = d.applyUpdates(-1);
+        erros = d.applyUpdates(maxErros);
     } catch (...) {
         d.onReconcileError = anterior;
         throw;
     }
     d.onReconcileError = anterior;
-    if (erros != 0) throw std::runtime_error(primeira.toStdString());
+    return erros;
+}
+
+namespace {
+
+// A refusal already in the user's words.
+class Recusa : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+void AplicaOuFalha(ds::ClientDataset& d) {
+    if (AplicaComMotivo(d, -1) != 0) throw Recusa(MotivoGravacao.toStdString());
 }
 
 namespace {
@@ -69,7 +128,7 @@ ResultadoCadastro protegido(db::Connection& c, const QString& prefixo, const std
     } catch (const db::DbError& e) {
         if (!ConexaoPerdida(e)) {
             desfaz(c);
-            return {false, prefixo + texto(e)};
+            return {false, prefixo + MotivoRecusa(e.iscCode(), e.message())};
         }
         try {
             desfaz(c);
@@ -77,20 +136,24 @@ ResultadoCadastro protegido(db::Connection& c, const QString& prefixo, const std
             // The transaction went with the connection.
         }
         throw;
-    } catch (const std::exception& e) {
+    } catch (const Recusa& e) {
         desfaz(c);
         return {false, prefixo + texto(e)};
+    } catch (const std::exception& e) {
+        desfaz(c);
+        return {false, prefixo + MotivoRecusa(0, texto(e))};
     }
 }
 
 }  // namespace
 
 int GravaAlteracoes(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros) {
+    MotivoGravacao.clear();
     if (emEdicao(Dados)) Dados.post();
     inicia(Conexao);
     int erros = 0;
     try {
-        if (Dados.changeCount() > 0) erros = Dados.applyUpdates(maxErros);
+        if (Dados.changeCount() > 0) erros = AplicaComMotivo(Dados, maxErros);
     } catch (...) {
         desfaz(Conexao);
         throw;
@@ -108,7 +171,7 @@ int ExcluiRegistro(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErr
     int erros = 0;
     try {
         Dados.deleteRecord();
-        erros = Dados.applyUpdates(maxErros);
+        erros = AplicaComMotivo(Dados, maxErros);
     } catch (...) {
         desfaz(Conexao);
         Dados.cancelUpdates();

@@ -9,7 +9,7 @@ namespace ds {
 class ClientDataset;
 }
 
-// The common save and delete paths of the registration screens, without widgets.
+// The common save and delete paths of the registration screens, without widgets of their own.
 //
 // Record and grid-configuration forms (errors counted, messages by the form):
 //   GravaAlteracoes  posts a pending insert or edit, starts a transaction unless one is active,
@@ -30,6 +30,17 @@ class ClientDataset;
 // Error count of the last apply of any record or grid-configuration form (and of the entity
 // settings screen): one integer for the whole program. 0 after a save with nothing pending.
 extern int ResultadoGravacao;
+
+// The reason of the first row the last apply of these paths refused (GravaAlteracoes,
+// ExcluiRegistro, AplicaComMotivo, AplicaOuFalha), as MotivoRecusa words it; empty after an apply
+// that nothing refused.
+extern QString MotivoGravacao;
+
+// Applies the change log of `Dados` as ClientDataset::applyUpdates does (the dataset's own
+// reconcile handler still decides each refused row) and keeps the reason of the first refusal in
+// MotivoGravacao. A column is named by its field's label, else by the label of the control bound
+// to it on the active screen, else by its name.
+int AplicaComMotivo(ds::ClientDataset& Dados, int maxErros);
 
 // maxErros: -1 no limit, else the apply stops once more rows than that failed.
 int GravaAlteracoes(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros);
@@ -56,7 +67,7 @@ auto EmTransacao(db::Connection& Conexao, Passos&& passos) -> decltype(passos())
 }
 
 // Applies the change log of `Dados` with no limit; a row the database refused raises with the
-// database's text of the first refusal.
+// reason of the first refusal (MotivoGravacao).
 void AplicaOuFalha(ds::ClientDataset& Dados);
 
 struct ResultadoCadastro {
@@ -80,4 +91,6 @@ inline const QString Atencao = QStringLiteral("Atenção");
 inline const QString Erro = QStringLiteral("Erro");
 // "Campo " + rotulo + " Obrigatório!"
 QString CampoObrigatorio(const QString& rotulo);
+// `mensagem`, then a blank line and MotivoGravacao when there is one: the box of a refused save.
+QString ComMotivo(const QString& mensagem);
 }  // namespace msg_registro

@@ -841,7 +841,8 @@ void TFrmCompletarLicitacao::sbPesq_LicitacaoClick() {
 
 void TFrmCompletarLicitacao::BtnConfirmaClick() {
     if (GravaAlteracoes(dm_.Conexao, Cds, -1) != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
+                                     this);
         return;
     }
     const int linha = Cds.recNo();

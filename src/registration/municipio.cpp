@@ -402,8 +402,9 @@ void TFrmMunicipio::ComboMUNChange(int Indice) {
     cli.fieldByName(QStringLiteral("COD_MUNIC")).setAsString(m.codigo);
     cli.post();
     if (GravaAlteracoes(dm().Conexao, cli, 1) != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro,
-                                     QStringLiteral("Erro ao Gravar o Registro do Municipio!"), this);
+        ui::Dialogs::current().error(
+            msg_registro::Erro,
+            msg_registro::ComMotivo(QStringLiteral("Erro ao Gravar o Registro do Municipio!")), this);
         return;
     }
     modoNavegacao();

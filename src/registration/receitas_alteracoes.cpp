@@ -585,7 +585,7 @@ void TFrmDotacao::BtnConfirmaClick() {
     }
     AlternaGatilho(dm(), tipos_alteracao::kGatilho, true);
     if (erros != 0) {
-        caixas().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        caixas().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar), this);
         return;
     }
     BtnFechar->setEnabled(true);

@@ -451,7 +451,8 @@ void TFrmCadTipoExtra::BtnExcluirClick() {
     if (!ui::Dialogs::current().question(msg_registro::Atencao, msg_registro::ConfirmaExcluir, true, this))
         return;
     if (ExcluiRegistro(dm().Conexao, CdsSub, LimiteErrosExclusao) != 0)
-        ui::Dialogs::current().error(msg_registro::Erro, QStringLiteral("Erro ao Excluir o Regitro!!!"),
+        ui::Dialogs::current().error(msg_registro::Erro,
+                                     msg_registro::ComMotivo(QStringLiteral("Erro ao Excluir o Regitro!!!")),
                                      this);
     else
         ui::Dialogs::current().information(kInformacao, QStringLiteral("Registro Excluído com Sucesso!!!"),
@@ -502,7 +503,8 @@ void TFrmCadTipoExtra::BtnConfirmaClick() {
     CdsSub.fieldByName(QStringLiteral("CODTIPO")).setAsInteger(tipo);
     const QVariant codigo = CdsSub.fieldByName(QStringLiteral("CODIGO")).value();
     if (GravaAlteracoes(dm().Conexao, CdsSub, LimiteErrosGravacao) != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
+                                     this);
         return;
     }
     ui::Dialogs::current().information(QString(), msg_registro::SalvoComSucesso, this);

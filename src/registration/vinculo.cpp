@@ -8,6 +8,7 @@
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
+#include "registration/gravacao.h"
 #include "registration/listagem_cliente.h"
 
 #include <QCheckBox>
@@ -65,7 +66,7 @@ bool aplica(db::Connection& c, ds::ClientDataset& d) {
     iniciaTransacao(c);
     int erros = 0;
     try {
-        if (d.changeCount() > 0) erros = d.applyUpdates(0);
+        if (d.changeCount() > 0) erros = AplicaComMotivo(d, 0);
     } catch (...) {
         desfazTransacao(c);
         throw;
@@ -78,13 +79,20 @@ bool aplica(db::Connection& c, ds::ClientDataset& d) {
     return true;
 }
 
+// aplica, telling a refusal with its reason.
+bool grava(db::Connection& c, ds::ClientDataset& d, QWidget* pai) {
+    if (aplica(c, d)) return true;
+    caixas().error(QStringLiteral("Erro"), msg_registro::ComMotivo(msg_registro::ErroGravar), pai);
+    return false;
+}
+
 // Deletes the current row and applies it; a failed deletion is undone in the dataset (the row is
 // shown again, nothing stays pending) and reported.
 bool excluiAtual(db::Connection& c, ds::ClientDataset& d, QWidget* pai) {
     d.deleteRecord();
     if (aplica(c, d)) return true;
     d.cancelUpdates();
-    caixas().error(QStringLiteral("Erro"), QStringLiteral("Erro ao Excluir o Registro!"), pai);
+    caixas().error(QStringLiteral("Erro"), msg_registro::ComMotivo(msg_registro::ErroExcluir), pai);
     return false;
 }
 
@@ -604,7 +612,7 @@ bool TfrmcadVingrupo::BtnOkClick() {
         Campos.gravaPendentes();
         d.post();
     }
-    if (!aplica(dm_->Conexao, d)) return false;
+    if (!grava(dm_->Conexao, d, this)) return false;
     const QString atual = d.active() && !d.isEmpty() ? textoCampo(d, "VINGRUPO") : QString();
     d.close();
     d.open();
@@ -928,7 +936,7 @@ void TFrmCadVinculo::BtnOkClick() {
     const QString grupo = textoCampo(d, "VINGRUPO");
     const QString codigo = textoCampo(d, "VINCODIGO");
     // A failed apply keeps the form in edit mode with the change in the log.
-    if (!aplica(dm_->Conexao, d)) return;
+    if (!grava(dm_->Conexao, d, this)) return;
     d.close();
     d.open();
     d.locate(QStringLiteral("VINGRUPO;VINCODIGO"), QVariantList{grupo, codigo});

@@ -104,7 +104,7 @@ int aplica(TDM& dm, ds::ClientDataset& d, int maxErros) {
     if (propria) dm.Conexao.startTransaction();
     int erros = 0;
     try {
-        if (d.changeCount() > 0) erros = d.applyUpdates(maxErros);
+        if (d.changeCount() > 0) erros = AplicaComMotivo(d, maxErros);
     } catch (...) {
         if (propria && dm.Conexao.inTransaction()) dm.Conexao.rollback();
         throw;
@@ -419,7 +419,8 @@ void TFrmDigAnexo::preencheAutomatico(
     if (r.recusados == 0)
         avisoSimples(digitacao::MensagemPreenchimento(entidade, mes), this);
     else
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ErroGravar, this);
+        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
+                                     this);
     d.close();
     d.open();
     const QSignalBlocker b1(DBEdit1);

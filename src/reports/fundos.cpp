@@ -4,10 +4,12 @@
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/db/db_error.h"
 #include "platform/report/dataset_pipeline.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
+#include "registration/gravacao.h"
 #include "registration/vinculo_campos.h"
 #include "reports/elementos_relatorio.h"
 #include "reports/leitura_relatorio.h"
@@ -100,6 +102,12 @@ void imprimeRelatorio(TDM& dm, report::Report& relatorio) {
     }
 }
 
+// The reason of a save or deletion that raised instead of being refused row by row.
+QString motivoDe(const std::exception& e) {
+    if (auto* d = dynamic_cast<const db::DbError*>(&e)) return MotivoRecusa(d->iscCode(), d->message());
+    return MotivoRecusa(0, QString::fromUtf8(e.what()));
+}
+
 }  // namespace
 
 TFrmFundos::TFrmFundos(TDM& dm, QWidget* owner)
@@ -111,11 +119,8 @@ TFrmFundos::TFrmFundos(TDM& dm, QWidget* owner)
     CdsFundos.setCommandText(QStringLiteral("SELECT * FROM CADFUNDO"));
     cdsImprimir.setProvider(&DSP_PROVIDER);
     cdsImprimir.setCommandText(QStringLiteral("select * from CADFUNDO"));
-    CdsFundos.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo& info) {
-        ui::Dialogs::current().message(QStringLiteral("Atenção"),
-                                       QStringLiteral("Atenção: O seguinte erro ocorreu: \n\n") +
-                                           info.message + QStringLiteral("\n\nOperação Cancelada !!!"),
-                                       ui::DlgType::Warning, ui::mbOK);
+    // A refused row stays pending; the save or deletion tells the reason in its one box.
+    CdsFundos.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo&) {
         return ds::ReconcileAction::Skip;
     };
 
@@ -254,15 +259,17 @@ void TFrmFundos::btnOKClick() {
         if (CdsFundos.state() == ds::DatasetState::Edit || CdsFundos.state() == ds::DatasetState::Insert)
             CdsFundos.post();
         if (!conexao.inTransaction()) conexao.startTransaction();
-        ok = CdsFundos.applyUpdates(0) == 0;
-    } catch (const std::exception&) {
+        ok = AplicaComMotivo(CdsFundos, 0) == 0;
+    } catch (const std::exception& e) {
+        MotivoGravacao = motivoDe(e);
         ok = false;
     }
     if (!ok) {
         if (CdsFundos.state() == ds::DatasetState::Edit || CdsFundos.state() == ds::DatasetState::Insert)
             CdsFundos.cancel();
         CdsFundos.cancelUpdates();
-        ui::Dialogs::current().message(QStringLiteral("Erro"), QStringLiteral("Erro ao Gravar os Dados!"),
+        ui::Dialogs::current().message(QStringLiteral("Erro"),
+                                       msg_registro::ComMotivo(QStringLiteral("Erro ao Gravar os Dados!")),
                                        ui::DlgType::Error, ui::mbOK);
         if (conexao.inTransaction()) conexao.rollback();
         return;
@@ -290,12 +297,17 @@ void TFrmFundos::BitBtn3Click() {
     try {
         CdsFundos.deleteRecord();
         if (!conexao.inTransaction()) conexao.startTransaction();
-        ok = CdsFundos.applyUpdates(0) == 0;
-    } catch (const std::exception&) {
+        ok = AplicaComMotivo(CdsFundos, 0) == 0;
+    } catch (const std::exception& e) {
+        MotivoGravacao = motivoDe(e);
         ok = false;
     }
     if (!ok) {
         if (conexao.inTransaction()) conexao.rollback();
+        ui::Dialogs::current().message(QStringLiteral("Atenção"),
+                                       QStringLiteral("Atenção: O seguinte erro ocorreu: \n\n") +
+                                           MotivoGravacao + QStringLiteral("\n\nOperação Cancelada !!!"),
+                                       ui::DlgType::Warning, ui::mbOK);
         reabreLista(CdsFundos, CdsFundos.commandText());
         return;
     }

@@ -681,3 +681,57 @@ TEST(ConexaoPerdida, NetworkCodesAndTheServersShutdown) {
 }
 
 }  // namespace
+
+// The reason of a refused save, from the real errors of the database: what to change, the
+// columns by their labels, the database's own lines after a blank line and never the command.
+TEST_F(ErrorHandlerTest, MotivoRecusaWordsEachRefusalForTheUser) {
+    conn().execute(
+        "CREATE TABLE REGRA (ID INTEGER NOT NULL, QTD INTEGER, CONSTRAINT CK_REGRA_QTD CHECK (QTD > 0))");
+    const auto rotulo = [](const QString& coluna) {
+        return coluna == "ID"    ? QStringLiteral("Código")
+               : coluna == "PAI" ? QStringLiteral("Pai")
+                                 : QString();
+    };
+    struct Caso {
+        const char* sql;
+        const char* motivo;  // the start of the text
+        bool detalhe;        // the database's lines follow after a blank line
+    };
+    const Caso casos[] = {
+        {"INSERT INTO PAI VALUES (1, 'DE NOVO')",
+         "Já existe um registro com estes dados (Código = 1). Altere-o e grave de novo.", true},
+        {"INSERT INTO FILHO VALUES (2, 9)",
+         "O valor informado (Pai = 9) não está cadastrado. Escolha um valor cadastrado e grave de novo.",
+         true},
+        {"DELETE FROM PAI WHERE ID = 1",
+         "Este registro não pode ser excluído porque\rExistem outros que dependem dele e que não foram "
+         "excluídos",
+         true},
+        {"INSERT INTO PAI (NOME) VALUES ('SEM CODIGO')", "O campo Código deve ser preenchido.", true},
+        {"INSERT INTO PAI VALUES (5, 'VINTE E UM CARACTERES')",
+         "Um texto é mais longo do que o campo guarda (até 20 caracteres; foram digitados 21). Encurte-o e "
+         "grave de novo.",
+         true},
+        {"UPDATE MOVIMENTO SET VALOR = -1", "Valor menor que o anulado", true},
+        {"INSERT INTO REGRA VALUES (1, 0)",
+         "Os dados não atendem à regra CK_REGRA_QTD da tabela REGRA. Corrija-os e grave de novo.", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        const db::DbError e = failing(QString::fromUtf8(c.sql));
+        const QString motivo = MotivoRecusa(e.iscCode(), e.message(), rotulo);
+        EXPECT_TRUE(motivo.startsWith(QString::fromUtf8(c.motivo) + (c.detalhe ? "\n\n" : "")))
+            << motivo.toStdString();
+        EXPECT_FALSE(motivo.contains(QString::fromUtf8(c.sql))) << motivo.toStdString();
+        EXPECT_FALSE(motivo.contains("comando SQL")) << motivo.toStdString();
+    }
+
+    // The refusals of the provider and of the database layer.
+    EXPECT_EQ(MotivoRecusa(0, "Record not found or changed by another user"),
+              "O registro foi alterado ou excluído por outro usuário depois de lido. Leia-o de novo (feche e "
+              "abra a tela) e refaça a alteração.\n\nRecord not found or changed by another user");
+    EXPECT_TRUE(MotivoRecusa(0, "Too many records changed: 2").startsWith("Há 2 registros diferentes"));
+    const QString layer =
+        "O texto \"A★\" tem caracteres que o banco de dados não guarda: \"★\". Troque-os e grave de novo.";
+    EXPECT_EQ(MotivoRecusa(0, layer), layer);
+}

@@ -2,6 +2,7 @@
 
 #include "app/screen_registry.h"
 #include "export/tabelas_tce.h"
+#include "motivos_recusa.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
 
@@ -343,9 +344,12 @@ TEST_F(EntidadeTest, AFailedSaveRollsBackAndKeepsTheEdit) {
     form_->BtnAlterar->click();
     escolhe(2);
     form_->BtnConfirma->click();
-    ASSERT_GE(dialogs.count(), 1u);
+    ASSERT_EQ(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().caption, "Erro");
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    EXPECT_TRUE(dialogs.last().text.startsWith(motivos::Com(
+        "Erro ao Gravar o Registro!",
+        "Os dados não atendem à regra CK_TESTE_ORGAO da tabela TABEMPRESA. Corrija-os e grave de novo.")))
+        << dialogs.last().text.toStdString();
     EXPECT_NE(ResultadoGravacao, 0);
     EXPECT_FALSE(dm_->Conexao.inTransaction());
     EXPECT_TRUE(form_->emEdicao());

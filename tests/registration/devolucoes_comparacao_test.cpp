@@ -1,5 +1,6 @@
 #include "registration/devolucoes_comparacao.h"
 
+#include "motivos_recusa.h"
 #include "registration_fixture.h"
 
 #include <QComboBox>
@@ -299,8 +300,8 @@ TEST_F(DevolucaoTest, AFailedSaveRollsBackKeepsTheLinkAndRestoresLockDateAndTrig
     owner().execute("UPDATE TRANSFENTIDADE SET HISTO = 'OUTRO USUARIO' WHERE TRANSFENTIDADE = 1");
     QTest::mouseClick(form_->BtnConfirma, Qt::LeftButton);
 
-    ASSERT_FALSE(caixas().empty());
-    EXPECT_EQ(caixas().back().text, "Erro ao Gravar o Registro!");
+    ASSERT_EQ(caixas().size(), 1u);
+    EXPECT_EQ(caixas().back().text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(caixas().back().caption, "Erro");
     EXPECT_EQ(caixas().back().type, ui::DlgType::Error);
     EXPECT_EQ(ligacao(owner(), 1, "IDEXTRAANULADO_MS"), "");

@@ -1,6 +1,7 @@
 #include "registration/documentos.h"
 
 #include "common/conversion_error.h"
+#include "motivos_recusa.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
 
@@ -165,8 +166,9 @@ TEST_F(CadExtraTest, ARefusedSaveStaysInEditModeAndDeleteRemovesTheRow) {
     form.DbNumeroDe->setText("1700");  // the key of an existing row
     form.DbNumeroPara->setText("1400");
     form.BtnConfirma->click();
-    ASSERT_GE(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_TRUE(dialogs.last().text.startsWith(motivos::Com("Erro ao Gravar o Registro!", motivos::JaExiste)))
+        << dialogs.last().text.toStdString();
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_TRUE(form.emEdicao());
     EXPECT_EQ(linhaExtra(2, 1700), QStringList({"1", "1420"}));
@@ -374,8 +376,9 @@ TEST_F(ControleDocumentoTest, ARefusedRowStaysPendingAndAMissingEntityRaises) {
     owner().execute("UPDATE NOTA SET SERIE = 'B' WHERE NUMSUB = 5");
     dialogs.clear();
     form.BtnConfirma->click();
-    ASSERT_GE(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro da NF !");
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text,
+              motivos::Com("Erro ao Gravar o Registro da NF !", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_EQ(form.CdsNot.changeCount(), 1);

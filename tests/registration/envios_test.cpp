@@ -2,6 +2,7 @@
 
 #include "app/frm_principal.h"
 #include "data/version_routines.h"
+#include "motivos_recusa.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/report/report.h"
 #include "registration_fixture.h"
@@ -254,14 +255,19 @@ TEST_F(EnviosTest, FailedSavesStayInEditModeAndCommitNothing) {
     abre();
     form_->ComboTipoENT->setCurrentIndex(0);
 
-    // A month already sent: the database refuses the row, and the screen says so.
+    // A month already sent: the database refuses the row, and the screen says why in the words of
+    // the screen, the database's lines after it and never the command.
     form_->BTNInserir->click();
     digita(form_->DbMes, "1");
     digita(form_->DbDtEnvio, "01012026");
     form_->BTNOk->click();
     ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
-    EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Salvar o Registro: "))
+    EXPECT_TRUE(dialogs.last().text.startsWith(
+        "ERRO ao Salvar o Registro: Já existe um registro com estes dados (UF = 'MS', Empresa = 1, Ano = "
+        "2025, Mês = 1). Altere-o e grave de novo.\n\nviolation of PRIMARY or UNIQUE KEY constraint "
+        "\"PK_TCE_ENVIO\""))
         << dialogs.last().text.toStdString();
+    EXPECT_FALSE(dialogs.last().text.contains("INSERT INTO")) << dialogs.last().text.toStdString();
     EXPECT_EQ(dialogs.last().caption, "Atenção");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_TRUE(form_->emEdicao());
@@ -286,8 +292,12 @@ TEST_F(EnviosTest, FailedSavesStayInEditModeAndCommitNothing) {
     form_->BTNInserir->click();
     digita(form_->DbMes, "3");
     form_->BTNOk->click();
-    ASSERT_GE(dialogs.count(), 1u);
-    EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Salvar o Registro: "));
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_TRUE(dialogs.last().text.startsWith(
+        "ERRO ao Salvar o Registro: O campo Data de Envio deve ser preenchido.\n\nvalidation error for "
+        "column \"TCE_ENVIO\".\"DTENVIO\""))
+        << dialogs.last().text.toStdString();
+    EXPECT_FALSE(dialogs.last().text.contains("INSERT INTO")) << dialogs.last().text.toStdString();
     EXPECT_TRUE(form_->emEdicao());
     EXPECT_TRUE(linha(1, 3).isEmpty());
     EXPECT_FALSE(dm_->Conexao.inTransaction());

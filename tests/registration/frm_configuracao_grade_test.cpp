@@ -1,6 +1,7 @@
 #include "registration/frm_configuracao_grade.h"
 #include "data/suite_settings.h"
 #include "intrusos.h"
+#include "motivos_recusa.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
 
@@ -72,14 +73,13 @@ TEST_F(GridConfigTest, GravarAppliesTheGridOrReportsTheFailure) {
     EXPECT_EQ(linha(2).value(3), "AJUSTADA");
     EXPECT_EQ(ResultadoGravacao, 0);
 
-    // Another user changed the row: the translated database message, then the save's failure.
+    // Another user changed the row: one box, the save's failure with the reason.
     alteraPorOutroUsuario(2);
     digita("DE NOVO");
     dialogs.clear();
     form_->BtnConfirma->click();
-    ASSERT_GE(dialogs.count(), 2u);
-    EXPECT_TRUE(dialogs.shown().front().text.contains("Record not found or changed by another user"));
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_EQ(ResultadoGravacao, 1);

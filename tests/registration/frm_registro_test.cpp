@@ -1,3 +1,4 @@
+#include "motivos_recusa.h"
 #include "registration_fixture.h"
 #include "teste_alt_orgao.h"
 
@@ -169,7 +170,7 @@ TEST_F(RecordFormTest, FailedSaveKeepsTheChangeUntilCancelled) {
     form_->BtnConfirma->click();
 
     ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    EXPECT_EQ(dialogs.last().text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_EQ(ResultadoGravacao, 1);
@@ -189,6 +190,25 @@ TEST_F(RecordFormTest, FailedSaveKeepsTheChangeUntilCancelled) {
     EXPECT_EQ(form_->DbJustificativa->text(), "REFORMA");
 }
 
+// A text the database cannot hold: one box, the save's message and then which characters to
+// change; the edit stays as typed.
+TEST_F(RecordFormTest, ATextTheDatabaseCannotHoldIsRefusedWithTheCharacters) {
+    form_->BtnAlterar->click();
+    const QString texto = QStringLiteral("FUSÃO → ŁÓDŹ");
+    form_->DbJustificativa->setText(texto);
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(
+        dialogs.last().text,
+        QStringLiteral("Erro ao Gravar o Registro!\n\nO texto \"FUSÃO → ŁÓDŹ\" tem caracteres que o banco "
+                       "de dados não guarda: \"→\", \"Ł\", \"Ź\". Troque-os e grave de novo."));
+    EXPECT_EQ(dialogs.last().caption, "Erro");
+    EXPECT_TRUE(form_->emEdicao());
+    EXPECT_EQ(form_->DbJustificativa->text(), texto);
+    EXPECT_EQ(linha(1).value(3), "REFORMA");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
 TEST_F(RecordFormTest, FailedInsertRollsBackAndShowsTheSaveError) {
     form_->BtnIncluir->click();
     form_->DbEmpresa->setText("1");
@@ -197,7 +217,9 @@ TEST_F(RecordFormTest, FailedInsertRollsBackAndShowsTheSaveError) {
     owner().execute("INSERT INTO KAVRO_ALT_ORGAO (ID, EMPRESA) VALUES (3, 2)");
     form_->BtnConfirma->click();
     ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    EXPECT_TRUE(dialogs.last().text.startsWith(motivos::Com("Erro ao Gravar o Registro!", motivos::JaExiste)))
+        << dialogs.last().text.toStdString();
+    EXPECT_TRUE(dialogs.last().text.contains("\"ID\" = 3")) << dialogs.last().text.toStdString();
     EXPECT_EQ(ResultadoGravacao, 1);
     EXPECT_TRUE(form_->emEdicao());
     EXPECT_EQ(owner().scalar("SELECT EMPRESA FROM KAVRO_ALT_ORGAO WHERE ID = 3").toInt(), 2);
@@ -221,7 +243,7 @@ TEST_F(RecordFormTest, ExcluirAsksAndDeletesOrReportsTheFailure) {
     dialogs.answer(ui::mrYes);
     form_->BtnExcluir->click();
     ASSERT_EQ(dialogs.count(), 2u);
-    EXPECT_EQ(dialogs.last().text, "Erro ao Excluir o Registro!");
+    EXPECT_EQ(dialogs.last().text, motivos::Com("Erro ao Excluir o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_FALSE(dm_->Conexao.inTransaction());

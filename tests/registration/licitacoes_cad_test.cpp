@@ -1,4 +1,5 @@
 #include "registration/licitacoes_cad.h"
+#include "motivos_recusa.h"
 #include "registration_fixture.h"
 
 #include <QApplication>
@@ -114,10 +115,41 @@ TEST_F(DecretoTest, RefusedSaveRollsBackAndStaysInEditMode) {
     owner().execute("DELETE FROM CADDECRETOPREGAO WHERE NUMERO = 10");  // the row is gone
     form_->BtnConfirma->click();
     ASSERT_FALSE(dialogs.shown().empty());
-    EXPECT_EQ(dialogs.shown().back().text, "Erro ao Gravar o Registro!");
+    EXPECT_EQ(dialogs.shown().back().text,
+              motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.shown().back().caption, "Erro");
     EXPECT_TRUE(form_->emEdicao());
     EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
+// The same decree saved twice (the table has no key): Excluir removes one of the two, and the
+// other stays.
+TEST_F(DecretoTest, ExcluirRemovesOneOfTwoIdenticalDecrees) {
+    for (int vez = 0; vez < 2; ++vez) {
+        form_->BtnIncluir->click();
+        preenche("1", "12", 1, "10/04/2025", "12/04/2025");
+        form_->BtnConfirma->click();
+    }
+    ASSERT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    const QString repetido = "1|12|2|10/04/2025|12/04/2025";
+    ASSERT_EQ(decretos().count(repetido), 2);
+    ASSERT_TRUE(dm_->CdsCadDecretoPregao.locate("NUMERO", 12));
+
+    dialogs.answer(ui::mrYes);
+    form_->BtnExcluir->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();  // the question only
+    EXPECT_EQ(decretos(),
+              QStringList({"1|10|2|01/02/2025|03/02/2025", repetido, "2|11|1|01/03/2025|05/03/2025"}));
+    EXPECT_EQ(dm_->CdsCadDecretoPregao.changeCount(), 0);
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+
+    // The one left is deleted as any other.
+    ASSERT_TRUE(dm_->CdsCadDecretoPregao.locate("NUMERO", 12));
+    dialogs.clear();
+    dialogs.answer(ui::mrYes);
+    form_->BtnExcluir->click();
+    EXPECT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(decretos(), QStringList({"1|10|2|01/02/2025|03/02/2025", "2|11|1|01/03/2025|05/03/2025"}));
 }
 
 TEST_F(DecretoTest, UnchangedAlterationIsASuccess) {
@@ -428,7 +460,7 @@ TEST_F(EmpenhoTest, RefusedUpdateRollsBackAndKeepsEditing) {
     owner().execute("UPDATE DESPES SET VADEM = 51 WHERE PKEMP = 1");  // changed behind the screen
     form_->BtnConfirma->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, "Erro ao Gravar o Registro!");
+    EXPECT_EQ(dialogs.shown()[0].text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.shown()[0].caption, "Erro");
     EXPECT_TRUE(form_->BtnConfirma->isEnabled());
     EXPECT_FALSE(dm_->Conexao.inTransaction());

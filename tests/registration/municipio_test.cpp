@@ -2,6 +2,7 @@
 
 #include "export/tabelas_tce.h"
 #include "intrusos.h"
+#include "motivos_recusa.h"
 #include "registration_fixture.h"
 
 #include <QApplication>
@@ -330,8 +331,11 @@ TEST_F(MunicipioTest, AFailedMunicipalitySaveRollsBackAndLoadsNothing) {
     dialogs.clear();
     form_->ComboMUN->setCurrentIndex(1);
     form_->ComboMUNChange(1);
-    ASSERT_GE(dialogs.count(), 1u);
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro do Municipio!");
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_TRUE(dialogs.last().text.startsWith(motivos::Com(
+        "Erro ao Gravar o Registro do Municipio!",
+        "Os dados não atendem à regra CK_TESTE_MUNIC da tabela CADCLI. Corrija-os e grave de novo.")))
+        << dialogs.last().text.toStdString();
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_EQ(codMunic(), "");
     EXPECT_FALSE(dm_->Conexao.inTransaction());

@@ -2,6 +2,7 @@
 
 #include "app/screen_registry.h"
 #include "export/tabelas_tce.h"
+#include "motivos_recusa.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/db/db_error.h"
 #include "registration/municipio.h"
@@ -230,10 +231,9 @@ TEST_F(PcaspTest, AFailedSaveRollsBackAndKeepsTheEdits) {
     // Another user changes an edited account meanwhile: its row is no longer found.
     owner().execute("UPDATE CONPLA_TCE SET TITCO = 'OUTRO' WHERE BALCO = '311000000000'");
     form_->BtnConfirma->click();
-    ASSERT_EQ(dialogs.count(), 2u);
-    // The translated reconcile error, then the save's own message.
-    EXPECT_TRUE(dialogs.shown().front().text.contains("changed by another user"));
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    ASSERT_EQ(dialogs.count(), 1u);
+    // One box: the save's own message with the reason.
+    EXPECT_EQ(dialogs.last().text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_NE(ResultadoGravacao, 0);

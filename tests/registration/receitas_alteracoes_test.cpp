@@ -3,6 +3,7 @@
 #include "app/screen_registry.h"
 #include "data/suite_settings.h"
 #include "export/tabelas_tce.h"
+#include "motivos_recusa.h"
 #include "registration_fixture.h"
 
 #include <QComboBox>
@@ -275,8 +276,8 @@ TEST_F(ConfigReceitaTest, AFailedSaveRollsBackAndKeepsTheChanges) {
     // Another user codes item 10 meanwhile: its proposal no longer finds the row.
     owner().execute("UPDATE RECDIS SET COD_MS = '99999999' WHERE FICHA = 10");
     form_->BtnConfirma->click();
-    ASSERT_GE(dialogs.count(), 2u);
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    ASSERT_EQ(dialogs.count(), 1u);  // one box, with the reason
+    EXPECT_EQ(dialogs.last().text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_NE(ResultadoGravacao, 0);
@@ -541,9 +542,8 @@ TEST_F(DotacaoTest, AFailedSaveRollsBackAndSwitchesTheTriggerOnAgain) {
     escolheTipo(102, 3);
     owner().execute("UPDATE DESALD SET DECRETO = 8 WHERE NLANC = 102");  // another user
     form_->BtnConfirma->click();
-    ASSERT_GE(dialogs.count(), 2u);
-    EXPECT_TRUE(dialogs.shown().front().text.contains("Record not found or changed by another user"));
-    EXPECT_EQ(dialogs.last().text, "Erro ao Gravar o Registro!");
+    ASSERT_EQ(dialogs.count(), 1u);  // one box, with the reason
+    EXPECT_EQ(dialogs.last().text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
     EXPECT_EQ(dialogs.last().caption, "Erro");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_TRUE(gatilhoAtivo());

@@ -2,6 +2,7 @@
 // screen: the second save is refused with a message and keeps its edit; the first stays saved.
 #include "dm_fixture.h"
 #include "firebird_server.h"
+#include "motivos_recusa.h"
 #include "qt_printers.h"
 #include "registration/responsaveis.h"
 
@@ -68,7 +69,7 @@ class EstacoesServidor : public DmFixture {
     std::unique_ptr<TFrmCadResponsavel> telaA_, telaB_;
 };
 
-const QString kRegistroAlterado = QStringLiteral("Record not found or changed by another user");
+const QString kRegistroAlterado = motivos::AlteradoPorOutro;
 
 TEST_F(EstacoesServidor, TheSecondSaveOfARowChangedMeanwhileIsRefusedAndKeepsItsEdit) {
     TFrmCadResponsavel& a = alteraNa(telaA_, *dm_);

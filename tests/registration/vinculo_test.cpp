@@ -1,5 +1,6 @@
 #include "registration/vinculo.h"
 
+#include "motivos_recusa.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/report/report.h"
 #include "registration_fixture.h"
@@ -146,7 +147,11 @@ class VinculoTest : public RegistrationTest {
 
     static void digita(QLineEdit* e, const QString& texto) {
         e->clear();
-        QTest::keyClicks(e, texto);
+        for (const QChar c : texto)
+            if (c.unicode() < 0x80)
+                QTest::keyClicks(e, QString(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 };
 
@@ -368,6 +373,10 @@ TEST_F(VinculoTest, FailedSaveStaysInEditModeAndCancelLeavesNothingPending) {
     digita(f.DBEdit3, "REPETIDO");
     marca(f.TIPOE, "Fundos");
     f.BtnOk->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_TRUE(dialogs.last().text.startsWith(motivos::Com("Erro ao Gravar o Registro!", motivos::JaExiste)))
+        << dialogs.last().text.toStdString();
+    dialogs.clear();
     EXPECT_TRUE(f.emEdicao());
     EXPECT_TRUE(f.BtnCancel->isEnabled());
     EXPECT_FALSE(dm_->Conexao.inTransaction());
@@ -384,6 +393,45 @@ TEST_F(VinculoTest, FailedSaveStaysInEditModeAndCancelLeavesNothingPending) {
     EXPECT_TRUE(vinculosNoBanco().contains("102/002 FUNDEB 70 R"));
     EXPECT_FALSE(vinculosNoBanco().join(",").contains("REPETIDO"));
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// A name the database cannot hold, on the group screen and on the code screen: one box with the
+// characters to change; the screen stays in edit mode and nothing is saved.
+TEST_F(VinculoTest, ANameTheDatabaseCannotHoldIsRefusedWithTheCharacters) {
+    grupos();
+    const QString motivo = QStringLiteral(
+        "Erro ao Gravar o Registro!\n\nO texto \"RECURSO ★\" tem caracteres que o banco de dados não "
+        "guarda: \"★\". Troque-os e grave de novo.");
+    {
+        TfrmcadVingrupo g(*dm_);
+        g.show();
+        QApplication::setActiveWindow(&g);
+        g.BtnIncluir->click();
+        QTest::keyClicks(g.dbVinGrupo, "7");
+        g.DBNOME->setFocus();
+        digita(g.DBNOME, QStringLiteral("RECURSO ★"));
+        g.BtnOk->click();
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().text, motivo);
+        EXPECT_EQ(dialogs.last().caption, "Erro");
+        EXPECT_FALSE(g.gridpesquisa->isEnabled());  // still editing
+        EXPECT_TRUE(owner().queryAll("SELECT * FROM VINGRUPO WHERE VINGRUPO = '007'").empty());
+        g.BtnCancel->click();
+    }
+    dialogs.clear();
+    TFrmCadVinculo f(*dm_);
+    f.show();
+    f.BtnIncluir->click();
+    digita(f.DBEdit1, "101");
+    digita(f.DBEdit2, "009");
+    digita(f.DBEdit3, QStringLiteral("RECURSO ★"));
+    marca(f.TIPOE, "Fundos");
+    f.BtnOk->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, motivo);
+    EXPECT_TRUE(f.emEdicao());
+    EXPECT_FALSE(vinculosNoBanco().join(",").contains("101/009"));
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
 }
 
 TEST_F(VinculoTest, GroupScreenSavesPaddedGroupsAndKeepsGroupsInUse) {
@@ -440,7 +488,8 @@ TEST_F(VinculoTest, GroupScreenSavesPaddedGroupsAndKeepsGroupsInUse) {
 
 TEST_F(VinculoTest, ImprimirListsTheCodesByGroupUnderTheClientHeader) {
     grupos();
-    owner().execute("INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME) VALUES ('104', '001', 'SEM GRUPO')");
+    owner().execute(
+        "INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME) VALUES ('104', '001', 'SEM GRUPO')");
     std::vector<QStringList> paginas;
     dm_->MostraRelatorio = [&](report::Report& r) {
         const report::PageModel modelo = r.generate();
@@ -451,10 +500,10 @@ TEST_F(VinculoTest, ImprimirListsTheCodesByGroupUnderTheClientHeader) {
     f.BtnImprimir->click();
     ASSERT_EQ(paginas.size(), 1u);
     const QStringList& t = paginas.front();
-    for (const char* esperado : {"MUNICIPIO DE TESTE", "CNPJ:", "CÓDIGOS DE APLICAÇÃO", "Página:", "1 de 1",
-                                 "Código", "Descrição do Vínculo", "ORDINARIO", "PROPRIO", "CONVENIOS",
-                                 "SAUDE", "ATENCAO BASICA", "EDUCACAO", "FUNDEB MAGISTERIO", "FUNDO SOCIAL",
-                                 "SEM GRUPO"})
+    for (const char* esperado :
+         {"MUNICIPIO DE TESTE", "CNPJ:", "CÓDIGOS DE APLICAÇÃO", "Página:", "1 de 1", "Código",
+          "Descrição do Vínculo", "ORDINARIO", "PROPRIO", "CONVENIOS", "SAUDE", "ATENCAO BASICA", "EDUCACAO",
+          "FUNDEB MAGISTERIO", "FUNDO SOCIAL", "SEM GRUPO"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(esperado))) << esperado;
     // One group header per group, the codes of a group under it, in code order.
     EXPECT_EQ(t.count("Grupo: "), 5);

@@ -442,6 +442,7 @@ class FundosTest : public PesquisasTest {
 TEST_F(FundosTest, IncluirShowsSheetThenSavesOrRefuses) {
     TFrmFundos f(*dm_);
     f.show();
+    QApplication::setActiveWindow(&f);
     EXPECT_FALSE(f.emEdicao());
     EXPECT_FALSE(f.DBCODIGO->isEnabled());
     EXPECT_EQ(f.CdsFundos.recordCount(), 1);
@@ -472,16 +473,18 @@ TEST_F(FundosTest, IncluirShowsSheetThenSavesOrRefuses) {
     EXPECT_FALSE(dm_->Conexao.inTransaction());
     EXPECT_EQ(owner().scalar("SELECT NOMEABREVIADO FROM CADFUNDO WHERE FUNDO = 2").toString(), "FMS");
 
-    // A code already registered: the reconcile message, then the save error; still editing.
+    // A code already registered: one box, the save error with the reason; still editing.
     f.BitBtn1Click();
     preenche(f, "1", "DUP", "DUPLICADO");
     dialogs.clear();
     f.btnOKClick();
-    ASSERT_EQ(dialogs.count(), 2u);
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("Atenção: O seguinte erro ocorreu: \n\n"));
-    EXPECT_TRUE(dialogs.shown()[0].text.endsWith("\n\nOperação Cancelada !!!"));
-    EXPECT_EQ(dialogs.shown()[1].text, "Erro ao Gravar os Dados!");
-    EXPECT_EQ(dialogs.shown()[1].caption, "Erro");
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_TRUE(
+        dialogs.shown()[0].text.startsWith("Erro ao Gravar os Dados!\n\nJá existe um registro com estes "
+                                           "dados (CODIGO = 1). Altere-o e grave de novo."))
+        << dialogs.shown()[0].text.toStdString();
+    EXPECT_FALSE(dialogs.shown()[0].text.contains("INSERT INTO")) << dialogs.shown()[0].text.toStdString();
+    EXPECT_EQ(dialogs.shown()[0].caption, "Erro");
     EXPECT_TRUE(f.emEdicao());
     EXPECT_FALSE(dm_->Conexao.inTransaction());
     EXPECT_EQ(f.CdsFundos.changeCount(), 0);

@@ -7,6 +7,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <optional>
+
 namespace ds {
 
 namespace {
@@ -277,6 +280,27 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
     const bool own = !conn_.inTransaction();
     if (own) conn_.startTransaction();
 
+    // Whether the WHERE of an update or delete compares every column of the table (none a blob),
+    // so that the rows it finds are equal in every column.
+    std::optional<bool> wholeRow;
+    auto comparesWholeRow = [&] {
+        if (!wholeRow) {
+            QStringList compared;
+            for (const Col& c : cols)
+                if (byKey ? c.key : c.comparable) compared << c.column.trimmed().toUpper();
+            const auto rows = conn_.queryAll(
+                QStringLiteral("SELECT r.RDB$FIELD_NAME, f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS r "
+                               "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
+                               "WHERE r.RDB$RELATION_NAME = ?"),
+                {table.trimmed().toUpper()});
+            constexpr int kBlob = 261;
+            wholeRow = !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const QVariantList& r) {
+                return r.value(1).toInt() != kBlob && compared.contains(r.value(0).toString().trimmed());
+            });
+        }
+        return *wholeRow;
+    };
+
     std::vector<bool> applied(changes.size(), false);
     std::vector<std::optional<ReconcileInfo>> failures(changes.size());
     QHash<QString, std::shared_ptr<db::Statement>> cache;
@@ -341,12 +365,20 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
         const bool guarded = ch.kind != UpdateKind::Insert;
         try {
             if (guarded) conn_.execute(QStringLiteral("SAVEPOINT ORDAX_APPLY_ROW"));
-            auto& st = cache[sql];
-            if (!st) st = std::shared_ptr<db::Statement>(conn_.prepare(sql).release());
-            st->clearBindings();
-            st->bindAll(params);
-            st->execute();
-            const qint64 n = st->rowsAffected();
+            auto run = [&](const QString& text) {
+                auto& st = cache[text];
+                if (!st) st = std::shared_ptr<db::Statement>(conn_.prepare(text).release());
+                st->clearBindings();
+                st->bindAll(params);
+                st->execute();
+                return st->rowsAffected();
+            };
+            qint64 n = run(sql);
+            if (n > 1 && guarded && comparesWholeRow()) {
+                // Rows equal in every column: any one of them is the row, and only one goes.
+                conn_.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ORDAX_APPLY_ROW"));
+                n = run(sql + QStringLiteral(" ROWS 1"));
+            }
             if (n != 1) {
                 if (guarded) conn_.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ORDAX_APPLY_ROW"));
                 failures[i] =

@@ -159,6 +159,67 @@ TEST_F(ProviderTest, ARowChangedUnderneathFailsAndTheOthersApply) {
     EXPECT_EQ(conn().scalar("SELECT EMPRESA FROM RESPONSAVEIS WHERE CODIGO = 2").toInt(), 99);
 }
 
+// Rows equal in every column of a table without a key: deleting or changing one of them touches
+// exactly one. A WHERE that cannot tell every column (a column not read, a blob) touching more rows
+// is still refused, and nothing changes.
+TEST_F(ProviderTest, OneOfIdenticalRowsIsDeletedOrChangedAloneAndDistinctRowsAreRefused) {
+    struct Caso {
+        const char* nome;
+        const char* tabela;    // columns of the table, no key
+        const char* linhas;    // the rows, each "(values)"; the first two match the change
+        const char* consulta;  // what the dataset reads
+        bool altera;           // change the first row instead of deleting it
+        int restam;            // rows of the table afterwards that the WHERE finds
+        int erros;
+    };
+    const Caso casos[] = {
+        {"identical, deleted", "A INTEGER, B VARCHAR(10), C DATE",
+         "(1, 'X', '2025-01-02');(1, 'X', '2025-01-02')", "SELECT * FROM DUP", false, 1, 0},
+        {"identical with nulls, changed", "A INTEGER, B VARCHAR(10), C DATE",
+         "(1, NULL, NULL);(1, NULL, NULL)", "SELECT * FROM DUP", true, 1, 0},
+        {"a column not read", "A INTEGER, B VARCHAR(10), C DATE",
+         "(1, 'X', '2025-01-02');(1, 'Y', '2025-01-02')", "SELECT A, C FROM DUP", false, 2, 1},
+        {"a blob differs", "A INTEGER, B VARCHAR(10), C BLOB SUB_TYPE TEXT",
+         "(1, 'X', 'um');(1, 'X', 'dois')", "SELECT * FROM DUP", false, 2, 1},
+        {"a blob, even when equal", "A INTEGER, B VARCHAR(10), C BLOB SUB_TYPE TEXT",
+         "(1, 'X', 'um');(1, 'X', 'um')", "SELECT * FROM DUP", true, 2, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("CREATE TABLE DUP (%1)").arg(QString::fromUtf8(c.tabela)));
+        for (const QString& l : QString::fromUtf8(c.linhas).split(';'))
+            conn().execute(QStringLiteral("INSERT INTO DUP VALUES ") + l);
+        conn().execute("INSERT INTO DUP (A) VALUES (2)");  // a row the WHERE never finds
+        {
+            SqlProvider p(conn());
+            ClientDataset d(QStringLiteral("CdsDup"));
+            d.setProvider(&p);
+            d.setCommandText(QString::fromUtf8(c.consulta) + QStringLiteral(" WHERE A = 1"));
+            d.open();
+            ASSERT_EQ(d.recordCount(), 2);
+            QString motivo;
+            d.onReconcileError = [&](ClientDataset&, const ReconcileInfo& info) {
+                motivo = info.message;
+                return ReconcileAction::Skip;
+            };
+            if (c.altera) {
+                d.edit();
+                d.fieldByName("A").setAsInteger(3);
+                d.post();
+            } else {
+                d.deleteRecord();
+            }
+            EXPECT_EQ(d.applyUpdates(-1), c.erros);
+            EXPECT_EQ(motivo, c.erros ? QStringLiteral("Too many records changed: 2") : QString());
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE A = 1").toInt(), c.restam);
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE A = 3").toInt(),
+                      c.altera && !c.erros ? 1 : 0);
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE A = 2").toInt(), 1);
+        }
+        conn().execute("DROP TABLE DUP");
+    }
+}
+
 TEST_F(ProviderTest, ErrorLimitsZeroOneAndNoLimit) {
     // Two rows that fail (duplicate keys) among rows that apply.
     auto prepare = [&](ClientDataset& d, SqlProvider& p) {
