@@ -400,8 +400,8 @@ TEST_F(VinculoTest, FailedSaveStaysInEditModeAndCancelLeavesNothingPending) {
 TEST_F(VinculoTest, ANameTheDatabaseCannotHoldIsRefusedWithTheCharacters) {
     grupos();
     const QString motivo = QStringLiteral(
-        "Erro ao Gravar o Registro!\n\nO texto \"RECURSO ★\" tem caracteres que o banco de dados não "
-        "guarda: \"★\". Troque-os e grave de novo.");
+        "Erro ao Gravar o Registro!\n\nO texto \"RECURSO ★\" tem um caractere que o banco de dados não "
+        "guarda: \"★\". Troque-o e grave de novo.");
     {
         TfrmcadVingrupo g(*dm_);
         g.show();
