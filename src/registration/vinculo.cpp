@@ -601,7 +601,7 @@ bool TfrmcadVingrupo::BtnOkClick() {
             dbVinGrupo->setFocus();
             return false;
         }
-        Campos.gravaPendentes();
+        if (!Campos.gravaPendentes()) return false;
         d.post();
     }
     if (!aplica(dm_->Conexao, d)) return false;
@@ -917,7 +917,7 @@ void TFrmCadVinculo::BtnOkClick() {
         return;
     }
     if (d.active() && editando(d)) {
-        Campos.gravaPendentes();
+        if (!Campos.gravaPendentes()) return;
         if (EstaVazio(textoCampo(d, "TIPO"))) {
             caixas().warning(kAtencao, QStringLiteral("O Tipo deve ser informado.!"), this);
             return;
