@@ -4,7 +4,6 @@
 #include "common/routines.h"
 #include "controls/ev_date_edit.h"
 #include "platform/dataset/dataset_error.h"
-
 #include "platform/widgets/dialogs.h"
 
 #include <QBoxLayout>
@@ -33,10 +32,10 @@ bool temQuebra(const QString& texto) {
     return std::any_of(texto.begin(), texto.end(), quebra);
 }
 
-bool contem(const QLayoutItem* item, const QWidget* w) {
+bool contem(QLayoutItem* item, const QWidget* w) {
     if (!item) return false;
     if (item->widget() == w) return true;
-    if (const QLayout* l = const_cast<QLayoutItem*>(item)->layout())
+    if (const QLayout* l = item->layout())
         for (int i = 0; i < l->count(); ++i)
             if (contem(l->itemAt(i), w)) return true;
     return false;
