@@ -435,7 +435,7 @@ void TFrmEntidade::BtnConfirmaClick() {
     }
     // The shown organ is the one saved, whether or not it was chosen in this edit.
     OrgaoEscolhido = CbEnt->currentText();
-    campos_.gravaPendentes();
+    if (!campos_.gravaPendentes()) return;
     if (GravaAlteracoes(dm_.Conexao, dados_, 1) != 0) {
         ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
                                      this);

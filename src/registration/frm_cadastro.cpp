@@ -304,7 +304,7 @@ void TFrmCadastro::BTNOkClick() {
     if (!camposObrigatorios() || !validaRegistro()) return;
     ResultadoCadastro r;
     try {
-        Campos.gravaPendentes();
+        if (!Campos.gravaPendentes()) return;
         r = GravaCadastro(dm_->Conexao, *dados_);
     } catch (const db::DbError& e) {
         // Lost connection: the global handler's message and reconnect; the edit stays.

@@ -164,7 +164,7 @@ bool TFrmRegistro::camposObrigatorios() {
 
 void TFrmRegistro::BtnConfirmaClick() {
     if (!camposObrigatorios() || !validaRegistro()) return;
-    Campos.gravaPendentes();
+    if (!Campos.gravaPendentes()) return;
     if (GravaAlteracoes(dm_->Conexao, *dados_, LimiteErrosGravacao) != 0) {
         ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
                                      this);

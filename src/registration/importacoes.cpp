@@ -923,8 +923,15 @@ void TFrmCadFonteConta::DbSaldoTransf2Exit() {
     if (DbSaldoTransf2->text() != QLatin1String("0")) return;
     if (DbFrTransf2->text().isEmpty() || DbOrgTransf2->text().isEmpty() || DbUniTransf2->text().isEmpty())
         return;
-    const db::Decimal saldo = NuloParaZero(DbSaldoInicial->text()) - NuloParaZero(DbSaldoTransf1->text());
-    DbSaldoTransf2->setText(saldo.toPtBr(false));
+    // The amounts as typed ("1.500" is 1500); a text that is no amount proposes nothing (the save
+    // tells what is wrong with it).
+    const auto valor = [](const QLineEdit* e) -> std::optional<db::Decimal> {
+        if (e->text().trimmed().isEmpty()) return db::Decimal();
+        return db::Decimal::parse(e->text(), db::Decimal::TextForm::Typed);
+    };
+    const auto inicial = valor(DbSaldoInicial), transferido = valor(DbSaldoTransf1);
+    if (!inicial || !transferido) return;
+    DbSaldoTransf2->setText((*inicial - *transferido).toPtBr(false));
 }
 
 void TFrmCadFonteConta::BtnPastaClick() {

@@ -336,7 +336,7 @@ bool TFrmCadPublicLic::validaRegistro() {
     // A new row still without its sequence (bid typed but never left) is numbered before posting.
     if (CdsPublicLic.state() == ds::DatasetState::Insert &&
         CdsPublicLic.fieldByName(QStringLiteral("CODPUBL")).isNull()) {
-        Campos.gravaPendentes();
+        if (!Campos.gravaPendentes()) return false;
         numeraPublicacao();
     }
     return true;

@@ -492,7 +492,7 @@ void TFrmMunicipio::BtnConfirmaClick() {
         return aviso(QStringLiteral("O Código do Orgão informado ja existe no Cadastro!!!"), DbCodOrgao);
 
     if (estado == ds::DatasetState::Insert || estado == ds::DatasetState::Edit) {
-        Campos.gravaPendentes();
+        if (!Campos.gravaPendentes()) return;
         const QString item = ComboTipoOrgao->currentText();
         CdsTipoOrgao.fieldByName(QStringLiteral("CodTipoOrgao")).setValue(om::CodigoDoItem(item));
         CdsTipoOrgao.fieldByName(QStringLiteral("TipoOrgao")).setAsString(om::TextoDoItem(item));

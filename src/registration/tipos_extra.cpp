@@ -499,7 +499,7 @@ void TFrmCadTipoExtra::BtnConfirmaClick() {
         }
     }
     if (!editando(CdsSub)) CdsSub.edit();
-    Campos.gravaPendentes();
+    if (!Campos.gravaPendentes()) return;
     CdsSub.fieldByName(QStringLiteral("CODTIPO")).setAsInteger(tipo);
     const QVariant codigo = CdsSub.fieldByName(QStringLiteral("CODIGO")).value();
     if (GravaAlteracoes(dm().Conexao, CdsSub, LimiteErrosGravacao) != 0) {

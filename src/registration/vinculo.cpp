@@ -609,7 +609,7 @@ bool TfrmcadVingrupo::BtnOkClick() {
             dbVinGrupo->setFocus();
             return false;
         }
-        Campos.gravaPendentes();
+        if (!Campos.gravaPendentes()) return false;
         d.post();
     }
     if (!grava(dm_->Conexao, d, this)) return false;
@@ -925,7 +925,7 @@ void TFrmCadVinculo::BtnOkClick() {
         return;
     }
     if (d.active() && editando(d)) {
-        Campos.gravaPendentes();
+        if (!Campos.gravaPendentes()) return;
         if (EstaVazio(textoCampo(d, "TIPO"))) {
             caixas().warning(kAtencao, QStringLiteral("O Tipo deve ser informado.!"), this);
             return;

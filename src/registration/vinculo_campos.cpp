@@ -4,15 +4,96 @@
 #include "common/routines.h"
 #include "controls/ev_date_edit.h"
 #include "platform/dataset/dataset_error.h"
+#include "platform/widgets/dialogs.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
 bool editando(const ds::ClientDataset& d) {
     return d.state() == ds::DatasetState::Edit || d.state() == ds::DatasetState::Insert;
+}
+
+bool quebra(QChar c) {
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+bool temQuebra(const QString& texto) {
+    return std::any_of(texto.begin(), texto.end(), quebra);
+}
+
+bool contem(QLayoutItem* item, const QWidget* w) {
+    if (!item) return false;
+    if (item->widget() == w) return true;
+    if (const QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (contem(l->itemAt(i), w)) return true;
+    return false;
+}
+
+// "&Número:" as the user reads it: "Número".
+QString textoDoRotulo(const QLabel* rotulo) {
+    QString t = rotulo->text();
+    t.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    t.remove(u'&');
+    t.replace(u'\x01', u'&');
+    t = t.trimmed();
+    if (t.endsWith(u':')) t.chop(1);
+    return t.trimmed();
+}
+
+// The label placed right before `w` in a box layout (a title over a memo).
+const QLabel* rotuloAntes(const QLayout* l, const QWidget* w) {
+    if (!l) return nullptr;
+    for (int i = 0; i < l->count(); ++i) {
+        QLayoutItem* item = l->itemAt(i);
+        if (item->widget() == w) {
+            if (i == 0 || !qobject_cast<const QBoxLayout*>(l)) return nullptr;
+            return qobject_cast<const QLabel*>(l->itemAt(i - 1)->widget());
+        }
+        if (const QLabel* r = rotuloAntes(item->layout(), w)) return r;
+    }
+    return nullptr;
+}
+
+QString rotuloNoFormulario(const QWidget* w) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+        for (const QFormLayout* f : p->findChildren<QFormLayout*>()) {
+            for (int r = 0; r < f->rowCount(); ++r) {
+                if (!contem(f->itemAt(r, QFormLayout::FieldRole), w)) continue;
+                const QLayoutItem* item = f->itemAt(r, QFormLayout::LabelRole);
+                if (auto* rotulo = item ? qobject_cast<const QLabel*>(item->widget()) : nullptr)
+                    return textoDoRotulo(rotulo);
+            }
+        }
+    }
+    for (const QLabel* rotulo : w->window()->findChildren<QLabel*>())
+        if (rotulo->buddy() == w) return textoDoRotulo(rotulo);
+    for (const QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        if (const QLabel* rotulo = rotuloAntes(p->layout(), w)) return textoDoRotulo(rotulo);
+    return {};
+}
+
+// Brings forward the tab pages (and stacked pages) that hold `w`, so that it can take the focus.
+void mostraPagina(QWidget* w) {
+    for (QWidget* a = w; a && !a->isWindow(); a = a->parentWidget()) {
+        auto* pilha = qobject_cast<QStackedWidget*>(a->parentWidget());
+        if (!pilha) continue;
+        if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget()))
+            abas->setCurrentWidget(a);
+        else
+            pilha->setCurrentWidget(a);
+    }
 }
 
 }  // namespace
@@ -47,7 +128,30 @@ void VinculoCampos::liga(QLineEdit* edit, const QString& campo) {
         return;
     }
     liga(edit, campo, Tipo::Texto);
-    connect(edit, &QLineEdit::textChanged, this, [this, edit] { alterado(edit); });
+    connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& texto) {
+        // A single line: a pasted tab or line break is a space (the edit writes it again).
+        if (!mostrando_ && temQuebra(texto)) {
+            trocaQuebras(edit);
+            return;
+        }
+        alterado(edit);
+    });
+}
+
+void VinculoCampos::trocaQuebras(QLineEdit* edit) {
+    const QString texto = edit->text();
+    const int cursor = edit->cursorPosition();
+    QString limpo;
+    int novoCursor = cursor;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i] == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') {
+            if (i < cursor) --novoCursor;  // CR LF is one break
+            continue;
+        }
+        limpo += quebra(texto[i]) ? QChar(u' ') : texto[i];
+    }
+    edit->setText(limpo);
+    edit->setCursorPosition(novoCursor);
 }
 
 void VinculoCampos::ligaData(QLineEdit* edit, const QString& campo) {
@@ -63,7 +167,7 @@ void VinculoCampos::ligaData(QLineEdit* edit, const QString& campo) {
 void VinculoCampos::liga(controls::TEvDBDateEdit* edit, const QString& campo) {
     edit->setDataSource(ds_);
     edit->setDataField(campo);  // also the "dataField" property of the edit modes
-    ligacoes_.push_back({edit, campo, Tipo::EditData});
+    ligacoes_.push_back({edit, campo, Tipo::EditData, false, {}});
 }
 
 void VinculoCampos::liga(QPlainTextEdit* memo, const QString& campo) {
@@ -78,7 +182,7 @@ void VinculoCampos::liga(QComboBox* combo, const QString& campo) {
 
 void VinculoCampos::liga(QWidget* w, const QString& campo, Tipo tipo) {
     w->setProperty(kDataFieldProperty, campo);
-    ligacoes_.push_back({w, campo, tipo});
+    ligacoes_.push_back({w, campo, tipo, false, {}});
     mostra(ligacoes_.back());
 }
 
@@ -89,14 +193,24 @@ QString VinculoCampos::textoDe(const Ligacao& l) const {
     return {};
 }
 
-void VinculoCampos::mostra(const Ligacao& l) {
+void VinculoCampos::mostra(Ligacao& l) {
     if (!l.widget || l.tipo == Tipo::EditData) return;  // a date edit follows the dataset itself
     QString texto;
-    if (ds_ && ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse)) {
-        if (ds::Field* f = ds_->findField(l.campo)) texto = f->isNull() ? QString() : f->displayText();
+    ds::Field* f = nullptr;
+    if (ds_ && ds_->active() && !(ds_->isEmpty() && ds_->state() == ds::DatasetState::Browse))
+        f = ds_->findField(l.campo);
+    if (l.pendente) {
+        // The refused text stays until the field itself is changed.
+        if (f && editando(*ds_) && f->value() == l.valor) return;
+        l.pendente = false;
     }
+    if (f) texto = f->isNull() ? QString() : f->displayText();
     mostrando_ = true;
     if (auto* e = qobject_cast<QLineEdit*>(l.widget.data())) {
+        if (f && l.tipo == Tipo::Texto &&
+            (f->dataType() == ds::FieldType::String || f->dataType() == ds::FieldType::FixedChar)) {
+            if (f->size() > 0 && e->maxLength() > f->size()) e->setMaxLength(f->size());
+        }
         if (e->text() != texto) e->setText(texto);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(l.widget.data())) {
         if (m->toPlainText() != texto) m->setPlainText(texto);
@@ -108,26 +222,34 @@ void VinculoCampos::mostra(const Ligacao& l) {
 
 void VinculoCampos::atualiza() {
     if (escrevendo_) return;
-    for (const Ligacao& l : ligacoes_) mostra(l);
+    for (Ligacao& l : ligacoes_) mostra(l);
 }
 
-void VinculoCampos::escreve(const Ligacao& l, bool estrito) {
+void VinculoCampos::esquecePendentes() {
+    for (Ligacao& l : ligacoes_) l.pendente = false;
+}
+
+void VinculoCampos::escreve(Ligacao& l, bool estrito) {
     ds::Field* f = ds_->findField(l.campo);
     if (!f || !l.widget) return;
     const QString texto = textoDe(l);
     const bool vazio = l.tipo == Tipo::Data ? DataVazia(texto) : texto.isEmpty();
+    l.pendente = false;
     if (vazio) {
         if (!f->isNull()) f->clear();
         return;
     }
     if (estrito) {
-        f->setAsString(texto);
+        f->setTypedText(texto);
         return;
     }
     try {
-        f->setAsString(texto);
+        f->setTypedText(texto);
     } catch (const std::exception&) {
-        // An incomplete text (a date being typed): written by gravaPendentes.
+        // Not taken yet (a date or a number being typed, a letter in a number): the widget keeps
+        // the text and gravaPendentes tells why the field refuses it.
+        l.pendente = true;
+        l.valor = f->value();
     }
 }
 
@@ -139,7 +261,7 @@ void VinculoCampos::alterado(QWidget* w) {
     escrevendo_ = true;
     try {
         if (!editando(*ds_)) ds_->edit();
-        for (const Ligacao& l : ligacoes_)
+        for (Ligacao& l : ligacoes_)
             if (l.widget == w) escreve(l, false);
     } catch (...) {
         escrevendo_ = false;
@@ -158,12 +280,37 @@ void VinculoCampos::gravaData(const Ligacao& l) {
                            ds_->name());
 }
 
-void VinculoCampos::gravaPendentes() {
-    if (!ds_ || !editando(*ds_)) return;
-    for (const Ligacao& l : ligacoes_) {
-        if (l.tipo == Tipo::EditData)
+bool VinculoCampos::gravaPendentes() {
+    if (!ds_ || !editando(*ds_)) return true;
+    for (Ligacao& l : ligacoes_) {
+        if (l.tipo == Tipo::EditData) {
             gravaData(l);
-        else
+            continue;
+        }
+        try {
             escreve(l, true);
+        } catch (const ds::DatasetError& e) {
+            if (!e.hasFieldProblem() || !l.widget) throw;
+            // The widget keeps the text as typed, shown until it is corrected.
+            if (ds::Field* f = ds_->findField(l.campo)) {
+                l.pendente = true;
+                l.valor = f->value();
+            }
+            ui::Dialogs::current().warning(QStringLiteral("Atenção"),
+                                           e.problemMessage(RotuloDoCampo(l.widget, ds_->findField(l.campo))),
+                                           l.widget->window());
+            mostraPagina(l.widget);
+            l.widget->setFocus();
+            return false;
+        }
     }
+    return true;
+}
+
+QString VinculoCampos::RotuloDoCampo(const QWidget* widget, const ds::Field* campo) {
+    if (widget) {
+        const QString rotulo = rotuloNoFormulario(widget);
+        if (!rotulo.isEmpty()) return rotulo;
+    }
+    return campo ? campo->displayLabel() : QString();
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -34,10 +35,17 @@ class TEvDBDateEdit;
 // A TEvDBDateEdit is bound through its own DataSource and DataField: it shows the field and
 // writes the typed date when it is left (see its header). The other widgets write while typed.
 // Masked QLineEdits: a text without digits is no date (the field is cleared); the text of a date
-// is dd/mm/yyyy. Before posting, call gravaPendentes(): it writes every bound widget into the
-// field, so a text the field cannot take (an impossible date) raises the field's conversion error
-// then instead of being dropped; a date edit writes its pending date by UpdateRecord, and a date
-// it refuses (AssumeDefault off) raises the field's invalid-date error after its date error.
+// is dd/mm/yyyy. Amounts and numbers are read as typed in Brazil (ds::Field::setTypedText). A
+// text the field cannot take yet is kept in its widget as typed, also when other fields change,
+// until the save, the cursor or the dataset's state change shows the row again; the field keeps
+// its value meanwhile. A QLineEdit bound to a text field takes at most the field's size, and a
+// pasted tab or line break becomes a space.
+//
+// Before posting, call gravaPendentes(): it writes every bound widget into the field; a text the
+// field refuses (not a number, too many decimals, too long, an impossible date) is told in one
+// box naming the field, the widget keeps the text and the focus, and it returns false. A date
+// edit writes its pending date by UpdateRecord, and a date it refuses (AssumeDefault off) raises
+// the field's invalid-date error after its date error.
 class VinculoCampos : public QObject, private ds::DatasetObserver {
     Q_OBJECT
   public:
@@ -58,10 +66,14 @@ class VinculoCampos : public QObject, private ds::DatasetObserver {
 
     // Shows the current row in every bound widget.
     void atualiza();
-    // Writes every bound widget into its field (dataset in edit or insert state). Raises the
-    // field's error for a text it cannot take, ds::DatasetError (InvalidDate) for a date that a
-    // date edit refuses.
-    void gravaPendentes();
+    // Writes every bound widget into its field (dataset in edit or insert state). False, after
+    // the box naming the field, for a text the field refuses; raises ds::DatasetError
+    // (InvalidDate) for a date that a date edit refuses.
+    [[nodiscard]] bool gravaPendentes();
+
+    // How the user knows the widget's field: the label of its row in a QFormLayout (or the label
+    // whose buddy it is), else the field's display label, else its name.
+    static QString RotuloDoCampo(const QWidget* widget, const ds::Field* campo);
 
     // The text of a masked date edit without a date ("  /  /    ").
     static bool DataVazia(const QString& texto);
@@ -72,18 +84,33 @@ class VinculoCampos : public QObject, private ds::DatasetObserver {
         QPointer<QWidget> widget;
         QString campo;
         Tipo tipo;
+        // The widget holds a text the field refused while typed; the field still had `valor`.
+        bool pendente = false;
+        QVariant valor;
     };
     void liga(QWidget* w, const QString& campo, Tipo tipo);
-    void mostra(const Ligacao& l);
-    void escreve(const Ligacao& l, bool estrito);
+    void mostra(Ligacao& l);
+    void escreve(Ligacao& l, bool estrito);
     void gravaData(const Ligacao& l);
     void alterado(QWidget* w);
     QString textoDe(const Ligacao& l) const;
 
-    void datasetReset() override { atualiza(); }
+    void esquecePendentes();
+    static void trocaQuebras(QLineEdit* edit);
+
+    void datasetReset() override {
+        esquecePendentes();
+        atualiza();
+    }
     void rowChanged(int) override { atualiza(); }
-    void cursorMoved(int) override { atualiza(); }
-    void stateChanged(ds::DatasetState) override { atualiza(); }
+    void cursorMoved(int) override {
+        esquecePendentes();
+        atualiza();
+    }
+    void stateChanged(ds::DatasetState) override {
+        esquecePendentes();
+        atualiza();
+    }
     void datasetDestroyed(ds::ClientDataset&) override { ds_ = nullptr; }
 
     ds::ClientDataset* ds_;  // null once the dataset is destroyed

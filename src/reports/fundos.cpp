@@ -208,8 +208,9 @@ void TFrmFundos::carregaEdits() {
     if (auto* v = findChild<VinculoCampos*>(QStringLiteral("CamposFundos"))) v->atualiza();
 }
 
-void TFrmFundos::gravaEdits() {
-    if (auto* v = findChild<VinculoCampos*>(QStringLiteral("CamposFundos"))) v->gravaPendentes();
+bool TFrmFundos::gravaEdits() {
+    auto* v = findChild<VinculoCampos*>(QStringLiteral("CamposFundos"));
+    return !v || v->gravaPendentes();
 }
 
 void TFrmFundos::FormShow() {
@@ -255,7 +256,8 @@ void TFrmFundos::btnOKClick() {
     db::Connection& conexao = dm_.Conexao;
     bool ok = false;
     try {
-        gravaEdits();
+        // A typed text the fund's fields refuse is told and kept for correction.
+        if (!gravaEdits()) return;
         if (CdsFundos.state() == ds::DatasetState::Edit || CdsFundos.state() == ds::DatasetState::Insert)
             CdsFundos.post();
         if (!conexao.inTransaction()) conexao.startTransaction();

@@ -66,7 +66,7 @@ class TFrmFundos : public QDialog {
     void modoConsulta();
     void modoEdicao();
     void carregaEdits();
-    void gravaEdits();
+    bool gravaEdits();
     TDM& dm_;
     bool emEdicao_ = false;
 };

@@ -13,6 +13,7 @@
 #include <QMetaType>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -521,6 +522,76 @@ TEST_F(FonteContaTest, ByHandRequiredFieldsAccountLabelAndSecondTransferProposal
     EXPECT_EQ(
         linhas("SELECT CONTA, SALDOINICIAL, SALDOTRANSF1, FRTRANSF2, SALDOTRANSF2 FROM KAVRO_DESCON_FR"),
         (std::vector<QStringList>{{"123456", "1000.50", "300.00", "102000", "700.50"}}));
+}
+
+// "Saldo Inicial" typed as a clerk writes it: the dot groups thousands; a text with more decimals
+// than the column keeps, or without one clear reading, is refused in one box naming the field,
+// the form stays in edit mode with the text kept and nothing is stored.
+TEST_F(FonteContaTest, TypedAmountsAreStoredAsMeantOrRefusedWithWhy) {
+    owner().execute(
+        "INSERT INTO KAVRO_DESCON_FR (CONTA, FONTEREC, CODORGAO, CODUNID, SALDOINICIAL) VALUES "
+        "('123456', '100000', '02', '01', 7.25)");
+    struct Caso {
+        const char* digitado;
+        const char* gravado;  // nullptr: refused with `caixa`
+        const char* caixa;
+    };
+    const Caso casos[] = {
+        {"1.500", "1500.00", nullptr},
+        {"1.234.567,89", "1234567.89", nullptr},
+        {"1234.56", "1234.56", nullptr},
+        {"0,5", "0.50", nullptr},
+        {"1.234,567", nullptr,
+         "O campo \"Saldo Inicial\" não aceita \"1.234,567\": use no máximo 2 casas decimais, como "
+         "1.234,57."},
+        {"12a", nullptr, "O campo \"Saldo Inicial\" não aceita \"12a\": digite um valor como 1.500,00."},
+        {"1.50.000", nullptr,
+         "O campo \"Saldo Inicial\" não aceita \"1.50.000\": digite um valor como 1.500,00."},
+    };
+    TFrmCadFonteConta form(*dm_);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        owner().execute("UPDATE KAVRO_DESCON_FR SET SALDOINICIAL = 7.25");
+        form.Dados().close();
+        form.Dados().open();
+        dialogs.clear();
+        form.BtnAlterar->click();
+        form.DbSaldoInicial->setFocus();
+        form.DbSaldoInicial->selectAll();
+        QTest::keyClicks(form.DbSaldoInicial, QString::fromUtf8(c.digitado));
+        form.DbFonteRec->setFocus();
+        form.BtnConfirma->click();
+        if (c.gravado) {
+            EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+            EXPECT_FALSE(form.emEdicao());
+            EXPECT_EQ(linhas("SELECT SALDOINICIAL FROM KAVRO_DESCON_FR"),
+                      (std::vector<QStringList>{{QString::fromLatin1(c.gravado)}}));
+            continue;
+        }
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.caixa));
+        EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+        EXPECT_TRUE(form.emEdicao());
+        EXPECT_EQ(form.Dados().state(), ds::DatasetState::Edit);
+        EXPECT_EQ(form.DbSaldoInicial->text(), QString::fromUtf8(c.digitado));
+        EXPECT_EQ(QApplication::focusWidget(), form.DbSaldoInicial);
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+        EXPECT_EQ(linhas("SELECT SALDOINICIAL FROM KAVRO_DESCON_FR"), (std::vector<QStringList>{{"7.25"}}));
+        form.BtnFechar->click();
+    }
+
+    // The second transfer's proposal reads the amounts as typed too.
+    form.BtnAlterar->click();
+    form.DbSaldoInicial->setText("1.500");
+    form.DbSaldoTransf1->setText("300,25");
+    form.DbFrTransf2->setText("102000");
+    form.DbOrgTransf2->setText("02");
+    form.DbUniTransf2->setText("01");
+    form.DbSaldoTransf2->setText("0");
+    form.DbSaldoTransf2Exit();
+    EXPECT_EQ(form.DbSaldoTransf2->text(), "1199,75");
 }
 
 // ---------------------------------------------------------------- bank balance check

@@ -3,6 +3,7 @@
 #include "registration_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -107,6 +108,57 @@ TEST_F(DecretoTest, RequiredFieldsInOrder) {
         form_->BtnFechar->click();
     }
     EXPECT_EQ(decretos().size(), 2);
+}
+
+// A number typed with a letter is kept as typed, also when another field changes, and the save is
+// refused naming the field; never replaced by the last text that converted.
+TEST_F(DecretoTest, ANumberThatDoesNotConvertIsKeptAndRefused) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"21O1",
+         "O campo \"Número do Decreto Municipal\" não aceita \"21O1\": digite só algarismos, como 2101."},
+        {"12a",
+         "O campo \"Número do Decreto Municipal\" não aceita \"12a\": digite só algarismos, como 123."},
+        {"1.500",
+         "O campo \"Número do Decreto Municipal\" não aceita \"1.500\": digite só algarismos, como 1500."},
+    };
+    for (const auto& [digitado, caixa] : casos) {
+        SCOPED_TRACE(digitado);
+        dialogs.clear();
+        form_->BtnIncluir->click();
+        QTest::keyClicks(form_->DbEmpresa, "1");
+        form_->DbNumero->setFocus();
+        QTest::keyClicks(form_->DbNumero, digitado);
+        form_->DbTipo->setCurrentIndex(1);  // another field changes
+        form_->DbDataEmissao->setText("10/04/2025");
+        form_->DbDataPublicacao->setText("12/04/2025");
+        EXPECT_EQ(form_->DbNumero->text(), digitado);
+        form_->BtnConfirma->click();
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().text, QString::fromUtf8(caixa));
+        EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+        EXPECT_TRUE(form_->emEdicao());
+        EXPECT_EQ(form_->DbNumero->text(), digitado);
+        EXPECT_EQ(QApplication::focusWidget(), form_->DbNumero);
+        EXPECT_EQ(decretos().size(), 2);
+        form_->BtnFechar->click();
+    }
+
+    // Corrected, the same row saves the number typed.
+    form_->BtnIncluir->click();
+    QTest::keyClicks(form_->DbEmpresa, "1");
+    form_->DbNumero->setFocus();
+    QTest::keyClicks(form_->DbNumero, "21O1");
+    form_->DbTipo->setCurrentIndex(1);
+    form_->DbDataEmissao->setText("10/04/2025");
+    form_->DbDataPublicacao->setText("12/04/2025");
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    form_->DbNumero->selectAll();
+    QTest::keyClicks(form_->DbNumero, "2101");
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_TRUE(decretos().contains("1|2101|2|10/04/2025|12/04/2025")) << decretos().join(' ').toStdString();
 }
 
 TEST_F(DecretoTest, RefusedSaveRollsBackAndStaysInEditMode) {
@@ -316,6 +368,44 @@ TEST_F(PublicacaoTest, RequiredFieldsAndDefaultsOfANewRow) {
     form_->BtnConfirma->click();
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_TRUE(publicacoes().contains(QString::fromUtf8("8|1|N1|Diário Oficial do Município|N|")));
+}
+
+// A text edit takes at most its column's width; a pasted tab or line break becomes a space.
+TEST_F(PublicacaoTest, TextEditsTakeTheirColumnsWidthAndPastedBreaksBecomeSpaces) {
+    EXPECT_EQ(form_->DbNumero->maxLength(), 10);    // NROPUBL VARCHAR(10)
+    EXPECT_EQ(form_->DbNomPubl->maxLength(), 255);  // NOMPUBL VARCHAR(255)
+    form_->BtnIncluir->click();
+    digitaLicitacao("8");
+    form_->DbNumero->setFocus();
+    QTest::keyClicks(form_->DbNumero, "PUB-2025/0001-X");
+    EXPECT_EQ(form_->DbNumero->text(), "PUB-2025/0");
+
+    struct Caso {
+        const char* colado;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"x\ty", "Ax yBC"},
+        {"x\r\ny\nz", "Ax y zBC"},
+        {"\t", "A BC"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        form_->DbNomPubl->setFocus();
+        form_->DbNomPubl->setText("ABC");
+        form_->DbNomPubl->setCursorPosition(1);
+        QApplication::clipboard()->setText(QString::fromLatin1(c.colado));
+        form_->DbNomPubl->paste();
+        EXPECT_EQ(form_->DbNomPubl->text(), c.texto);
+        EXPECT_EQ(form_->DbNomPubl->cursorPosition(), int(qstrlen(c.texto)) - 2);
+        EXPECT_EQ(form_->CdsPublicLic.fieldByName("NOMPUBL").asString(), c.texto);
+    }
+    form_->DbTipoPubl->setCurrentIndex(2);
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(owner().scalar("SELECT NOMPUBL FROM PUBLICLIC WHERE NUMLIC = 8").toString(), "A BC");
+    EXPECT_EQ(owner().scalar("SELECT NROPUBL FROM PUBLICLIC WHERE NUMLIC = 8").toString(), "PUB-2025/0");
 }
 
 // ---------------------------------------------------------------- bid data on commitments

@@ -434,6 +434,48 @@ TEST_F(VinculoTest, ANameTheDatabaseCannotHoldIsRefusedWithTheCharacters) {
     EXPECT_FALSE(dm_->Conexao.inTransaction());
 }
 
+// The detail memo is bound to a VARCHAR(255): a longer text is refused naming the field and its
+// limit, never cut; the form stays in edit mode with the text kept.
+TEST_F(VinculoTest, ADetailLongerThanItsColumnIsRefusedNotCut) {
+    grupos();
+    TFrmCadVinculo f(*dm_);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.BtnIncluir->click();
+    digita(f.DBEdit1, "101");
+    digita(f.DBEdit2, "005");
+    digita(f.DBEdit3, "DETALHADO");
+    marca(f.TIPOE, "Fundos");
+    const QString longo = QString(200, 'A') + QString(56, 'B');  // 256 characters
+    f.DBMemo1->setFocus();
+    f.DBMemo1->setPlainText(longo);
+    marca(f.DBRadioGroup1, "Indireta");  // another field changes
+    EXPECT_EQ(f.DBMemo1->toPlainText(), longo);
+    f.BtnOk->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("O campo \"Descrição Detalhada do Vínculo\" aceita no máximo 255 "
+                                "caracteres; \"") +
+                  QString(57, 'A') + "...\" tem 256. Encurte o texto e grave de novo.");
+    EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+    EXPECT_TRUE(f.emEdicao());
+    EXPECT_EQ(f.DBMemo1->toPlainText(), longo);
+    EXPECT_EQ(QApplication::focusWidget(), f.DBMemo1);
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+    EXPECT_FALSE(vinculosNoBanco().join(",").contains("DETALHADO"));
+
+    // At the column's width it saves whole.
+    f.DBMemo1->setPlainText(longo.left(255));
+    dialogs.clear();
+    f.BtnOk->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(f.emEdicao());
+    EXPECT_EQ(owner()
+                  .scalar("SELECT DETALHAMENTO FROM VINCODIGO WHERE VINGRUPO = '101' AND VINCODIGO = '005'")
+                  .toString(),
+              longo.left(255));
+}
+
 TEST_F(VinculoTest, GroupScreenSavesPaddedGroupsAndKeepsGroupsInUse) {
     grupos();
     TfrmcadVingrupo g(*dm_);

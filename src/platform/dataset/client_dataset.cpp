@@ -355,7 +355,11 @@ void ClientDataset::setCurrentValue(int i, const QVariant& v) {
     if (d.readOnly || d.kind == FieldKind::Lookup || d.type == FieldType::DataSet)
         raise(DatasetError::Kind::ReadOnlyField,
               QStringLiteral("Field '") + d.name + QStringLiteral("' cannot be modified"));
-    QVariant nv = convert::toFieldValue(d, v, name_);
+    // A table's column never gets a cut text: one longer than the column is refused. Fields
+    // with no column behind them (scratch tables, logs) keep being cut to their size.
+    const bool column = d.kind == FieldKind::Data && !d.origin.isEmpty();
+    QVariant nv =
+        convert::toFieldValue(d, v, name_, column ? convert::LongText::Refuse : convert::LongText::Cut);
     // An empty text is stored as null, as the packets keep it.
     if (isTextType(d.type) && nv.isValid() && nv.toString().isEmpty()) nv = QVariant();
     editBuffer_[i] = nv;

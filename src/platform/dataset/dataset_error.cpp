@@ -12,4 +12,26 @@ DatasetError::DatasetError(const QString& message, const QString& datasetName, i
     fileError_ = fileError;
 }
 
+void DatasetError::setFieldProblem(const QString& field, const QString& text, const QString& hint,
+                                   int limit) {
+    problemField_ = field;
+    problemText_ = text;
+    problemHint_ = hint;
+    problemLimit_ = limit;
+}
+
+QString DatasetError::problemMessage(const QString& label) const {
+    const QString campo = label.isEmpty() ? problemField_ : label;
+    // A long text is quoted by its beginning.
+    constexpr qsizetype kCitado = 60;
+    const QString citado =
+        problemText_.size() > kCitado ? problemText_.left(kCitado - 3) + QStringLiteral("...") : problemText_;
+    if (kind_ == Kind::TextTooLong)
+        return QStringLiteral(
+                   "O campo \"%1\" aceita no máximo %2 caracteres; \"%3\" tem %4. "
+                   "Encurte o texto e grave de novo.")
+            .arg(campo, QString::number(problemLimit_), citado, QString::number(problemText_.size()));
+    return QStringLiteral("O campo \"%1\" não aceita \"%2\": %3.").arg(campo, citado, problemHint_);
+}
+
 }  // namespace ds

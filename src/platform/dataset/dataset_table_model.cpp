@@ -104,7 +104,11 @@ bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value,
     try {
         ds_->setRecNo(index.row() + 1);
         ds_->edit();
-        ds_->field(f).setValue(value);
+        // A cell's text is read as typed in an edit ("1.500" is 1500).
+        if (value.typeId() == QMetaType::QString)
+            ds_->field(f).setTypedText(value.toString());
+        else
+            ds_->field(f).setValue(value);
         ds_->post();
         return true;
     } catch (const DatasetError& e) {

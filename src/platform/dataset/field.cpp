@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -91,11 +92,53 @@ void checkRange(const FieldDef& def, const db::Decimal& v, db::Decimal lo, db::D
     if (!hasRange) return;
     if (v < lo || v > hi) {
         auto txt = [](const db::Decimal& d) { return d.normalized().toPtBr(false); };
-        fail(DatasetError::Kind::OutOfRange,
-             txt(v) + QStringLiteral(" is not a valid value for field ") + quoted(def.name) +
-                 QStringLiteral(". The allowed range is ") + txt(lo) + QStringLiteral(" to ") + txt(hi),
-             ds);
+        DatasetError e(DatasetError::Kind::OutOfRange,
+                       txt(v) + QStringLiteral(" is not a valid value for field ") + quoted(def.name) +
+                           QStringLiteral(". The allowed range is ") + txt(lo) + QStringLiteral(" to ") +
+                           txt(hi),
+                       ds);
+        e.setFieldProblem(def.name, txt(v),
+                          QStringLiteral("use um valor de %1 a %2")
+                              .arg(lo.normalized().toPtBr(), hi.normalized().toPtBr()));
+        throw e;
     }
+}
+
+QString labelOf(const FieldDef& def) {
+    return def.displayLabel.isEmpty() ? def.name : def.displayLabel;
+}
+
+// An error about a value meant for `def`; its message is the box's sentence unless given.
+DatasetError fieldProblem(DatasetError::Kind kind, const FieldDef& def, const QString& text,
+                          const QString& hint, const QString& ds, const QString& message = {},
+                          int limit = 0) {
+    DatasetError probe(kind, QString(), ds);
+    probe.setFieldProblem(def.name, text, hint, limit);
+    DatasetError e(kind, message.isEmpty() ? probe.problemMessage(labelOf(def)) : message, ds);
+    e.setFieldProblem(def.name, text, hint, limit);
+    return e;
+}
+
+// "2101" for "21O1": the digits the user most likely meant, or a plain example.
+QString integerExample(const QString& text) {
+    QString r;
+    for (const QChar c : text.trimmed()) {
+        if (c >= u'0' && c <= u'9')
+            r += c;
+        else if (c == u'O' || c == u'o')
+            r += u'0';
+        else if (c == u'l' || c == u'I')
+            r += u'1';
+        else if (c != u'.' && c != u' ')
+            return QStringLiteral("123");
+    }
+    return r.isEmpty() ? QStringLiteral("123") : r;
+}
+
+// "1.500,00" with the decimals the field keeps.
+QString amountExample(const FieldDef& def) {
+    const int decimals = def.type == FieldType::Bcd ? std::clamp(def.size, 0, 6) : 2;
+    return db::Decimal::fromInt(1500).rescaled(decimals).toPtBr();
 }
 
 }  // namespace
@@ -161,7 +204,7 @@ std::optional<QDateTime> parseDateTime(const QString& in) {
     return std::nullopt;
 }
 
-QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds) {
+QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds, LongText longText) {
     if (!v.isValid()) return {};
     const bool isText = v.typeId() == QMetaType::QString;
     const QString text = isText ? v.toString() : QString();
@@ -186,7 +229,12 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds)
             else
                 s = v.toString();
             if (def.type != FieldType::Memo && def.size > 0) {
-                if (s.size() > def.size) s.truncate(def.size);
+                if (s.size() > def.size) {
+                    if (longText == LongText::Refuse && withoutTrailingBlanks(s).size() > def.size)
+                        throw fieldProblem(DatasetError::Kind::TextTooLong, def, s,
+                                           QStringLiteral("encurte o texto"), ds, QString(), def.size);
+                    s.truncate(def.size);
+                }
                 if (def.type == FieldType::FixedChar && s.size() < def.size)
                     s += QString(def.size - s.size(), QLatin1Char(' '));
             }
@@ -271,10 +319,10 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds)
                 else if (r.scale() > 4)
                     r = r.rescaled(4);
             } catch (const db::DecimalOverflow&) {
-                fail(DatasetError::Kind::OutOfRange,
-                     dec->toPtBr(false) + QStringLiteral(" is not a valid value for field ") +
-                         quoted(def.name),
-                     ds);
+                throw fieldProblem(DatasetError::Kind::OutOfRange, def, dec->toPtBr(false),
+                                   QStringLiteral("o valor passa do limite do campo"), ds,
+                                   dec->toPtBr(false) + QStringLiteral(" is not a valid value for field ") +
+                                       quoted(def.name));
             }
             if (def.type == FieldType::Bcd && def.precision > 0 && def.precision < 19) {
                 std::int64_t lim = 1;
@@ -343,6 +391,80 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds)
                  ds);
     }
     return {};
+}
+
+QVariant fromTypedText(const FieldDef& def, const QString& text, const QString& ds) {
+    const QString t = text.trimmed();
+    try {
+        switch (def.type) {
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::LargeInt: {
+                if (t.isEmpty()) return {};
+                qsizetype i = t[0] == u'-' || t[0] == u'+' ? 1 : 0;
+                bool digits = i < t.size();
+                for (; digits && i < t.size(); ++i) digits = t[i] >= u'0' && t[i] <= u'9';
+                bool ok = false;
+                const qlonglong n = digits ? t.toLongLong(&ok) : 0;
+                if (!digits)
+                    throw fieldProblem(
+                        DatasetError::Kind::InvalidInteger, def, text,
+                        QStringLiteral("digite só algarismos, como ") + integerExample(text), ds,
+                        quoted(text) + QStringLiteral(" is not a valid integer value for field ") +
+                            quoted(def.name));
+                if (!ok)
+                    throw fieldProblem(
+                        DatasetError::Kind::OutOfRange, def, text,
+                        QStringLiteral("o valor passa do limite do campo"), ds,
+                        t + QStringLiteral(" is not a valid value for field ") + quoted(def.name));
+                return toFieldValue(def, QVariant::fromValue<qlonglong>(n), ds);
+            }
+            case FieldType::Float:
+            case FieldType::Currency:
+            case FieldType::Bcd: {
+                if (t.isEmpty()) return {};
+                const auto d = db::Decimal::parse(t, db::Decimal::TextForm::Typed);
+                if (!d)
+                    throw fieldProblem(DatasetError::Kind::InvalidFloat, def, text,
+                                       QStringLiteral("digite um valor como ") + amountExample(def), ds,
+                                       quoted(text) +
+                                           QStringLiteral(" is not a valid floating point value for field ") +
+                                           quoted(def.name));
+                if (def.type == FieldType::Float) return toFieldValue(def, d->toDouble(), ds);
+                const int decimals = def.type == FieldType::Bcd ? def.size : 4;
+                if (d->normalized().scale() > decimals) {
+                    QString hint = decimals == 0 ? QStringLiteral("use um valor sem casas decimais")
+                                   : decimals == 1
+                                       ? QStringLiteral("use no máximo 1 casa decimal")
+                                       : QStringLiteral("use no máximo %1 casas decimais").arg(decimals);
+                    try {
+                        hint += QStringLiteral(", como ") + d->rounded(decimals).toPtBr();
+                    } catch (const db::DecimalOverflow&) {
+                    }
+                    throw fieldProblem(DatasetError::Kind::TooManyDecimals, def, text, hint, ds);
+                }
+                return toFieldValue(def, QVariant::fromValue(*d), ds);
+            }
+            case FieldType::Date:
+            case FieldType::DateTime:
+            case FieldType::Time:
+                try {
+                    return toFieldValue(def, text, ds);
+                } catch (DatasetError& e) {
+                    if (e.kind() == DatasetError::Kind::InvalidDate)
+                        e.setFieldProblem(def.name, text,
+                                          def.type == FieldType::Time
+                                              ? QStringLiteral("digite uma hora como 14:30")
+                                              : QStringLiteral("digite uma data como 31/12/2025"));
+                    throw;
+                }
+            default:
+                return toFieldValue(def, text, ds, LongText::Refuse);
+        }
+    } catch (DatasetError& e) {
+        if (e.hasFieldProblem()) e.setProblemText(text);
+        throw;
+    }
 }
 
 QString toText(FieldType type, const QVariant& v) {
@@ -608,6 +730,10 @@ void Field::setValue(const QVariant& v) {
 
 void Field::setAsString(const QString& v) {
     setValue(v);
+}
+
+void Field::setTypedText(const QString& text) {
+    setValue(convert::fromTypedText(def(), text, dataset_->name()));
 }
 
 ClientDataset* Field::nestedDataset() const {

@@ -17,8 +17,8 @@ namespace ds {
 class ClientDataset;
 
 enum class FieldType {
-    String,     // variable text, cut to `size` characters
-    FixedChar,  // fixed text, cut and padded with blanks to `size`
+    String,     // variable text of at most `size` characters (see convert::LongText)
+    FixedChar,  // fixed text of `size` characters, padded with blanks
     Memo,       // text of any length
     SmallInt,   // int, -32768..32767
     Integer,    // int
@@ -136,6 +136,8 @@ class Field {
 
     void setValue(const QVariant& v);
     void setAsString(const QString& v);
+    // What a user typed into an edit of the field (see convert::fromTypedText).
+    void setTypedText(const QString& text);
     void setAsInteger(qint64 v) { setValue(QVariant::fromValue<qlonglong>(v)); }
     void setAsFloat(double v) { setValue(v); }
     void setAsDecimal(const db::Decimal& v) { setValue(QVariant::fromValue(v)); }
@@ -156,9 +158,20 @@ class Field {
 
 // Conversions shared by fields, filters and packets.
 namespace convert {
+// A text longer than its field: cut to the field's size (values read, calculated, or kept in a
+// field with no table column behind it), or refused with DatasetError TextTooLong (what is written
+// to a column: a data field with an `origin`, and what a user types). Blanks beyond the size are
+// dropped either way.
+enum class LongText { Cut, Refuse };
 // The value as the field stores it; throws DatasetError (with `datasetName`) when it does not
 // convert or is out of range.
-QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& datasetName);
+QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& datasetName,
+                      LongText longText = LongText::Cut);
+// What a user typed for the field, as toFieldValue would store it: amounts and numbers read with
+// Decimal::TextForm::Typed ("1.500" is 1500); integers only of digits; an amount with more
+// decimals than the field keeps is refused (TooManyDecimals), never rounded. Every refusal is a
+// DatasetError with its field problem set (the typed text and what to type instead).
+QVariant fromTypedText(const FieldDef& def, const QString& text, const QString& datasetName);
 QString toText(FieldType type, const QVariant& v);
 QString displayText(const FieldDef& def, const QVariant& v);
 // Parses dd/mm/yyyy (also dd/mm/yy, yyyy-mm-dd, dd.mm.yyyy).

@@ -36,6 +36,18 @@ i128 divRound(i128 num, i128 den) {
     return q;
 }
 
+// "1.234.567": 1 to 3 leading digits, not starting with 0, then groups of exactly 3.
+bool wellGrouped(QStringView s) {
+    const auto groups = s.split(u'.');
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QStringView d = groups[g];
+        if (g == 0 ? (d.isEmpty() || d.size() > 3 || d[0] == u'0') : d.size() != 3) return false;
+        for (QChar c : d)
+            if (c < u'0' || c > u'9') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Decimal::Decimal(std::int64_t units, int scale) : units_(units), scale_(scale) {
@@ -77,6 +89,25 @@ std::optional<Decimal> Decimal::parse(QStringView text, TextForm form) {
                 decimalSep = u'.';
             }
             break;
+        case TextForm::Typed: {
+            const QStringView body = text.mid(i);
+            if (lastComma >= 0) {
+                decimalSep = u',';
+                const QStringView whole = body.left(body.indexOf(u','));
+                if (whole.contains(u'.')) {
+                    if (!wellGrouped(whole)) return std::nullopt;
+                    groupSep = u'.';
+                }
+            } else if (lastDot >= 0) {
+                if (text.indexOf(u'.') != lastDot || text.size() - lastDot - 1 == 3) {
+                    if (!wellGrouped(body)) return std::nullopt;
+                    groupSep = u'.';
+                } else {
+                    decimalSep = u'.';
+                }
+            }
+            break;
+        }
     }
 
     i128 units = 0;

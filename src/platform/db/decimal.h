@@ -22,6 +22,7 @@ class Decimal {
         Auto,   // decides from the separators present (see parse)
         Plain,  // "1234.56": '.' decimal separator, no grouping
         PtBr,   // "1.234,56": ',' decimal separator, '.' grouping
+        Typed,  // what a clerk types (see parse)
     };
 
     constexpr Decimal() = default;
@@ -32,6 +33,10 @@ class Decimal {
     // Reads "-1234.56", "1.234,56", "+0,5", " 12 " (blanks around are ignored).
     // Auto: when both '.' and ',' appear the last one is the decimal separator; a lone ','
     // is decimal; lone '.' is decimal unless it appears more than once (then grouping).
+    // Typed: ',' is the decimal separator and '.' groups thousands ("1.500" is 1500); a single
+    // '.' not followed by exactly three digits, with no ',', is a decimal point ("1234.56",
+    // "0.5"). Groups are well formed: 1 to 3 leading digits (no leading zero), then groups of
+    // exactly 3 ("1.50.000", "1.5000,00", "1234.567" and "0.500" have no clear reading).
     // Returns nullopt on anything else (letters, empty text, more than 18 digits of scale,
     // a value beyond 64 bits).
     static std::optional<Decimal> parse(QStringView text, TextForm form = TextForm::Auto);

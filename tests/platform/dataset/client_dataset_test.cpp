@@ -149,6 +149,108 @@ TEST(ClientDataset, TextsAreCutAndFixedTextsPaddedOnAssignment) {
     EXPECT_EQ(d->fieldByName("MEMO").asString().size(), 5000);
 }
 
+// A text meant for a table's column (a field with an origin) longer than the column is refused,
+// never cut, and the field keeps its value; blanks beyond the size are no text.
+TEST(ClientDataset, AColumnsTextLongerThanTheColumnIsRefusedNotCut) {
+    ClientDataset d(QStringLiteral("CdsColunas"));
+    FieldDef texto = FieldDef::make("TEXTO", FieldType::String, 10);
+    texto.origin = QStringLiteral("TABELA.TEXTO");
+    texto.displayLabel = QStringLiteral("Número da Publicação");
+    FieldDef fixo = FieldDef::make("FIXO", FieldType::FixedChar, 6);
+    fixo.origin = QStringLiteral("TABELA.FIXO");
+    d.addField(texto);
+    d.addField(fixo);
+    d.createDataSet();
+    d.append();
+    d.fieldByName("TEXTO").setAsString("0123456789");
+    d.fieldByName("FIXO").setAsString("AB");
+    const std::pair<const char*, QString> casos[] = {
+        {"TEXTO", QStringLiteral("0123456789ABC")},
+        {"TEXTO", QStringLiteral("0123456789 X")},
+        {"FIXO", QStringLiteral("ABCDEFG")},
+    };
+    for (const auto& [campo, longo] : casos) {
+        SCOPED_TRACE(longo.toStdString());
+        Field& f = d.fieldByName(QString::fromLatin1(campo));
+        const QString antes = f.asString();
+        try {
+            f.setAsString(longo);
+            ADD_FAILURE() << "stored as " << f.asString().toStdString();
+        } catch (const DatasetError& e) {
+            EXPECT_EQ(e.kind(), DatasetError::Kind::TextTooLong);
+            EXPECT_EQ(e.problemField(), f.fieldName());
+            EXPECT_EQ(e.problemText(), longo);
+            EXPECT_EQ(e.message(), QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; \"%3\" tem %4. "
+                                                  "Encurte o texto e grave de novo.")
+                                       .arg(f.displayLabel(), QString::number(f.size()), longo,
+                                            QString::number(longo.size())));
+        }
+        EXPECT_EQ(f.asString(), antes);
+    }
+    d.fieldByName("TEXTO").setAsString("ABCDEFGHIJ   ");
+    d.fieldByName("FIXO").setAsString("AB      ");
+    d.post();
+    EXPECT_EQ(d.fieldByName("TEXTO").asString(), "ABCDEFGHIJ");
+    EXPECT_EQ(d.fieldByName("FIXO").asString(), "AB    ");
+}
+
+// What a user types into an edit of a field: amounts read as written in Brazil, integers only of
+// digits; a refusal names the field, keeps the text as typed and says what to type.
+TEST(ClientDataset, TypedTextsAreReadAsWrittenInBrazilOrRefusedWithWhy) {
+    struct Caso {
+        const char* campo;
+        const char* digitado;
+        const char* valor;  // asString of what is stored; nullptr: refused
+        const char* dica;   // what the refusal says to type
+    };
+    const Caso casos[] = {
+        {"EXATO", "1.500", "1500", nullptr},
+        {"EXATO", "1.234.567,89", "1234567,89", nullptr},
+        {"EXATO", "1234.56", "1234,56", nullptr},
+        {"EXATO", "1,50", "1,5", nullptr},
+        {"EXATO", "-0,5", "-0,5", nullptr},
+        {"VALOR", "12,3456", "12,3456", nullptr},
+        {"REAL", "1.500,25", "1500,25", nullptr},
+        {"INTEIRO", " 2101 ", "2101", nullptr},
+        {"EXATO", "1.234,567", nullptr, "use no máximo 2 casas decimais, como 1.234,57"},
+        {"VALOR", "0,12345", nullptr, "use no máximo 4 casas decimais, como 0,1235"},
+        {"EXATO", "12a", nullptr, "digite um valor como 1.500,00"},
+        {"EXATO", "1.50.000", nullptr, "digite um valor como 1.500,00"},
+        {"EXATO", "1234.567", nullptr, "digite um valor como 1.500,00"},
+        {"REAL", "1,2,3", nullptr, "digite um valor como 1.500,00"},
+        {"INTEIRO", "21O1", nullptr, "digite só algarismos, como 2101"},
+        {"INTEIRO", "1.500", nullptr, "digite só algarismos, como 1500"},
+        {"INTEIRO", "x", nullptr, "digite só algarismos, como 123"},
+        {"PEQ", "40000", nullptr, "use um valor de -32.768 a 32.767"},
+        {"DATA", "31/02/2025", nullptr, "digite uma data como 31/12/2025"},
+    };
+    auto d = dstest::everyType();
+    d->createDataSet();
+    d->append();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitado);
+        Field& f = d->fieldByName(QString::fromLatin1(c.campo));
+        f.clear();
+        const QString digitado = QString::fromUtf8(c.digitado);
+        if (c.valor) {
+            f.setTypedText(digitado);
+            EXPECT_EQ(f.asString(), QString::fromUtf8(c.valor));
+            continue;
+        }
+        try {
+            f.setTypedText(digitado);
+            ADD_FAILURE() << "stored as " << f.asString().toStdString();
+        } catch (const DatasetError& e) {
+            EXPECT_EQ(e.problemField(), f.fieldName());
+            EXPECT_EQ(e.problemText(), digitado);
+            EXPECT_EQ(e.problemMessage(QStringLiteral("Saldo")),
+                      QStringLiteral("O campo \"Saldo\" não aceita \"%1\": %2.")
+                          .arg(digitado, QString::fromUtf8(c.dica)));
+        }
+        EXPECT_TRUE(f.isNull());
+    }
+}
+
 // The trailing blanks a text loses: spaces as the engine compares texts (a tab, a line break or
 // a NUL stays), any white space for a text shown; the text is otherwise kept as it is.
 TEST(ClientDataset, TrailingBlanksByRule) {

@@ -38,6 +38,9 @@ TEST(DatasetTableModel, ColumnsEditsColoursAndTheCurrentRow) {
     EXPECT_TRUE(m.setData(m.index(1, 1), "7,5"));
     EXPECT_EQ(d->fieldByName("VALOR").asDecimal(), dec("7.5"));
     EXPECT_EQ(d->changeCount(), 2);  // still two inserted rows
+    // A cell's amount is read as a clerk writes it: the dot groups thousands.
+    EXPECT_TRUE(m.setData(m.index(1, 1), "1.500"));
+    EXPECT_EQ(d->fieldByName("VALOR").asDecimal(), dec("1500"));
     QSignalSpy failed(&m, &DatasetTableModel::editFailed);
     EXPECT_FALSE(m.setData(m.index(0, 2), "abc"));
     ASSERT_EQ(failed.count(), 1);

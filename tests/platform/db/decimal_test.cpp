@@ -39,6 +39,55 @@ TEST(Decimal, RejectsWhatIsNotANumber) {
     EXPECT_THROW(Decimal::fromText(u"x1"), std::invalid_argument);
 }
 
+// What a clerk types: '.' groups thousands, ',' marks the decimals; a plain "1234.56" keeps its
+// decimal point; anything without one clear reading is refused.
+TEST(Decimal, TypedFormReadsAsAClerkWrites) {
+    struct Case {
+        const char* text;
+        const char* value;  // toString(); nullptr: refused
+    };
+    const Case cases[] = {
+        {"1.500", "1500"},
+        {"1.500,00", "1500.00"},
+        {"1.234.567,89", "1234567.89"},
+        {"12.345.678", "12345678"},
+        {"-1.500", "-1500"},
+        {" 1.234,5 ", "1234.5"},
+        {"1234,56", "1234.56"},
+        {"1234.56", "1234.56"},
+        {"0.5", "0.5"},
+        {"12.3", "12.3"},
+        {"1234.5678", "1234.5678"},
+        {",5", "0.5"},
+        {"1234", "1234"},
+        {"1.234,567", "1234.567"},
+        {"1.50.000", nullptr},
+        {"1.5000,00", nullptr},
+        {"1234.567", nullptr},
+        {"0.500", nullptr},
+        {".500", nullptr},
+        {"1.234.5", nullptr},
+        {"1.2345.678", nullptr},
+        {"12a", nullptr},
+        {"1,234.56", nullptr},
+        {"1,2,3", nullptr},
+        {"1 500", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto d = Decimal::parse(QString::fromLatin1(c.text), Decimal::TextForm::Typed);
+        if (!c.value) {
+            EXPECT_FALSE(d.has_value()) << c.text << " read as " << d->toString().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(d.has_value()) << c.text;
+        EXPECT_EQ(d->toString(), QString::fromLatin1(c.value)) << c.text;
+    }
+    // The automatic form keeps its reading (the court files' writers use it).
+    EXPECT_EQ(Decimal::parse(u"1.500")->toString(), "1.500");
+    EXPECT_EQ(Decimal::parse(u"1234.567")->toString(), "1234.567");
+}
+
 TEST(Decimal, WritesBothTextForms) {
     EXPECT_EQ(Decimal(922337203685477507, 2).toString(), "9223372036854775.07");
     EXPECT_EQ(Decimal(-1, 2).toString(), "-0.01");
