@@ -1,6 +1,7 @@
 #include "registration/aparencia_grade.h"
 
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -91,4 +92,10 @@ void ConfiguraGradeLista(QTableView* grade, ds::DatasetTableModel* modelo) {
                      });
     QObject::connect(modelo, &ds::DatasetTableModel::currentRowChanged, grade, seleciona);
     QObject::connect(modelo, &QAbstractItemModel::modelReset, grade, seleciona);
+}
+
+void AvisaRecusaGrade(QTableView* grade, ds::DatasetTableModel* modelo) {
+    QObject::connect(modelo, &ds::DatasetTableModel::editFailed, grade, [grade](const QString& mensagem) {
+        ui::Dialogs::current().warning(QStringLiteral("Atenção"), mensagem, grade->window());
+    });
 }

@@ -33,3 +33,7 @@ void LigaNavegacaoTeclado(QWidget* edit);
 // A read-only list grid over `modelo`: whole rows selected, the grid's row and the dataset's
 // cursor following each other.
 void ConfiguraGradeLista(QTableView* grade, ds::DatasetTableModel* modelo);
+
+// An editable grid: a value typed into a cell that its field refuses is told in one box ("Atenção")
+// naming the column and what to type; the cell keeps the stored value.
+void AvisaRecusaGrade(QTableView* grade, ds::DatasetTableModel* modelo);

@@ -202,6 +202,7 @@ namespace {
 // each other, colours of the registration forms.
 void ConfiguraGradeEditavel(QTableView* grade, ds::DatasetTableModel* modelo) {
     grade->setModel(modelo);
+    AvisaRecusaGrade(grade, modelo);
     grade->setSelectionBehavior(QAbstractItemView::SelectItems);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

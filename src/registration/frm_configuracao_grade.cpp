@@ -48,6 +48,7 @@ TFrmConfiguracaoGrade::TFrmConfiguracaoGrade(TDM& dm, ds::ClientDataset& dados, 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(DsDados);
+    AvisaRecusaGrade(DBGrid1, DsDados);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
     PintaGrade(DBGrid1, DsDados, CoresGrade::Registro());

@@ -88,6 +88,20 @@ TEST_F(GridConfigTest, GravarAppliesTheGridOrReportsTheFailure) {
     EXPECT_EQ(linha(2).value(3), "OUTRO USUARIO");
 }
 
+// A text typed into a cell that its column cannot hold is told in one box naming the column and
+// its limit; the cell keeps what was stored and nothing is pending.
+TEST_F(GridConfigTest, ACellTheColumnCannotHoldIsRefusedInOneBox) {
+    const QString longo = QString(256, u'J');
+    EXPECT_FALSE(form_->DsDados->setData(form_->DsDados->index(cds_.recNo() - 1, 2), longo));
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().caption, "Atenção");
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral("O campo \"JUSTIFICATIVA\" aceita no máximo 255 caracteres; \"") + QString(57, u'J') +
+                  QStringLiteral("...\" tem 256. Encurte o texto e grave de novo."));
+    EXPECT_EQ(cds_.fieldByName("JUSTIFICATIVA").asString(), "FUSAO");
+    EXPECT_EQ(cds_.changeCount(), 0);
+}
+
 TEST_F(GridConfigTest, ClosingWithoutSavingDropsTheEdits) {
     digita("DESCARTADA");
     form_->BtnFechar->click();

@@ -113,7 +113,10 @@ bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value,
         return true;
     } catch (const DatasetError& e) {
         ds_->cancel();
-        emit editFailed(e.message());
+        // A typed value the field refuses is told naming the column as the grid shows it.
+        emit editFailed(e.hasFieldProblem()
+                            ? e.problemMessage(headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString())
+                            : e.message());
         return false;
     }
 }

@@ -53,7 +53,8 @@ class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
 
   signals:
     void currentRowChanged(int row);
-    // An edit was refused; the message is the dataset's error text.
+    // An edit was refused: for a typed value the field cannot take, the sentence that names the
+    // column, quotes the text and says what to type; else the dataset's error text.
     void editFailed(const QString& message);
 
   private:

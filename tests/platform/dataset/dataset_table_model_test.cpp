@@ -44,7 +44,8 @@ TEST(DatasetTableModel, ColumnsEditsColoursAndTheCurrentRow) {
     QSignalSpy failed(&m, &DatasetTableModel::editFailed);
     EXPECT_FALSE(m.setData(m.index(0, 2), "abc"));
     ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.at(0).at(0).toString(), "'abc' is not a valid integer value for field 'NIVEL'");
+    EXPECT_EQ(failed.at(0).at(0).toString(),
+              QString::fromUtf8("O campo \"Nrº\" não aceita \"abc\": digite só algarismos, como 123."));
     EXPECT_EQ(d->state(), DatasetState::Browse);
 
     // The grid follows filters.
