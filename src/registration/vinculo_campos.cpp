@@ -210,6 +210,9 @@ void VinculoCampos::mostra(Ligacao& l) {
         if (f && l.tipo == Tipo::Texto &&
             (f->dataType() == ds::FieldType::String || f->dataType() == ds::FieldType::FixedChar)) {
             if (f->size() > 0 && e->maxLength() > f->size()) e->setMaxLength(f->size());
+            // A fixed text comes padded to its width: shown without the blanks, so that the edit
+            // has room for what the clerk types (the field pads it again).
+            if (f->dataType() == ds::FieldType::FixedChar) texto = ds::convert::withoutTrailingBlanks(texto);
         }
         if (e->text() != texto) e->setText(texto);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(l.widget.data())) {
