@@ -1,6 +1,7 @@
 #include "common/caixa_alta.h"
 #include "common/sql_filters.h"
 #include "platform/db/win1252.h"
+#include "teclado.h"
 #include "test_database.h"
 
 #include <QApplication>
@@ -18,16 +19,6 @@ QString todosOsCaracteres() {
     QByteArray bytes;
     for (int b = 0; b < 256; ++b) bytes += char(b);
     return db::fromWin1252(bytes);
-}
-
-// Types the text key by key, as the keyboard sends each character.
-void digita(QWidget* w, const QString& texto) {
-    for (const QChar c : texto) {
-        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &aperta);
-        QKeyEvent solta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &solta);
-    }
 }
 
 // An upper-case edit changes each character into one (never "ß" into "SS", nor one the database
@@ -60,7 +51,7 @@ TEST(CaixaAlta, EachCharacterStaysOneAndTheCursorStaysAfterWhatWasTyped) {
             QApplication::clipboard()->setText(digitado);
             edit.paste();
         } else {
-            digita(&edit, digitado);
+            DigitaTecla(&edit, digitado);
         }
         QString mostrado = edit.text();
         mostrado.insert(edit.cursorPosition(), u'|');
@@ -71,7 +62,7 @@ TEST(CaixaAlta, EachCharacterStaysOneAndTheCursorStaysAfterWhatWasTyped) {
     QLineEdit email;
     LigaCaixaBaixa(&email);
     email.show();
-    digita(&email, QStringLiteral("Ana@MS.GOV.BR ŠŒŸ İ"));
+    DigitaTecla(&email, QStringLiteral("Ana@MS.GOV.BR ŠŒŸ İ"));
     EXPECT_EQ(email.text(), QStringLiteral("ana@ms.gov.br šœÿ İ"));
     edit.setText(QStringLiteral("Maria"));
     EXPECT_EQ(edit.text(), QStringLiteral("Maria"));
@@ -130,7 +121,8 @@ TEST(CaixaAlta, ASearchTypedWithAnyCharacterFindsItsRowsInEitherCase) {
     // A name saved with its accent pasted apart is stored as the letter it shows, and a search typed
     // either way finds it.
     c.execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {3000, QStringLiteral("JOSE\u0301")});
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TEXTO FROM T WHERE ID = 3000")).toString(), QStringLiteral("JOSÉ"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TEXTO FROM T WHERE ID = 3000")).toString(),
+              QStringLiteral("JOSÉ"));
     for (const QString& digitado : {QStringLiteral("josé"), QStringLiteral("jose\u0301")})
         EXPECT_EQ(busca(CondicaoBuscaSql(QStringLiteral("TEXTO"), u'%' + digitado + u'%')), QSet<int>{3000})
             << digitado.toStdString();

@@ -1,6 +1,7 @@
 #include "registration/frm_cadastro.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
+#include "teclado.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,16 +111,6 @@ TEST_F(CadastroTest, TheSearchFiltersTheListAndCountsTheRows) {
     EXPECT_TRUE(dialogs.shown().empty());
 }
 
-// Types the text key by key, as the keyboard sends each character.
-void digita(QWidget* w, const QString& texto) {
-    for (const QChar c : texto) {
-        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &aperta);
-        QKeyEvent solta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &solta);
-    }
-}
-
 // One saved "ƒ" (whose upper case the database cannot hold in Windows-1252) never breaks the list's
 // search, and a search finds what it was typed with in either case, "µ" and "ß" as they are.
 TEST_F(CadastroTest, TheSearchGoesOverEveryRowWhateverItHolds) {
@@ -145,7 +136,7 @@ TEST_F(CadastroTest, TheSearchGoesOverEveryRowWhateverItHolds) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado.toStdString());
         form_->EdtPesquisa->clear();
-        digita(form_->EdtPesquisa, c.digitado);
+        DigitaTecla(form_->EdtPesquisa, c.digitado);
         EXPECT_EQ(form_->EdtPesquisa->text(), c.mostrado);
         QStringList nomes;
         for (form_->Lista().first(); !form_->Lista().eof(); form_->Lista().next())

@@ -96,8 +96,8 @@ TEST_F(GridConfigTest, ACellTheColumnCannotHoldIsRefusedInOneBox) {
     ASSERT_EQ(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().caption, "Atenção");
     EXPECT_EQ(dialogs.last().text,
-              QStringLiteral("O campo \"JUSTIFICATIVA\" aceita no máximo 255 caracteres; \"") + QString(57, u'J') +
-                  QStringLiteral("...\" tem 256. Encurte o texto e grave de novo."));
+              QStringLiteral("O campo \"JUSTIFICATIVA\" aceita no máximo 255 caracteres; \"") +
+                  QString(57, u'J') + QStringLiteral("...\" tem 256. Encurte o texto e grave de novo."));
     EXPECT_EQ(cds_.fieldByName("JUSTIFICATIVA").asString(), "FUSAO");
     EXPECT_EQ(cds_.changeCount(), 0);
 }

@@ -3,6 +3,7 @@
 #include "app/screen_registry.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
+#include "teclado.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,19 +20,6 @@
 namespace {
 
 using namespace responsaveis;
-
-// Types the text key by key, as a keyboard with those letters would (QTest types ASCII only).
-void digita(QWidget* w, const QString& texto) {
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const qsizetype n = texto[i].isHighSurrogate() ? 2 : 1;
-        const QString tecla = texto.mid(i, n);
-        QKeyEvent aperta(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, tecla);
-        QApplication::sendEvent(w, &aperta);
-        QKeyEvent solta(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, tecla);
-        QApplication::sendEvent(w, &solta);
-        i += n - 1;
-    }
-}
 
 const char* const kCpfValido = "52998224725";
 const char* const kCpfValidoPontuado = "529.982.247-25";
@@ -257,7 +245,7 @@ TEST_F(ResponsaveisTest, ANameTheDatabaseCannotHoldIsRefusedAndKeptAsTyped) {
     f.BTNInserir->click();
     QTest::keyClicks(f.DBEdit17, "2");
     const QString nome = QStringLiteral("JOSÉ ŁUKASZ Ω ŠTĚPÁN");
-    digita(f.DbNome, nome);
+    DigitaTecla(f.DbNome, nome);
     f.CbTipoRelat->setCurrentText("CONTADOR");
     f.BTNOk->click();
     ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
@@ -274,7 +262,7 @@ TEST_F(ResponsaveisTest, ANameTheDatabaseCannotHoldIsRefusedAndKeptAsTyped) {
 
     // Mended, it is saved exactly.
     f.DbNome->selectAll();
-    digita(f.DbNome, QStringLiteral("JOSÉ LUKASZ ŠTEPÁN"));
+    DigitaTecla(f.DbNome, QStringLiteral("JOSÉ LUKASZ ŠTEPÁN"));
     f.BTNOk->click();
     EXPECT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
     EXPECT_FALSE(f.emEdicao());
@@ -313,7 +301,7 @@ TEST_F(ResponsaveisTest, UpperCaseEditsKeepEachCharacterAndTheCursor) {
             QApplication::clipboard()->setText(c.digitado);
             c.edit->paste();
         } else {
-            digita(c.edit, c.digitado);
+            DigitaTecla(c.edit, c.digitado);
         }
         QString mostrado = c.edit->text();
         mostrado.insert(c.edit->cursorPosition(), u'|');
@@ -513,7 +501,7 @@ TEST_F(ResponsaveisTest, TheSearchAndTheListColumns) {
     for (const auto& [texto, linhas] :
          {std::pair{QStringLiteral("ŁUKASZ"), 0}, std::pair{QStringLiteral("?UKASZ"), 1}}) {
         f.EdtPesquisa->clear();
-        digita(f.EdtPesquisa, texto);
+        DigitaTecla(f.EdtPesquisa, texto);
         EXPECT_EQ(f.CdsLista().recordCount(), linhas) << texto.toStdString();
     }
     EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();

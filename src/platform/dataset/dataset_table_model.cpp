@@ -114,9 +114,10 @@ bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value,
     } catch (const DatasetError& e) {
         ds_->cancel();
         // A typed value the field refuses is told naming the column as the grid shows it.
-        emit editFailed(e.hasFieldProblem()
-                            ? e.problemMessage(headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString())
-                            : e.message());
+        emit editFailed(
+            e.hasFieldProblem()
+                ? e.problemMessage(headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString())
+                : e.message());
         return false;
     }
 }

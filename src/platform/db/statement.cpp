@@ -95,7 +95,9 @@ QByteArray textBytes(const QString& typed) {
     const QString text = composedForWin1252(typed);
     bool lossless = true;
     QByteArray bytes = toWin1252(text, &lossless);
-    if (!lossless) throw DbError(outsideWin1252Message(text, QStringLiteral("o banco de dados"), QStringLiteral("e grave de novo.")));
+    if (!lossless)
+        throw DbError(outsideWin1252Message(text, QStringLiteral("o banco de dados"),
+                                            QStringLiteral("e grave de novo.")));
     return bytes;
 }
 
@@ -122,7 +124,8 @@ QString sqlTextRefusal(const QString& sql) {
             break;
         }
     }
-    return outsideWin1252Message(found, QStringLiteral("o banco de dados"), QStringLiteral("e tente de novo."));
+    return outsideWin1252Message(found, QStringLiteral("o banco de dados"),
+                                 QStringLiteral("e tente de novo."));
 }
 
 }  // namespace

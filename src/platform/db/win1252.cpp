@@ -170,8 +170,8 @@ QString outsideWin1252Message(QStringView text, const QString& holder, const QSt
         names << QStringLiteral("… (%1 ao todo)").arg(total);
     }
     QString r = QStringLiteral("O texto \"%1\" tem %2 que %3 não guarda: %4.")
-                    .arg(quoted(text), one ? QStringLiteral("um caractere") : QStringLiteral("caracteres"), holder,
-                         names.join(QStringLiteral(", ")));
+                    .arg(quoted(text), one ? QStringLiteral("um caractere") : QStringLiteral("caracteres"),
+                         holder, names.join(QStringLiteral(", ")));
     if (!depois.isEmpty()) r += (one ? QStringLiteral(" Troque-o ") : QStringLiteral(" Troque-os ")) + depois;
     return r;
 }
