@@ -268,6 +268,16 @@ TEST_F(ResponsaveisTest, ANameTheDatabaseCannotHoldIsRefusedAndKeptAsTyped) {
     EXPECT_FALSE(f.emEdicao());
     EXPECT_EQ(total(), 1);
     EXPECT_EQ(resp(1)["NOME"], QStringLiteral("JOSÉ LUKASZ ŠTEPÁN"));
+
+    // An accent pasted apart from its letter, as some sources give it, is stored as the letter shown.
+    f.BTNAlterar->click();
+    f.DbNome->selectAll();
+    DigitaTecla(f.DbNome, QStringLiteral("jose\u0301 lukasz"));
+    EXPECT_EQ(f.DbNome->text(), QStringLiteral("JOSE\u0301 LUKASZ"));
+    f.BTNOk->click();
+    EXPECT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(f.emEdicao());
+    EXPECT_EQ(resp(1)["NOME"], QStringLiteral("JOSÉ LUKASZ"));
 }
 
 // What is typed or pasted into an upper-case edit is shown and saved one character for one: never
