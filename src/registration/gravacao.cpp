@@ -4,10 +4,9 @@
 #include "platform/dataset/client_dataset.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "registration/vinculo_campos.h"
 
 #include <QApplication>
-#include <QFormLayout>
-#include <QLabel>
 
 #include <exception>
 #include <functional>
@@ -38,33 +37,15 @@ void desfaz(db::Connection& c) {
     if (c.inTransaction()) c.rollback();
 }
 
-bool contem(QLayoutItem* item, const QWidget* w) {
-    if (!item) return false;
-    if (item->widget()) return item->widget() == w || item->widget()->isAncestorOf(w);
-    if (QLayout* l = item->layout())
-        for (int i = 0; i < l->count(); ++i)
-            if (contem(l->itemAt(i), w)) return true;
-    return false;
-}
-
-// The label of the form row whose control the active window binds to `campo` (a data-aware edit),
-// without its accelerator and colon; empty when there is none.
+// The label of the control that the active window binds to `campo` (a data-aware edit), as its
+// form shows it; empty when there is none.
 QString rotuloNaTela(const QString& campo) {
     QWidget* janela = QApplication::activeWindow();
     if (!janela) return {};
-    for (QWidget* w : janela->findChildren<QWidget*>()) {
-        if (w->property("dataField").toString().compare(campo, Qt::CaseInsensitive) != 0) continue;
-        for (QFormLayout* form : janela->findChildren<QFormLayout*>())
-            for (int i = 0; i < form->rowCount(); ++i) {
-                if (!contem(form->itemAt(i, QFormLayout::FieldRole), w)) continue;
-                QLayoutItem* item = form->itemAt(i, QFormLayout::LabelRole);
-                auto* rotulo = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
-                if (!rotulo) continue;
-                QString texto = rotulo->text().remove(QLatin1Char('&')).trimmed();
-                if (texto.endsWith(QLatin1Char(':'))) texto.chop(1);
-                return texto.trimmed();
-            }
-    }
+    for (QWidget* w : janela->findChildren<QWidget*>())
+        if (w->property("dataField").toString().compare(campo, Qt::CaseInsensitive) == 0)
+            if (const QString rotulo = VinculoCampos::RotuloDoCampo(w, nullptr); !rotulo.isEmpty())
+                return rotulo;
     return {};
 }
 
