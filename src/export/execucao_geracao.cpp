@@ -17,8 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -520,9 +520,7 @@ QString duracaoLegivel(qint64 ms) {
 
 QString tamanhoLegivel(qint64 bytes) {
     constexpr qint64 kMB = 1024 * 1024;
-    if (bytes >= 1024 * kMB)
-        return QStringLiteral("%1 GB").arg(
-            QString::number(double(bytes) / (1024 * kMB), 'f', 1).replace(u'.', u','));
+    if (bytes >= 1024 * kMB) return QStringLiteral("%1 GB").arg(QString::number(double(bytes) / (1024 * kMB), 'f', 1).replace(u'.', u','));
     return QStringLiteral("%1 MB").arg(QString::number(double(bytes) / kMB, 'f', 1).replace(u'.', u','));
 }
 
@@ -545,8 +543,7 @@ constexpr qint64 kDocumentoGrande = 50LL * 1024 * 1024;
 bool ExecucaoGeracao::segundoNome(const compartilhada::Pasta& pasta, const QString& nome) {
     struct stat st {};
     if (pasta.achado(nome, &st) != compartilhada::Achado::Arquivo || st.st_nlink <= 1) return false;
-    deixados_
-        << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nome), compartilhada::motivoLeitura(EMLINK, 0));
+    deixados_ << QStringLiteral("\"%1\" (%2)").arg(pasta.caminhoDe(nome), compartilhada::motivoLeitura(EMLINK, 0));
     segundosNomes_ << deixados_.last();
     return true;
 }
@@ -579,12 +576,11 @@ QStringList ExecucaoGeracao::ArquivosAZipar() {
         for (const Escritor& e : *escritores) codigos << QRegularExpression::escape(e.codigo);
     codigos.removeDuplicates();
     // A set's file of any period (REC0325.TXT, AMP2025.TXT, IDE.TXT).
-    const QRegularExpression arquivoTribunal(QStringLiteral("^(%1)(\\d{4})?\\.TXT$").arg(codigos.join(u'|')),
-                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression arquivoTribunal(
+        QStringLiteral("^(%1)(\\d{4})?\\.TXT$").arg(codigos.join(u'|')), QRegularExpression::CaseInsensitiveOption);
     // Word's and editors' work files, the system's folder files.
-    const QRegularExpression trabalho(
-        QStringLiteral("^~|~$|\\.(tmp|bak|lock)$|^(thumbs\\.db|desktop\\.ini)$"),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression trabalho(QStringLiteral("^~|~$|\\.(tmp|bak|lock)$|^(thumbs\\.db|desktop\\.ini)$"),
+                                      QRegularExpression::CaseInsensitiveOption);
     Listagem listagem{arquivos, listados, arquivoTribunal, trabalho};
     listaPasta(pastaConjunto_, QString(), listagem);
     return arquivos;
@@ -633,10 +629,10 @@ void ExecucaoGeracao::listaPasta(const compartilhada::Pasta& pasta, const QStrin
         if (segundoNome(pasta, item.nome)) continue;
         l.arquivos << nome;
         struct stat st {};
-        if (pasta.achado(item.nome, &st) == compartilhada::Achado::Arquivo)
-            tamanhos_.insert(nome, qint64(st.st_size));
+        if (pasta.achado(item.nome, &st) == compartilhada::Achado::Arquivo) tamanhos_.insert(nome, qint64(st.st_size));
     }
 }
+
 
 bool ExecucaoGeracao::Zipar(const QString& Nome) {
     const QString arquivo = Nome + QStringLiteral(".ZIP");
@@ -743,33 +739,27 @@ void ExecucaoGeracao::avisaDocumentos() {
     QStringList partes;
     const auto ficaramFora = [&partes](const QStringList& itens, const QString& conselho) {
         if (!itens.isEmpty())
-            partes << QStringLiteral("Ficaram fora do arquivo compactado:") + CR + u"- " +
-                          itens.join(CR + u"- ") + CR + conselho;
+            partes << QStringLiteral("Ficaram fora do arquivo compactado:") + CR + u"- " + itens.join(CR + u"- ") + CR +
+                          conselho;
     };
     // A second name renamed or moved is a second name still: a copy of the document goes in its place.
     QStringList outros;
     for (const QString& d : deixados_)
         if (!segundosNomes_.contains(d) && !naoVistos_.contains(d)) outros << d;
-    ficaramFora(outros,
-                QStringLiteral("Renomeie ou mova o que deve ser enviado e gere os arquivos novamente."));
+    ficaramFora(outros, QStringLiteral("Renomeie ou mova o que deve ser enviado e gere os arquivos novamente."));
     ficaramFora(naoVistos_, QStringLiteral("Confira a conexão com a pasta e gere os arquivos novamente."));
-    ficaramFora(segundosNomes_,
-                QStringLiteral("Para enviar algum deles, ponha uma cópia do documento no lugar dele "
-                               "e gere os arquivos novamente."));
-    const bool grande =
-        std::any_of(documentosCompactados_.cbegin(), documentosCompactados_.cend(),
-                    [this](const QString& d) { return tamanhos_.value(d) > kDocumentoGrande; });
+    ficaramFora(segundosNomes_, QStringLiteral("Para enviar algum deles, ponha uma cópia do documento no lugar dele "
+                                               "e gere os arquivos novamente."));
+    const bool grande = std::any_of(documentosCompactados_.cbegin(), documentosCompactados_.cend(),
+                                    [this](const QString& d) { return tamanhos_.value(d) > kDocumentoGrande; });
     if (grande) {
         QStringList linhas;
         for (const QString& d : documentosCompactados_)
-            linhas << QStringLiteral("%1 (%2)").arg(kit_.PastaArquivos + d,
-                                                    tamanhoLegivel(tamanhos_.value(d)));
-        partes << QStringLiteral(
-                      "Foram compactados junto com os arquivos da prestação de contas os documentos:") +
-                      CR + u"- " + linhas.join(CR + u"- ") + CR +
-                      QStringLiteral(
-                          "Algum deles é grande demais para um documento: confira se todos devem ser "
-                          "enviados ao Tribunal.");
+            linhas << QStringLiteral("%1 (%2)").arg(kit_.PastaArquivos + d, tamanhoLegivel(tamanhos_.value(d)));
+        partes << QStringLiteral("Foram compactados junto com os arquivos da prestação de contas os documentos:") + CR +
+                      u"- " + linhas.join(CR + u"- ") + CR +
+                      QStringLiteral("Algum deles é grande demais para um documento: confira se todos devem ser "
+                                     "enviados ao Tribunal.");
     }
     if (!partes.isEmpty()) mensagem(partes.join(CR + CR));
 }
@@ -778,18 +768,15 @@ void ExecucaoGeracao::avisaPastaMovida() {
     const QString nomeConjunto = QFileInfo(QDir::cleanPath(kit_.PastaArquivos)).fileName();
     int erro = 0;
     // A name that could not be looked at tells nothing of where the folder is.
-    if (!pastaConjunto_.aberta() || pastaSaida_.nomeDe(nomeConjunto, pastaConjunto_, &erro) || erro != 0)
-        return;
+    if (!pastaConjunto_.aberta() || pastaSaida_.nomeDe(nomeConjunto, pastaConjunto_, &erro) || erro != 0) return;
     // Where the folder held is now, as the system names it.
-    const QString agora =
-        QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(pastaConjunto_.fd())).symLinkTarget();
+    const QString agora = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(pastaConjunto_.fd())).symLinkTarget();
     const QString onde = agora.isEmpty() || agora.endsWith(QLatin1String(" (deleted)"))
                              ? QStringLiteral("ficaram na pasta aberta no início da geração, que foi apagada")
                              : QStringLiteral("estão na pasta \"%1\"").arg(agora);
-    mensagem(
-        QStringLiteral("A pasta \"%1\" foi renomeada ou trocada por outra durante a geração: os arquivos "
-                       "gerados %2.")
-            .arg(QDir::cleanPath(kit_.PastaArquivos), onde));
+    mensagem(QStringLiteral("A pasta \"%1\" foi renomeada ou trocada por outra durante a geração: os arquivos "
+                            "gerados %2.")
+                 .arg(QDir::cleanPath(kit_.PastaArquivos), onde));
 }
 
 void ExecucaoGeracao::abrePastas(const OpcoesGeracao& o) {
@@ -831,8 +818,7 @@ void ExecucaoGeracao::removeSobras() {
 }
 
 QString ExecucaoGeracao::pastaConjunto(const OpcoesGeracao& o) {
-    return ComSeparador(o.pasta) +
-           (o.tipo == 0 ? QStringLiteral("PPA_LDO_LOA/") : QStringLiteral("BALANCETE/"));
+    return ComSeparador(o.pasta) + (o.tipo == 0 ? QStringLiteral("PPA_LDO_LOA/") : QStringLiteral("BALANCETE/"));
 }
 
 bool ExecucaoGeracao::tomaPasta(std::unique_ptr<PossePasta>& posse, const compartilhada::Pasta& pasta) {
@@ -857,11 +843,10 @@ bool ExecucaoGeracao::tomaPastas(const OpcoesGeracao& o) {
     const int erro = compartilhada::Pasta::abre(dados, pastaDados_);
     if (erro == ENOENT) return true;
     if (erro == ELOOP)
-        throw ErroArquivoPasta(
-            QStringLiteral("A pasta de dados \"%1\" é um link simbólico (atalho), não uma pasta: "
-                           "nada é gravado através de um link. Ponha a própria pasta no lugar "
-                           "do link e gere os arquivos novamente.")
-                .arg(QDir::cleanPath(dados)));
+        throw ErroArquivoPasta(QStringLiteral("A pasta de dados \"%1\" é um link simbólico (atalho), não uma pasta: "
+                                              "nada é gravado através de um link. Ponha a própria pasta no lugar "
+                                              "do link e gere os arquivos novamente.")
+                                   .arg(QDir::cleanPath(dados)));
     if (erro != 0) throw pastaNaoAberta(QStringLiteral("a pasta de dados"), dados, erro);
     if (pastaDados_.mesma(pastaConjunto_)) return true;
     return tomaPasta(posseDados_, pastaDados_);
@@ -1029,12 +1014,11 @@ QString ExecucaoGeracao::textoReservaPerdida(const QString& pasta, const PossePa
                         .arg(pasta, s.ocupante.invalida);
             break;
         case PossePasta::Situacao::NaoRenovada:
-            texto =
-                QStringLiteral(
-                    "A reserva da pasta \"%1\" para esta geração (o arquivo oculto \"%2\") não pôde ser "
-                    "renovada por %3: %4. Logo outra estação poderia considerá-la abandonada e reservar a "
-                    "pasta; por isso esta geração parou antes disso.")
-                    .arg(pasta, s.ocupante.arquivo, duracaoLegivel(s.semRenovarMs), s.ocupante.invalida);
+            texto = QStringLiteral(
+                        "A reserva da pasta \"%1\" para esta geração (o arquivo oculto \"%2\") não pôde ser "
+                        "renovada por %3: %4. Logo outra estação poderia considerá-la abandonada e reservar a "
+                        "pasta; por isso esta geração parou antes disso.")
+                        .arg(pasta, s.ocupante.arquivo, duracaoLegivel(s.semRenovarMs), s.ocupante.invalida);
             break;
     }
     return texto + CR + CR + QStringLiteral("Gere os arquivos novamente.");
@@ -1063,17 +1047,15 @@ void ExecucaoGeracao::avisaFalhaRenovacao(const std::unique_ptr<PossePasta>& pos
     const std::optional<PossePasta::FalhaRenovacao> falha = posse->primeiraFalhaRenovacao();
     if (!falha) return;
     kit_.LogAdvertencia = true;
-    kit_.Log(
-        kit_.TipoArquivo, QLatin1String(PossePasta::kArquivo),
-        QStringLiteral(
-            "A reserva da pasta \"%1\" para esta geração não pôde ser renovada às %2: %3. A geração "
-            "continua enquanto a reserva for renovada; se as renovações falharem por %4 seguidos, "
-            "ela é interrompida.")
-            .arg(pasta, falha->quando.toLocalTime().toString(QStringLiteral("HH:mm:ss")), falha->motivo,
-                 duracaoLegivel(PossePasta::prazoRenovacaoMs())),
-        QStringLiteral("Verifique a conexão com a pasta compartilhada e com o servidor dela; se o problema "
-                       "continuar, gere os arquivos em uma pasta de outro disco."),
-        0);
+    kit_.Log(kit_.TipoArquivo, QLatin1String(PossePasta::kArquivo),
+             QStringLiteral("A reserva da pasta \"%1\" para esta geração não pôde ser renovada às %2: %3. A geração "
+                            "continua enquanto a reserva for renovada; se as renovações falharem por %4 seguidos, "
+                            "ela é interrompida.")
+                 .arg(pasta, falha->quando.toLocalTime().toString(QStringLiteral("HH:mm:ss")), falha->motivo,
+                      duracaoLegivel(PossePasta::prazoRenovacaoMs())),
+             QStringLiteral("Verifique a conexão com a pasta compartilhada e com o servidor dela; se o problema "
+                            "continuar, gere os arquivos em uma pasta de outro disco."),
+             0);
 }
 
 ExecucaoGeracao::Conferencia ExecucaoGeracao::confereArquivos(const std::atomic<bool>& parar) const {
@@ -1083,15 +1065,15 @@ ExecucaoGeracao::Conferencia ExecucaoGeracao::confereArquivos(const std::atomic<
     for (const QString& caminho : caminhos) {
         if (parar) break;
         const QString nome = caminho.startsWith(kit_.PastaArquivos) ? caminho.mid(kit_.PastaArquivos.size())
-                                                                    : QFileInfo(caminho).fileName();
+                                                                     : QFileInfo(caminho).fileName();
         struct stat st {};
         int erro = 0;
         const GeraOrdax::Gravado& g = kit_.ArquivosGravados[caminho];
         const compartilhada::Achado achado = pastaConjunto_.achado(nome, &st, &erro);
         if (achado == compartilhada::Achado::Erro)
             c.naoConferidos << QStringLiteral("%1 (%2)").arg(caminho, compartilhada::motivoLeitura(erro));
-        else if (achado != compartilhada::Achado::Arquivo || st.st_dev != g.dispositivo ||
-                 st.st_ino != g.inode || st.st_size != g.tamanho)
+        else if (achado != compartilhada::Achado::Arquivo || st.st_dev != g.dispositivo || st.st_ino != g.inode ||
+                 st.st_size != g.tamanho)
             c.trocados << caminho;
     }
     return c;
@@ -1107,16 +1089,14 @@ void ExecucaoGeracao::removeArquivosCompactados() {
         });
         if (erro == 0 || erro == ENOENT) continue;
         const QString motivo =
-            erro == ESTALE ? QStringLiteral(
-                                 "o que está com esse nome não é mais o arquivo que esta geração gravou e "
-                                 "compactou: outro programa ou outra estação o trocou depois")
+            erro == ESTALE ? QStringLiteral("o que está com esse nome não é mais o arquivo que esta geração gravou e "
+                                            "compactou: outro programa ou outra estação o trocou depois")
                            : compartilhada::motivoGravacao(erro);
         kit_.LogAdvertencia = true;
         kit_.Log(kit_.TipoArquivo, QFileInfo(f).fileName(),
                  QStringLiteral("O arquivo \"%1\" não foi apagado depois de compactado: %2.").arg(f, motivo),
-                 QStringLiteral(
-                     "O arquivo compactado tem o que esta geração gravou. Confira o arquivo que ficou na "
-                     "pasta e apague-o se não for necessário."),
+                 QStringLiteral("O arquivo compactado tem o que esta geração gravou. Confira o arquivo que ficou na "
+                                "pasta e apague-o se não for necessário."),
                  0);
     }
 }
@@ -1141,25 +1121,22 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
         QStringList partes;
         if (!c.trocados.isEmpty())
             partes << (c.trocados.size() == 1
-                           ? QStringLiteral("O arquivo abaixo não é mais o que esta geração gravou: outro "
-                                            "programa ou outra "
-                                            "estação o apagou, trocou ou gravou nele depois.")
+                           ? QStringLiteral(
+                                 "O arquivo abaixo não é mais o que esta geração gravou: outro programa ou outra "
+                                 "estação o apagou, trocou ou gravou nele depois.")
                            : QStringLiteral(
                                  "Os arquivos abaixo não são mais os que esta geração gravou: outro programa "
                                  "ou outra estação os apagou, trocou ou gravou neles depois.")) +
                           CR + u"- " + c.trocados.join(CR + u"- ");
         if (!c.naoConferidos.isEmpty())
             partes << (c.naoConferidos.size() == 1
-                           ? QStringLiteral(
-                                 "Não foi possível conferir se o arquivo abaixo ainda é o que esta geração "
-                                 "gravou:")
-                           : QStringLiteral(
-                                 "Não foi possível conferir se os arquivos abaixo ainda são os que esta "
-                                 "geração gravou:")) +
+                           ? QStringLiteral("Não foi possível conferir se o arquivo abaixo ainda é o que esta geração "
+                                            "gravou:")
+                           : QStringLiteral("Não foi possível conferir se os arquivos abaixo ainda são os que esta "
+                                            "geração gravou:")) +
                           CR + u"- " + c.naoConferidos.join(CR + u"- ");
         if (!partes.isEmpty())
-            throw ErroArquivoPasta(partes.join(CR + CR) + CR + CR +
-                                   QStringLiteral("Gere os arquivos novamente."));
+            throw ErroArquivoPasta(partes.join(CR + CR) + CR + CR + QStringLiteral("Gere os arquivos novamente."));
     }
     // The run is recorded before its outcome is told: a run whose record could not be written
     // (the server lost, or "Fechar" while it does not answer) is told no success and leaves no
@@ -1192,8 +1169,7 @@ void ExecucaoGeracao::finaliza(const OpcoesGeracao& o, bool zipado) {
             std::vector<compartilhada::Pasta::Item> itens;
             pastaConjunto_.lista(itens);
             for (const compartilhada::Pasta::Item& item : itens)
-                if (item.tipo == compartilhada::Achado::Arquivo &&
-                    item.nome.endsWith(QLatin1String(".DOC"), Qt::CaseInsensitive))
+                if (item.tipo == compartilhada::Achado::Arquivo && item.nome.endsWith(QLatin1String(".DOC"), Qt::CaseInsensitive))
                     pastaConjunto_.remove(item.nome);
         }
     }
@@ -1271,11 +1247,10 @@ void ExecucaoGeracao::LOG_GERACAO_ORDAX(const QString& Exercicio, const QString&
     // A row the database refused is a run not recorded: raised as the database's error, never
     // taken for a record.
     std::optional<ds::ReconcileInfo> recusa;
-    const auto reconcilia =
-        std::exchange(log.onReconcileError, [&recusa](ds::ClientDataset&, const ds::ReconcileInfo& i) {
-            if (!recusa) recusa = i;
-            return ds::ReconcileAction::Cancel;
-        });
+    const auto reconcilia = std::exchange(log.onReconcileError, [&recusa](ds::ClientDataset&, const ds::ReconcileInfo& i) {
+        if (!recusa) recusa = i;
+        return ds::ReconcileAction::Cancel;
+    });
     const auto restaura = qScopeGuard([&] { log.onReconcileError = reconcilia; });
     kit_.Le(QString(), [&log] { log.applyUpdates(0); });
     if (recusa) throw db::DbError(recusa->message, std::intptr_t(recusa->iscCode));

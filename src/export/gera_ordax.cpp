@@ -82,7 +82,8 @@ const compartilhada::Pasta& GeraOrdax::pastaArquivos() {
         caminhoPastaPropria_ = PastaArquivos;
         if (erro != 0) {
             const int motivo = erro == ELOOP ? ENOTDIR : erro;
-            throw ErroGravacaoArquivo(caminhoArquivoAtual(), compartilhada::motivoGravacao(motivo));
+            throw ErroGravacaoArquivo(caminhoArquivoAtual(),
+                                      compartilhada::motivoGravacao(motivo));
         }
     }
     return pastaPropria_;
@@ -175,8 +176,8 @@ void GeraOrdax::descarrega() {
     errno = 0;
     const qint64 gravados = arquivo_->write(pendente_);
     const int erro = errno;
-    gravado_.crc32 = quint32(
-        crc32_z(gravado_.crc32, reinterpret_cast<const Bytef*>(pendente_.constData()), size_t(tamanho)));
+    gravado_.crc32 = quint32(crc32_z(gravado_.crc32, reinterpret_cast<const Bytef*>(pendente_.constData()),
+                                     size_t(tamanho)));
     gravado_.tamanho += tamanho;
     quebras_ += std::count(pendente_.cbegin(), pendente_.cend(), '\n');
     ultimo_ = pendente_.back();
@@ -196,7 +197,7 @@ void GeraOrdax::Grava_Linha(const QString& Linha) {
     db::appendWin1252(Linha, pendente_);
     // A control character inside a record (a tab or line break pasted into a field) would break the
     // court's reading of the line: a blank takes its place, one byte for one.
-    for (char *c = pendente_.data() + inicio, *fim = pendente_.data() + pendente_.size(); c != fim; ++c)
+    for (char* c = pendente_.data() + inicio, *fim = pendente_.data() + pendente_.size(); c != fim; ++c)
         if (static_cast<unsigned char>(*c) < 0x20) *c = ' ';
     pendente_.append("\r\n", 2);
     if (pendente_.size() >= kBlocoGravacao || desdeGravacao_.hasExpired(1000)) descarrega();
@@ -350,10 +351,9 @@ void GeraOrdax::Fechar_Arquivo(int Tambranco99) {
             // "Fechar" ended the wait between two tries.
             if (GeracaoCancelada) throw LeituraInterrompida{};
             throw ErroArquivoPasta(
-                QStringLiteral(
-                    "Não foi possível conferir o arquivo \"%1\" logo depois de gravado (%2): não se "
-                    "sabe se o que está com esse nome é o que esta geração gravou. Gere os arquivos "
-                    "novamente.")
+                QStringLiteral("Não foi possível conferir o arquivo \"%1\" logo depois de gravado (%2): não se "
+                               "sabe se o que está com esse nome é o que esta geração gravou. Gere os arquivos "
+                               "novamente.")
                     .arg(caminho, compartilhada::motivoLeitura(erroConsulta)));
         }
         if (achado != compartilhada::Achado::Arquivo || !compartilhada::mesmoObjeto(noNome, proprio)) {
@@ -648,10 +648,9 @@ constexpr int kLarguraStatus = 11, kLarguraTipoArquivo = 50, kLarguraArquivo = 5
 QString GeraOrdax::chaveLog(const QString& status, const QString& tipoArquivo, const QString& arquivo,
                             const QString& descricao) {
     QString chave;
-    const std::pair<const QString*, int> campos[] = {{&status, kLarguraStatus},
-                                                     {&tipoArquivo, kLarguraTipoArquivo},
-                                                     {&arquivo, kLarguraArquivo},
-                                                     {&descricao, kLarguraDescricao}};
+    const std::pair<const QString*, int> campos[] = {
+        {&status, kLarguraStatus}, {&tipoArquivo, kLarguraTipoArquivo}, {&arquivo, kLarguraArquivo},
+        {&descricao, kLarguraDescricao}};
     for (const auto& [texto, largura] : campos) {
         const QString t = ds::convert::withoutTrailingBlanks(*texto);
         if (t.size() > largura) return QString();
@@ -688,8 +687,7 @@ void GeraOrdax::Log(const QString& TIPOARQUIVO, const QString& ARQUIVO, const QS
     StatusArquivo = LogAdvertencia ? QStringLiteral("ADVERTENCIA") : QStringLiteral("ERRO");
     bool existe;
     const QString textos[] = {TIPOARQUIVO, ARQUIVO, DESCRICAO};
-    if (std::any_of(std::begin(textos), std::end(textos),
-                    [](const QString& t) { return t.endsWith(u'*'); })) {
+    if (std::any_of(std::begin(textos), std::end(textos), [](const QString& t) { return t.endsWith(u'*'); })) {
         // A text ending in "*" matches the rows that begin with the rest: the log's filter decides.
         CdsLog.setFilter(
             QStringLiteral("STATUS = %1 AND TIPOARQUIVO = %2 AND ARQUIVO = %3 AND DESCRICAO = %4")

@@ -320,10 +320,9 @@ TEST_P(DbTest, TextsWithCharactersOutsideTheCodePageAreRefusedAndNamed) {
     QString muitos;
     for (char16_t c = 0x3B1; c < 0x3B1 + 14; ++c) muitos += QChar(c) + QStringLiteral(" ");
     const QString recusaMuitos = recusa("INSERT INTO VALORES (ID, TEXTO) VALUES (4, ?)", {muitos});
-    EXPECT_TRUE(
-        recusaMuitos.endsWith(QStringLiteral("\"α\", \"β\", \"γ\", \"δ\", \"ε\", \"ζ\", \"η\", \"θ\", \"ι\", "
-                                             "\"κ\", … (14 ao todo). Troque-os e grave de "
-                                             "novo.")))
+    EXPECT_TRUE(recusaMuitos.endsWith(
+        QStringLiteral("\"α\", \"β\", \"γ\", \"δ\", \"ε\", \"ζ\", \"η\", \"θ\", \"ι\", \"κ\", "
+                       "… (14 ao todo). Troque-os e grave de novo.")))
         << recusaMuitos.toStdString();
 
     // An accent pasted apart from its letter is stored as the letter it shows, as a parameter and
@@ -408,15 +407,13 @@ TEST(DbConnection, ADatabaseOpenInAnotherProgramIsToldInPortuguese) {
         ADD_FAILURE() << "connected";
     } catch (const DbError& e) {
         const QStringList linhas = e.message().split(u'\n');
-        EXPECT_EQ(
-            linhas.value(0).toStdString(),
-            ("Não foi possível conectar à base de dados \"" + tmp->path() +
-             "\": ela está em uso por outro programa deste computador. Para trabalhar com a mesma base "
-             "de dados em mais de um programa ou estação de trabalho, o sistema deve ser configurado no "
-             "modo servidor por quem faz a sua instalação.")
-                .toStdString());
-        EXPECT_TRUE(
-            e.message().contains("Database already opened with engine instance, incompatible with current"))
+        EXPECT_EQ(linhas.value(0).toStdString(),
+                  ("Não foi possível conectar à base de dados \"" + tmp->path() +
+                   "\": ela está em uso por outro programa deste computador. Para trabalhar com a mesma base "
+                   "de dados em mais de um programa ou estação de trabalho, o sistema deve ser configurado no "
+                   "modo servidor por quem faz a sua instalação.")
+                      .toStdString());
+        EXPECT_TRUE(e.message().contains("Database already opened with engine instance, incompatible with current"))
             << e.what();
         EXPECT_TRUE(e.hasCode(db::isc::already_opened));
     }
@@ -480,26 +477,11 @@ TEST(Win1252, CharactersOutsideAsciiAnywhereInALine) {
         {u"ABC", "ABC", true},
         {u"ABCD", "ABCD", true},
         {u"ABCDEFGHI", "ABCDEFGHI", true},
-        {u"\u00c9BCDEFGH",
-         "\xc9"
-         "BCDEFGH",
-         true},
-        {u"A\u00c9CDEFGH",
-         "A\xc9"
-         "CDEFGH",
-         true},
-        {u"AB\u00c9DEFGH",
-         "AB\xc9"
-         "DEFGH",
-         true},
-        {u"ABC\u00c9EFGH",
-         "ABC\xc9"
-         "EFGH",
-         true},
-        {u"ABCD\u00c9FGH",
-         "ABCD\xc9"
-         "FGH",
-         true},
+        {u"\u00c9BCDEFGH", "\xc9" "BCDEFGH", true},
+        {u"A\u00c9CDEFGH", "A\xc9" "CDEFGH", true},
+        {u"AB\u00c9DEFGH", "AB\xc9" "DEFGH", true},
+        {u"ABC\u00c9EFGH", "ABC\xc9" "EFGH", true},
+        {u"ABCD\u00c9FGH", "ABCD\xc9" "FGH", true},
         {u"ABCDEFG\u20ac", "ABCDEFG\x80", true},
         {u"\u00c7\u00c3O \u00c9 \u2013 AB", "\xc7\xc3O \xc9 \x96 AB", true},
         {u"ABCD\u4e2dEFGH", "ABCD?EFGH", false},
