@@ -12,21 +12,14 @@ namespace {
 
 constexpr int kLarguraBusca = 8191;  // the widest VARCHAR that UTF8 allows
 
+bool quebra(QChar c) {
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
 template <QString (*Caixa)(QStringView)>
 QString umaLinha(const QString& texto, int* cursor) {
-    QString linha;
-    linha.reserve(texto.size());
-    int novoCursor = cursor ? *cursor : 0;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') {
-            if (cursor && i < *cursor) --novoCursor;  // the two become one blank
-            continue;
-        }
-        linha += c == u'\t' || c == u'\r' || c == u'\n' ? QChar(u' ') : c;
-    }
-    if (cursor) *cursor = novoCursor;
-    return Caixa(linha);
+    return Caixa(TextoUmaLinha(texto, cursor));
 }
 
 QString maiusculas(QStringView t) {
@@ -48,6 +41,23 @@ void liga(QLineEdit* edit, QString (*ajusta)(const QString&, int*)) {
 }
 
 }  // namespace
+
+QString TextoUmaLinha(const QString& texto, int* cursor) {
+    if (std::none_of(texto.begin(), texto.end(), quebra)) return texto;
+    QString linha;
+    linha.reserve(texto.size());
+    int novoCursor = cursor ? *cursor : 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') {
+            if (cursor && i < *cursor) --novoCursor;  // the two become one blank
+            continue;
+        }
+        linha += quebra(c) ? QChar(u' ') : c;
+    }
+    if (cursor) *cursor = novoCursor;
+    return linha;
+}
 
 QString TextoCaixaAlta(const QString& texto, int* cursor) {
     return umaLinha<maiusculas>(texto, cursor);

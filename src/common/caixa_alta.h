@@ -6,6 +6,10 @@ class QLineEdit;
 
 // Upper-case edits and typed searches: one rule for every screen.
 
+// What a single-line edit keeps of a text typed or pasted into it: each tab or line break ("\r\n"
+// counts as one) as a blank. `cursor`, a position in `texto`, becomes the same place in the result.
+QString TextoUmaLinha(const QString& texto, int* cursor = nullptr);
+
 // What an upper-case edit keeps of the text typed or pasted into it: each character in upper case
 // as db::upperWin1252 gives it (one for one: "ß", "µ", "ƒ" and "ﬁ" stay as typed) and each tab or
 // line break ("\r\n" counts as one) as a blank, since the edit holds one line. `cursor`, a position

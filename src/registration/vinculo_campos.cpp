@@ -1,5 +1,6 @@
 #include "registration/vinculo_campos.h"
 
+#include "common/caixa_alta.h"
 #include "common/edit_mode.h"
 #include "common/routines.h"
 #include "controls/ev_date_edit.h"
@@ -21,15 +22,6 @@ namespace {
 
 bool editando(const ds::ClientDataset& d) {
     return d.state() == ds::DatasetState::Edit || d.state() == ds::DatasetState::Insert;
-}
-
-bool quebra(QChar c) {
-    return c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
-           c == QChar::ParagraphSeparator;
-}
-
-bool temQuebra(const QString& texto) {
-    return std::any_of(texto.begin(), texto.end(), quebra);
 }
 
 bool contem(QLayoutItem* item, const QWidget* w) {
@@ -128,30 +120,19 @@ void VinculoCampos::liga(QLineEdit* edit, const QString& campo) {
         return;
     }
     liga(edit, campo, Tipo::Texto);
-    connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& texto) {
-        // A single line: a pasted tab or line break is a space (the edit writes it again).
-        if (!mostrando_ && temQuebra(texto)) {
-            trocaQuebras(edit);
-            return;
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+        // A single line: a pasted tab or line break is a space (the edit writes it again). Read from
+        // the edit: an upper-case edit may have rewritten it before this signal's text arrives.
+        if (!mostrando_) {
+            int cursor = edit->cursorPosition();
+            if (const QString texto = edit->text(), linha = TextoUmaLinha(texto, &cursor); linha != texto) {
+                edit->setText(linha);
+                edit->setCursorPosition(cursor);
+                return;
+            }
         }
         alterado(edit);
     });
-}
-
-void VinculoCampos::trocaQuebras(QLineEdit* edit) {
-    const QString texto = edit->text();
-    const int cursor = edit->cursorPosition();
-    QString limpo;
-    int novoCursor = cursor;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        if (texto[i] == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') {
-            if (i < cursor) --novoCursor;  // CR LF is one break
-            continue;
-        }
-        limpo += quebra(texto[i]) ? QChar(u' ') : texto[i];
-    }
-    edit->setText(limpo);
-    edit->setCursorPosition(novoCursor);
 }
 
 void VinculoCampos::ligaData(QLineEdit* edit, const QString& campo) {

@@ -96,7 +96,6 @@ class VinculoCampos : public QObject, private ds::DatasetObserver {
     QString textoDe(const Ligacao& l) const;
 
     void esquecePendentes();
-    static void trocaQuebras(QLineEdit* edit);
 
     void datasetReset() override {
         esquecePendentes();
