@@ -2,8 +2,10 @@
 
 #include "client_dataset.h"
 #include "dataset_error.h"
+#include "platform/db/win1252.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -85,23 +87,31 @@ std::optional<db::Decimal> decimalFromDouble(double d) {
     return db::Decimal::parse(QString::number(d, 'g', 15), db::Decimal::TextForm::Plain);
 }
 
-void checkRange(const FieldDef& def, const db::Decimal& v, db::Decimal lo, db::Decimal hi, bool hasRange,
-                const QString& ds) {
-    if (def.minValue) lo = *def.minValue, hasRange = true;
-    if (def.maxValue) hi = *def.maxValue, hasRange = true;
-    if (!hasRange) return;
-    if (v < lo || v > hi) {
-        auto txt = [](const db::Decimal& d) { return d.normalized().toPtBr(false); };
-        DatasetError e(DatasetError::Kind::OutOfRange,
-                       txt(v) + QStringLiteral(" is not a valid value for field ") + quoted(def.name) +
-                           QStringLiteral(". The allowed range is ") + txt(lo) + QStringLiteral(" to ") +
-                           txt(hi),
-                       ds);
-        e.setFieldProblem(def.name, txt(v),
-                          QStringLiteral("use um valor de %1 a %2")
-                              .arg(lo.normalized().toPtBr(), hi.normalized().toPtBr()));
-        throw e;
-    }
+// Refuses a number below `lo` or above `hi` (either may be absent; the field's own minValue and
+// maxValue take their place), naming the limit it passed.
+void checkRange(const FieldDef& def, const db::Decimal& v, std::optional<db::Decimal> lo,
+                std::optional<db::Decimal> hi, const QString& ds) {
+    if (def.minValue) lo = def.minValue;
+    if (def.maxValue) hi = def.maxValue;
+    const bool below = lo && v < *lo, above = hi && v > *hi;
+    if (!below && !above) return;
+    auto txt = [](const db::Decimal& d) { return d.normalized().toPtBr(false); };
+    const QString range = (lo ? txt(*lo) : QStringLiteral("-")) + QStringLiteral(" to ") +
+                          (hi ? txt(*hi) : QStringLiteral("-"));
+    DatasetError e(DatasetError::Kind::OutOfRange,
+                   txt(v) + QStringLiteral(" is not a valid value for field ") + quoted(def.name) +
+                       QStringLiteral(". The allowed range is ") + range,
+                   ds);
+    // The limit with the decimals the field keeps: "9.999.999.999.999,99".
+    auto limite = [&def](const db::Decimal& d) {
+        const int decimals = def.type == FieldType::Bcd ? def.size : def.type == FieldType::Currency ? 2 : 0;
+        return d.normalized().scale() <= decimals ? d.rescaled(decimals).toPtBr() : d.normalized().toPtBr();
+    };
+    e.setFieldProblem(def.name, v.normalized().toPtBr(),
+                      lo && hi ? QStringLiteral("use um valor de %1 a %2").arg(limite(*lo), limite(*hi))
+                      : lo     ? QStringLiteral("use um valor a partir de ") + limite(*lo)
+                               : QStringLiteral("use no máximo ") + limite(*hi));
+    throw e;
 }
 
 QString labelOf(const FieldDef& def) {
@@ -119,8 +129,27 @@ DatasetError fieldProblem(DatasetError::Kind kind, const FieldDef& def, const QS
     return e;
 }
 
-// "2101" for "21O1": the digits the user most likely meant, or a plain example.
-QString integerExample(const QString& text) {
+// A floating-point number written with an exponent, as a grid shows a large one ("1e+15", "1,5e3").
+std::optional<double> floatWithExponent(const QString& t) {
+    if (!t.contains(u'e', Qt::CaseInsensitive)) return std::nullopt;
+    QString c = t;
+    if (!c.contains(u'.')) c.replace(u',', u'.');
+    bool ok = false;
+    const double d = QLocale::c().toDouble(c, &ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// What to type in an integer field instead of `text`: a number with decimals ("1500.50", "1.500,50")
+// without them ("1500"); else the digits the user most likely meant ("2101" for "21O1"), or a plain
+// example.
+QString integerHint(const QString& text) {
+    if (const auto d = db::Decimal::parse(text.trimmed(), db::Decimal::TextForm::Typed)) {
+        const db::Decimal inteiro = d->truncated(0);
+        if (d->normalized().scale() > 0)
+            return QStringLiteral("use um valor sem casas decimais, como ") + QString::number(inteiro.units());
+        return QStringLiteral("digite só algarismos, como ") + QString::number(inteiro.units());
+    }
     QString r;
     for (const QChar c : text.trimmed()) {
         if (c >= u'0' && c <= u'9')
@@ -130,9 +159,48 @@ QString integerExample(const QString& text) {
         else if (c == u'l' || c == u'I')
             r += u'1';
         else if (c != u'.' && c != u' ')
-            return QStringLiteral("123");
+            return QStringLiteral("digite só algarismos, como 123");
     }
-    return r.isEmpty() ? QStringLiteral("123") : r;
+    return QStringLiteral("digite só algarismos, como ") + (r.isEmpty() ? QStringLiteral("123") : r);
+}
+
+// The range of a number field, as a hint: "use um valor de -9.999.999.999.999,99 a 9.999.999.999.999,99".
+QString limitHint(const FieldDef& def) {
+    db::Decimal lo, hi;
+    switch (def.type) {
+        case FieldType::SmallInt:
+            lo = db::Decimal::fromInt(-32768), hi = db::Decimal::fromInt(32767);
+            break;
+        case FieldType::Integer:
+            lo = db::Decimal::fromInt(std::numeric_limits<int>::min());
+            hi = db::Decimal::fromInt(std::numeric_limits<int>::max());
+            break;
+        case FieldType::LargeInt:
+            lo = db::Decimal::fromInt(std::numeric_limits<qint64>::min());
+            hi = db::Decimal::fromInt(std::numeric_limits<qint64>::max());
+            break;
+        default: {
+            const int decimals = def.type == FieldType::Bcd ? std::clamp(def.size, 0, 18) : 4;
+            const int digits = def.type == FieldType::Bcd && def.precision > 0 ? std::min(def.precision, 18) : 18;
+            std::int64_t lim = 1;
+            for (int i = 0; i < digits; ++i) lim *= 10;
+            hi = db::Decimal(lim - 1, decimals);
+            lo = -hi;
+        }
+    }
+    if (def.minValue) lo = *def.minValue;
+    if (def.maxValue) hi = *def.maxValue;
+    return QStringLiteral("use um valor de %1 a %2").arg(lo.toPtBr(), hi.toPtBr());
+}
+
+// A number as typed in Brazil, but longer than any field holds ("999.999.999.999.999.999,99").
+bool numberTooLong(const QString& t) {
+    static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9][0-9.]*(,[0-9]*)?$"));
+    if (!forma.match(t).hasMatch()) return false;
+    int digits = 0;
+    for (const QChar c : t)
+        if (c.isDigit()) ++digits;
+    return digits > 18;
 }
 
 // "1.500,00" with the decimals the field keeps.
@@ -228,6 +296,9 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds,
                 s = QString::fromUtf8(v.toByteArray());
             else
                 s = v.toString();
+            // What is written to a column is measured as the database stores it: an accent typed
+            // apart from its letter is one character with it.
+            if (longText == LongText::Refuse) s = db::composedForWin1252(s);
             if (def.type != FieldType::Memo && def.size > 0) {
                 if (s.size() > def.size) {
                     if (longText == LongText::Refuse && withoutTrailingBlanks(s).size() > def.size)
@@ -264,12 +335,12 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds,
             }
             const auto dn = db::Decimal::fromInt(n);
             if (def.type == FieldType::SmallInt)
-                checkRange(def, dn, db::Decimal::fromInt(-32768), db::Decimal::fromInt(32767), true, ds);
+                checkRange(def, dn, db::Decimal::fromInt(-32768), db::Decimal::fromInt(32767), ds);
             else if (def.type == FieldType::Integer)
                 checkRange(def, dn, db::Decimal::fromInt(std::numeric_limits<int>::min()),
-                           db::Decimal::fromInt(std::numeric_limits<int>::max()), true, ds);
+                           db::Decimal::fromInt(std::numeric_limits<int>::max()), ds);
             else
-                checkRange(def, dn, {}, {}, false, ds);
+                checkRange(def, dn, std::nullopt, std::nullopt, ds);
             if (def.type == FieldType::LargeInt) return QVariant::fromValue<qlonglong>(n);
             return int(n);
         }
@@ -300,7 +371,7 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds,
                          ds);
             }
             if (def.minValue || def.maxValue) {
-                if (auto dec = decimalFromDouble(d)) checkRange(def, *dec, {}, {}, false, ds);
+                if (auto dec = decimalFromDouble(d)) checkRange(def, *dec, std::nullopt, std::nullopt, ds);
             }
             return d;
         }
@@ -320,7 +391,7 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds,
                     r = r.rescaled(4);
             } catch (const db::DecimalOverflow&) {
                 throw fieldProblem(DatasetError::Kind::OutOfRange, def, dec->toPtBr(false),
-                                   QStringLiteral("o valor passa do limite do campo"), ds,
+                                   limitHint(def), ds,
                                    dec->toPtBr(false) + QStringLiteral(" is not a valid value for field ") +
                                        quoted(def.name));
             }
@@ -329,10 +400,10 @@ QVariant toFieldValue(const FieldDef& def, const QVariant& v, const QString& ds,
                 for (int i = 0; i < def.precision; ++i) lim *= 10;
                 if (r.units() >= lim || r.units() <= -lim) {
                     db::Decimal hi(lim - 1, def.size);
-                    checkRange(def, r, -hi, hi, true, ds);
+                    checkRange(def, r, -hi, hi, ds);
                 }
             }
-            checkRange(def, r, {}, {}, false, ds);
+            checkRange(def, r, std::nullopt, std::nullopt, ds);
             return QVariant::fromValue(r);
         }
         case FieldType::Boolean: {
@@ -408,14 +479,12 @@ QVariant fromTypedText(const FieldDef& def, const QString& text, const QString& 
                 const qlonglong n = digits ? t.toLongLong(&ok) : 0;
                 if (!digits)
                     throw fieldProblem(
-                        DatasetError::Kind::InvalidInteger, def, text,
-                        QStringLiteral("digite só algarismos, como ") + integerExample(text), ds,
+                        DatasetError::Kind::InvalidInteger, def, text, integerHint(text), ds,
                         quoted(text) + QStringLiteral(" is not a valid integer value for field ") +
                             quoted(def.name));
                 if (!ok)
                     throw fieldProblem(
-                        DatasetError::Kind::OutOfRange, def, text,
-                        QStringLiteral("o valor passa do limite do campo"), ds,
+                        DatasetError::Kind::OutOfRange, def, text, limitHint(def), ds,
                         t + QStringLiteral(" is not a valid value for field ") + quoted(def.name));
                 return toFieldValue(def, QVariant::fromValue<qlonglong>(n), ds);
             }
@@ -424,6 +493,11 @@ QVariant fromTypedText(const FieldDef& def, const QString& text, const QString& 
             case FieldType::Bcd: {
                 if (t.isEmpty()) return {};
                 const auto d = db::Decimal::parse(t, db::Decimal::TextForm::Typed);
+                if (!d && def.type == FieldType::Float)
+                    if (const auto e = floatWithExponent(t)) return toFieldValue(def, *e, ds);
+                if (!d && numberTooLong(t))
+                    throw fieldProblem(DatasetError::Kind::OutOfRange, def, text, limitHint(def),
+                                       ds, t + QStringLiteral(" is not a valid value for field ") + quoted(def.name));
                 if (!d)
                     throw fieldProblem(DatasetError::Kind::InvalidFloat, def, text,
                                        QStringLiteral("digite um valor como ") + amountExample(def), ds,
@@ -437,8 +511,11 @@ QVariant fromTypedText(const FieldDef& def, const QString& text, const QString& 
                                    : decimals == 1
                                        ? QStringLiteral("use no máximo 1 casa decimal")
                                        : QStringLiteral("use no máximo %1 casas decimais").arg(decimals);
+                    // The typed amount rounded, unless rounding makes it another (0,001 is not 0,00).
                     try {
-                        hint += QStringLiteral(", como ") + d->rounded(decimals).toPtBr();
+                        const db::Decimal arredondado = d->rounded(decimals);
+                        hint += QStringLiteral(", como ") +
+                                (arredondado.isZero() ? amountExample(def) : arredondado.toPtBr());
                     } catch (const db::DecimalOverflow&) {
                     }
                     throw fieldProblem(DatasetError::Kind::TooManyDecimals, def, text, hint, ds);

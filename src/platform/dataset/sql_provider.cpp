@@ -52,6 +52,23 @@ FieldType typeOfColumn(const db::ColumnInfo& c, int& size) {
     return FieldType::String;
 }
 
+// Digits of a NUMERIC or DECIMAL column as its table declares them; else as many as its storage
+// holds (the database stores 17 digits in a NUMERIC(15,2) without a word).
+int precisionOf(db::Connection& conn, const db::ColumnInfo& c) {
+    if (!c.relation.trimmed().isEmpty()) {
+        const auto info = conn.relationInfo(c.relation.trimmed());
+        if (const auto* col = info->column(c.field.trimmed()); col && col->precision > 0) return col->precision;
+    }
+    switch (c.sqlType) {
+        case 500:  // SQL_SHORT
+            return 4;
+        case 496:  // SQL_LONG
+            return 9;
+        default:
+            return 18;
+    }
+}
+
 enum class Family { Text, Number, Temporal, Bool, Bytes, Nested };
 
 Family familyOf(FieldType t) {
@@ -61,6 +78,95 @@ Family familyOf(FieldType t) {
     if (t == FieldType::Boolean) return Family::Bool;
     if (t == FieldType::Blob) return Family::Bytes;
     return Family::Nested;
+}
+
+// A column of the dataset that the apply writes and compares.
+struct ApplyColumn {
+    int field;
+    QString column;
+    bool key;
+    bool comparable;
+};
+
+// Whether the columns a WHERE compares by equality hold one of the relation's unique keys whole.
+bool findsOneRowAtMost(const db::RelationInfo& relation, const QStringList& equalTo) {
+    return std::any_of(relation.uniqueKeys.begin(), relation.uniqueKeys.end(), [&](const QStringList& key) {
+        return std::all_of(key.begin(), key.end(), [&](const QString& c) { return equalTo.contains(c); });
+    });
+}
+
+// Equal in every byte: texts with their blanks and case, instants to the tenth of a millisecond.
+bool sameBytes(const QVariant& a, const QVariant& b) {
+    if (!a.isValid() || !b.isValid()) return a.isValid() == b.isValid();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.typeId() == b.typeId() && a.toString() == b.toString();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.typeId() == b.typeId() && a.toByteArray() == b.toByteArray();
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double) return a.toDouble() == b.toDouble();
+    return compareValues(a, b, false) == 0;
+}
+
+// The row an update or delete means, among those its WHERE finds.
+struct Target {
+    qint64 found = 0;  // rows that are the row read, byte for byte in what the WHERE compares
+    QByteArray dbKey;  // the table's row to change, once it is known
+};
+
+// Reads the rows the WHERE of `sql` finds and keeps those equal in every byte to the row read
+// (`old`, in the columns the WHERE compares): others that the database takes for equal (blanks at
+// the end, another case under a case-blind collation, an instant within the same millisecond) are
+// not the row. Rows equal in every column of a table (none a blob, every one read) are one row
+// told twice: any of them is it. A view may hide what tells its rows apart: none is chosen there.
+Target target(db::Connection& conn, const db::RelationInfo& relation, const QString& table, const QString& sql,
+              const QVariantList& params, qsizetype setCount, const std::vector<QVariant>& old,
+              const std::vector<ApplyColumn>& cols, bool byKey) {
+    const bool isTable = relation.exists && !relation.view;
+    QStringList select;
+    select << (isTable ? QStringLiteral("RDB$DB_KEY") : QStringLiteral("NULL"));
+    std::vector<int> compared;  // position of each compared column in the select list
+    for (const ApplyColumn& c : cols) {
+        if (byKey ? !c.key : !c.comparable) continue;
+        compared.push_back(int(select.size()));
+        select << c.column;
+    }
+    // Every column of a table, exactly: instants as text, which keeps their tenths of a millisecond.
+    const int wholeFrom = int(select.size());
+    bool whole = isTable;
+    for (const db::RelationInfo::Column& c : relation.columns) {
+        // A blob is not compared, and a column the dataset did not read may tell two rows apart.
+        const bool read = std::any_of(cols.begin(), cols.end(), [&](const ApplyColumn& a) {
+            return a.column.trimmed().compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (c.blob() || !read) whole = false;
+        if (c.blob()) continue;
+        select << (c.temporal() ? QStringLiteral("CAST(") + c.name + QStringLiteral(" AS VARCHAR(40))") : c.name);
+    }
+
+    const qsizetype w = sql.indexOf(QStringLiteral(" WHERE "));
+    const auto rows = conn.queryAllHere(QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+                                            QStringLiteral(" FROM ") + table + (w < 0 ? QString() : sql.mid(w)),
+                                        params.mid(setCount));
+    std::vector<const QVariantList*> meant;
+    for (const QVariantList& r : rows) {
+        size_t k = 0;
+        bool same = true;
+        for (const ApplyColumn& c : cols) {
+            if (byKey ? !c.key : !c.comparable) continue;
+            same = same && sameBytes(r.value(compared[k++]), old[c.field]);
+        }
+        if (same) meant.push_back(&r);
+    }
+    Target t;
+    t.found = qint64(meant.size());
+    if (meant.empty() || !isTable) return t;
+    if (meant.size() > 1) {
+        if (!whole) return t;
+        for (const QVariantList* r : meant)
+            for (int i = wholeFrom; i < r->size(); ++i)
+                if (!sameBytes(r->value(i), meant.front()->value(i))) return t;
+    }
+    t.dbKey = meant.front()->value(0).toByteArray();
+    return t;
 }
 
 void bindParams(db::Statement& st, ClientDataset& ds) {
@@ -141,6 +247,10 @@ void SqlProvider::fetch(ClientDataset& ds) {
                                            QStringLiteral("' is not of the expected type"),
                                        ds.name());
                 d.origin = originOf(cols[c]);
+                if (d.type == FieldType::Bcd && ct == FieldType::Bcd) {
+                    const int declared = precisionOf(conn_, cols[c]);
+                    if (d.precision <= 0 || d.precision > declared) d.precision = declared;
+                }
                 const bool same = ct == d.type && (ct != FieldType::Bcd || size == d.size) &&
                                   (!isTextType(ct) || ct == FieldType::Memo || d.size >= size);
                 map.push_back({c, int(f), !same});
@@ -154,7 +264,7 @@ void SqlProvider::fetch(ClientDataset& ds) {
                 used.insert(d.name.toUpper(), n + 1);
                 if (n > 0) d.name += QLatin1Char('_') + QString::number(n);
                 d.type = typeOfColumn(cols[c], d.size);
-                if (d.type == FieldType::Bcd) d.precision = 18;
+                if (d.type == FieldType::Bcd) d.precision = precisionOf(conn_, cols[c]);
                 d.origin = originOf(cols[c]);
                 d.requiredByPacket = !cols[c].nullable && !cols[c].relation.isEmpty();
                 d.automatic = true;
@@ -245,12 +355,7 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
                            (ds.name().isEmpty() ? QString() : ds.name() + QStringLiteral(": ")) +
                                QStringLiteral("Unable to find table name for the updates"),
                            ds.name());
-    struct Col {
-        int field;
-        QString column;
-        bool key;
-        bool comparable;
-    };
+    using Col = ApplyColumn;
     std::vector<Col> cols;
     for (size_t i = 0; i < defs.size(); ++i) {
         const FieldDef& d = defs[i];
@@ -280,25 +385,12 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
     const bool own = !conn_.inTransaction();
     if (own) conn_.startTransaction();
 
-    // Whether the WHERE of an update or delete compares every column of the table (none a blob),
-    // so that the rows it finds are equal in every column.
-    std::optional<bool> wholeRow;
-    auto comparesWholeRow = [&] {
-        if (!wholeRow) {
-            QStringList compared;
-            for (const Col& c : cols)
-                if (byKey ? c.key : c.comparable) compared << c.column.trimmed().toUpper();
-            const auto rows = conn_.queryAll(
-                QStringLiteral("SELECT r.RDB$FIELD_NAME, f.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS r "
-                               "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE "
-                               "WHERE r.RDB$RELATION_NAME = ?"),
-                {table.trimmed().toUpper()});
-            constexpr int kBlob = 261;
-            wholeRow = !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const QVariantList& r) {
-                return r.value(1).toInt() != kBlob && compared.contains(r.value(0).toString().trimmed());
-            });
-        }
-        return *wholeRow;
+    // The table's declarations: its unique keys tell when a WHERE can find one row at most, its
+    // columns which rows found are equal in every byte.
+    std::shared_ptr<const db::RelationInfo> relation;
+    auto relationInfo = [&]() -> const db::RelationInfo& {
+        if (!relation) relation = conn_.relationInfo(table);
+        return *relation;
     };
 
     std::vector<bool> applied(changes.size(), false);
@@ -311,16 +403,38 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
         const auto& ch = changes[i];
         QString sql;
         QVariantList params;
+        qsizetype setCount = 0;
+        // The columns the WHERE compares by equality with a value: a unique key among them finds
+        // one row at most.
+        QStringList equalTo;
         auto where = [&](const std::vector<QVariant>& old) {
             QStringList parts;
+            equalTo.clear();
             for (const Col& c : cols) {
                 if (byKey ? !c.key : !c.comparable) continue;
                 const QVariant& v = old[c.field];
+                const FieldType type = defs[c.field].type;
                 if (!v.isValid()) {
                     parts << c.column + QStringLiteral(" IS NULL");
+                } else if (type == FieldType::DateTime && v.typeId() == QMetaType::QDateTime) {
+                    // Read to the millisecond, stored to a tenth of it: every value read alike.
+                    parts << QStringLiteral("(") + c.column + QStringLiteral(" >= ? AND ") + c.column +
+                                 QStringLiteral(" < ?)");
+                    params << v << v.toDateTime().addMSecs(1);
+                } else if (type == FieldType::Time && v.typeId() == QMetaType::QTime) {
+                    const QTime t = v.toTime();
+                    if (t.msecsSinceStartOfDay() == 86399999) {
+                        parts << c.column + QStringLiteral(" >= ?");
+                        params << v;
+                    } else {
+                        parts << QStringLiteral("(") + c.column + QStringLiteral(" >= ? AND ") + c.column +
+                                     QStringLiteral(" < ?)");
+                        params << v << t.addMSecs(1);
+                    }
                 } else {
                     parts << c.column + QStringLiteral(" = ?");
                     params << v;
+                    equalTo << c.column.trimmed().toUpper();
                 }
             }
             return parts.join(QStringLiteral(" AND "));
@@ -349,6 +463,7 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
                 sets << c.column + QStringLiteral(" = ?");
                 params << ch.now[c.field];
             }
+            setCount = params.size();
             if (sets.isEmpty()) {
                 applied[i] = true;
                 continue;
@@ -365,27 +480,42 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
         const bool guarded = ch.kind != UpdateKind::Insert;
         try {
             if (guarded) conn_.execute(QStringLiteral("SAVEPOINT ORDAX_APPLY_ROW"));
-            auto run = [&](const QString& text) {
+            auto run = [&](const QString& text, const QVariantList& values) {
                 auto& st = cache[text];
                 if (!st) st = std::shared_ptr<db::Statement>(conn_.prepare(text).release());
                 st->clearBindings();
-                st->bindAll(params);
+                st->bindAll(values);
                 st->execute();
                 return st->rowsAffected();
             };
-            qint64 n = run(sql);
-            if (n > 1 && guarded && comparesWholeRow()) {
-                // Rows equal in every column: any one of them is the row, and only one goes.
-                conn_.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ORDAX_APPLY_ROW"));
-                n = run(sql + QStringLiteral(" ROWS 1"));
+            qint64 n = 0;
+            std::optional<QString> refusal;
+            if (!guarded || findsOneRowAtMost(relationInfo(), equalTo)) {
+                n = run(sql, params);
+            } else {
+                // Rows told apart by no key: the statement runs only once the row meant is known, on
+                // that row alone.
+                const Target t =
+                    target(conn_, relationInfo(), quotedTable, sql, params, setCount, ch.old, cols, byKey);
+                if (t.found == 0) {
+                    n = 0;
+                } else if (t.dbKey.isEmpty() && t.found == 1) {
+                    n = run(sql, params);
+                } else if (!t.dbKey.isEmpty()) {
+                    const qsizetype w = sql.indexOf(QStringLiteral(" WHERE "));
+                    QVariantList values = params.mid(0, setCount);
+                    values << t.dbKey;
+                    n = run((w < 0 ? sql : sql.left(w)) + QStringLiteral(" WHERE RDB$DB_KEY = ?"), values);
+                } else {
+                    refusal = QStringLiteral("Too many records changed: ") + QString::number(t.found);
+                }
             }
-            if (n != 1) {
+            if (!refusal && n != 1)
+                refusal = n == 0 ? QStringLiteral("Record not found or changed by another user")
+                                 : QStringLiteral("Too many records changed: ") + QString::number(n);
+            if (refusal) {
                 if (guarded) conn_.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ORDAX_APPLY_ROW"));
-                failures[i] =
-                    ReconcileInfo{ch.kind,
-                                  n == 0 ? QStringLiteral("Record not found or changed by another user")
-                                         : QStringLiteral("Too many records changed: ") + QString::number(n),
-                                  0};
+                failures[i] = ReconcileInfo{ch.kind, *refusal, 0};
             } else {
                 if (guarded) conn_.execute(QStringLiteral("RELEASE SAVEPOINT ORDAX_APPLY_ROW"));
                 applied[i] = true;

@@ -176,6 +176,7 @@ void Connection::breakOff() {
 
 void Connection::disconnect() {
     prepared_.clear();
+    catalog_.clear();
     if (!connected()) return;
     for (Statement* s : std::set<Statement*>(statements_)) s->connectionClosing();
     if (transaction_) {
@@ -303,17 +304,21 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 
 std::vector<QVariantList> Connection::queryAll(const QString& sql, const QVariantList& params) {
     std::vector<QVariantList> rows;
-    runRead(sql, [&] {
-        auto s = prepare(sql);
-        s->bindAll(params);
-        s->execute();
-        while (s->next()) {
-            QVariantList row;
-            row.reserve(s->columnCount());
-            for (int i = 0; i < s->columnCount(); ++i) row << s->value(i);
-            rows.push_back(std::move(row));
-        }
-    });
+    runRead(sql, [&] { rows = queryAllHere(sql, params); });
+    return rows;
+}
+
+std::vector<QVariantList> Connection::queryAllHere(const QString& sql, const QVariantList& params) {
+    std::vector<QVariantList> rows;
+    auto s = prepare(sql);
+    s->bindAll(params);
+    s->execute();
+    while (s->next()) {
+        QVariantList row;
+        row.reserve(s->columnCount());
+        for (int i = 0; i < s->columnCount(); ++i) row << s->value(i);
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db_error.h"
+#include "relation_info.h"
 
 #include <QString>
 #include <QVariant>
@@ -97,6 +98,15 @@ class Connection {
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Every row of a query; for small results (lookups, tests).
     std::vector<QVariantList> queryAll(const QString& sql, const QVariantList& params = {});
+    // The same on the caller's thread, never through the read runner (for a read that runs there).
+    std::vector<QVariantList> queryAllHere(const QString& sql, const QVariantList& params = {});
+    // What the database declares of a table or view (its columns' types, precision and scale, its
+    // unique keys), read from its system tables once per attachment, on the caller's thread.
+    std::shared_ptr<const RelationInfo> relationInfo(const QString& relation) {
+        return catalog_.of(*this, relation);
+    }
+    // After a change of the database's definition: the relations are read again when asked for.
+    void forgetRelations() { catalog_.clear(); }
 
     // Runs a read (the preparation, execution and fetch of `sql`, touching nothing but this
     // connection and the caller's buffers) and returns when it is over. A window sets one that
@@ -149,6 +159,7 @@ class Connection {
     std::set<Statement*> statements_;
     std::vector<std::unique_ptr<Statement>> prepared_;  // the most recent last
     ReadRunner readRunner_;
+    RelationCatalog catalog_;
 };
 
 }  // namespace db

@@ -534,6 +534,8 @@ void Statement::execute() {
             }
         });
         if (!isSelect() && !singletonPending_) finishOwnTransaction(true);
+        // A table or view created, changed or dropped: what the connection knew of it is stale.
+        if (statementType_ == isc_info_sql_stmt_ddl) connection_.forgetRelations();
     } catch (const DbError& e) {
         hasRow_ = false;
         singletonPending_ = false;

@@ -223,6 +223,23 @@ TEST(ClientDataset, TypedTextsAreReadAsWrittenInBrazilOrRefusedWithWhy) {
         {"INTEIRO", "x", nullptr, "digite só algarismos, como 123"},
         {"PEQ", "40000", nullptr, "use um valor de -32.768 a 32.767"},
         {"DATA", "31/02/2025", nullptr, "digite uma data como 31/12/2025"},
+        // A hint that is the field's own: no number made of the text's digits, no amount rounded to
+        // another, the limit of an amount past it.
+        {"INTEIRO", "1500.50", nullptr, "use um valor sem casas decimais, como 1500"},
+        {"INTEIRO", "1.500,75", nullptr, "use um valor sem casas decimais, como 1500"},
+        {"INTEIRO", "99999999999", nullptr, "use um valor de -2.147.483.648 a 2.147.483.647"},
+        {"EXATO", "0,001", nullptr, "use no máximo 2 casas decimais, como 1.500,00"},
+        {"EXATO", "9.999.999.999.999,99", "9999999999999,99", nullptr},
+        {"EXATO", "10.000.000.000.000,00", nullptr,
+         "use um valor de -9.999.999.999.999,99 a 9.999.999.999.999,99"},
+        {"EXATO", "-999.999.999.999.999,99", nullptr,
+         "use um valor de -9.999.999.999.999,99 a 9.999.999.999.999,99"},
+        {"EXATO", "99.999.999.999.999.999.999,99", nullptr,
+         "use um valor de -9.999.999.999.999,99 a 9.999.999.999.999,99"},
+        // A floating-point field reads back what it shows, exponents included.
+        {"REAL", "1e3", "1000", nullptr},
+        {"REAL", "1,5e+15", "1,5e+15", nullptr},
+        {"REAL", "2.5E-3", "0,0025", nullptr},
     };
     auto d = dstest::everyType();
     d->createDataSet();

@@ -3,6 +3,7 @@
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
 #include "platform/dataset/work_pulse.h"
+#include "platform/db/script_runner.h"
 #include "platform/db/statement.h"
 #include "test_database.h"
 
@@ -217,6 +218,160 @@ TEST_F(ProviderTest, OneOfIdenticalRowsIsDeletedOrChangedAloneAndDistinctRowsAre
             EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE A = 2").toInt(), 1);
         }
         conn().execute("DROP TABLE DUP");
+    }
+}
+
+// Rows that the database takes for equal but that differ in what the dataset read: the row shown
+// is changed alone, or the change is refused when it cannot be told apart; never another row.
+TEST_F(ProviderTest, ARowTheDatabaseTakesForAnotherIsNeverChangedInItsPlace) {
+    struct Caso {
+        const char* nome;
+        const char* tabela;    // DUP's columns
+        const char* linhas;    // inserted in this order
+        const char* consulta;  // the rows of A = 1, the one to change first
+        const char* objeto;    // "" for the table itself, else a view's definition over DUP
+        bool altera;           // change A of the first row to 3 instead of deleting it
+        const char* restam;    // the rows left with A = 1 (B, or the hidden column), by B's bytes
+        bool recusado;
+    };
+    const Caso casos[] = {
+        {"blanks at the end", "A INTEGER, B VARCHAR(10)", "(1, 'X ');(1, 'X')",
+         "SELECT A, B, CHAR_LENGTH(B) AS L FROM DUP WHERE A = 1 ORDER BY 3", "", false, "X ", false},
+        {"blanks at the end, changed", "A INTEGER, B VARCHAR(10)", "(1, 'X ');(1, 'X')",
+         "SELECT A, B, CHAR_LENGTH(B) AS L FROM DUP WHERE A = 1 ORDER BY 3", "", true, "X ", false},
+        {"another case under a case-blind collation", "A INTEGER, B VARCHAR(10) COLLATE WIN_PTBR",
+         "(1, 'JOÃO');(1, 'joao')",
+         "SELECT A, B FROM DUP WHERE A = 1 ORDER BY CAST(B AS VARCHAR(10) CHARACTER SET OCTETS) DESC", "", false,
+         "JOÃO", false},
+        {"instants within the same millisecond", "A INTEGER, B TIMESTAMP",
+         "(1, '2025-01-02 10:00:00.1230');(1, '2025-01-02 10:00:00.1234')",
+         "SELECT A, B FROM DUP WHERE A = 1 ORDER BY CAST(B AS VARCHAR(40)) DESC", "", false,
+         "2025-01-02 10:00:00.1230;2025-01-02 10:00:00.1234", true},
+        {"a view hiding the column that tells them apart", "A INTEGER, B VARCHAR(10), H VARCHAR(10)",
+         "(1, 'X', 'h1');(1, 'X', 'h2')", "SELECT A, B FROM VDUP WHERE A = 1", "SELECT A, B FROM DUP", false,
+         "h1;h2", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute(QStringLiteral("CREATE TABLE DUP (%1)").arg(QString::fromUtf8(c.tabela)));
+        const bool visao = *c.objeto != 0;
+        if (visao) conn().execute(QStringLiteral("CREATE VIEW VDUP (A, B) AS ") + QString::fromUtf8(c.objeto));
+        for (const QString& l : QString::fromUtf8(c.linhas).split(';'))
+            conn().execute(QStringLiteral("INSERT INTO DUP VALUES ") + l);
+        {
+            SqlProvider p(conn());
+            ClientDataset d(QStringLiteral("CdsDup"));
+            d.setProvider(&p);
+            d.setCommandText(QString::fromUtf8(c.consulta));
+            d.open();
+            ASSERT_EQ(d.recordCount(), 2);
+            QString motivo;
+            d.onReconcileError = [&](ClientDataset&, const ReconcileInfo& info) {
+                motivo = info.message;
+                return ReconcileAction::Skip;
+            };
+            d.first();
+            if (c.altera) {
+                d.edit();
+                d.fieldByName("A").setAsInteger(3);
+                d.post();
+            } else {
+                d.deleteRecord();
+            }
+            EXPECT_EQ(d.applyUpdates(-1), c.recusado ? 1 : 0);
+            EXPECT_EQ(motivo, c.recusado ? QStringLiteral("Too many records changed: 2") : QString());
+            const QString coluna = visao                                      ? QStringLiteral("H")
+                                   : QString::fromUtf8(c.tabela).contains("TIMESTAMP") ? QStringLiteral("CAST(B AS VARCHAR(40))")
+                                                                             : QStringLiteral("B");
+            QStringList restam;
+            for (const auto& r : conn().queryAll(QStringLiteral("SELECT ") + coluna +
+                                                 QStringLiteral(" FROM DUP WHERE A = 1 ORDER BY 1")))
+                restam << r[0].toString();
+            EXPECT_EQ(restam.join(';'), QString::fromUtf8(c.restam));
+            EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE A = 3").toInt(), c.altera ? 1 : 0);
+        }
+        if (visao) conn().execute("DROP VIEW VDUP");
+        conn().execute("DROP TABLE DUP");
+    }
+}
+
+// Of two identical rows one is changed, and a trigger runs for that row alone: the statement is
+// not run first on both and undone.
+TEST_F(ProviderTest, OneOfIdenticalRowsIsChangedOnceAndItsTriggerRunsOnce) {
+    conn().execute("CREATE SEQUENCE G_DUP");
+    conn().execute("CREATE TABLE DUP (A INTEGER, B VARCHAR(10), N INTEGER)");
+    db::runScript(conn(),
+                  "SET TERM ^ ;\nCREATE TRIGGER DUP_BU FOR DUP BEFORE UPDATE AS BEGIN NEW.N = GEN_ID(G_DUP, 1); END^\n"
+                  "SET TERM ; ^\n",
+                  QStringLiteral("gatilho"));
+    conn().execute("INSERT INTO DUP VALUES (1, 'X', NULL)");
+    conn().execute("INSERT INTO DUP VALUES (1, 'X', NULL)");
+    SqlProvider p(conn());
+    ClientDataset d(QStringLiteral("CdsDup"));
+    d.setProvider(&p);
+    d.setCommandText("SELECT * FROM DUP");
+    d.open();
+    d.edit();
+    d.fieldByName("B").setAsString("Y");
+    d.post();
+    EXPECT_EQ(d.applyUpdates(-1), 0);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE B = 'Y' AND N = 1").toInt(), 1);
+    EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE B = 'X' AND N IS NULL").toInt(), 1);
+    EXPECT_EQ(conn().scalar("SELECT GEN_ID(G_DUP, 0) FROM RDB$DATABASE").toInt(), 1);
+}
+
+// An amount fits the column the database declares: the digits of NUMERIC(15,2) are 15, though
+// the engine itself would store 17 there; a view's columns keep their table's.
+TEST_F(ProviderTest, AmountsTakeThePrecisionTheColumnDeclares) {
+    conn().execute(
+        "CREATE TABLE VALORES (ID INTEGER NOT NULL PRIMARY KEY, V15 NUMERIC(15,2), V9 NUMERIC(9,2), "
+        "V4 NUMERIC(4,1), D18 DECIMAL(18,4))");
+    conn().execute("CREATE VIEW VVALORES (ID, V15) AS SELECT ID, V15 FROM VALORES");
+    conn().execute("INSERT INTO VALORES (ID) VALUES (1)");
+    struct Caso {
+        const char* consulta;
+        const char* campo;
+        int digitos;
+        const char* maior;    // typed and stored
+        const char* passa;    // refused
+        const char* faixa;    // the refusal's hint
+    };
+    const Caso casos[] = {
+        {"SELECT * FROM VALORES", "V15", 15, "9.999.999.999.999,99", "10.000.000.000.000,00",
+         "use um valor de -9.999.999.999.999,99 a 9.999.999.999.999,99"},
+        {"SELECT * FROM VALORES", "V9", 9, "-9.999.999,99", "-10.000.000,00",
+         "use um valor de -9.999.999,99 a 9.999.999,99"},
+        {"SELECT * FROM VALORES", "V4", 4, "999,9", "1.000,0", "use um valor de -999,9 a 999,9"},
+        {"SELECT * FROM VALORES", "D18", 18, "99.999.999.999.999,9999", "999.999.999.999.999,9999",
+         "use um valor de -99.999.999.999.999,9999 a 99.999.999.999.999,9999"},
+        {"SELECT * FROM VVALORES", "V15", 15, "9.999.999.999.999,99", "999.999.999.999.999,99",
+         "use um valor de -9.999.999.999.999,99 a 9.999.999.999.999,99"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.consulta) + " " + c.campo);
+        SqlProvider p(conn());
+        ClientDataset d(QStringLiteral("CdsValores"));
+        d.setProvider(&p);
+        d.setCommandText(QString::fromUtf8(c.consulta));
+        d.open();
+        Field& f = d.fieldByName(QString::fromLatin1(c.campo));
+        EXPECT_EQ(f.def().precision, c.digitos);
+        d.edit();
+        try {
+            f.setTypedText(QString::fromUtf8(c.passa));
+            ADD_FAILURE() << "taken: " << f.asString().toStdString();
+        } catch (const DatasetError& e) {
+            EXPECT_EQ(e.problemMessage(QStringLiteral("Valor")),
+                      QStringLiteral("O campo \"Valor\" não aceita \"%1\": %2.")
+                          .arg(QString::fromUtf8(c.passa), QString::fromUtf8(c.faixa)));
+        }
+        f.setTypedText(QString::fromUtf8(c.maior));
+        d.post();
+        ASSERT_EQ(d.applyUpdates(0), 0);
+        const db::Decimal lido =
+            conn().scalar(QStringLiteral("SELECT %1 FROM VALORES WHERE ID = 1").arg(QString::fromLatin1(c.campo)))
+                .value<db::Decimal>();
+        EXPECT_EQ(lido.toPtBr(), QString::fromUtf8(c.maior));
     }
 }
 
