@@ -709,17 +709,24 @@ QString MotivoRecusa(long long codigo, const QString& mensagem,
     const QString u = linhas.toUpper();
 
     // The provider's own refusals.
+    // The provider's and the dataset's own refusals: the reason alone, their English adds nothing.
     if (linhas == QLatin1String("Record not found or changed by another user"))
-        return comDetalhe(
-            QStringLiteral("O registro foi alterado ou excluído por outro usuário depois de lido. "
-                           "Leia-o de novo (feche e abra a tela) e refaça a alteração."),
-            linhas);
+        return QStringLiteral(
+            "O registro foi alterado ou excluído por outro usuário depois de lido. "
+            "Leia-o de novo (feche e abra a tela) e refaça a alteração.");
     if (linhas.startsWith(QLatin1String("Too many records changed: ")))
-        return comDetalhe(QStringLiteral("Há %1 registros diferentes com os dados deste, e só um deveria ser "
-                                         "alterado; nada foi gravado. Verifique os registros repetidos e "
-                                         "torne-os diferentes antes.")
-                              .arg(linhas.section(QLatin1Char(' '), -1)),
-                          linhas);
+        return QStringLiteral("Há %1 registros diferentes com os dados deste, e só um deveria ser "
+                              "alterado; nada foi gravado. Verifique os registros repetidos e "
+                              "torne-os diferentes antes.")
+            .arg(linhas.section(QLatin1Char(' '), -1));
+    static const QRegularExpression deveTerValor(QStringLiteral("Field '([^']+)' must have a value$"));
+    if (const auto m = deveTerValor.match(linhas); m.hasMatch())
+        return QStringLiteral("O campo ") + nomeDaColuna(m.captured(1), rotulo) +
+               QStringLiteral(" deve ser preenchido.");
+    static const QRegularExpression valorRequerido(QStringLiteral("Field value required\\. Field: (\\S+)$"));
+    if (const auto m = valorRequerido.match(linhas); m.hasMatch())
+        return QStringLiteral("O campo ") + nomeDaColuna(m.captured(1), rotulo) +
+               QStringLiteral(" deve ser preenchido.");
 
     if (u.contains(QLatin1String("UPDATE CONFLICTS WITH CONCURRENT UPDATE")) || codigo == 335544451)
         return *TextoErroInterbase(335544451, {});
@@ -759,11 +766,6 @@ QString MotivoRecusa(long long codigo, const QString& mensagem,
                               QStringLiteral(". Corrija-o e grave de novo."),
                           linhas);
     }
-    static const QRegularExpression deveTerValor(QStringLiteral("Field '([^']+)' must have a value"));
-    if (const auto m = deveTerValor.match(linhas); m.hasMatch())
-        return comDetalhe(QStringLiteral("O campo ") + nomeDaColuna(m.captured(1), rotulo) +
-                              QStringLiteral(" deve ser preenchido."),
-                          linhas);
 
     if (u.contains(QLatin1String("STRING RIGHT TRUNCATION"))) {
         static const QRegularExpression tamanhos(QStringLiteral("expected length (\\d+), actual (\\d+)"));
@@ -801,4 +803,11 @@ QString MotivoRecusa(long long codigo, const QString& mensagem,
     if (codigo == 0 && !linhas.isEmpty()) return linhas;
     if (const auto t = TextoErroInterbase(codigo, {})) return comDetalhe(*t, linhas);
     return comDetalhe(QStringLiteral("O banco de dados recusou a gravação."), linhas);
+}
+
+QString MotivoRecusa(const std::exception& erro, const std::function<QString(const QString& coluna)>& rotulo) {
+    if (const auto* d = dynamic_cast<const ds::DatasetError*>(&erro); d && d->hasFieldProblem())
+        return d->problemMessage(nomeDaColuna(d->problemField(), rotulo));
+    if (const auto* d = dynamic_cast<const db::DbError*>(&erro)) return MotivoRecusa(d->iscCode(), d->message(), rotulo);
+    return MotivoRecusa(0, QString::fromUtf8(erro.what()), rotulo);
 }

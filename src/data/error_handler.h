@@ -95,3 +95,7 @@ QString Extrai_Restricao(int Posicao, const QString& Mensagem);
 // as the screen shows it (unset or empty: the column's name).
 QString MotivoRecusa(long long codigo, const QString& mensagem,
                      const std::function<QString(const QString& coluna)>& rotulo = {});
+// The same for a refusal raised as an exception: a value a field of a dataset refuses is told
+// naming the field (`O campo "Valor" não aceita ...`), a database error as above.
+QString MotivoRecusa(const std::exception& erro,
+                     const std::function<QString(const QString& coluna)>& rotulo = {});

@@ -109,7 +109,7 @@ ResultadoCadastro protegido(db::Connection& c, const QString& prefixo, const std
     } catch (const db::DbError& e) {
         if (!ConexaoPerdida(e)) {
             desfaz(c);
-            return {false, prefixo + MotivoRecusa(e.iscCode(), e.message())};
+            return {false, prefixo + MotivoRecusa(e, rotuloNaTela)};
         }
         try {
             desfaz(c);
@@ -122,7 +122,7 @@ ResultadoCadastro protegido(db::Connection& c, const QString& prefixo, const std
         return {false, prefixo + texto(e)};
     } catch (const std::exception& e) {
         desfaz(c);
-        return {false, prefixo + MotivoRecusa(0, texto(e))};
+        return {false, prefixo + MotivoRecusa(e, rotuloNaTela)};
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -110,6 +112,16 @@ controls::TEvDBDateEdit* EditDataNomeado(QWidget* pai, const char* nome) {
     return e;
 }
 
+namespace {
+
+// QLineEdit's own maximum: no limit.
+constexpr int kSemLimite = 32767;
+// The typing limit of an edit bound to a text field, kept on it, and the limit its screen gave it.
+const char* const kLarguraProperty = "larguraDoCampo";
+const char* const kLimiteTelaProperty = "limiteDaTela";
+
+}  // namespace
+
 bool VinculoCampos::DataVazia(const QString& texto) {
     return SoNumeros(texto).isEmpty();
 }
@@ -119,8 +131,12 @@ void VinculoCampos::liga(QLineEdit* edit, const QString& campo) {
         liga(data, campo);
         return;
     }
+    // The screen's own limit of typing; a text field's size lowers it when it is shown.
+    edit->setProperty(kLimiteTelaProperty, edit->maxLength());
+    edit->installEventFilter(this);
     liga(edit, campo, Tipo::Texto);
     connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+        limita(edit);
         // A single line: a pasted tab or line break is a space (the edit writes it again). Read from
         // the edit: an upper-case edit may have rewritten it before this signal's text arrives.
         if (!mostrando_) {
@@ -190,18 +206,59 @@ void VinculoCampos::mostra(Ligacao& l) {
     if (auto* e = qobject_cast<QLineEdit*>(l.widget.data())) {
         if (f && l.tipo == Tipo::Texto &&
             (f->dataType() == ds::FieldType::String || f->dataType() == ds::FieldType::FixedChar)) {
-            if (f->size() > 0 && e->maxLength() > f->size()) e->setMaxLength(f->size());
+            if (f->size() > 0)
+                e->setProperty(kLarguraProperty, std::min(f->size(), e->property(kLimiteTelaProperty).toInt()));
             // A fixed text comes padded to its width: shown without the blanks, so that the edit
             // has room for what the clerk types (the field pads it again).
             if (f->dataType() == ds::FieldType::FixedChar) texto = ds::convert::withoutTrailingBlanks(texto);
         }
         if (e->text() != texto) e->setText(texto);
+        limita(e);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(l.widget.data())) {
         if (m->toPlainText() != texto) m->setPlainText(texto);
     } else if (auto* c = qobject_cast<QComboBox*>(l.widget.data())) {
         c->setCurrentIndex(c->findText(texto));
     }
     mostrando_ = false;
+}
+
+void VinculoCampos::limita(QLineEdit* edit) {
+    const int largura = edit->property(kLarguraProperty).toInt();
+    if (largura <= 0) return;
+    // Lowered only while the text fits: a lower limit would cut it.
+    const int limite = edit->text().size() <= largura ? largura : kSemLimite;
+    if (edit->maxLength() != limite) edit->setMaxLength(limite);
+}
+
+bool VinculoCampos::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit || edit->property(kLarguraProperty).toInt() <= 0) return QObject::eventFilter(watched, event);
+    // Whatever pastes into the edit (the keys, the context menu, the middle button, a drop) finds no
+    // limit: QLineEdit would cut the paste to it without a word. The text is limited again once it
+    // fits; the save refuses one that does not.
+    bool colagem = false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            colagem = static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste);
+            break;
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            colagem = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            colagem = static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+            break;
+        default:
+            break;
+    }
+    if (colagem) {
+        edit->setMaxLength(kSemLimite);
+        // After the keys' paste (nothing pasted leaves the limit off until the next change).
+        if (event->type() == QEvent::KeyPress)
+            QMetaObject::invokeMethod(
+                this, [this, e = QPointer<QLineEdit>(edit)] { if (e) limita(e); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void VinculoCampos::atualiza() {

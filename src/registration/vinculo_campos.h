@@ -38,8 +38,9 @@ class TEvDBDateEdit;
 // is dd/mm/yyyy. Amounts and numbers are read as typed in Brazil (ds::Field::setTypedText). A
 // text the field cannot take yet is kept in its widget as typed, also when other fields change,
 // until the save, the cursor or the dataset's state change shows the row again; the field keeps
-// its value meanwhile. A QLineEdit bound to a text field takes at most the field's size, and a
-// pasted tab or line break becomes a space.
+// its value meanwhile. A QLineEdit bound to a text field takes the field's size of typing (or the
+// edit's own smaller limit), but a paste is never cut: a longer one stays whole in the edit and the
+// save refuses it; a pasted tab or line break becomes a space.
 //
 // Before posting, call gravaPendentes(): it writes every bound widget into the field; a text the
 // field refuses (not a number, too many decimals, too long, an impossible date) is told in one
@@ -96,6 +97,10 @@ class VinculoCampos : public QObject, private ds::DatasetObserver {
     QString textoDe(const Ligacao& l) const;
 
     void esquecePendentes();
+    // The typing limit of a bound text edit: its width while its text fits, none while a paste
+    // longer than it waits for the save's refusal.
+    void limita(QLineEdit* edit);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void datasetReset() override {
         esquecePendentes();

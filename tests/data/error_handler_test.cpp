@@ -1,4 +1,5 @@
 #include "data/error_handler.h"
+#include "platform/dataset/dataset_error.h"
 
 #include "common/conversion_error.h"
 #include "common/routines.h"
@@ -726,11 +727,24 @@ TEST_F(ErrorHandlerTest, MotivoRecusaWordsEachRefusalForTheUser) {
         EXPECT_FALSE(motivo.contains("comando SQL")) << motivo.toStdString();
     }
 
-    // The refusals of the provider and of the database layer.
+    // The refusals of the provider, of the dataset and of the database layer: the reason alone, with
+    // no English after it.
     EXPECT_EQ(MotivoRecusa(0, "Record not found or changed by another user"),
               "O registro foi alterado ou excluído por outro usuário depois de lido. Leia-o de novo (feche e "
-              "abra a tela) e refaça a alteração.\n\nRecord not found or changed by another user");
-    EXPECT_TRUE(MotivoRecusa(0, "Too many records changed: 2").startsWith("Há 2 registros diferentes"));
+              "abra a tela) e refaça a alteração.");
+    EXPECT_EQ(MotivoRecusa(0, "Too many records changed: 2"),
+              "Há 2 registros diferentes com os dados deste, e só um deveria ser alterado; nada foi gravado. "
+              "Verifique os registros repetidos e torne-os diferentes antes.");
+    EXPECT_EQ(MotivoRecusa(0, "Field 'CONTA' must have a value"), "O campo CONTA deve ser preenchido.");
+    EXPECT_EQ(MotivoRecusa(0, "Field value required. Field: SALDOINICIAL", [](const QString& c) {
+                  return c == "SALDOINICIAL" ? QStringLiteral("Saldo Inicial") : QString();
+              }),
+              "O campo Saldo Inicial deve ser preenchido.");
+    // A value a field refuses, raised as the dataset's error: its sentence, the field by its label.
+    ds::DatasetError recusado(ds::DatasetError::Kind::FieldValueRequired, "Field value required. Field: CONTA");
+    recusado.setFieldProblem("CONTA", {}, {});
+    EXPECT_EQ(MotivoRecusa(recusado, [](const QString& c) { return c == "CONTA" ? QStringLiteral("Conta") : QString(); }),
+              "O campo \"Conta\" deve ser preenchido.");
     const QString layer =
         "O texto \"A★\" tem caracteres que o banco de dados não guarda: \"★\". Troque-os e grave de novo.";
     EXPECT_EQ(MotivoRecusa(0, layer), layer);

@@ -190,9 +190,11 @@ TEST_F(CadastroTest, FailuresRollBackWithTheErrorText) {
     owner().execute("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME) VALUES (4, 2, 'OUTRO')");
     form_->BTNOk->click();
     ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Salvar o Registro: "))
+    // The reason, the key's column named as the screen labels it, then the database's lines.
+    EXPECT_TRUE(dialogs.last().text.startsWith(
+        QString::fromUtf8("ERRO ao Salvar o Registro: Já existe um registro com estes dados (Código = 4). "
+                          "Altere-o e grave de novo.\n\n")))
         << dialogs.last().text.toStdString();
-    EXPECT_GT(dialogs.last().text.size(), QString("ERRO ao Salvar o Registro: ").size());
     EXPECT_EQ(dialogs.last().caption, "Atenção");
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_TRUE(form_->emEdicao());
@@ -211,7 +213,10 @@ TEST_F(CadastroTest, FailuresRollBackWithTheErrorText) {
     dialogs.clear();
     form_->BTNExcluir->click();
     ASSERT_EQ(dialogs.count(), 1u);
-    EXPECT_TRUE(dialogs.last().text.startsWith("ERRO ao Excluir o Registro: "));
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("ERRO ao Excluir o Registro: O registro foi alterado ou excluído por outro "
+                                "usuário depois de lido. Leia-o de novo (feche e abra a tela) e refaça a "
+                                "alteração."));
     EXPECT_EQ(nome(1), "MUDOU");
     EXPECT_FALSE(dm_->Conexao.inTransaction());
 

@@ -408,6 +408,33 @@ TEST_F(PublicacaoTest, TextEditsTakeTheirColumnsWidthAndPastedBreaksBecomeSpaces
     EXPECT_EQ(owner().scalar("SELECT NROPUBL FROM PUBLICLIC WHERE NUMLIC = 8").toString(), "PUB-2025/0");
 }
 
+// A number pasted past its column's width stays whole in its edit; the save refuses it in one box
+// naming the field and stores nothing; shortened, it is saved.
+TEST_F(PublicacaoTest, ANumberPastedPastItsWidthIsKeptAndRefusedAtTheSaveNeverCut) {
+    form_->BtnIncluir->click();
+    digitaLicitacao("8");
+    form_->DbTipoPubl->setCurrentIndex(2);
+    form_->DbNumero->setFocus();
+    QApplication::clipboard()->setText("0123456789ABCDE");
+    QTest::keySequence(form_->DbNumero, QKeySequence::Paste);  // NROPUBL VARCHAR(10)
+    EXPECT_EQ(form_->DbNumero->text(), "0123456789ABCDE");
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text,
+              QString::fromUtf8("O campo \"Número da Publicação\" aceita no máximo 10 caracteres; "
+                                "\"0123456789ABCDE\" tem 15. Encurte o texto e grave de novo."));
+    EXPECT_EQ(form_->DbNumero->text(), "0123456789ABCDE");
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM PUBLICLIC WHERE NUMLIC = 8").toInt(), 0);
+    form_->DbNumero->setFocus();
+    form_->DbNumero->end(false);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(form_->DbNumero, Qt::Key_Backspace);
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(owner().scalar("SELECT NROPUBL FROM PUBLICLIC WHERE NUMLIC = 8").toString(), "0123456789");
+}
+
 // ---------------------------------------------------------------- bid data on commitments
 
 TEST(LicitacaoEmpenho, NormalisesTheBidProcess) {

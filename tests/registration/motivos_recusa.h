@@ -9,7 +9,7 @@ namespace motivos {
 
 inline const QString AlteradoPorOutro = QStringLiteral(
     "O registro foi alterado ou excluído por outro usuário depois de lido. Leia-o de novo (feche e abra a "
-    "tela) e refaça a alteração.\n\nRecord not found or changed by another user");
+    "tela) e refaça a alteração.");
 
 inline const QString JaExiste = QStringLiteral("Já existe um registro com estes dados (");
 

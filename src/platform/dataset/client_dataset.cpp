@@ -520,12 +520,15 @@ void ClientDataset::checkRequired(const std::vector<QVariant>& values) {
         const FieldDef& d = defs_[i];
         if (d.kind != FieldKind::Data || d.type == FieldType::DataSet) continue;
         if (values[i].isValid()) continue;
-        if (d.required)
-            raise(DatasetError::Kind::FieldRequired,
-                  QStringLiteral("Field '") + d.name + QStringLiteral("' must have a value"), false);
-        if (d.requiredByPacket)
-            raise(DatasetError::Kind::FieldValueRequired,
-                  QStringLiteral("Field value required. Field: ") + d.name, false);
+        if (!d.required && !d.requiredByPacket) continue;
+        DatasetError e = d.required ? DatasetError(DatasetError::Kind::FieldRequired,
+                                                   QStringLiteral("Field '") + d.name +
+                                                       QStringLiteral("' must have a value"),
+                                                   name_)
+                                    : DatasetError(DatasetError::Kind::FieldValueRequired,
+                                                   QStringLiteral("Field value required. Field: ") + d.name, name_);
+        e.setFieldProblem(d.name, QString(), QString());
+        throw e;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "dataset_error.h"
 
+#include "platform/db/win1252.h"
+
 namespace ds {
 
 DatasetError::DatasetError(Kind kind, const QString& message, const QString& datasetName)
@@ -26,11 +28,14 @@ QString DatasetError::problemMessage(const QString& label) const {
     constexpr qsizetype kCitado = 60;
     const QString citado =
         problemText_.size() > kCitado ? problemText_.left(kCitado - 3) + QStringLiteral("...") : problemText_;
+    if (kind_ == Kind::FieldRequired || kind_ == Kind::FieldValueRequired)
+        return QStringLiteral("O campo \"%1\" deve ser preenchido.").arg(campo);
     if (kind_ == Kind::TextTooLong)
         return QStringLiteral(
                    "O campo \"%1\" aceita no máximo %2 caracteres; \"%3\" tem %4. "
                    "Encurte o texto e grave de novo.")
-            .arg(campo, QString::number(problemLimit_), citado, QString::number(problemText_.size()));
+            .arg(campo, QString::number(problemLimit_), citado,
+                 QString::number(db::composedForWin1252(problemText_).size()));
     return QStringLiteral("O campo \"%1\" não aceita \"%2\": %3.").arg(campo, citado, problemHint_);
 }
 

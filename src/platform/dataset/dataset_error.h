@@ -47,8 +47,9 @@ class DatasetError : public std::runtime_error {
     const QString& fileError() const { return fileError_; }
 
     // Of an error about a value meant for one field (a typed text that does not convert, is out
-    // of range, has too many decimals or is too long): the field's name, the text as typed and
-    // what to type instead ("digite um valor como 1.500,00"); `limit` is a text's maximum length.
+    // of range, has too many decimals or is too long; a required field left empty): the field's
+    // name, the text as typed and what to type instead ("digite um valor como 1.500,00"); `limit`
+    // is a text's maximum length.
     bool hasFieldProblem() const { return !problemField_.isEmpty(); }
     const QString& problemField() const { return problemField_; }
     const QString& problemText() const { return problemText_; }
@@ -56,7 +57,7 @@ class DatasetError : public std::runtime_error {
     void setFieldProblem(const QString& field, const QString& text, const QString& hint, int limit = 0);
     void setProblemText(const QString& text) { problemText_ = text; }
     // The box's sentence, naming the field as the user sees it: `O campo "Saldo Inicial" não aceita
-    // "12a": digite um valor como 1.500,00.`
+    // "12a": digite um valor como 1.500,00.`, `O campo "Conta" deve ser preenchido.`
     QString problemMessage(const QString& label) const;
 
   private:

@@ -113,13 +113,22 @@ bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value,
         return true;
     } catch (const DatasetError& e) {
         ds_->cancel();
-        // A typed value the field refuses is told naming the column as the grid shows it.
-        emit editFailed(
-            e.hasFieldProblem()
-                ? e.problemMessage(headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString())
-                : e.message());
+        // A value a field refuses is told naming the field's column as the grid shows it.
+        emit editFailed(e.hasFieldProblem() ? e.problemMessage(labelOfField(e.problemField())) : e.message());
         return false;
     }
+}
+
+QString DatasetTableModel::labelOfField(const QString& field) const {
+    for (int c = 0; c < columnCount(); ++c) {
+        const int f = fieldIndexOfColumn(c);
+        if (f >= 0 && ds_->fieldDefs()[f].name.compare(field, Qt::CaseInsensitive) == 0)
+            return headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    const int f = ds_ ? ds_->fieldIndex(field) : -1;
+    if (f < 0) return field;
+    const FieldDef& d = ds_->fieldDefs()[f];
+    return d.displayLabel.isEmpty() ? d.name : d.displayLabel;
 }
 
 Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {

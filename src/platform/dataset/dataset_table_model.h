@@ -59,6 +59,8 @@ class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
 
   private:
     bool active() const { return ds_ && ds_->active(); }
+    // The title of the field's column; the field's label when the grid does not show it.
+    QString labelOfField(const QString& field) const;
     ClientDataset* ds_;  // null once the dataset is destroyed
     std::vector<Column> columns_;
     std::vector<int> fieldOfColumn_;
