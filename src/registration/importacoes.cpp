@@ -339,12 +339,13 @@ std::vector<RegistroArquivo> LeRegistros(const QString& arquivo, const LeiauteAr
         const QString linha = db::composedForWin1252(linhas[i]);
         if (linha.trimmed().isEmpty()) continue;
         const auto recusa = [n](const QString& texto) {
-            throw std::runtime_error(QStringLiteral("Linha %1: %2").arg(n).arg(texto).toStdString());
+            return std::runtime_error(QStringLiteral("Linha %1: %2").arg(n).arg(texto).toStdString());
         };
         if (linhaTrailer != 0)
-            recusa(QStringLiteral("há um registro depois da linha final \"99\" (linha %1). Confira se o "
-                                  "arquivo não foi juntado a outro e importe de novo.")
-                       .arg(linhaTrailer));
+            throw recusa(
+                QStringLiteral("há um registro depois da linha final \"99\" (linha %1). Confira se o "
+                               "arquivo não foi juntado a outro e importe de novo.")
+                    .arg(linhaTrailer));
         const QString tipo = linha.left(2);
         if (tipo == QLatin1String("99")) {
             linhaTrailer = n;
@@ -353,18 +354,19 @@ std::vector<RegistroArquivo> LeRegistros(const QString& arquivo, const LeiauteAr
         if (!leiaute.tipos.contains(tipo)) {
             QStringList tipos = leiaute.tipos;
             tipos << QStringLiteral("99");
-            recusa(
+            throw recusa(
                 QStringLiteral("o tipo de registro \"%1\" não existe no arquivo %2 (tipos %3 e %4). Confira "
                                "se é o arquivo certo.")
                     .arg(tipo, leiaute.codigo, tipos.mid(0, tipos.size() - 1).join(QStringLiteral(", ")),
                          tipos.last()));
         }
         if (linha.size() != leiaute.tamanho)
-            recusa(QStringLiteral("a linha tem %1 caracteres e as do arquivo %2 têm %3. O arquivo parece "
-                                  "cortado ou alterado: copie-o de novo e importe de novo.")
-                       .arg(linha.size())
-                       .arg(leiaute.codigo)
-                       .arg(leiaute.tamanho));
+            throw recusa(
+                QStringLiteral("a linha tem %1 caracteres e as do arquivo %2 têm %3. O arquivo parece "
+                               "cortado ou alterado: copie-o de novo e importe de novo.")
+                    .arg(linha.size())
+                    .arg(leiaute.codigo)
+                    .arg(leiaute.tamanho));
         if (tipo == QLatin1String("11")) r.push_back({n, linha});
     }
     if (trailer) *trailer = linhaTrailer != 0;

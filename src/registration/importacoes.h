@@ -86,8 +86,7 @@ class ResumoImportacao {
     int importados = 0;
     bool semTrailer = false;
 
-    // A record left out for `motivo`; the line of an earlier one taken back (replaced by a later
-    // line) moves from the imported ones to the left out.
+    // The record of line `linha` left out for `motivo` (`importados` is the caller's to keep).
     void deixa(const QString& motivo, int linha);
     int deixados() const;
     // "Registros lidos: N", "Importados: N", "Deixados de fora: N", then one line per reason with
