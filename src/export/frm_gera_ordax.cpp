@@ -1160,10 +1160,6 @@ void TFrmGeraOrdax::RzBitBtn1Click() {
         return;
     }
     try {
-        if (const int erro = compartilhada::remove(xml))
-            throw std::runtime_error(QStringLiteral("Não foi possível apagar o arquivo \"%1\": %2.")
-                                         .arg(xml, compartilhada::motivoGravacao(erro))
-                                         .toStdString());
         ds::ClientDataset CDSNew(QStringLiteral("CDSNew"));
         CDSNew.addField(ds::FieldDef::make(QStringLiteral("Codigo"), ds::FieldType::String, 20));
         CDSNew.addField(ds::FieldDef::make(QStringLiteral("Especificacao"), ds::FieldType::String, 255));
@@ -1177,23 +1173,54 @@ void TFrmGeraOrdax::RzBitBtn1Click() {
                 QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.")
                     .arg(texto, compartilhada::motivoLeitura(erro, tabelas_tce::kTamanhoMaximo))
                     .toStdString());
+        // The whole file is read and checked before the old table goes: a line is whole or the file
+        // is refused, naming the line; a text is never cut to its field.
         const QStringList linhas = db::fromWin1252(bytes).split(QLatin1Char('\n'));
-        for (QString linha : linhas) {
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            QString linha = linhas[i];
             if (linha.endsWith(u'\r')) linha.chop(1);
             if (EstaVazio(linha)) continue;
+            const auto recusa = [i](const QString& motivo) {
+                return std::runtime_error(
+                    QStringLiteral("Linha %1: %2").arg(i + 1).arg(motivo).toStdString());
+            };
             const QStringList itens = linha.split(QLatin1Char('|'));
             if (itens.size() < 5)
-                throw std::runtime_error("List index out of bounds (" + std::to_string(itens.size()) + ")");
+                throw recusa(QStringLiteral("a linha tem %1 itens separados por \"|\" e precisa de 5.")
+                                 .arg(itens.size()));
             CDSNew.append();
-            CDSNew.fieldByName(QStringLiteral("Codigo")).setAsString(SoNumeros(itens[1]));
-            CDSNew.fieldByName(QStringLiteral("Superior")).setAsString(SoNumeros(itens[2]));
-            CDSNew.fieldByName(QStringLiteral("Tipo")).setAsString(itens[3]);
-            CDSNew.fieldByName(QStringLiteral("Especificacao")).setAsString(itens[4]);
+            const auto define = [&](const char* campo, const QString& valor) {
+                ds::Field& f = CDSNew.fieldByName(QString::fromLatin1(campo));
+                if (valor.size() > f.size())
+                    throw recusa(QStringLiteral("o item \"%1\" tem %2 caracteres e o campo %3 guarda %4.")
+                                     .arg(valor.left(60))
+                                     .arg(valor.size())
+                                     .arg(QString::fromLatin1(campo))
+                                     .arg(f.size()));
+                f.setAsString(valor);
+            };
+            define("Codigo", SoNumeros(itens[1]));
+            define("Superior", SoNumeros(itens[2]));
+            define("Tipo", itens[3]);
+            define("Especificacao", itens[4]);
             CDSNew.post();
         }
+        if (CDSNew.isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("O arquivo \"%1\" não tem nenhuma linha: nada foi importado e "
+                               "MS_RECEITAS_2014.xml ficou como estava.")
+                    .arg(texto)
+                    .toStdString());
+        if (const int erro = compartilhada::remove(xml))
+            throw std::runtime_error(QStringLiteral("Não foi possível apagar o arquivo \"%1\": %2.")
+                                         .arg(xml, compartilhada::motivoGravacao(erro))
+                                         .toStdString());
         CDSNew.saveToFile(xml, ds::PacketFormat::Xml);
-        ui::Dialogs::current().information(QString::fromUtf8(kTituloAplicacao),
-                                           QStringLiteral("Processo Terminado!"), this);
+        ui::Dialogs::current().information(
+            QString::fromUtf8(kTituloAplicacao),
+            QStringLiteral("Processo Terminado!\r\rRegistros lidos: %1\rImportados: %1\rDeixados de fora: 0")
+                .arg(CDSNew.recordCount()),
+            this);
     } catch (const std::exception& e) {
         ui::Dialogs::current().error(
             QString::fromUtf8(kTituloAplicacao),

@@ -8,7 +8,9 @@
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "data/version_routines.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/db/db_error.h"
 #include "platform/db/win1252.h"
 #include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
@@ -37,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace importacoes {
@@ -56,30 +61,13 @@ qint64 numero(const QString& t) {
     return s.toLongLong();
 }
 
-// Reads line `i` (from 0) of a file with `le`; an error raises again naming the line.
-template <class Le>
-auto linhaDoArquivo(qsizetype i, Le&& le) -> decltype(le()) {
-    try {
-        return le();
-    } catch (const std::exception& e) {
-        throw std::runtime_error(QStringLiteral("Linha %1: %2").arg(i + 1).arg(texto(e)).toStdString());
-    }
-}
-
 // A record whose text the database cannot hold is refused whole: nothing of it is stored with "?".
-// An accent apart from its letter is stored composed, as the database layer stores every text.
+// (LeRegistros has composed it already: an accent apart from its letter is the letter it shows.)
 void confereTexto(const QString& linha) {
-    const QString texto = db::composedForWin1252(linha);
-    if (!db::isWin1252(texto))
-        throw std::runtime_error(db::outsideWin1252Message(texto, QStringLiteral("o banco de dados"),
+    if (!db::isWin1252(linha))
+        throw std::runtime_error(db::outsideWin1252Message(linha, QStringLiteral("o banco de dados"),
                                                            QStringLiteral("no arquivo e importe de novo."))
                                      .toStdString());
-}
-
-// The number without leading zeros, as the masks "###" and "#" write it: zero gives "".
-QString semZeros(const QString& t) {
-    const qint64 n = numero(t);
-    return n == 0 ? QString() : QString::number(n);
 }
 
 db::Decimal decimal(const QString& t) {
@@ -116,8 +104,120 @@ QLabel* rotulo(QWidget* pai, const char* nome) {
     return l;
 }
 
-// Registers one liquidation of the file when its commitment qualifies; true when a row was added.
-bool importaLiquidacao(TDM& dm, const LiquidacaoLqd& l, const QString& empresa) {
+// A field of a record: the text of positions `inicio` to `fim`, named in a refusal.
+struct CampoRegistro {
+    const char* nome;
+    int inicio, fim;
+};
+
+QString naoNumero(const CampoRegistro& c, const QString& texto) {
+    return QStringLiteral("o campo \"%1\" (posições %2 a %3) tem \"%4\", que não é um número.")
+        .arg(QString::fromUtf8(c.nome))
+        .arg(c.inicio)
+        .arg(c.fim)
+        .arg(texto);
+}
+
+qint64 numeroCampo(const QString& linha, const CampoRegistro& c) {
+    const QString t = Posicoes(linha, c.inicio, c.fim);
+    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    if (!inteiro.match(t.trimmed()).hasMatch()) throw ConversionError(naoNumero(c, t));
+    return t.trimmed().toLongLong();
+}
+
+// A date written as DDMMYYYY in a field; one that does not exist raises naming the field.
+QDate dataCampo(const QString& linha, const CampoRegistro& c) {
+    const QString t = Posicoes(linha, c.inicio, c.fim);
+    const QDate d = SoNumeros(t) == t && t.size() == 8
+                        ? QDate(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt())
+                        : QDate();
+    if (!d.isValid())
+        throw ConversionError(
+            QStringLiteral("o campo \"%1\" (posições %2 a %3) tem \"%4\", que não é uma data (DDMMAAAA).")
+                .arg(QString::fromUtf8(c.nome))
+                .arg(c.inicio)
+                .arg(c.fim)
+                .arg(t));
+    return d;
+}
+
+// The largest amount a NUMERIC(precisao, escala) column holds.
+db::Decimal maiorValor(int precisao, int escala) {
+    std::int64_t u = 1;
+    for (int i = 0; i < precisao; ++i) u *= 10;
+    return db::Decimal(u - 1, escala);
+}
+
+// Precision and scale that the database declares for an exact numeric column; nullopt for a
+// column of another type (a floating one keeps any amount of the files).
+std::optional<std::pair<int, int>> precisaoDeclarada(TDM& dm, const QString& tabela, const QString& coluna) {
+    ds::ClientDataset& aux = dm.CdsAux;
+    abre(aux, QStringLiteral("select f.rdb$field_type as TIPO, f.rdb$field_precision as PRECISAO, "
+                             "f.rdb$field_scale as ESCALA from rdb$relation_fields r inner join rdb$fields f "
+                             "on f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = ") +
+                  TextoSql(tabela) + QStringLiteral(" and r.rdb$field_name = ") + TextoSql(coluna));
+    const auto fecha = qScopeGuard([&aux] { aux.close(); });
+    if (aux.isEmpty()) return std::nullopt;
+    const int tipo = aux.fieldByName(QStringLiteral("TIPO")).asInteger();
+    const int escala = -aux.fieldByName(QStringLiteral("ESCALA")).asInteger();
+    int precisao = aux.fieldByName(QStringLiteral("PRECISAO")).asInteger();
+    // SMALLINT, INTEGER, BIGINT (a precision of 0 is the storage's own).
+    const int maxima = tipo == 7 ? 4 : tipo == 8 ? 9 : tipo == 16 ? 18 : 0;
+    if (maxima == 0) return std::nullopt;
+    if (precisao <= 0 || precisao > maxima) precisao = maxima;
+    return std::pair{precisao, escala};
+}
+
+// An amount of a file that a column with that precision cannot hold is refused, naming the
+// field of the file and the column's label with its largest value.
+void confereValor(const db::Decimal& valor, const std::optional<std::pair<int, int>>& precisao,
+                  const QString& campoArquivo, const QString& rotulo) {
+    if (!precisao) return;
+    const auto [p, e] = *precisao;
+    const db::Decimal n = valor.normalized();
+    const db::Decimal maior = maiorValor(p, e);
+    if (n.scale() <= e && n.abs() <= maior) return;
+    throw std::runtime_error(
+        QStringLiteral("%1 tem %2, que não cabe no campo \"%3\": o maior valor que ele guarda é %4. "
+                       "Confira o arquivo.")
+            .arg(campoArquivo, valor.toPtBr(), rotulo, maior.toPtBr())
+            .toStdString());
+}
+
+// The reason of an error as a user reads it: a refusal of the database in Portuguese, a field
+// of the dataset by its label.
+QString motivo(const std::exception& e, const std::function<QString(const QString&)>& rotulo = {}) {
+    if (const auto* banco = dynamic_cast<const db::DbError*>(&e))
+        return MotivoRecusa(banco->iscCode(), banco->message(), rotulo);
+    if (const auto* dados = dynamic_cast<const ds::DatasetError*>(&e); dados && dados->hasFieldProblem())
+        return dados->problemMessage(rotulo ? rotulo(dados->problemField()) : QString());
+    return texto(e);
+}
+
+// Runs the import of the record of line `linha`; an error raises again naming the line.
+template <class Passo>
+auto naLinha(int linha, Passo&& passo, const std::function<QString(const QString&)>& rotulo = {})
+    -> decltype(passo()) {
+    try {
+        return passo();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            QStringLiteral("Linha %1: %2").arg(linha).arg(motivo(e, rotulo)).toStdString());
+    }
+}
+
+namespace motivo_lqd {
+const QString SemEmpenho =
+    QStringLiteral("sem empenho de restos a pagar da entidade (fichas 8000 a 8999) com esse número e data");
+const QString NaoProcessado = QStringLiteral("empenho não marcado como processado");
+const QString SemOrdem = QStringLiteral("empenho sem ordem de pagamento");
+const QString JaImportada =
+    QStringLiteral("liquidação já registrada (importada antes ou repetida no arquivo)");
+}  // namespace motivo_lqd
+
+// Registers one liquidation of the file when its commitment qualifies: nullopt when a row was
+// added, else why the record was left out.
+std::optional<QString> importaLiquidacao(TDM& dm, const LiquidacaoLqd& l, const QString& empresa) {
     ds::ClientDataset& aux = dm.CdsAux;
     abre(aux, QStringLiteral("select first 1 p.pkemp as PKEMP, d.rproc as RPROC, p.coduni_ms from despes p "
                              "inner join desdis d on d.ficha = p.ficha where d.empresa = ") +
@@ -128,7 +228,7 @@ bool importaLiquidacao(TDM& dm, const LiquidacaoLqd& l, const QString& empresa) 
                   QStringLiteral("  and p.nempg = ") + QString::number(l.empenho));
     if (aux.isEmpty()) {
         aux.close();
-        return false;
+        return motivo_lqd::SemEmpenho;
     }
     const QString pkemp = QString::number(numero(campo(aux, "PKEMP")));
     const QString rproc = campo(aux, "RPROC");
@@ -136,7 +236,8 @@ bool importaLiquidacao(TDM& dm, const LiquidacaoLqd& l, const QString& empresa) 
     abre(aux, QStringLiteral("select first 1 ORDPG from rateio_pagamento where pkemp = ") + pkemp);
     const QString ordpg = aux.isEmpty() ? QString() : campo(aux, "ORDPG");
     aux.close();
-    if (ordpg.isEmpty() || rproc.trimmed() != QLatin1String("S")) return false;
+    if (rproc.trimmed() != QLatin1String("S")) return motivo_lqd::NaoProcessado;
+    if (ordpg.isEmpty()) return motivo_lqd::SemOrdem;
 
     const QString numemp = QString::number(l.empenho), numliq = QString::number(l.liquidacao);
     const QString numop = QString::number(numero(ordpg));
@@ -145,7 +246,7 @@ bool importaLiquidacao(TDM& dm, const LiquidacaoLqd& l, const QString& empresa) 
                   QStringLiteral("   and NUMLIQ =  ") + numliq);
     const bool existe = !aux.isEmpty();
     aux.close();
-    if (existe) return false;
+    if (existe) return motivo_lqd::JaImportada;
     aux.setCommandText(
         QStringLiteral("INSERT INTO KAVRO_LIQRESTOS ( EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ ) "
                        "VALUES ('") +
@@ -155,12 +256,12 @@ bool importaLiquidacao(TDM& dm, const LiquidacaoLqd& l, const QString& empresa) 
 
     // The commitment takes the unit the court knows it by.
     const QString unidade = l.unidade.trimmed();
-    if (unidade.isEmpty()) return true;
+    if (unidade.isEmpty()) return std::nullopt;
     bool ok = false;
     const int unidadeLinha = unidade.toInt(&ok);
     const bool igual = ok ? (!unidadeEmpenho.isNull() && unidadeEmpenho.toInt() == unidadeLinha)
                           : unidadeEmpenho.toString() == unidade;
-    if (igual) return true;
+    if (igual) return std::nullopt;
     ds::ClientDataset& aux2 = dm.CdsAux2;
     abre(aux2, QStringLiteral("select pkemp, coduni_ms from despes where pkemp = ") + pkemp);
     aux2.edit();
@@ -171,7 +272,7 @@ bool importaLiquidacao(TDM& dm, const LiquidacaoLqd& l, const QString& empresa) 
     if (erros != 0)
         throw std::runtime_error(
             QStringLiteral("Unidade do empenho %1 não foi gravada.").arg(numemp).toStdString());
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -217,8 +318,8 @@ QStringList LeLinhas(const QString& arquivo) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString conteudo = utf8.decode(bytes);
     if (utf8.hasError()) conteudo = db::fromWin1252(bytes);
-    conteudo.remove(QLatin1Char('\r'));
-    QStringList linhas = conteudo.split(QLatin1Char('\n'));
+    static const QRegularExpression fimDeLinha(QStringLiteral("\\r\\n|\\n|\\r"));
+    QStringList linhas = conteudo.split(fimDeLinha);
     if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
     return linhas;
 }
@@ -227,6 +328,104 @@ QString Posicoes(const QString& linha, int inicio, int fim) {
     return linha.mid(inicio - 1, fim - inicio + 1);
 }
 
+std::vector<RegistroArquivo> LeRegistros(const QString& arquivo, const LeiauteArquivo& leiaute,
+                                         bool* trailer) {
+    const QStringList linhas = LeLinhas(arquivo);
+    std::vector<RegistroArquivo> r;
+    int linhaTrailer = 0;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const int n = int(i + 1);
+        // An accent apart from its letter is the letter it shows, in its place of the record.
+        const QString linha = db::composedForWin1252(linhas[i]);
+        if (linha.trimmed().isEmpty()) continue;
+        const auto recusa = [n](const QString& texto) {
+            return std::runtime_error(QStringLiteral("Linha %1: %2").arg(n).arg(texto).toStdString());
+        };
+        if (linhaTrailer != 0)
+            throw recusa(
+                QStringLiteral("há um registro depois da linha final \"99\" (linha %1). Confira se o "
+                               "arquivo não foi juntado a outro e importe de novo.")
+                    .arg(linhaTrailer));
+        const QString tipo = linha.left(2);
+        if (tipo == QLatin1String("99")) {
+            linhaTrailer = n;
+            continue;
+        }
+        if (!leiaute.tipos.contains(tipo)) {
+            QStringList tipos = leiaute.tipos;
+            tipos << QStringLiteral("99");
+            throw recusa(
+                QStringLiteral("o tipo de registro \"%1\" não existe no arquivo %2 (tipos %3 e %4). Confira "
+                               "se é o arquivo certo.")
+                    .arg(tipo, leiaute.codigo, tipos.mid(0, tipos.size() - 1).join(QStringLiteral(", ")),
+                         tipos.last()));
+        }
+        if (linha.size() != leiaute.tamanho)
+            throw recusa(
+                QStringLiteral("a linha tem %1 caracteres e as do arquivo %2 têm %3. O arquivo parece "
+                               "cortado ou alterado: copie-o de novo e importe de novo.")
+                    .arg(linha.size())
+                    .arg(leiaute.codigo)
+                    .arg(leiaute.tamanho));
+        if (tipo == QLatin1String("11")) r.push_back({n, linha});
+    }
+    if (trailer) *trailer = linhaTrailer != 0;
+    return r;
+}
+
+void ResumoImportacao::deixa(const QString& motivo, int linha) {
+    for (auto& [m, linhas] : motivos_)
+        if (m == motivo) {
+            linhas.push_back(linha);
+            return;
+        }
+    motivos_.push_back({motivo, {linha}});
+}
+
+int ResumoImportacao::deixados() const {
+    int n = 0;
+    for (const auto& m : motivos_) n += int(m.second.size());
+    return n;
+}
+
+QString ResumoImportacao::texto() const {
+    QStringList r{QStringLiteral("Registros lidos: %1").arg(lidos),
+                  QStringLiteral("Importados: %1").arg(importados),
+                  QStringLiteral("Deixados de fora: %1").arg(deixados())};
+    constexpr std::size_t kCitadas = 10;
+    for (auto [motivo, linhas] : motivos_) {
+        std::sort(linhas.begin(), linhas.end());
+        QStringList numeros;
+        for (std::size_t i = 0; i < linhas.size() && i < kCitadas; ++i) numeros << QString::number(linhas[i]);
+        QString lista;
+        if (linhas.size() == 1)
+            lista = QStringLiteral("linha ") + numeros.first();
+        else if (linhas.size() <= kCitadas)
+            lista = QStringLiteral("linhas ") +
+                    numeros.mid(0, numeros.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") +
+                    numeros.last();
+        else
+            lista = QStringLiteral("linhas ") + numeros.join(QStringLiteral(", ")) +
+                    QStringLiteral(" e mais %1").arg(linhas.size() - kCitadas);
+        r << QStringLiteral("- %1: %2 (%3)").arg(motivo).arg(linhas.size()).arg(lista);
+    }
+    if (semTrailer)
+        r << QString()
+          << QStringLiteral("O arquivo não tem a linha final \"99\": confira se ele veio inteiro.");
+    return r.join(QLatin1Char('\r'));
+}
+
+namespace {
+
+QString semRegistros(const QString& arquivo, const QString& registro, const QString& efeito) {
+    return QStringLiteral(
+               "O arquivo \"%1\" não tem nenhum registro %2 (tipo 11): %3. Confira se é o arquivo "
+               "certo.")
+        .arg(QDir::toNativeSeparators(arquivo), registro, efeito);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- past-year liquidations
 
 std::optional<LiquidacaoLqd> LeLiquidacaoLqd(const QString& linha) {
@@ -234,19 +433,25 @@ std::optional<LiquidacaoLqd> LeLiquidacaoLqd(const QString& linha) {
     confereTexto(linha);
     LiquidacaoLqd l;
     l.unidade = Posicoes(linha, 9, 10);
-    l.empenho = int(numero(Posicoes(linha, 49, 54)));
-    l.diaEmpenho = int(numero(Posicoes(linha, 55, 56)));
-    l.mesEmpenho = int(numero(Posicoes(linha, 57, 58)));
-    l.anoEmpenho = int(numero(Posicoes(linha, 59, 62)));
-    l.liquidacao = int(numero(Posicoes(linha, 63, 68)));
-    const QString dia = Posicoes(linha, 69, 70), mes = Posicoes(linha, 71, 72), ano = Posicoes(linha, 73, 76);
-    for (const QString& parte : {dia, mes, ano}) numero(parte);
-    l.data = dia + QLatin1Char('.') + mes + QLatin1Char('.') + ano;
+    l.empenho = int(numeroCampo(linha, {"Número do Empenho", 49, 54}));
+    const QDate empenho = dataCampo(linha, {"Data do Empenho", 55, 62});
+    l.diaEmpenho = empenho.day();
+    l.mesEmpenho = empenho.month();
+    l.anoEmpenho = empenho.year();
+    l.liquidacao = int(numeroCampo(linha, {"Número da Liquidação", 63, 68}));
+    dataCampo(linha, {"Data da Liquidação", 69, 76});
+    l.data = Posicoes(linha, 69, 70) + QLatin1Char('.') + Posicoes(linha, 71, 72) + QLatin1Char('.') +
+             Posicoes(linha, 73, 76);
+    const CampoRegistro valor{"Valor", 83, 95};
     const QString inteiro = Posicoes(linha, 83, 92), centavos = Posicoes(linha, 94, 95);
-    numero(inteiro);
-    if (centavos.size() != 2 || SoNumeros(centavos) != centavos)
-        throw ConversionError::notAnInteger(centavos);
+    static const QRegularExpression forma(QStringLiteral("^ *[+-]?[0-9]+$"));
+    if (!forma.match(inteiro).hasMatch() || Posicoes(linha, 93, 93) != QLatin1String(",") ||
+        centavos.size() != 2 || SoNumeros(centavos) != centavos)
+        throw ConversionError(QStringLiteral("o campo \"Valor\" (posições 83 a 95) tem \"%1\", que não é um "
+                                             "valor como 0000001234,56.")
+                                  .arg(Posicoes(linha, valor.inicio, valor.fim)));
     l.valor = inteiro.trimmed() + QLatin1Char('.') + centavos;
+    l.montante = db::Decimal::fromText(l.valor, db::Decimal::TextForm::Auto);
     return l;
 }
 
@@ -258,27 +463,45 @@ void ExcluiLiqRestosEntidade(TDM& dm, const QString& entidade) {
     dm.CdsAux.execute();
 }
 
-std::vector<LiquidacaoLqd> LeArquivoLqd(const QString& pasta) {
-    const QStringList linhas = LeLinhas(ArquivoExistente(pasta, ArquivoLqd));
-    std::vector<LiquidacaoLqd> r;
-    // The last line is the file's trailer.
-    for (qsizetype i = 0; i + 1 < linhas.size(); ++i)
-        if (const std::optional<LiquidacaoLqd> l =
-                linhaDoArquivo(i, [&] { return LeLiquidacaoLqd(linhas[i]); }))
-            r.push_back(*l);
+std::vector<LiquidacaoArquivo> LeArquivoLqd(const QString& pasta, bool* trailer) {
+    std::vector<LiquidacaoArquivo> r;
+    for (const RegistroArquivo& reg : LeRegistros(ArquivoExistente(pasta, ArquivoLqd), LeiauteLqd, trailer))
+        r.push_back({reg.linha, *naLinha(reg.linha, [&] { return LeLiquidacaoLqd(reg.texto); })});
     return r;
 }
 
-int ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade, bool excluiAnteriores) {
+ResumoImportacao ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade,
+                                  bool excluiAnteriores) {
     const QString empresa = QString::number(numero(entidade));
-    const std::vector<LiquidacaoLqd> liquidacoes = LeArquivoLqd(pasta);
-    return EmTransacao(dm.Conexao, [&] {
+    bool trailer = false;
+    const std::vector<LiquidacaoArquivo> liquidacoes = LeArquivoLqd(pasta, &trailer);
+    if (liquidacoes.empty())
+        throw std::runtime_error(semRegistros(ArquivoExistente(pasta, ArquivoLqd),
+                                              QStringLiteral("de liquidação"),
+                                              QStringLiteral("nada foi importado nem excluído"))
+                                     .toStdString());
+    // The values go into the statement as written: each one is checked against the column first.
+    const auto precisao =
+        precisaoDeclarada(dm, QStringLiteral("KAVRO_LIQRESTOS"), QStringLiteral("VALORLIQ"));
+    for (const LiquidacaoArquivo& l : liquidacoes)
+        naLinha(l.linha, [&] {
+            confereValor(l.dados.montante, precisao, QStringLiteral("o campo \"Valor\" (posições 83 a 95)"),
+                         QStringLiteral("Valor da Liquidação"));
+        });
+    ResumoImportacao resumo;
+    resumo.lidos = int(liquidacoes.size());
+    resumo.semTrailer = !trailer;
+    EmTransacao(dm.Conexao, [&] {
         if (excluiAnteriores) ExcluiLiqRestosEntidade(dm, empresa);
-        int inseridas = 0;
-        for (const LiquidacaoLqd& l : liquidacoes)
-            if (importaLiquidacao(dm, l, empresa)) ++inseridas;
-        return inseridas;
+        for (const LiquidacaoArquivo& l : liquidacoes) {
+            if (const std::optional<QString> fora =
+                    naLinha(l.linha, [&] { return importaLiquidacao(dm, l.dados, empresa); }))
+                resumo.deixa(*fora, l.linha);
+            else
+                ++resumo.importados;
+        }
     });
+    return resumo;
 }
 
 // ---------------------------------------------------------------- opening bank balances
@@ -288,22 +511,69 @@ std::optional<SaldoCtb> LeSaldoCtb(const QString& linha) {
     const QString saldo = Posicoes(linha, 74, 90);
     if (saldo == SaldoZero) return std::nullopt;
     confereTexto(linha);
+    // The number without leading zeros, as the masks "###" and "#" write it: zero gives "".
+    const auto semZeros = [&linha](const CampoRegistro& c) {
+        const qint64 n = numeroCampo(linha, c);
+        return n == 0 ? QString() : QString::number(n);
+    };
     SaldoCtb s;
     s.orgao = Posicoes(linha, 3, 4);
     s.unidade = Posicoes(linha, 5, 6);
-    s.banco = semZeros(Posicoes(linha, 7, 9));
-    s.agencia = semZeros(Posicoes(linha, 10, 12));
-    s.dvAgencia = semZeros(Posicoes(linha, 13, 13));
-    s.conta = semZeros(Posicoes(linha, 14, 25));
+    s.banco = semZeros({"Banco", 7, 9});
+    s.agencia = semZeros({"Agência", 10, 12});
+    s.dvAgencia = semZeros({"Dígito da Agência", 13, 13});
+    s.conta = semZeros({"Conta Corrente", 14, 25});
     s.dvConta = Posicoes(linha, 26, 26);
     s.tipoConta = Posicoes(linha, 28, 28);
     s.fonte = Posicoes(linha, 29, 34);
-    s.saldoFinal = decimal(saldo);
+    const std::optional<db::Decimal> valor =
+        saldo.size() == 17 && saldo.at(14) == QLatin1Char(',')
+            ? db::Decimal::parse(saldo.trimmed(), db::Decimal::TextForm::PtBr)
+            : std::nullopt;
+    if (!valor)
+        throw ConversionError(
+            QStringLiteral("o campo \"Saldo Final\" (posições 74 a 90) tem \"%1\", que não é "
+                           "um valor como 00000000001234,56.")
+                .arg(saldo));
+    s.saldoFinal = *valor;
     return s;
 }
 
+QString RotuloFonteConta(const QString& coluna) {
+    static const QHash<QString, QString> rotulos = [] {
+        QHash<QString, QString> r{{QStringLiteral("CONTA"), QStringLiteral("Conta Bancária")},
+                                  {QStringLiteral("FONTEREC"), QStringLiteral("Fonte de Recurso")},
+                                  {QStringLiteral("CODORGAO"), QStringLiteral("Órgão Origem")},
+                                  {QStringLiteral("CODUNID"), QStringLiteral("Unid Origem")},
+                                  {QStringLiteral("SALDOINICIAL"), QStringLiteral("Saldo Inicial")}};
+        for (const char* n : {"1", "2"}) {
+            const QString t = QStringLiteral(" (Transferência %1)").arg(QString::fromLatin1(n));
+            r.insert(QStringLiteral("FRTRANSF") + n, QStringLiteral("Fonte de Recurso") + t);
+            r.insert(QStringLiteral("ORGTRANSF") + n, QStringLiteral("Órgão") + t);
+            r.insert(QStringLiteral("UNITRANSF") + n, QStringLiteral("Unidade") + t);
+            r.insert(QStringLiteral("SALDOTRANSF") + n, QStringLiteral("Saldo da Fonte de Recurso") + t);
+        }
+        return r;
+    }();
+    return rotulos.value(coluna.toUpper(), coluna);
+}
+
+namespace {
+
+namespace motivo_ctb {
+const QString SaldoZero = QStringLiteral("saldo final zero");
+const QString SemConta = QStringLiteral("conta não encontrada no cadastro");
+const QString MaisDeUma = QStringLiteral("conta com mais de um relacionamento no cadastro");
+const QString Repetida = QStringLiteral(
+    "repetido mais adiante no arquivo, com a mesma conta, fonte, órgão e unidade (vale o último)");
+}  // namespace motivo_ctb
+
+}  // namespace
+
 ImportacaoFonteConta::Resultado ImportacaoFonteConta::Importa(const QString& pasta, const QString& entidade) {
     ui::Dialogs& dlg = ui::Dialogs::current();
+    resumo_ = ResumoImportacao();
+    linhaDaChave_.clear();
     const std::optional<QString> arquivo = LocalizaArquivo(pasta, ArquivoCtb);
     if (!arquivo) {
         dlg.warning(msg_registro::Atencao, msg::ArquivoNaoEncontrado, janela_);
@@ -315,11 +585,32 @@ ImportacaoFonteConta::Resultado ImportacaoFonteConta::Importa(const QString& pas
     }
     try {
         // The whole file is read and checked before anything is written.
-        const QStringList linhas = LeLinhas(*arquivo);
-        std::vector<SaldoCtb> saldos;
-        for (qsizetype i = 0; i < linhas.size(); ++i)
-            if (const std::optional<SaldoCtb> s = linhaDoArquivo(i, [&] { return LeSaldoCtb(linhas[i]); }))
-                saldos.push_back(*s);
+        bool trailer = false;
+        const std::vector<RegistroArquivo> registros = LeRegistros(*arquivo, LeiauteCtb, &trailer);
+        if (registros.empty())
+            throw std::runtime_error(
+                semRegistros(*arquivo, QStringLiteral("de conta"), QStringLiteral("nada foi importado"))
+                    .toStdString());
+        resumo_.lidos = int(registros.size());
+        resumo_.semTrailer = !trailer;
+        const auto precisao =
+            precisaoDeclarada(dm_, QStringLiteral("KAVRO_DESCON_FR"), QStringLiteral("SALDOINICIAL"));
+        precisaoTransferencia_ =
+            precisaoDeclarada(dm_, QStringLiteral("KAVRO_DESCON_FR"), QStringLiteral("SALDOTRANSF1"));
+        std::vector<std::pair<int, SaldoCtb>> saldos;
+        for (const RegistroArquivo& r : registros) {
+            if (Posicoes(r.texto, 74, 90) == SaldoZero) {
+                resumo_.deixa(motivo_ctb::SaldoZero, r.linha);
+                continue;
+            }
+            naLinha(r.linha, [&] {
+                const SaldoCtb s = *LeSaldoCtb(r.texto);
+                confereValor(s.saldoFinal, precisao,
+                             QStringLiteral("o campo \"Saldo Final\" (posições 74 a 90)"),
+                             QStringLiteral("Saldo Inicial"));
+                saldos.emplace_back(r.linha, s);
+            });
+        }
 
         dm_.CdsCliConfMunic.close();
         dm_.CdsCliConfMunic.open();
@@ -342,22 +633,27 @@ ImportacaoFonteConta::Resultado ImportacaoFonteConta::Importa(const QString& pas
         EmTransacao(dm_.Conexao, [&] {
             saldos_.close();
             saldos_.open();
-            for (const SaldoCtb& s : saldos) importaLinha(s, entidade, contaTce);
+            for (const auto& [linha, s] : saldos)
+                naLinha(
+                    linha, [&] { importaLinha(s, linha, entidade, contaTce); },
+                    [](const QString& coluna) { return RotuloFonteConta(coluna); });
             AplicaOuFalha(saldos_);
         });
-        dlg.information(msg_registro::Atencao, msg::ProcessoTerminado, janela_);
+        dlg.information(msg_registro::Atencao,
+                        msg::ProcessoTerminado + QStringLiteral("\r\r") + resumo_.texto(), janela_);
         return Resultado::Concluida;
     } catch (const std::exception& e) {
         if (saldos_.active()) {
             if (saldos_.state() != ds::DatasetState::Browse) saldos_.cancel();
             saldos_.cancelUpdates();
         }
-        dlg.error(msg_registro::Atencao, msg::ErroImportacao + texto(e), janela_);
+        dlg.error(msg_registro::Atencao, msg::ErroImportacao + motivo(e, RotuloFonteConta), janela_);
         return Resultado::Falhou;
     }
 }
 
-void ImportacaoFonteConta::importaLinha(const SaldoCtb& s, const QString& entidade, const QString& contaTce) {
+void ImportacaoFonteConta::importaLinha(const SaldoCtb& s, int linha, const QString& entidade,
+                                        const QString& contaTce) {
     ui::Dialogs& dlg = ui::Dialogs::current();
     const bool xml = contaTce == QLatin1String("S");
     ds::ClientDataset& aux = dm_.CdsAux;
@@ -389,6 +685,7 @@ void ImportacaoFonteConta::importaLinha(const SaldoCtb& s, const QString& entida
                         (xml ? QStringLiteral("Ajustar Campos XML no VENK")
                              : QStringLiteral("Ajustar Campo Conta Completa no VENK")),
                     janela_);
+        resumo_.deixa(motivo_ctb::SemConta, linha);
         return;
     }
     if (aux.recordCount() > 1) {
@@ -398,6 +695,7 @@ void ImportacaoFonteConta::importaLinha(const SaldoCtb& s, const QString& entida
             QStringLiteral("Importação Ignorada! \rConta com mais de um relacionamento no cadastro: ") +
                 contaDv + QLatin1Char('\r') + bancoAgencia.chopped(1),
             janela_);
+        resumo_.deixa(motivo_ctb::MaisDeUma, linha);
         return;
     }
     aux.first();
@@ -406,6 +704,14 @@ void ImportacaoFonteConta::importaLinha(const SaldoCtb& s, const QString& entida
     const QString classe = campo(aux, "CLASSPI");
     aux.close();
 
+    // An earlier line of this file with the same account, source, organ and unit gives way.
+    const QString chave = QStringList{conta, s.fonte, s.orgao, s.unidade}.join(QLatin1Char('|'));
+    if (const auto anterior = linhaDaChave_.constFind(chave); anterior != linhaDaChave_.constEnd()) {
+        resumo_.deixa(motivo_ctb::Repetida, *anterior);
+        --resumo_.importados;
+    }
+    linhaDaChave_.insert(chave, linha);
+    ++resumo_.importados;
     // The same account, source, organ and unit is replaced.
     if (saldos_.locate(QStringLiteral("CONTA;FONTEREC;CODORGAO;CODUNID"),
                        QVariantList{conta, s.fonte, s.orgao, s.unidade}))
@@ -420,6 +726,9 @@ void ImportacaoFonteConta::importaLinha(const SaldoCtb& s, const QString& entida
     define("CODUNID", s.unidade);
     define("SALDOINICIAL", QVariant::fromValue(s.saldoFinal));
     auto transferencia = [&](const QString& fonte, const QString& orgao, const QString& unidade) {
+        confereValor(s.saldoFinal, precisaoTransferencia_,
+                     QStringLiteral("o campo \"Saldo Final\" (posições 74 a 90)"),
+                     RotuloFonteConta(QStringLiteral("SALDOTRANSF1")));
         define("FRTRANSF1", fonte);
         define("ORGTRANSF1", orgao);
         define("UNITRANSF1", unidade);
@@ -536,10 +845,8 @@ void VerificacaoContaCorrente::Verifica(int entidade, const QString& pasta, QWid
     criaTemp();
 
     if (const std::optional<QString> arquivo = LocalizaArquivo(pasta, QStringLiteral("CTB1213.txt"))) {
-        const QStringList linhas = LeLinhas(*arquivo);
-        for (qsizetype i = 0; i + 1 < linhas.size(); ++i) {
-            const QString& linha = linhas[i];
-            if (!linha.startsWith(QLatin1String("11"))) continue;
+        for (const RegistroArquivo& r : LeRegistros(*arquivo, LeiauteCtb)) {
+            const QString& linha = r.texto;
             CdsTemp1.append();
             CdsTemp1.fieldByName(QStringLiteral("BANCO1")).setAsString(Posicoes(linha, 7, 9));
             CdsTemp1.fieldByName(QStringLiteral("AGENCIA1")).setAsString(Posicoes(linha, 10, 13));
@@ -656,8 +963,7 @@ QGroupBox* painelImportacao(QWidget* pai, const QString& titulo) {
 }
 
 void mostraErroImportacao(const std::exception& e, QWidget* janela) {
-    ui::Dialogs::current().error(msg_registro::Atencao, msg::ErroImportacao + QString::fromUtf8(e.what()),
-                                 janela);
+    ui::Dialogs::current().error(msg_registro::Atencao, msg::ErroImportacao + importacoes::motivo(e), janela);
 }
 
 const QString kFormatoValor = QStringLiteral("###,###,##0.00");
@@ -770,13 +1076,15 @@ void TFrmCadLiqRestos::BtnImportarClick() {
     ui::Dialogs& dlg = ui::Dialogs::current();
     if (!dlg.question(msg_registro::Atencao, msg::ConfirmaImportacao, true, this)) return;
     const bool exclui = dlg.question(msg_registro::Atencao, msg::ExcluirAnteriores, true, this);
+    ResumoImportacao resumo;
     try {
-        ImportaLiqRestos(dm(), EdImporta->text(), EdEmpresa->text(), exclui);
+        resumo = ImportaLiqRestos(dm(), EdImporta->text(), EdEmpresa->text(), exclui);
     } catch (const std::exception& e) {
         mostraErroImportacao(e, this);
         return;
     }
-    dlg.information(msg_registro::Atencao, msg::ProcessoTerminado, this);
+    dlg.information(msg_registro::Atencao, msg::ProcessoTerminado + QStringLiteral("\r\r") + resumo.texto(),
+                    this);
 }
 
 // ---------------------------------------------------------------- opening bank balances

@@ -13,6 +13,7 @@
 #include "registration/frm_registro.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -46,11 +47,55 @@ inline const QString SaldoZero = QStringLiteral("00000000000000,00");
 std::optional<QString> LocalizaArquivo(const QString& pasta, const QString& nome);
 // The same, raising std::runtime_error ("Arquivo não encontrado: " + path) when there is none.
 QString ArquivoExistente(const QString& pasta, const QString& nome);
-// The lines of an export file (Windows-1252, or UTF-8 when it is valid UTF-8; CR LF or LF). Raises
-// std::runtime_error naming the file when it cannot be read.
+// The lines of an export file (Windows-1252, or UTF-8 when it is valid UTF-8; a line ends at CR LF,
+// LF or CR alike). Raises std::runtime_error naming the file when it cannot be read.
 QStringList LeLinhas(const QString& arquivo);
 // Characters `inicio` to `fim` of a record, counted from 1 (shorter when the line is).
 QString Posicoes(const QString& linha, int inicio, int fim);
+
+// What the imports know of an export file: its code for messages, the length of every line but
+// the trailer and the record types it holds besides the trailer "99".
+struct LeiauteArquivo {
+    QString codigo;
+    int tamanho = 0;
+    QStringList tipos;
+};
+inline const LeiauteArquivo LeiauteLqd{
+    QStringLiteral("LQD"), 357, {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")}};
+inline const LeiauteArquivo LeiauteCtb{
+    QStringLiteral("CTB"), 96, {QStringLiteral("10"), QStringLiteral("11")}};
+
+// A record "11" of an export file: its line number (from 1) and its text, composed (NFC).
+struct RegistroArquivo {
+    int linha = 0;
+    QString texto;
+};
+
+// The records "11" of an export file, each known by its type and the trailer by its own ("99"),
+// never by position. Blank lines are passed over. A line of a type the file does not hold, a
+// record whose length is not the file's (cut off, or two lines joined) or a record after the
+// trailer raises std::runtime_error naming the line: nothing of such a file is taken. `trailer`
+// tells whether the file has its "99" line.
+std::vector<RegistroArquivo> LeRegistros(const QString& arquivo, const LeiauteArquivo& leiaute,
+                                         bool* trailer = nullptr);
+
+// What an import did with the records of its file, told after "Processo Terminado!".
+class ResumoImportacao {
+  public:
+    int lidos = 0;
+    int importados = 0;
+    bool semTrailer = false;
+
+    // The record of line `linha` left out for `motivo` (`importados` is the caller's to keep).
+    void deixa(const QString& motivo, int linha);
+    int deixados() const;
+    // "Registros lidos: N", "Importados: N", "Deixados de fora: N", then one line per reason with
+    // its count and lines; a file without its trailer is pointed out.
+    QString texto() const;
+
+  private:
+    std::vector<std::pair<QString, std::vector<int>>> motivos_;
+};
 
 // ---- past-year liquidations
 
@@ -58,31 +103,41 @@ inline const QString SqlCadLiqRestos = QStringLiteral("SELECT * FROM KAVRO_LIQRE
 
 // A record "11" of the LQD file as the import reads it.
 struct LiquidacaoLqd {
-    QString unidade;     // 9-10
-    int empenho = 0;     // 49-54
-    int diaEmpenho = 0;  // 55-56
-    int mesEmpenho = 0;  // 57-58
-    int anoEmpenho = 0;  // 59-62
-    int liquidacao = 0;  // 63-68
-    QString data;        // 69-76 as day.month.year
-    QString valor;       // 83-92 "." 94-95, e.g. "-000001234.56"
+    QString unidade;       // 9-10
+    int empenho = 0;       // 49-54
+    int diaEmpenho = 0;    // 55-56
+    int mesEmpenho = 0;    // 57-58
+    int anoEmpenho = 0;    // 59-62
+    int liquidacao = 0;    // 63-68
+    QString data;          // 69-76 as day.month.year
+    QString valor;         // 83-92 "." 94-95, e.g. "-000001234.56"
+    db::Decimal montante;  // the same value
 };
-// nullopt for a line of another type; a number field that is not a number raises
-// ConversionError, a record with a character that the database cannot hold std::runtime_error.
+// nullopt for a line of another type; a field that is not a number or not a date raises
+// ConversionError naming it, a record with a character that the database cannot hold
+// std::runtime_error. The line is expected composed (as LeRegistros gives it).
 std::optional<LiquidacaoLqd> LeLiquidacaoLqd(const QString& linha);
 
 // "delete from kavro_liqrestos  where empresa = " + entity (a whole number, else ConversionError).
 void ExcluiLiqRestosEntidade(TDM& dm, const QString& entidade);
-// The records "11" of pasta + "LQD1213.TXT" (the name in any letter case), every line but the
-// last (the trailer). A missing file or a line that cannot be read raises, naming it.
-std::vector<LiquidacaoLqd> LeArquivoLqd(const QString& pasta);
-// Reads and checks the whole file first, then, in one transaction: deletes the entity's rows when
-// asked, and gives each processed carried-over commitment of the entity (items 8000 to 8999) with
-// the line's number and date of issue, with a payment order, whose liquidation is not registered
-// yet, its KAVRO_LIQRESTOS row; the commitment's unit then takes the line's unit when they differ.
-// Returns the rows inserted. Any error rolls everything back (the entity's rows stay as they
-// were) and raises.
-int ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade, bool excluiAnteriores = false);
+// A record of the LQD file and its line.
+struct LiquidacaoArquivo {
+    int linha = 0;
+    LiquidacaoLqd dados;
+};
+// The records "11" of pasta + "LQD1213.TXT" (the name in any letter case), read as LeRegistros
+// does. A missing file or a line that cannot be read raises, naming it.
+std::vector<LiquidacaoArquivo> LeArquivoLqd(const QString& pasta, bool* trailer = nullptr);
+// Reads and checks the whole file first (a file without any record is refused, naming it, before
+// anything is deleted; a value larger than KAVRO_LIQRESTOS.VALORLIQ declares is refused naming
+// the line), then, in one transaction: deletes the entity's rows when asked, and gives each
+// processed carried-over commitment of the entity (items 8000 to 8999) with the line's number and
+// date of issue, with a payment order, whose liquidation is not registered yet, its
+// KAVRO_LIQRESTOS row; the commitment's unit then takes the line's unit when they differ. Returns
+// what was read, imported and left out (and why). Any error rolls everything back (the entity's
+// rows stay as they were) and raises.
+ResumoImportacao ImportaLiqRestos(TDM& dm, const QString& pasta, const QString& entidade,
+                                  bool excluiAnteriores = false);
 
 // ---- opening bank balances by source
 
@@ -106,6 +161,10 @@ struct SaldoCtb {
 // std::runtime_error.
 std::optional<SaldoCtb> LeSaldoCtb(const QString& linha);
 
+// The label of a column of KAVRO_DESCON_FR on its screen ("Saldo Inicial"); the name itself for
+// a column without one.
+QString RotuloFonteConta(const QString& coluna);
+
 // The import of the opening balances into the screen's dataset (KAVRO_DESCON_FR). Messages go
 // through ui::Dialogs over `janela`.
 class ImportacaoFonteConta {
@@ -120,13 +179,20 @@ class ImportacaoFonteConta {
     };
     Resultado Importa(const QString& pasta, const QString& entidade);
 
+    // What the last run read, imported and left out.
+    const ResumoImportacao& Resumo() const { return resumo_; }
+
   private:
-    void importaLinha(const SaldoCtb& s, const QString& entidade, const QString& contaTce);
+    void importaLinha(const SaldoCtb& s, int linha, const QString& entidade, const QString& contaTce);
 
     TDM& dm_;
     ds::ClientDataset& saldos_;
     QWidget* janela_;
     QString orgaoEntidade_, unidadeEntidade_;
+    std::optional<std::pair<int, int>> precisaoTransferencia_;
+    ResumoImportacao resumo_;
+    // The line that gave each row of this run (account, source, organ, unit joined by "|").
+    QHash<QString, int> linhaDaChave_;
 };
 
 // ---- bank balance check
@@ -151,10 +217,10 @@ class VerificacaoContaCorrente {
     ds::ClientDataset CdsAux{QStringLiteral("CdsAux")};
     ds::ClientDataset CdsTemp1{QStringLiteral("CdsTemp1")};
 
-    // Rebuilds CdsTemp1: the records "11" of pasta + "CTB1213.txt" but the last line on the left,
+    // Rebuilds CdsTemp1: the records "11" of pasta + "CTB1213.txt" (LeRegistros) on the left,
     // the entity's accounts on the right (beside the line they match). A missing file is reported
-    // over `janela` and the accounts are still listed. A closing balance that does not convert
-    // raises ConversionError.
+    // over `janela` and the accounts are still listed. A line that cannot be read raises naming
+    // it, a closing balance that does not convert ConversionError.
     void Verifica(int entidade, const QString& pasta, QWidget* janela = nullptr);
 
   private:

@@ -5,7 +5,10 @@
 #include "common/routines.h"
 #include "controls/ev_check_document.h"
 #include "data/data_module.h"
+#include "data/error_handler.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/db/db_error.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/entidade.h"
@@ -14,6 +17,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,12 +63,12 @@ QString NumeroEndereco(const QString& endereco) {
     return Direita(SoNumeros(endereco), 4);
 }
 
-QString DddFone(const QString& fone) {
-    return SoNumeros(fone).left(2);
-}
-
-QString NumeroFone(const QString& fone) {
-    return SoNumeros(fone).mid(2, 10);
+std::optional<Telefone> TelefoneImportado(const QString& fone) {
+    QString digitos = SoNumeros(fone);
+    while (digitos.startsWith(QLatin1Char('0'))) digitos.remove(0, 1);
+    if (digitos.size() <= 8) return Telefone{QString(), digitos};
+    if (digitos.size() == 10) return Telefone{digitos.left(2), digitos.mid(2)};
+    return std::nullopt;
 }
 
 QString CepImportado(const QString& cep) {
@@ -105,16 +109,67 @@ void reabreVazio(ds::ClientDataset& d) {
     d.open();
 }
 
-void copiaPapel(TDM& dm, ds::ClientDataset& ent, ds::ClientDataset& resp, const Papel& p) {
+// The label of a column on the data page, without its colon.
+QString rotulo(const QString& coluna) {
+    static const QHash<QString, QString> rotulos{
+        {QStringLiteral("EMPRESA"), QStringLiteral("Entidade")},
+        {QStringLiteral("CODIGO"), QStringLiteral("Código")},
+        {QStringLiteral("NOME"), QStringLiteral("Nome do Responsável")},
+        {QStringLiteral("CARGO"), QStringLiteral("Cargo do Responsável")},
+        {QStringLiteral("TIPO_RELAT"), QStringLiteral("Tipo de Cargo")},
+        {QStringLiteral("RG"), QStringLiteral("RG")},
+        {QStringLiteral("ORGAO_EXP"), QStringLiteral("Órgão Exped.")},
+        {QStringLiteral("CPF"), QStringLiteral("CPF")},
+        {QStringLiteral("ENDERECO"), QStringLiteral("Endereço")},
+        {QStringLiteral("NUMERO"), QStringLiteral("Numero")},
+        {QStringLiteral("BAIRRO"), QStringLiteral("Bairro")},
+        {QStringLiteral("MUNICIPIO"), QStringLiteral("Cidade")},
+        {QStringLiteral("ESTADO"), QStringLiteral("Estado")},
+        {QStringLiteral("CEP"), QStringLiteral("Cep")},
+        {QStringLiteral("DDDFONE"), QStringLiteral("DDD")},
+        {QStringLiteral("FONE"), QStringLiteral("Telefone")},
+        {QStringLiteral("FILIACAO"), QStringLiteral("Filiação")},
+        {QStringLiteral("DATA_INICIO"), QStringLiteral("Inicio do Mandato")},
+        {QStringLiteral("DATA_FIM"), QStringLiteral("Fim do Mandato")},
+        {QStringLiteral("EMAIL"), QStringLiteral("E-Mail")},
+        {QStringLiteral("CRC"), QStringLiteral("CRC/OAB")},
+        {QStringLiteral("UF_CRC"), QStringLiteral("UF CRC/OAB")},
+    };
+    return rotulos.value(coluna.toUpper(), coluna);
+}
+
+// The row of one role of one entity, as the import's messages name it.
+QString descricao(const QString& empresa, const Papel& p, const QString& nome) {
+    return QStringLiteral("entidade %1, %2 \"%3\"").arg(empresa, QString::fromUtf8(p.tipo), nome.trimmed());
+}
+
+// Appends and posts the row of role `p` of the current entity. A value longer than its column is
+// left blank and told in `deixados` (never cut).
+void copiaPapel(TDM& dm, ds::ClientDataset& ent, ds::ClientDataset& resp, const Papel& p,
+                QStringList& deixados) {
     const auto col = [&ent](const QString& nome) -> ds::Field& { return ent.fieldByName(nome); };
     const auto texto = [&col](const QString& nome) { return col(nome).asString(); };
     const QString x = QString::fromLatin1(p.sufixo);
-    const auto set = [&resp](const char* campo, const QVariant& v) {
+    const QString linha = descricao(texto(QStringLiteral("EMPRESA")), p, texto(QString::fromLatin1(p.nome)));
+    const auto deixa = [&](const char* campo, const QString& valor, const QString& porque) {
+        deixados << QStringLiteral("- %1: campo \"%2\" com \"%3\": %4.")
+                        .arg(linha, rotulo(QString::fromLatin1(campo)), valor, porque);
+    };
+    const auto set = [&](const char* campo, const QVariant& v) {
         ds::Field& f = resp.fieldByName(QString::fromLatin1(campo));
-        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
             f.clear();
-        else
-            f.setValue(v);
+            return;
+        }
+        if (v.typeId() == QMetaType::QString && f.size() > 0 && v.toString().size() > f.size()) {
+            deixa(campo, v.toString(),
+                  QStringLiteral("tem %1 caracteres e o campo guarda %2")
+                      .arg(v.toString().size())
+                      .arg(f.size()));
+            f.clear();
+            return;
+        }
+        f.setValue(v);
     };
     const bool contador = x == QLatin1String("CONT");
 
@@ -135,8 +190,16 @@ void copiaPapel(TDM& dm, ds::ClientDataset& ent, ds::ClientDataset& resp, const 
     set("MUNICIPIO", texto(QStringLiteral("CIDADE_") + x));
     set("ESTADO", texto(QStringLiteral("UF_") + x));
     set("CEP", CepImportado(texto(QStringLiteral("CEP_") + x)));
-    set("DDDFONE", DddFone(texto(QStringLiteral("FONE_") + x)));
-    set("FONE", NumeroFone(texto(QStringLiteral("FONE_") + x)));
+    // The area code and the number go together, or neither does.
+    const QString fone = texto(QStringLiteral("FONE_") + x);
+    if (const std::optional<Telefone> t = TelefoneImportado(fone)) {
+        set("DDDFONE", t->ddd);
+        set("FONE", t->numero);
+    } else {
+        deixa("FONE", fone.trimmed(), QStringLiteral("o número passa dos 8 dígitos que o campo guarda"));
+        set("DDDFONE", QString());
+        set("FONE", QString());
+    }
     set("FILIACAO", texto(QStringLiteral("FILIACAO_") + x));
     set("DATA_INICIO", col(QString::fromLatin1(p.inicio)).value());
     set("DATA_FIM", col(QString::fromLatin1(p.fim)).value());
@@ -147,13 +210,21 @@ void copiaPapel(TDM& dm, ds::ClientDataset& ent, ds::ClientDataset& resp, const 
     resp.post();
 }
 
+// A refusal of the import, naming its row.
+class RecusaImportacao : public std::runtime_error {
+  public:
+    RecusaImportacao(const QString& linha, const QString& motivo)
+        : std::runtime_error(motivo.toStdString()), linha(linha), motivo(motivo) {}
+    QString linha, motivo;
+};
+
 }  // namespace
 
-void ImportaResponsaveis(TDM& dm) {
+void ImportaResponsaveis(TDM& dm, QWidget* janela) {
     ds::ClientDataset& existentes = dm.CdsAux3;
     ds::ClientDataset& ent = dm.CdsAux2;
     ds::ClientDataset& resp = dm.CdsResponsavel;
-    // Rows the database refuses are dropped without a message: the import is silent.
+    // A refused row is told once, by this import, and undoes it.
     const auto reconcilia = resp.onReconcileError;
     resp.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo& info) {
         return info.kind == ds::UpdateKind::Delete ? ds::ReconcileAction::Cancel
@@ -161,10 +232,16 @@ void ImportaResponsaveis(TDM& dm) {
     };
     const auto fim = qScopeGuard([&] {
         resp.onReconcileError = reconcilia;
-        if (resp.active() && resp.state() != ds::DatasetState::Browse) resp.cancel();
+        if (resp.active()) {
+            if (resp.state() != ds::DatasetState::Browse) resp.cancel();
+            if (resp.changeCount() > 0) resp.cancelUpdates();
+        }
         existentes.close();
         ent.close();
     });
+    ui::Dialogs& dlg = ui::Dialogs::current();
+    QStringList deixados;
+    int importados = 0;
     try {
         existentes.close();
         existentes.setCommandText(QStringLiteral("Select * From Responsaveis  "));
@@ -175,19 +252,51 @@ void ImportaResponsaveis(TDM& dm) {
         ent.setCommandText(QStringLiteral("Select * From TabEmpresa  "));
         ent.open();
         reabreVazio(resp);
-        for (ent.first(); !ent.eof(); ent.next()) {
-            for (const Papel& p : kPapeis) {
-                if (EstaVazio(ent.fieldByName(QString::fromLatin1(p.nome)).asString())) continue;
-                copiaPapel(dm, ent, resp, p);
-                if (!dm.Conexao.inTransaction()) dm.Conexao.startTransaction();
-                resp.applyUpdates(-1);
-                dm.Conexao.commit();
-                reabreVazio(resp);
+        // All the rows or none: a refused row leaves the table empty, to be imported again.
+        EmTransacao(dm.Conexao, [&] {
+            for (ent.first(); !ent.eof(); ent.next()) {
+                for (const Papel& p : kPapeis) {
+                    const QString nome = ent.fieldByName(QString::fromLatin1(p.nome)).asString();
+                    if (EstaVazio(nome)) continue;
+                    const QString linha =
+                        descricao(ent.fieldByName(QStringLiteral("EMPRESA")).asString(), p, nome);
+                    try {
+                        copiaPapel(dm, ent, resp, p, deixados);
+                        if (AplicaComMotivo(resp, 0) != 0) throw RecusaImportacao(linha, MotivoGravacao);
+                    } catch (const db::DbError& e) {
+                        throw RecusaImportacao(linha, MotivoRecusa(e.iscCode(), e.message(), rotulo));
+                    } catch (const ds::DatasetError& e) {
+                        throw RecusaImportacao(linha, e.hasFieldProblem()
+                                                          ? e.problemMessage(rotulo(e.problemField()))
+                                                          : MotivoRecusa(0, e.message(), rotulo));
+                    }
+                    ++importados;
+                    reabreVazio(resp);
+                }
             }
-        }
-    } catch (const std::exception&) {
+        });
+    } catch (const std::exception& e) {
         if (dm.Conexao.inTransaction()) dm.Conexao.rollback();
+        const auto* recusa = dynamic_cast<const RecusaImportacao*>(&e);
+        dlg.error(
+            msg_registro::Atencao,
+            QStringLiteral("Os responsáveis não foram importados do cadastro das entidades") +
+                (recusa ? QStringLiteral(": o banco de dados recusou a linha da %1.").arg(recusa->linha)
+                        : QStringLiteral(".")) +
+                QStringLiteral(" Nenhum responsável foi importado; a importação será feita de novo quando "
+                               "esta tela for aberta.\r\r") +
+                (recusa ? recusa->motivo : MotivoRecusa(0, QString::fromUtf8(e.what()))),
+            janela);
+        return;
     }
+    if (!deixados.isEmpty())
+        dlg.information(msg_registro::Atencao,
+                        QStringLiteral("Responsáveis importados do cadastro das entidades: %1.\r\r"
+                                       "Estes dados não cabem nos campos e ficaram em branco; informe-os "
+                                       "no cadastro de cada responsável:\r")
+                                .arg(importados) +
+                            deixados.join(QLatin1Char('\r')),
+                        janela);
 }
 
 namespace detail {
@@ -385,7 +494,7 @@ void TFrmCadResponsavel::mensagem(const QString& texto) {
 }
 
 void TFrmCadResponsavel::preparaExibicao() {
-    ImportaResponsaveis(dm());
+    ImportaResponsaveis(dm(), this);
 }
 
 void TFrmCadResponsavel::carregaChave(ds::ClientDataset* linha) {

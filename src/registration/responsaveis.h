@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -29,23 +31,31 @@ const QStringList& UfsCrc();
 // ("1" for an empty table).
 QString ProximoCodigoResponsavel(TDM& dm);
 
-// Values taken from the old contact columns of TABEMPRESA, as the import writes them:
-// the last four digits of an address (the house number), the first two digits of a telephone
-// (area code) and the rest of its digits (at most ten), and a CEP that fits the new column's 8
-// characters (a punctuated CEP that does not fit is reduced to its digits, never cut).
+// Values taken from the old contact columns of TABEMPRESA, as the import writes them: the last
+// four digits of an address (the house number) and a CEP that fits the new column's 8 characters
+// (a punctuated CEP that does not fit is reduced to its digits, never cut).
 QString NumeroEndereco(const QString& endereco);
-QString DddFone(const QString& fone);
-QString NumeroFone(const QString& fone);
 QString CepImportado(const QString& cep);
+
+// A telephone of the old columns split into the area code (DDDFONE, 2 digits) and the number
+// (FONE, 8 digits). Zeros in front are the long-distance prefix, not the area code: ten digits
+// are the area code and the number, eight or fewer a number without area code. nullopt when the
+// number does not fit FONE's 8 digits (a 9-digit mobile, "(67) 99321-1234"): it is not cut.
+struct Telefone {
+    QString ddd, numero;
+};
+std::optional<Telefone> TelefoneImportado(const QString& fone);
 
 // A CPF typed in the edit (spaces removed) passes the check digits; a text without digits passes.
 bool CpfValido(const QString& texto);
 
 // One-time fill of an empty RESPONSAVEIS from the role columns of TABEMPRESA (accountant,
 // treasurer, authorising officer, finances, authority and manager, in this order per entity),
-// each row saved and committed at once with the next code. Does nothing when the table holds any
-// row. Errors end the import silently; rows already committed stay.
-void ImportaResponsaveis(TDM& dm);
+// each row with the next code, all in one transaction. Does nothing when the table holds any row.
+// A value that does not fit its column (a telephone, a CEP) is left blank, never cut, and one box
+// over `janela` names each row and field left so. A row the database refuses undoes the whole
+// import (it runs again at the next opening) and one box names the row and why.
+void ImportaResponsaveis(TDM& dm, QWidget* janela = nullptr);
 
 }  // namespace responsaveis
 

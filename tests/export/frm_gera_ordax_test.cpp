@@ -471,7 +471,8 @@ TEST_F(FormTest, TheRevenueReloadBuildsTheTableFromTheTextFile) {
     texto.write("1|1.0.0.0.00.00|0|S|RECEITAS CORRENTES\r\n\r\n2|1.1.0.0.00.00|1.0.0.0.00.00|A|IMPOSTOS\r\n");
     texto.close();
     f.RzBitBtn1Click();
-    EXPECT_EQ(dialogs_.last().text, "Processo Terminado!");
+    EXPECT_EQ(dialogs_.last().text,
+              "Processo Terminado!\r\rRegistros lidos: 2\rImportados: 2\rDeixados de fora: 0");
     ds::ClientDataset lido;
     lido.loadFromFile(f.PastaTemporaria + "MS_RECEITAS_2014.xml");
     ASSERT_EQ(lido.recordCount(), 2);
@@ -481,13 +482,35 @@ TEST_F(FormTest, TheRevenueReloadBuildsTheTableFromTheTextFile) {
     EXPECT_EQ(lido.fieldByName("Tipo").asString(), "A");
     EXPECT_EQ(lido.fieldByName("Especificacao").asString(), "IMPOSTOS");
 
-    // A line without its five items stops the import with the error.
-    ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
-    texto.write("1|2|3\r\n");
-    texto.close();
-    f.RzBitBtn1Click();
-    EXPECT_TRUE(dialogs_.last().text.startsWith("Erro ao fazer a Importação. \nErro: "))
-        << dialogs_.last().text.toStdString();
+    // A file without a line, a line without its five items or with an item longer than its field
+    // is refused naming it, and the table built before stays as it was.
+    const QString erro = QStringLiteral("Erro ao fazer a Importação. \nErro: ");
+    const struct {
+        const char* bytes;
+        QString caixa;
+    } recusados[] = {
+        {"", erro + "O arquivo \"" + texto.fileName() +
+                 "\" não tem nenhuma linha: nada foi importado e MS_RECEITAS_2014.xml ficou como estava."},
+        {"\r\n  \r\n",
+         erro + "O arquivo \"" + texto.fileName() +
+             "\" não tem nenhuma linha: nada foi importado e MS_RECEITAS_2014.xml ficou como estava."},
+        {"1|1.0.0.0.00.00|0|S|RECEITAS\r\n1|2|3\r\n",
+         erro + QStringLiteral("Linha 2: a linha tem 3 itens separados por \"|\" e precisa de 5.")},
+        {"1|1.0.0.0.00.00|0|SINTETICA ANALITICA|RECEITAS\r\n",
+         erro + QStringLiteral(
+                    "Linha 1: o item \"SINTETICA ANALITICA\" tem 19 caracteres e o campo Tipo guarda 10.")},
+    };
+    for (const auto& r : recusados) {
+        SCOPED_TRACE(r.bytes);
+        ASSERT_TRUE(texto.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        texto.write(r.bytes);
+        texto.close();
+        f.RzBitBtn1Click();
+        EXPECT_EQ(dialogs_.last().text, r.caixa);
+        ds::ClientDataset mantido;
+        mantido.loadFromFile(f.PastaTemporaria + "MS_RECEITAS_2014.xml");
+        EXPECT_EQ(mantido.recordCount(), 2);
+    }
 
     // The developer marker file shows the button.
     delete form_;

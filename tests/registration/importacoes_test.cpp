@@ -64,6 +64,13 @@ class ImportacoesTest : public RegistrationTest {
         for (const QString& l : linhas) f.write(latin1 ? (l + "\r\n").toLatin1() : (l + "\r\n").toUtf8());
     }
 
+    // The bytes of a file as an editor may leave them.
+    void gravaBytes(const QString& nome, const QByteArray& bytes) {
+        QFile f(pasta() + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
     std::vector<QStringList> linhas(const char* sql) {
         std::vector<QStringList> r;
         for (const QVariantList& row : owner().queryAll(QString::fromLatin1(sql))) {
@@ -121,20 +128,208 @@ class LiqRestosTest : public ImportacoesTest {
 
 TEST_F(LiqRestosTest, ImportsOnlyProcessedCarriedOverCommitmentsOfTheEntityAndOnlyOnce) {
     arquivoCompleto();
-    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1"), 1);
+    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1").importados, 1);
     EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ FROM KAVRO_LIQRESTOS"),
               (std::vector<QStringList>{{"1", "123", "501", "7", "2013-05-20", "-1234.56"}}));
     // The commitment takes the file's unit.
     EXPECT_EQ(owner().scalar("SELECT CODUNI_MS FROM DESPES WHERE PKEMP = 10").toInt(), 3);
 
-    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1"), 0);
+    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1").importados, 0);
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 1);
 }
 
-TEST_F(LiqRestosTest, TheLastLineIsTheTrailerAndIsNeverRead) {
-    grava(ArquivoLqd, {QStringLiteral("10"), lqd("01", 123, "10052013", 7, "20052013", "0000000010,00")});
-    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1"), 0);
-    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 0);
+// Every record the import leaves out is counted with its reason and its line, in the one box that
+// ends the import.
+TEST_F(LiqRestosTest, TheEndMessageCountsWhatWasReadImportedAndLeftOutAndWhy) {
+    arquivoCompleto();
+    TFrmCadLiqRestos form(*dm_);
+    form.show();
+    form.EdImporta->setText(pasta());
+    form.EdEmpresa->setText("1");
+    const auto importa = [&] {
+        dialogs.clear();
+        dialogs.answer(ui::mrYes);
+        dialogs.answer(ui::mrNo);
+        form.BtnImportar->click();
+        EXPECT_EQ(dialogs.count(), 3u) << textosMostrados().join('|').toStdString();
+        return dialogs.last().text;
+    };
+    EXPECT_EQ(importa(),
+              "Processo Terminado!\r\r"
+              "Registros lidos: 6\rImportados: 1\rDeixados de fora: 5\r"
+              "- sem empenho de restos a pagar da entidade (fichas 8000 a 8999) com esse número e data: 3 "
+              "(linhas 3, 6 e 7)\r"
+              "- empenho não marcado como processado: 1 (linha 4)\r"
+              "- empenho sem ordem de pagamento: 1 (linha 5)");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Information);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 1);
+    // Run again: the liquidation already registered is left out, and says so.
+    EXPECT_EQ(importa(),
+              "Processo Terminado!\r\r"
+              "Registros lidos: 6\rImportados: 0\rDeixados de fora: 6\r"
+              "- liquidação já registrada (importada antes ou repetida no arquivo): 1 (linha 2)\r"
+              "- sem empenho de restos a pagar da entidade (fichas 8000 a 8999) com esse número e data: 3 "
+              "(linhas 3, 6 e 7)\r"
+              "- empenho não marcado como processado: 1 (linha 4)\r"
+              "- empenho sem ordem de pagamento: 1 (linha 5)");
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 1);
+}
+
+// Hand-edited files, through the screen with "Sim" to both questions over the entity's seven rows:
+// a record is known by its type and the trailer by its own, whatever the line endings; a file with
+// no record, or a line cut short or of a type the file does not hold, is refused naming it and
+// nothing is deleted.
+TEST_F(LiqRestosTest, HandEditedFilesImportEveryRecordOrAreRefusedBeforeAnythingIsDeleted) {
+    owner().execute("INSERT INTO DESDIS (FICHA, EMPRESA, RPROC) VALUES (8004, 1, 'S')");
+    owner().execute(
+        "INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODUNI_MS) VALUES (15, 8004, 128, "
+        "'2013-06-11', 100, 1)");
+    owner().execute("INSERT INTO RATEIO_PAGAMENTO (ID, ORDPG, PKEMP) VALUES (6, 506, 15)");
+    const QByteArray cabecalho = (QStringLiteral("10") + QString(355, ' ')).toLatin1();
+    const QByteArray primeira = lqd("01", 123, "10052013", 7, "20052013", "0000000010,00").toLatin1();
+    const QByteArray ultima = lqd("01", 128, "11062013", 9, "21062013", "0000001500,25").toLatin1();
+    const QByteArray documento = (QStringLiteral("12") + QString(355, '0')).toLatin1();
+    const QByteArray trailer = (QStringLiteral("99") + QString(349, ' ') + "000005").toLatin1();
+    const auto arquivo = [](const QList<QByteArray>& l, const char* fim) {
+        QByteArray r;
+        for (const QByteArray& linha : l) r += linha + fim;
+        return r;
+    };
+    const std::vector<QStringList> anteriores = {{"1", "900", "1"}, {"1", "901", "1"}, {"1", "902", "1"},
+                                                 {"1", "903", "1"}, {"1", "904", "1"}, {"1", "905", "1"},
+                                                 {"1", "906", "1"}};
+    const std::vector<QStringList> ambas = {{"1", "123", "10.00"}, {"1", "128", "1500.25"}};
+    const QString terminado =
+        QStringLiteral("Processo Terminado!\r\rRegistros lidos: 2\rImportados: 2\rDeixados de fora: 0");
+    const QString semTrailer =
+        terminado +
+        QStringLiteral("\r\rO arquivo não tem a linha final \"99\": confira se ele veio inteiro.");
+    const QString erro = QStringLiteral("Erro ao fazer a Importação. \rErro: ");
+    const QString vazio = erro + QStringLiteral("O arquivo \"") +
+                          QDir::toNativeSeparators(pasta() + ArquivoLqd) +
+                          QStringLiteral(
+                              "\" não tem nenhum registro de liquidação (tipo 11): nada foi importado nem "
+                              "excluído. Confira se é o arquivo certo.");
+    QByteArray cortada = ultima.left(200);
+    QByteArray deslocada = " " + primeira.left(356);
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QString caixa;
+        std::vector<QStringList> gravadas;  // KAVRO_LIQRESTOS afterwards: EMPRESA, NUMEMP, VALORLIQ
+    } casos[] = {
+        {"empty", QByteArray(), vazio, {}},
+        {"one blank line", "\r\n", vazio, {}},
+        {"trailer only", arquivo({trailer}, "\r\n"), vazio, {}},
+        {"header, document and trailer", arquivo({cabecalho, documento, trailer}, "\r\n"), vazio, {}},
+        {"CR LF", arquivo({cabecalho, primeira, documento, ultima, trailer}, "\r\n"), terminado, ambas},
+        {"LF", arquivo({cabecalho, primeira, documento, ultima, trailer}, "\n"), terminado, ambas},
+        {"CR LF and LF mixed", cabecalho + "\r\n" + primeira + "\n" + ultima + "\r\n" + trailer, terminado,
+         ambas},
+        {"no trailer", arquivo({cabecalho, primeira, ultima}, "\r\n"), semTrailer, ambas},
+        {"no trailer nor final line break", cabecalho + "\r\n" + primeira + "\r\n" + ultima, semTrailer,
+         ambas},
+        {"blank last lines", arquivo({cabecalho, primeira, ultima, trailer}, "\r\n") + "\r\n   \r\n",
+         terminado, ambas},
+        {"short last line",
+         arquivo({cabecalho, primeira, cortada}, "\r\n"),
+         erro + QStringLiteral("Linha 3: a linha tem 200 caracteres e as do arquivo LQD têm 357. O arquivo "
+                               "parece cortado ou alterado: copie-o de novo e importe de novo."),
+         {}},
+        {"line of a type the file does not hold",
+         arquivo({cabecalho, deslocada, ultima, trailer}, "\r\n"),
+         erro + QStringLiteral(
+                    "Linha 2: o tipo de registro \" 1\" não existe no arquivo LQD (tipos 10, 11, 12 e "
+                    "99). Confira se é o arquivo certo."),
+         {}},
+        {"record after the trailer",
+         arquivo({cabecalho, primeira, trailer, ultima}, "\r\n"),
+         erro + QStringLiteral("Linha 4: há um registro depois da linha final \"99\" (linha 3). Confira se o "
+                               "arquivo não foi juntado a outro e importe de novo."),
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        owner().execute("DELETE FROM KAVRO_LIQRESTOS");
+        for (int i = 0; i < 7; ++i)
+            owner().execute(
+                "INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, ?, 1, 1)",
+                {900 + i});
+        gravaBytes(ArquivoLqd, c.bytes);
+        TFrmCadLiqRestos form(*dm_);
+        form.show();
+        form.EdImporta->setText(pasta());
+        form.EdEmpresa->setText("1");
+        dialogs.clear();
+        dialogs.answer(ui::mrYes);
+        dialogs.answer(ui::mrYes);  // "Deseja Excluir Dados Anteriores da Entidade indicada ?"
+        form.BtnImportar->click();
+        ASSERT_EQ(dialogs.count(), 3u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.shown()[1].text, msg::ExcluirAnteriores);
+        EXPECT_EQ(dialogs.last().text, c.caixa);
+        EXPECT_EQ(dialogs.last().type, c.gravadas.empty() ? ui::DlgType::Error : ui::DlgType::Information);
+        if (c.gravadas.empty())
+            EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, NUMOP FROM KAVRO_LIQRESTOS ORDER BY NUMEMP"),
+                      anteriores);
+        else
+            EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, VALORLIQ FROM KAVRO_LIQRESTOS ORDER BY NUMEMP"),
+                      c.gravadas);
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+    }
+}
+
+// The value goes into the statement as written: one the column cannot hold is refused naming the
+// line and the field, whatever Firebird would accept; the largest the file can write is stored
+// whole. A date that does not exist is refused the same way.
+TEST_F(LiqRestosTest, AValueTheColumnCannotHoldOrADateThatDoesNotExistIsRefusedNamingTheLine) {
+    owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 900, 1, 1)");
+    const QString trailer = QStringLiteral("99") + QString(355, ' ');
+    const auto importa = [&](const QString& linha) {
+        grava(ArquivoLqd, {linha, trailer});
+        TFrmCadLiqRestos form(*dm_);
+        form.show();
+        form.EdImporta->setText(pasta());
+        form.EdEmpresa->setText("1");
+        dialogs.clear();
+        dialogs.answer(ui::mrYes);
+        dialogs.answer(ui::mrYes);
+        form.BtnImportar->click();
+        EXPECT_EQ(dialogs.count(), 3u) << textosMostrados().join('|').toStdString();
+        return dialogs.last().text;
+    };
+    const QString erro = QStringLiteral("Erro ao fazer a Importação. \rErro: Linha 1: ");
+    EXPECT_EQ(importa(lqd("01", 123, "10052013", 7, "31022013", "0000000010,00")),
+              erro + QStringLiteral("o campo \"Data da Liquidação\" (posições 69 a 76) tem \"31022013\", que "
+                                    "não é uma data (DDMMAAAA)."));
+    EXPECT_EQ(
+        importa(lqd("01", 123, "10052013", 7, "20052013", "00000010.0,00")),
+        erro + QStringLiteral("o campo \"Valor\" (posições 83 a 95) tem \"00000010.0,00\", que não é um "
+                              "valor como 0000001234,56."));
+    EXPECT_EQ(linhas("SELECT NUMEMP FROM KAVRO_LIQRESTOS"), (std::vector<QStringList>{{"900"}}));
+
+    EXPECT_EQ(importa(lqd("01", 123, "10052013", 7, "20052013", "9999999999,99")),
+              "Processo Terminado!\r\rRegistros lidos: 1\rImportados: 1\rDeixados de fora: 0");
+    EXPECT_EQ(linhas("SELECT NUMEMP, VALORLIQ FROM KAVRO_LIQRESTOS"),
+              (std::vector<QStringList>{{"123", "9999999999.99"}}));
+
+    // A column declared narrower than the file's field.
+    owner().execute("DELETE FROM KAVRO_LIQRESTOS");
+    owner().execute("ALTER TABLE KAVRO_LIQRESTOS DROP VALORLIQ");
+    owner().execute("ALTER TABLE KAVRO_LIQRESTOS ADD VALORLIQ NUMERIC(9,2)");
+    owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 900, 1, 1)");
+    dm_->Conexao.disconnect();
+    dm_->Conexao.connect();
+    EXPECT_EQ(
+        importa(lqd("01", 123, "10052013", 7, "20052013", "0012345678,90")),
+        erro + QStringLiteral("o campo \"Valor\" (posições 83 a 95) tem 12.345.678,90, que não cabe no "
+                              "campo \"Valor da Liquidação\": o maior valor que ele guarda é 9.999.999,99. "
+                              "Confira o arquivo."));
+    EXPECT_EQ(linhas("SELECT NUMEMP, VALORLIQ FROM KAVRO_LIQRESTOS"),
+              (std::vector<QStringList>{{"900", ""}}));
+    EXPECT_EQ(importa(lqd("01", 123, "10052013", 7, "20052013", "-001234567,89")),
+              "Processo Terminado!\r\rRegistros lidos: 1\rImportados: 1\rDeixados de fora: 0");
+    EXPECT_EQ(linhas("SELECT NUMEMP, VALORLIQ FROM KAVRO_LIQRESTOS"),
+              (std::vector<QStringList>{{"123", "-1234567.89"}}));
 }
 
 TEST_F(LiqRestosTest, BadInputEndsTheImportWithoutRunningIt) {
@@ -176,7 +371,9 @@ TEST_F(LiqRestosTest, ImportButtonAsksTwiceAndDeletesTheEntitysRowsOnlyWhenAsked
     dialogs.answer(ui::mrYes);
     dialogs.answer(ui::mrNo);
     form.BtnImportar->click();
-    EXPECT_EQ(dialogs.last().text, msg::ProcessoTerminado);
+    EXPECT_TRUE(
+        dialogs.last().text.startsWith(msg::ProcessoTerminado + "\r\rRegistros lidos: 6\rImportados: 1\r"))
+        << dialogs.last().text.toStdString();
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS").toInt(), 3);
 
     // Yes and yes: entity 1's rows are replaced by the file's.
@@ -266,7 +463,7 @@ TEST_F(LiqRestosTest, AGoodFileReplacesTheEntitysRowsWhateverTheCaseOfItsName) {
     owner().execute("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ) VALUES (1, 900, 1, 1)");
     grava(ArquivoLqd.toLower(), {lqd("01", 123, "10052013", 7, "20052013", "0000000001,00"),
                                  QStringLiteral("99") + QString(355, ' ')});
-    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1", true), 1);
+    EXPECT_EQ(ImportaLiqRestos(*dm_, pasta(), "1", true).importados, 1);
     EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, NUMLIQ, VALORLIQ FROM KAVRO_LIQRESTOS"),
               (std::vector<QStringList>{{"1", "123", "7", "1.00"}}));
     EXPECT_FALSE(dm_->Conexao.inTransaction());
@@ -392,7 +589,13 @@ TEST_F(FonteContaTest, ImportReplacesRowsAddsTransfersAndReportsAccountsItCannot
     EXPECT_EQ(caixas[2].text,
               "Importação Ignorada! \rConta não encontrada para importação: 99999-9\rBanco: 1 "
               "Agencia: 123\rAjustar Campo Conta Completa no VENK");
-    EXPECT_EQ(caixas[3].text, "Processo Terminado!");
+    EXPECT_EQ(caixas[3].text,
+              "Processo Terminado!\r\r"
+              "Registros lidos: 6\rImportados: 3\rDeixados de fora: 3\r"
+              "- saldo final zero: 1 (linha 4)\r"
+              "- conta com mais de um relacionamento no cadastro: 1 (linha 5)\r"
+              "- conta não encontrada no cadastro: 1 (linha 6)\r\r"
+              "O arquivo não tem a linha final \"99\": confira se ele veio inteiro.");
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_FALSE(form.isVisible());
 
@@ -414,6 +617,143 @@ TEST_F(FonteContaTest, ImportReplacesRowsAddsTransfersAndReportsAccountsItCannot
     outra.EdEntidade->setText("1");
     outra.BtnImportar->click();
     EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM KAVRO_DESCON_FR").toInt(), 4);
+}
+
+// Hand-edited files through the screen, over two earlier rows: every record is read whatever the
+// line endings, with or without the trailer; a file with no record, or a line cut short, is
+// refused naming it and the earlier rows stay.
+TEST_F(FonteContaTest, HandEditedFilesImportEveryRecordOrAreRefusedAndChangeNothing) {
+    const QByteArray cabecalho = (QStringLiteral("10") + QString(94, '0')).toLatin1();
+    const QByteArray primeira =
+        ctb("02", "01", "001", "1234", "000000012345", "6", "01", "101000", "00000000000200,00").toLatin1();
+    const QByteArray ultima =
+        ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "00000000001000,50").toLatin1();
+    const QByteArray trailer = (QStringLiteral("99") + QString(88, ' ') + "000004").toLatin1();
+    const auto arquivo = [](const QList<QByteArray>& l, const char* fim) {
+        QByteArray r;
+        for (const QByteArray& linha : l) r += linha + fim;
+        return r;
+    };
+    const std::vector<QStringList> anteriores = {{"123456", "100000", "1.00"}, {"777770", "102000", "5.00"}};
+    const std::vector<QStringList> importadas = {
+        {"123456", "100000", "1000.50"}, {"123456", "101000", "200.00"}, {"777770", "102000", "5.00"}};
+    const QString terminado =
+        QStringLiteral("Processo Terminado!\r\rRegistros lidos: 2\rImportados: 2\rDeixados de fora: 0");
+    const QString semTrailer =
+        terminado +
+        QStringLiteral("\r\rO arquivo não tem a linha final \"99\": confira se ele veio inteiro.");
+    const QString erro = QStringLiteral("Erro ao fazer a Importação. \rErro: ");
+    const QString vazio =
+        erro + QStringLiteral("O arquivo \"") + QDir::toNativeSeparators(pasta() + ArquivoCtb) +
+        QStringLiteral(
+            "\" não tem nenhum registro de conta (tipo 11): nada foi importado. Confira se é "
+            "o arquivo certo.");
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QString caixa;
+        const std::vector<QStringList>& gravadas;  // CONTA, FONTEREC, SALDOINICIAL afterwards
+    } casos[] = {
+        {"empty", QByteArray(), vazio, anteriores},
+        {"trailer only", arquivo({trailer}, "\r\n"), vazio, anteriores},
+        {"header and trailer", arquivo({cabecalho, trailer}, "\n"), vazio, anteriores},
+        {"CR LF", arquivo({cabecalho, primeira, ultima, trailer}, "\r\n"), terminado, importadas},
+        {"LF", arquivo({cabecalho, primeira, ultima, trailer}, "\n"), terminado, importadas},
+        {"no trailer", arquivo({cabecalho, primeira, ultima}, "\r\n"), semTrailer, importadas},
+        {"blank last line", arquivo({cabecalho, primeira, ultima, trailer}, "\r\n") + "\r\n", terminado,
+         importadas},
+        {"short last line", arquivo({cabecalho, primeira, ultima.left(80)}, "\r\n"),
+         erro +
+             QStringLiteral("Linha 3: a linha tem 80 caracteres e as do arquivo CTB têm 96. O arquivo parece "
+                            "cortado ou alterado: copie-o de novo e importe de novo."),
+         anteriores},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        owner().execute("DELETE FROM KAVRO_DESCON_FR");
+        owner().execute(
+            "INSERT INTO KAVRO_DESCON_FR (CONTA, FONTEREC, CODORGAO, CODUNID, SALDOINICIAL) VALUES "
+            "('123456', '100000', '02', '01', 1)");
+        owner().execute(
+            "INSERT INTO KAVRO_DESCON_FR (CONTA, FONTEREC, CODORGAO, CODUNID, SALDOINICIAL) VALUES "
+            "('777770', '102000', '03', '01', 5)");
+        gravaBytes(ArquivoCtb, c.bytes);
+        TFrmCadFonteConta form(*dm_);
+        form.show();
+        form.EdImportar->setText(pasta());
+        form.EdEntidade->setText("1");
+        dialogs.clear();
+        form.BtnImportar->click();
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().text, c.caixa);
+        EXPECT_EQ(
+            linhas("SELECT CONTA, FONTEREC, SALDOINICIAL FROM KAVRO_DESCON_FR ORDER BY CONTA, FONTEREC"),
+            c.gravadas);
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+    }
+}
+
+// A line repeated further on (same account, source, organ and unit) gives way to the later one and
+// is counted as left out; a balance larger than the column holds refuses the file naming the line.
+TEST_F(FonteContaTest, ARepeatedLineGivesWayAndABalanceTooLargeIsRefused) {
+    const QString trailer = QStringLiteral("99") + QString(94, ' ');
+    grava(
+        ArquivoCtb,
+        {ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "00000000000010,00"),
+         ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "00000000000020,00"), trailer});
+    TFrmCadFonteConta form(*dm_);
+    form.show();
+    form.EdImportar->setText(pasta());
+    form.EdEntidade->setText("1");
+    form.BtnImportar->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(
+        dialogs.last().text,
+        "Processo Terminado!\r\rRegistros lidos: 2\rImportados: 1\rDeixados de fora: 1\r"
+        "- repetido mais adiante no arquivo, com a mesma conta, fonte, órgão e unidade (vale o último): 1 "
+        "(linha 1)");
+    EXPECT_EQ(linhas("SELECT CONTA, FONTEREC, SALDOINICIAL FROM KAVRO_DESCON_FR"),
+              (std::vector<QStringList>{{"123456", "100000", "20.00"}}));
+
+    // SALDOINICIAL is NUMERIC(15,2): 13 digits before the comma; the file's field has room for 14.
+    grava(
+        ArquivoCtb,
+        {ctb("02", "01", "001", "1234", "000000012345", "6", "01", "101000", "00000000000030,00"),
+         ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "12345678901234,56"), trailer});
+    TFrmCadFonteConta outra(*dm_);
+    outra.show();
+    outra.EdImportar->setText(pasta());
+    outra.EdEntidade->setText("1");
+    dialogs.clear();
+    outra.BtnImportar->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(
+        dialogs.last().text,
+        "Erro ao fazer a Importação. \rErro: Linha 2: o campo \"Saldo Final\" (posições 74 a 90) tem "
+        "12.345.678.901.234,56, que não cabe no campo \"Saldo Inicial\": o maior valor que ele guarda é "
+        "9.999.999.999.999,99. Confira o arquivo.");
+    EXPECT_EQ(linhas("SELECT CONTA, FONTEREC, SALDOINICIAL FROM KAVRO_DESCON_FR"),
+              (std::vector<QStringList>{{"123456", "100000", "20.00"}}));
+}
+
+// A text of the file whose accent an editor put apart from its letter ("JOSE" + U+0301) is read in
+// its place and stored composed, as the letter it shows.
+TEST_F(FonteContaTest, AnAccentApartFromItsLetterIsStoredComposed) {
+    const QString fonte = QStringLiteral("JOSE\u0301") + "01";
+    QString linha = ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "00000000000010,00");
+    linha.replace(28, 6, fonte);
+    ASSERT_EQ(linha.size(), 97);
+    grava(ArquivoCtb, {linha, QStringLiteral("99") + QString(94, ' ')});
+    TFrmCadFonteConta form(*dm_);
+    form.show();
+    form.EdImportar->setText(pasta());
+    form.EdEntidade->setText("1");
+    form.BtnImportar->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text,
+              "Processo Terminado!\r\rRegistros lidos: 1\rImportados: 1\rDeixados de fora: 0");
+    EXPECT_EQ(linhas("SELECT CONTA, FONTEREC, CODORGAO, SALDOINICIAL, FRTRANSF1 FROM KAVRO_DESCON_FR"),
+              (std::vector<QStringList>{{"123456", QStringLiteral("JOSÉ01"), "02", "10.00", "100000"}}));
 }
 
 TEST_F(FonteContaTest, ImportChecksItsInputsFirstAndKeepsTheScreenOpen) {
@@ -646,7 +986,7 @@ TEST_F(VerificarContaTest, PutsFileLinesAndAccountsSideBySide) {
            ctb("02", "01", "001", "1234", "000000012345", "6", "01", "101000",
                SaldoZero.toLatin1().constData()),
            ctb("02", "01", "999", "9999", "999999999999", "9", "03", "100000", "00000000000005,00"),
-           ctb("02", "01", "001", "1234", "000000012345", "6", "01", "100000", "00000000000009,00")});
+           QStringLiteral("99") + QString(88, ' ') + "000005"});
     TFrmVerificarContaCorrente form(*dm_);
     form.show();
     ASSERT_EQ(form.ComboTipoENT->count(), 2);
@@ -676,6 +1016,22 @@ TEST_F(VerificarContaTest, PutsFileLinesAndAccountsSideBySide) {
     ASSERT_TRUE(d.locate("CONTA", "123456"));
     EXPECT_EQ(d.fieldByName("SALDOFINAL").asDecimal(), db::Decimal(100050, 2));
     EXPECT_EQ(d.fieldByName("SALDOINICIAL").asDecimal(), db::Decimal(725, 2));
+
+    // A record is known by its type, not by its place: a file without its trailer shows its last line.
+    grava("ctb1213.txt",
+          {ctb("02", "01", "001", "1234", "000000012345", "6", "01", "101000", "00000000000001,00"),
+           ctb("02", "01", "001", "1234", "000000012345", "6", "01", "102000", "00000000000009,00")});
+    form.BtnVerificar->click();
+    EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(form.CdsTemp1().recordCount(), 8);
+    ASSERT_TRUE(d.locate("FR1", "102000"));
+    EXPECT_EQ(d.fieldByName("SALDOFINAL").asDecimal(), db::Decimal(900, 2));
+
+    // A line cut short is named, and the grid is not filled with half a file.
+    grava(
+        "ctb1213.txt",
+        {ctb("02", "01", "001", "1234", "000000012345", "6", "01", "101000", "00000000000001,00").left(90)});
+    EXPECT_THROW(form.Verificacao.Verifica(1, pasta()), std::runtime_error);
 
     // Without the file the accounts are still listed, after one warning.
     QFile::remove(pasta() + "ctb1213.txt");

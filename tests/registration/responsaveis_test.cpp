@@ -28,22 +28,42 @@ TEST(ResponsaveisRotinas, SplitsTheOldContactColumns) {
     struct Caso {
         const char* entrada;
         const char* numero;
-        const char* ddd;
-        const char* fone;
     };
     const Caso casos[] = {
-        {"RUA DAS FLORES, 1234 APTO 5", "2345", "12", "345"},
-        {"(67) 3321-1234", "1234", "67", "33211234"},
-        {"(067) 99988-7766", "7766", "06", "7999887766"},
-        {"SEM NUMERO", "", "", ""},
-        {"", "", "", ""},
+        {"RUA DAS FLORES, 1234 APTO 5", "2345"},
+        {"(67) 3321-1234", "1234"},
+        {"SEM NUMERO", ""},
+        {"", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.entrada);
-        const QString e = QString::fromUtf8(c.entrada);
-        EXPECT_EQ(NumeroEndereco(e), c.numero);
-        EXPECT_EQ(DddFone(e), c.ddd);
-        EXPECT_EQ(NumeroFone(e), c.fone);
+        EXPECT_EQ(NumeroEndereco(QString::fromUtf8(c.entrada)), c.numero);
+    }
+    // The area code and the number, or nothing when the number does not fit FONE's 8 digits: never
+    // a number cut, nor a number's first digits taken for the area code.
+    struct Fone {
+        const char* entrada;
+        const char* ddd;  // nullptr: does not fit
+        const char* numero;
+    };
+    const Fone fones[] = {
+        {"(67) 3321-1234", "67", "33211234"},
+        {"(067) 3321-1234", "67", "33211234"},
+        {"67 33211234", "67", "33211234"},
+        {"3321-1234", "", "33211234"},
+        {"", "", ""},
+        {"(67) 99321-1234", nullptr, nullptr},
+        {"(067) 99988-7766", nullptr, nullptr},
+        {"99321-1234", nullptr, nullptr},
+        {"+55 (67) 3321-1234", nullptr, nullptr},
+    };
+    for (const Fone& f : fones) {
+        SCOPED_TRACE(f.entrada);
+        const std::optional<Telefone> t = TelefoneImportado(QString::fromUtf8(f.entrada));
+        ASSERT_EQ(t.has_value(), f.ddd != nullptr);
+        if (!t) continue;
+        EXPECT_EQ(t->ddd, f.ddd);
+        EXPECT_EQ(t->numero, f.numero);
     }
     // A CEP that fits stays as written; one that does not keeps all its digits instead of being cut.
     EXPECT_EQ(CepImportado("79002000"), "79002000");
@@ -194,7 +214,46 @@ TEST_F(ResponsaveisTest, OpeningAnEmptyTableImportsTheEntitiesRoles) {
     EXPECT_EQ(total(), 1);
 }
 
-TEST_F(ResponsaveisTest, ARowTheDatabaseRefusesIsSkippedSilently) {
+// A 9-digit mobile does not fit FONE's 8 digits: the row is imported with the telephone left
+// blank, not cut, and one box names the row and the field; no other row is lost.
+TEST_F(ResponsaveisTest, APhoneThatDoesNotFitIsLeftBlankAndToldAndNoRowIsLost) {
+    owner().execute(
+        "UPDATE TABEMPRESA SET NOME_CONT = 'ANA', FONE_CONT = '(67) 3321-1234', NOME_TESOU = 'TIAGO', "
+        "NOME_GESTOR = 'GIL PREFEITO', FONE_GESTOR = '(67) 99321-1234', CEP_GESTOR = '79002-0001' WHERE "
+        "EMPRESA = 1");
+    owner().execute(
+        "UPDATE TABEMPRESA SET NOME_ORDENA = 'OTO', FONE_ORDENA = '3321-4321', NOME_AUTORID = 'AUREA' "
+        "WHERE EMPRESA = 2");
+    abre();
+    EXPECT_EQ(total(), 5);
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(
+        dialogs.last().text,
+        QStringLiteral(
+            "Responsáveis importados do cadastro das entidades: 5.\r\r"
+            "Estes dados não cabem nos campos e ficaram em branco; informe-os no cadastro de cada "
+            "responsável:\r"
+            "- entidade 1, GESTOR \"GIL PREFEITO\": campo \"Cep\" com \"790020001\": tem 9 caracteres e o "
+            "campo guarda 8.\r"
+            "- entidade 1, GESTOR \"GIL PREFEITO\": campo \"Telefone\" com \"(67) 99321-1234\": o número "
+            "passa dos 8 dígitos que o campo guarda."));
+    EXPECT_EQ(dialogs.last().caption, "Atenção");
+    const QVariantMap gil = resp(3);
+    EXPECT_EQ(gil["NOME"], "GIL PREFEITO");
+    EXPECT_EQ(gil["DDDFONE"], "");
+    EXPECT_EQ(gil["FONE"], "");
+    EXPECT_EQ(gil["CEP"], "");
+    EXPECT_EQ(resp(1)["DDDFONE"], "67");
+    EXPECT_EQ(resp(1)["FONE"], "33211234");
+    // Eight digits are a number without area code, not an area code and six digits.
+    EXPECT_EQ(resp(4)["DDDFONE"], "");
+    EXPECT_EQ(resp(4)["FONE"], "33214321");
+    EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
+// A row the database refuses undoes the import, in one box naming the row; the table stays empty
+// and the next opening imports every row.
+TEST_F(ResponsaveisTest, ARowTheDatabaseRefusesUndoesTheImportAndIsNamed) {
     owner().execute("CREATE EXCEPTION E_RESP 'recusado'");
     owner().execute(
         "CREATE TRIGGER T_RESP FOR RESPONSAVEIS BEFORE INSERT AS BEGIN "
@@ -203,15 +262,30 @@ TEST_F(ResponsaveisTest, ARowTheDatabaseRefusesIsSkippedSilently) {
         "UPDATE TABEMPRESA SET NOME_CONT = 'ANA', NOME_TESOU = 'RECUSADO', NOME_GESTOR = 'GIL' WHERE EMPRESA "
         "= 1");
     abre();
-    const auto linhas = owner().queryAll("SELECT CODIGO, NOME FROM RESPONSAVEIS ORDER BY CODIGO");
-    ASSERT_EQ(linhas.size(), 2u);
-    EXPECT_EQ(linhas[0][1].toString(), "ANA");
-    EXPECT_EQ(linhas[1][0].toInt(), 2);
-    EXPECT_EQ(linhas[1][1].toString(), "GIL");
-    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(total(), 0);
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_TRUE(dialogs.last().text.startsWith(
+        "Os responsáveis não foram importados do cadastro das entidades: o banco de dados recusou a linha da "
+        "entidade 1, TESOUREIRO \"RECUSADO\". Nenhum responsável foi importado; a importação será feita de "
+        "novo "
+        "quando esta tela for aberta.\r\rrecusado"))
+        << dialogs.last().text.toStdString();
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
     EXPECT_FALSE(dm_->Conexao.inTransaction());
     EXPECT_FALSE(form_->emEdicao());
     EXPECT_EQ(form_->Dados().changeCount(), 0);
+
+    fecha();
+    owner().execute("DROP TRIGGER T_RESP");
+    dialogs.clear();
+    abre();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    const auto linhas = owner().queryAll("SELECT CODIGO, NOME FROM RESPONSAVEIS ORDER BY CODIGO");
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_EQ(linhas[0][1].toString(), "ANA");
+    EXPECT_EQ(linhas[1][1].toString(), "RECUSADO");
+    EXPECT_EQ(linhas[2][0].toInt(), 3);
+    EXPECT_EQ(linhas[2][1].toString(), "GIL");
 }
 
 TEST_F(ResponsaveisTest, ASaveTheDatabaseRefusesKeepsTheEditMode) {
