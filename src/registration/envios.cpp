@@ -12,6 +12,7 @@
 #include "registration/gravacao.h"
 #include "registration/listagem_cliente.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -378,6 +379,12 @@ bool TFrmCadTceEnvio::validaRegistro() {
         mensagem(this, envios::msg::EmpresaObrigatoria);
         return false;
     }
+    // A new row's month is checked as leaving the field checks it: one box, nothing saved.
+    if (DbMes->isEnabled() && !envios::MesValido(DbMes->text())) {
+        DbMesExit();
+        DbMes->setFocus();
+        return false;
+    }
     ds::ClientDataset& d = Dados();
     if (d.state() == ds::DatasetState::Browse && d.active() && !d.isEmpty()) d.edit();
     if (d.state() != ds::DatasetState::Browse) d.fieldByName(QStringLiteral("UF")).setAsString(uf_);
@@ -413,9 +420,12 @@ bool TFrmCadTceEnvio::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DbMes && event->type() == QEvent::FocusOut && !validandoMes_ && DbMes->isEnabled() &&
         emEdicao()) {
         // Only a move to another control of the screen leaves the field; a box or another
-        // window taking the focus does not.
+        // window taking the focus does not. Nor does a click on "&Ok", whose save checks the
+        // month itself: the box comes once and the save stops there.
         const auto razao = static_cast<QFocusEvent*>(event)->reason();
-        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) DbMesExit();
+        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason &&
+            QApplication::focusWidget() != BTNOk)
+            DbMesExit();
     }
     return TFrmCadastro::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "reports/acompanhamento.h"
 
+#include "common/data_consulta.h"
 #include "common/frm_loc_empresa.h"
 #include "common/routines.h"
 #include "common/sql_filters.h"
@@ -229,7 +230,7 @@ report::ReportDef DefinicaoAcompanhamento() {
 }
 
 // Opens a total dataset again with the run's date.
-void reabreTotal(ds::ClientDataset& total, const QString& data) {
+void reabreTotal(ds::ClientDataset& total, const QDate& data) {
     total.close();
     total.setParam(QStringLiteral("DATA"), data);
     total.open();
@@ -396,10 +397,16 @@ void RelatorioAcompOrc::SpeedButton1Click() {
             condicao = FiltroGrupo(d, QStringLiteral("DESDIS."), filtro_.grupo);
     }
 
-    // 4. Reference date.
-    if (SoNumeros(filtro_.dataRef).trimmed().isEmpty()) {
+    // 4. Reference date: a whole date that exists, or the run ends here.
+    const DataConsulta referencia = LeDataConsulta(filtro_.dataRef, QString::fromUtf8("Data de Referência"));
+    if (referencia.vazia()) {
         ui::Dialogs::current().information(QStringLiteral("Atenção"),
                                            QString::fromUtf8("Informe a data de Referência!!!"));
+        faltouData_ = true;
+        return;
+    }
+    if (referencia.recusada()) {
+        ui::Dialogs::current().warning(QStringLiteral("Atenção"), referencia.recusa);
         faltouData_ = true;
         return;
     }
@@ -410,11 +417,10 @@ void RelatorioAcompOrc::SpeedButton1Click() {
         restricao =
             QStringLiteral("AND DESDIS.CODLO = ") + TextoSql(filtro_.local.trimmed()) + QStringLiteral(" ");
 
-    // 6. Totals at the run's date.
-    const QString data = QString(filtro_.dataRef).replace(QLatin1Char('/'), QLatin1Char('.'));
+    // 6. Totals at the run's date, given to the database as a date.
     for (ds::ClientDataset* total : {&cdsAlterMais, &cdsAlterMenos, &cdsReserva, &cdsResEmpenhada,
                                      &cdsEmpenhoRD, &cdsEmpenho, &CdsViewliq, &CdsVapag})
-        reabreTotal(*total, data);
+        reabreTotal(*total, referencia.data);
 
     // 7. Entity condition and the group label.
     if (!condicao.isEmpty()) restricao += QStringLiteral(" and ") + condicao;
@@ -424,7 +430,7 @@ void RelatorioAcompOrc::SpeedButton1Click() {
         rotulo->text = grupo ? filtro_.nomeGrupo : QString();
     }
     if (ElementDef* lbData = elementos::procura(def, QStringLiteral("ppLbData")))
-        lbData->text = filtro_.dataRef;
+        lbData->text = referencia.data.toString(QStringLiteral("dd/MM/yyyy"));
 
     // 8. The items.
     cdsFichas.close();

@@ -34,7 +34,7 @@ struct FiltroAcompanhamento {
     QString empresa;    // editempresa
     QString grupo;      // edgrupo
     QString nomeGrupo;  // LBLGRUPO
-    QString dataRef;    // dataref, dd/mm/yyyy
+    QString dataRef;    // dataref as typed, dd/mm/yyyy
     QString local;      // Editlocal (budget unit code)
 };
 
@@ -53,7 +53,8 @@ class RelatorioAcompOrc : public TFrmRelatorioAnexo {
     ~RelatorioAcompOrc() override;
 
     // BtnImprimirClick with the form's choices and the dispatcher's parameters (signatures).
-    // The empty reference date gives false (the caller focuses the date edit).
+    // A reference date left empty, or not a whole date that exists, gives false after its box (the
+    // caller focuses the date edit); no total is read then.
     bool executa(const ParametrosAnexos& parametros, const FiltroAcompanhamento& filtro);
 
     ds::ClientDataset cdsFichas{QStringLiteral("cdsFichas")};

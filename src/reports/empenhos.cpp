@@ -1,5 +1,6 @@
 #include "reports/empenhos.h"
 
+#include "common/data_consulta.h"
 #include "controls/ev_check_box.h"
 #include "controls/ev_date_edit.h"
 #include "data/data_module.h"
@@ -455,6 +456,10 @@ SelecaoEmpenhos TFrmEmpPorCod::selecao() const {
 }
 
 void TFrmEmpPorCod::BtnImprimirClick() {
+    // A date still being typed (its edit not left, so not completed) is taken only whole and real.
+    if (DataConsultaDaTela(DATAINICIAL, QString::fromUtf8("Período (De)")).recusada() ||
+        DataConsultaDaTela(DATAFINAL, QString::fromUtf8("Período (Até)")).recusada())
+        return;
     const LeituraRelatorio leitura(dm_);
     listagem_.Executa(selecao());
 }

@@ -188,6 +188,54 @@ TEST_F(EnviosTest, LeavingTheMonthChecksIt) {
     }
 }
 
+// A month out of 1..12 on a new row is one box, however the save is reached: a click on "&Ok" right
+// after typing it (the focus leaves the month for the button) or "&Ok" with the focus still in the
+// month. The screen stays in edit mode with the focus on the month, and nothing is stored.
+TEST_F(EnviosTest, AMonthOutOfRangeIsOneBoxAndNothingIsStored) {
+    abre();
+    form_->ComboTipoENT->setCurrentIndex(0);
+    const struct {
+        const char* mes;
+        bool clique;  // a mouse click on "&Ok" (else "&Ok" pressed with the focus kept in the month)
+    } casos[] = {{"13", true}, {"13", false}, {"0", true}, {"0", false}, {"", true}, {"x", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.mes) + (c.clique ? " click" : " kept"));
+        form_->BTNInserir->click();
+        ASSERT_TRUE(form_->emEdicao());
+        digita(form_->DbDtEnvio, "10042025");
+        digita(form_->DbMes, c.mes);
+        dialogs.clear();
+        if (c.clique)
+            QTest::mouseClick(form_->BTNOk, Qt::LeftButton);
+        else
+            form_->BTNOk->click();
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().text, "Mês Inválido");
+        EXPECT_TRUE(form_->emEdicao());
+        EXPECT_TRUE(form_->DbMes->hasFocus());
+        EXPECT_EQ(form_->DbMes->text(), "");
+        EXPECT_EQ(total(), 4);
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+        form_->BTNCANCEL->click();
+        EXPECT_FALSE(form_->emEdicao());
+    }
+
+    // A month in range, typed after the box, is saved with one click.
+    form_->BTNInserir->click();
+    digita(form_->DbDtEnvio, "10042025");
+    digita(form_->DbMes, "13");
+    dialogs.clear();
+    QTest::mouseClick(form_->BTNOk, Qt::LeftButton);
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    digita(form_->DbMes, "3");
+    dialogs.clear();
+    QTest::mouseClick(form_->BTNOk, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(form_->emEdicao());
+    EXPECT_EQ(linha(1, 3), QStringList({"10/04/2025", VersaoPrograma()}));
+    EXPECT_EQ(total(), 5);
+}
+
 TEST_F(EnviosTest, AnOpenedRowChangesOnlyItsDate) {
     abre();
     form_->ComboTipoENT->setCurrentIndex(0);

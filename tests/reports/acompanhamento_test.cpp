@@ -234,10 +234,81 @@ TEST_F(AcompanhamentoTest, MessagesEndTheRunOrGoOn) {
     ASSERT_EQ(captura->paginas().size(), 2u);
     EXPECT_TRUE(captura->textos().contains("CAMARA E FUNDO"));
 
-    // A date the database cannot read goes to the error handler; nothing prints.
+    // A date that does not exist is refused before the database sees it; nothing prints.
+    dialogs.clear();
     data("31/02/2025");
     form->BtnImprimirClick();
     EXPECT_EQ(captura->paginas().size(), 2u);
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_TRUE(
+        dialogs.last().text.startsWith(QString::fromUtf8("O campo \"Data de Referência\" não aceita")));
+}
+
+// The reference date is read only when it is a whole date that exists: anything else is one box that
+// names the field and says what to type, with the focus on the field; no total is read and nothing
+// prints. Never the database's text, never a year the database fills in.
+TEST_F(AcompanhamentoTest, OnlyAWholeReferenceDateThatExistsRunsTheReport) {
+    const QString informe = QString::fromUtf8("Informe a data de Referência!!!");
+    const QString incompleta = QString::fromUtf8(
+        "digite uma data completa, com dia, mês e ano de quatro algarismos, como 31/12/2025.");
+    const QString fevereiro2025 =
+        QString::fromUtf8("em fevereiro de 2025 o dia vai de 01 a 28; digite uma data como 28/02/2025.");
+    auto recusa = [](const char* texto, const QString& dica) {
+        return QString::fromUtf8("O campo \"Data de Referência\" não aceita \"%1\": ").arg(texto) + dica;
+    };
+    const struct {
+        const char* digitado;  // key by key, as the mask takes it
+        QString caixa;         // empty: the report runs
+        ui::DlgType tipo;
+        const char* cabecalho;  // the date printed after "Data de Referência:"
+        const char* alterMais;  // additions to item 1 up to that date
+    } casos[] = {
+        {"31/12/", recusa("31/12/", incompleta), ui::DlgType::Warning, "", ""},
+        {"31/12/25", recusa("31/12/25", incompleta), ui::DlgType::Warning, "", ""},
+        {"31/02/2025", recusa("31/02/2025", fevereiro2025), ui::DlgType::Warning, "", ""},
+        {"29/02/2025", recusa("29/02/2025", fevereiro2025), ui::DlgType::Warning, "", ""},
+        {"15/13/2025",
+         recusa("15/13/2025", QString::fromUtf8("o mês vai de 01 a 12; digite uma data como 31/12/2025.")),
+         ui::DlgType::Warning, "", ""},
+        {"", informe, ui::DlgType::Information, "", ""},
+        {"00/00/0000", informe, ui::DlgType::Information, "", ""},
+        {"29/02/2024", {}, {}, "29/02/2024", ""},
+        {"31/12/2025", {}, {}, "31/12/2025", "300"},
+        {"15/02/2025", {}, {}, "15/02/2025", "200"},
+    };
+    auto mostrados = [this] {
+        QStringList t;
+        for (const ui::MessageRequest& m : dialogs.shown()) t << m.text;
+        return t.join('|');
+    };
+    ds::ClientDataset* lidos[] = {
+        &form->Relatorio.cdsFichas,  &form->Relatorio.cdsAlterMais,    &form->Relatorio.cdsAlterMenos,
+        &form->Relatorio.cdsReserva, &form->Relatorio.cdsResEmpenhada, &form->Relatorio.cdsEmpenhoRD,
+        &form->Relatorio.cdsEmpenho, &form->Relatorio.CdsViewliq,      &form->Relatorio.CdsVapag};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        for (ds::ClientDataset* d : lidos) d->close();
+        dialogs.clear();
+        data(c.digitado);
+        form->BtnImprimir->setFocus();
+        const std::size_t paginas = captura->paginas().size();
+        form->BtnImprimir->click();
+        if (!c.caixa.isEmpty()) {
+            ASSERT_EQ(dialogs.count(), 1u) << mostrados().toStdString();
+            EXPECT_EQ(dialogs.last().text, c.caixa);
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(dialogs.last().type, c.tipo);
+            EXPECT_EQ(form->focusWidget(), form->dataref);
+            EXPECT_EQ(captura->paginas().size(), paginas);
+            for (ds::ClientDataset* d : lidos) EXPECT_FALSE(d->active()) << d->name().toStdString();
+            continue;
+        }
+        EXPECT_EQ(dialogs.count(), 0u) << mostrados().toStdString();
+        ASSERT_EQ(captura->paginas().size(), paginas + 1);
+        const QStringList t = captura->textos();
+        EXPECT_EQ(t.count(QString::fromLatin1(c.cabecalho)), 2) << t.join('|').toStdString();  // two units
+        EXPECT_EQ(valores()[1]["ALTERMAIS"], c.alterMais);
+    }
 }
 
 TEST_F(AcompanhamentoTest, GroupFilterOfTheForm) {

@@ -11,12 +11,14 @@
 #include "reports/subanexos.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -647,6 +649,87 @@ TEST_F(FormEmpenhosTest, SaidasDeCamposEPesquisas) {
     };
     form->SpeedButton3Click();
     EXPECT_EQ(form->textoFuncional(), "  .122.    .    .    ");
+}
+
+// The period's date edits complete a date when they are left, as they always did. A date still being
+// typed when the listing runs (the edit not left) is taken only whole and real: otherwise one box
+// names the field and says what to type, the focus stays there and no statement runs.
+TEST_F(FormEmpenhosTest, UmaDataDoPeriodoSoEntraInteiraEExistente) {
+    CapturaRelatorios captura(*dm_);
+    for (controls::TEvDateEdit* e : {form->DATAINICIAL, form->DATAFINAL}) e->setToday(QDate(2025, 6, 15));
+    const QString incompleta = QString::fromUtf8(
+        "digite uma data completa, com dia, mês e ano de quatro algarismos, como 31/12/2025.");
+    const QString fevereiro2025 =
+        QString::fromUtf8("em fevereiro de 2025 o dia vai de 01 a 28; digite uma data como 28/02/2025.");
+    auto recusa = [](const char* campo, const char* texto, const QString& dica) {
+        return QString::fromUtf8("O campo \"%1\" não aceita \"%2\": ").arg(QString::fromUtf8(campo), texto) +
+               dica;
+    };
+    const struct {
+        bool final;            // typed in "Até:" (else "De:")
+        const char* digitado;  // key by key, the edit keeping the focus
+        bool sai;              // then the edit is left (Tab) before the run
+        QString caixa;         // empty: the listing runs
+        const char* condicao;  // a date condition of the statement that ran
+        const char* titulo;
+    } casos[] = {
+        {false, "31/12/", false, recusa("Período (De)", "31/12/", incompleta), "", ""},
+        {false, "31/02/2025", false, recusa("Período (De)", "31/02/2025", fevereiro2025), "", ""},
+        {false, "29/02/2025", false, recusa("Período (De)", "29/02/2025", fevereiro2025), "", ""},
+        {true, "31/12/", false, recusa("Período (Até)", "31/12/", incompleta), "", ""},
+        {false, "29/02/2024", false, {}, "DESPES.DATAE >= '02/29/2024'", "EMPENHOS DE 29/02/2024 A"},
+        {false, "20/02/2025", false, {}, "DESPES.DATAE >= '02/20/2025'", "EMPENHOS DE 20/02/2025 A"},
+        {true, "31/12/2025", false, {}, "DESPES.DATAE <= '12/31/2025'", " A 31/12/2025"},
+        {false, "", false, {}, "", ""},
+        {false, "00/00/0000", false, {}, "", ""},
+        // Left, the edit completes the date from today, as it always did; the run takes what it shows
+        // (and "Até:" takes it too, as leaving "De:" gives it).
+        {false, "10/01/", true, {}, "DESPES.DATAE <= '01/10/2025'", "EMPENHOS DE 10/01/2025 A 10/01/2025"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        controls::TEvDateEdit* edit = c.final ? form->DATAFINAL : form->DATAINICIAL;
+        QApplication::setActiveWindow(form.get());  // the wait window of a run takes the activation
+        form->DATAINICIAL->setDateValue(QDate());
+        form->DATAFINAL->setDateValue(QDate());
+        edit->setFocus();
+        edit->home(false);
+        QTest::keyClicks(edit, QString::fromLatin1(c.digitado).remove('/'));
+        if (c.sai) {
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QCoreApplication::processEvents();  // the field's exit runs once the focus has moved
+        }
+        QCoreApplication::processEvents();
+        dialogs.clear();
+        const QString sqlAntes = form->listagem().ultimoSql();
+        const std::size_t paginas = captura.paginas().size();
+        form->BtnImprimir->click();
+        QStringList mostrados;
+        for (const ui::MessageRequest& m : dialogs.shown()) mostrados << m.text;
+        if (!c.caixa.isEmpty()) {
+            ASSERT_EQ(dialogs.count(), 1u) << mostrados.join('|').toStdString();
+            EXPECT_EQ(dialogs.last().text, c.caixa);
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(form->focusWidget(), edit);
+            EXPECT_EQ(form->listagem().ultimoSql(), sqlAntes);  // no statement was built or run
+            EXPECT_EQ(captura.paginas().size(), paginas);
+            continue;
+        }
+        EXPECT_EQ(dialogs.count(), 0u) << mostrados.join('|').toStdString();
+        EXPECT_GT(captura.paginas().size(), paginas);
+        const QString sql = form->listagem().ultimoSql();
+        if (*c.condicao) {
+            EXPECT_TRUE(sql.contains(QString::fromLatin1(c.condicao))) << sql.toStdString();
+        } else {
+            EXPECT_FALSE(sql.contains("DESPES.DATAE >=") || sql.contains("DESPES.DATAE <="))
+                << sql.toStdString();
+        }
+        if (*c.titulo) {
+            EXPECT_TRUE(junta(captura).contains(QString::fromLatin1(c.titulo)))
+                << junta(captura).toStdString();
+        }
+    }
+    EXPECT_EQ(form->DATAINICIAL->text(), "10/01/2025");
 }
 
 TEST_F(FormEmpenhosTest, ImprimeDoFormularioEPeloDespachante) {
