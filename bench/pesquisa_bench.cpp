@@ -58,26 +58,35 @@ QString um(Sorteio& r, const char* const (&lista)[N]) {
 }
 
 const char* const kPrenomes[] = {
-    "JOSÉ",    "JOÃO",     "ANTÔNIO", "FRANCISCO", "CARLOS",  "PAULO",  "PEDRO",   "LUCAS",   "LUÍS",
-    "MARCOS",  "GABRIEL",  "RAFAEL",  "DANIEL",    "MARCELO", "BRUNO",  "EDUARDO", "FELIPE",  "RAIMUNDO",
-    "MARIA",   "ANA",      "FRANCISCA", "ANTÔNIA", "ADRIANA", "JULIANA", "MÁRCIA", "FERNANDA", "PATRÍCIA",
-    "ALINE",   "SÔNIA",    "CONCEIÇÃO", "LÚCIA",   "CÉLIA",   "IRACEMA", "INÊS",   "SEBASTIÃO", "ÂNGELA"};
+    "JOSÉ",   "JOÃO",    "ANTÔNIO",   "FRANCISCO", "CARLOS",  "PAULO",   "PEDRO",   "LUCAS",     "LUÍS",
+    "MARCOS", "GABRIEL", "RAFAEL",    "DANIEL",    "MARCELO", "BRUNO",   "EDUARDO", "FELIPE",    "RAIMUNDO",
+    "MARIA",  "ANA",     "FRANCISCA", "ANTÔNIA",   "ADRIANA", "JULIANA", "MÁRCIA",  "FERNANDA",  "PATRÍCIA",
+    "ALINE",  "SÔNIA",   "CONCEIÇÃO", "LÚCIA",     "CÉLIA",   "IRACEMA", "INÊS",    "SEBASTIÃO", "ÂNGELA"};
 const char* const kSobrenomes[] = {
-    "SILVA",    "SANTOS",   "OLIVEIRA", "SOUZA",   "RODRIGUES", "FERREIRA", "ALVES",   "PEREIRA",
-    "LIMA",     "GOMES",    "COSTA",    "RIBEIRO", "MARTINS",   "CARVALHO", "ARAÚJO",  "MELO",
-    "BARBOSA",  "GONÇALVES", "ROCHA",   "DIAS",    "NASCIMENTO", "ANDRADE", "MOREIRA", "NUNES",
-    "MARQUES",  "MACHADO",  "MENDES",   "FREITAS", "CARDOSO",   "ROMÃO",    "BRANDÃO", "FALCÃO",
-    "CONCEIÇÃO", "ASSUNÇÃO", "PIRES",   "GUIMARÃES", "SIMÕES",  "MAGALHÃES", "BATISTA", "TEIXEIRA"};
+    "SILVA",     "SANTOS",    "OLIVEIRA", "SOUZA",     "RODRIGUES",  "FERREIRA",  "ALVES",   "PEREIRA",
+    "LIMA",      "GOMES",     "COSTA",    "RIBEIRO",   "MARTINS",    "CARVALHO",  "ARAÚJO",  "MELO",
+    "BARBOSA",   "GONÇALVES", "ROCHA",    "DIAS",      "NASCIMENTO", "ANDRADE",   "MOREIRA", "NUNES",
+    "MARQUES",   "MACHADO",   "MENDES",   "FREITAS",   "CARDOSO",    "ROMÃO",     "BRANDÃO", "FALCÃO",
+    "CONCEIÇÃO", "ASSUNÇÃO",  "PIRES",    "GUIMARÃES", "SIMÕES",     "MAGALHÃES", "BATISTA", "TEIXEIRA"};
 const char* const kLigacoes[] = {"DA", "DE", "DOS", "DAS", "E"};
-const char* const kRamos[] = {
-    "COMÉRCIO DE MATERIAIS DE CONSTRUÇÃO", "CONSTRUTORA",          "DISTRIBUIDORA DE ALIMENTOS",
-    "AUTO PEÇAS",                          "PAPELARIA E LIVRARIA", "FARMÁCIA",
-    "TRANSPORTES",                         "SERVIÇOS MÉDICOS",     "INFORMÁTICA E TECNOLOGIA",
-    "POSTO DE COMBUSTÍVEIS",               "MADEIREIRA",           "ENGENHARIA",
-    "LIMPEZA E CONSERVAÇÃO",               "GRÁFICA E EDITORA",    "COMÉRCIO DE GÊNEROS ALIMENTÍCIOS",
-    "MÓVEIS E ELETRODOMÉSTICOS"};
-const char* const kLugares[] = {"SÃO JOÃO", "SANTA LUZIA", "PANTANAL", "CAMPO GRANDE", "BOM JESUS",
-                                "SÃO JOSÉ", "NOVA ESPERANÇA", "DOURADOS", "AQUIDAUANA", "CORUMBÁ"};
+const char* const kRamos[] = {"COMÉRCIO DE MATERIAIS DE CONSTRUÇÃO",
+                              "CONSTRUTORA",
+                              "DISTRIBUIDORA DE ALIMENTOS",
+                              "AUTO PEÇAS",
+                              "PAPELARIA E LIVRARIA",
+                              "FARMÁCIA",
+                              "TRANSPORTES",
+                              "SERVIÇOS MÉDICOS",
+                              "INFORMÁTICA E TECNOLOGIA",
+                              "POSTO DE COMBUSTÍVEIS",
+                              "MADEIREIRA",
+                              "ENGENHARIA",
+                              "LIMPEZA E CONSERVAÇÃO",
+                              "GRÁFICA E EDITORA",
+                              "COMÉRCIO DE GÊNEROS ALIMENTÍCIOS",
+                              "MÓVEIS E ELETRODOMÉSTICOS"};
+const char* const kLugares[] = {"SÃO JOÃO", "SANTA LUZIA",    "PANTANAL", "CAMPO GRANDE", "BOM JESUS",
+                                "SÃO JOSÉ", "NOVA ESPERANÇA", "DOURADOS", "AQUIDAUANA",   "CORUMBÁ"};
 const char* const kFormas[] = {"LTDA", "LTDA - ME", "EIRELI", "S/A", "ME", "EPP"};
 
 // A person's name or a firm's; now and then in the mixed case of a record typed long ago.
@@ -111,19 +120,22 @@ QString nomeFornecedor(Sorteio& r) {
 void preenche(db::Connection& c, int fornecedores) {
     Sorteio r;
     c.startTransaction();
-    auto ins = c.prepare(
-        QStringLiteral("INSERT INTO DESFOR (CODIF, NOME, NOM_FANT, INSMF, TIPO_EMPRESA, ENDER, CEPCI, UF, CEP, "
-                       "TELEF, BLOQ_OPCAO) VALUES (?, ?, ?, ?, ?, ?, ?, 'MS', ?, ?, ?)"));
+    auto ins = c.prepare(QStringLiteral(
+        "INSERT INTO DESFOR (CODIF, NOME, NOM_FANT, INSMF, TIPO_EMPRESA, ENDER, CEPCI, UF, CEP, "
+        "TELEF, BLOQ_OPCAO) VALUES (?, ?, ?, ?, ?, ?, ?, 'MS', ?, ?, ?)"));
     static const char* const tipos[] = {"MEI", "ME", "EPP", "AUTONOMO", "OUTROS"};
     for (int i = 1; i <= fornecedores; ++i) {
         const QString nome = nomeFornecedor(r);
-        ins->bindAll({i, nome, nome.section(u' ', 0, 1),
-                      QStringLiteral("%1").arg(qulonglong(r(1000000000)) * 100000ULL + i, 14, 10, QLatin1Char('0')),
-                      QString::fromLatin1(tipos[r(5)]),
-                      QStringLiteral("RUA ") + um(r, kSobrenomes) + QStringLiteral(", %1").arg(r(3000)),
-                      um(r, kLugares), QStringLiteral("79%1-000").arg(r(1000), 3, 10, QLatin1Char('0')),
-                      QStringLiteral("(67) 3%1-%2").arg(r(1000), 3, 10, QLatin1Char('0')).arg(r(10000), 4, 10, QLatin1Char('0')),
-                      r(50) == 0 ? QStringLiteral("B") : QStringLiteral("N")});
+        ins->bindAll(
+            {i, nome, nome.section(u' ', 0, 1),
+             QStringLiteral("%1").arg(qulonglong(r(1000000000)) * 100000ULL + i, 14, 10, QLatin1Char('0')),
+             QString::fromLatin1(tipos[r(5)]),
+             QStringLiteral("RUA ") + um(r, kSobrenomes) + QStringLiteral(", %1").arg(r(3000)),
+             um(r, kLugares), QStringLiteral("79%1-000").arg(r(1000), 3, 10, QLatin1Char('0')),
+             QStringLiteral("(67) 3%1-%2")
+                 .arg(r(1000), 3, 10, QLatin1Char('0'))
+                 .arg(r(10000), 4, 10, QLatin1Char('0')),
+             r(50) == 0 ? QStringLiteral("B") : QStringLiteral("N")});
         ins->execute();
     }
     ins.reset();
@@ -190,13 +202,15 @@ int main(int argc, char* argv[]) {
         QString sql = SqlPesquisaFornecedor(f);
         if (antigo) {
             const QString atual = Monta_Filtro_Like(QStringLiteral("D.NOME"), digitado);
-            if (!sql.contains(atual)) throw std::runtime_error("the search condition is not in the statement");
+            if (!sql.contains(atual))
+                throw std::runtime_error("the search condition is not in the statement");
             sql.replace(atual, filtroAntigo(QStringLiteral("D.NOME"), digitado));
         }
         return sql;
     };
 
-    const Busca buscas[] = {{"prefixo", QStringLiteral("josé")}, {"duas palavras", QStringLiteral("maria;souza")}};
+    const Busca buscas[] = {{"prefixo", QStringLiteral("josé")},
+                            {"duas palavras", QStringLiteral("maria;souza")}};
     int falhas = 0;
     for (const Busca& b : buscas) {
         std::vector<double> tempos[2];
@@ -215,8 +229,9 @@ int main(int argc, char* argv[]) {
             }
         }
         const double antigo = mediana(tempos[1]), atual = mediana(tempos[0]);
-        std::printf("%-14s \"%s\": %d linhas; antiga %.0f ms, atual %.0f ms (medianas de %d); atual/antiga %.2f\n",
-                    b.nome, qPrintable(b.digitado), linhas[0], antigo, atual, rodadas, atual / antigo);
+        std::printf(
+            "%-14s \"%s\": %d linhas; antiga %.0f ms, atual %.0f ms (medianas de %d); atual/antiga %.2f\n",
+            b.nome, qPrintable(b.digitado), linhas[0], antigo, atual, rodadas, atual / antigo);
         if (linhas[0] != linhas[1]) {
             std::printf("  as duas formas acharam linhas diferentes: %d e %d\n", linhas[1], linhas[0]);
             ++falhas;

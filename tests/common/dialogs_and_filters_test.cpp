@@ -72,8 +72,7 @@ TEST(SqlFilters, MontaFiltroLike) {
         {"NOME", "d'avila", termo("NOME", "'d''avila%'")},  // the quote cannot end the literal
         {"NOME", "%2;%1", termo("NOME", "'%2%'") + " AND " + termo("NOME", "'%%1%'")},
         // No row holds a character that the database cannot hold.
-        {"NOME", QStringLiteral("Łukasz"),
-         " (LOWER(NOME) LIKE NULL)"},
+        {"NOME", QStringLiteral("Łukasz"), " (LOWER(NOME) LIKE NULL)"},
     };
     for (const Case& c : cases) EXPECT_EQ(Monta_Filtro_Like(c.field, c.text), c.out) << c.text.toStdString();
 }

@@ -37,9 +37,9 @@ QString termo(const QString& coluna, const QString& literal) {
 
 TEST(PesquisasSql, WordFilterAndClassificationStatements) {
     EXPECT_EQ(FiltroPalavras("NOME", "SAUDE"), termo("NOME", "'SAUDE%'"));
-    EXPECT_EQ(FiltroPalavras("NOME", "ab ;cd;ef "), termo("NOME", "'ab%'") + " AND " +
-                                                        termo("NOME", "'%cd%'") + " AND " +
-                                                        termo("NOME", "'%ef %'"));
+    EXPECT_EQ(
+        FiltroPalavras("NOME", "ab ;cd;ef "),
+        termo("NOME", "'ab%'") + " AND " + termo("NOME", "'%cd%'") + " AND " + termo("NOME", "'%ef %'"));
     EXPECT_EQ(FiltroPalavras("NOME", ""), termo("NOME", "'%'"));
     EXPECT_EQ(FiltroPalavras("NOME", "D'AGUA"), termo("NOME", "'D''AGUA%'"));
 
