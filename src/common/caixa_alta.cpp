@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kLarguraBusca = 8191;  // the widest VARCHAR that UTF8 allows
+constexpr int kMaiorTexto = 32765;  // the widest VARCHAR of a single-byte character set
 
 bool quebra(QChar c) {
     return c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
@@ -78,10 +78,7 @@ void LigaCaixaBaixa(QLineEdit* edit) {
 QString CondicaoBuscaSql(const QString& coluna, const QString& digitado) {
     // An accent pasted apart from its letter looks for the letter it shows, as a save stores it.
     const QString padrao = db::composedForWin1252(digitado);
-    const QString largura = QString::number(kLarguraBusca);
-    const QString condicao = QStringLiteral("UPPER(CAST(") + coluna + QStringLiteral(" AS VARCHAR(") +
-                             largura + QStringLiteral(") CHARACTER SET UTF8)) LIKE ");
-    if (!db::isWin1252(padrao) || padrao.size() > kLarguraBusca) return condicao + QStringLiteral("NULL");
-    return condicao + QStringLiteral("UPPER(CAST(") + TextoSql(padrao) + QStringLiteral(" AS VARCHAR(") +
-           QString::number(std::max<qsizetype>(padrao.size(), 1)) + QStringLiteral(") CHARACTER SET UTF8))");
+    const QString condicao = QStringLiteral("LOWER(") + coluna + QStringLiteral(") LIKE ");
+    if (!db::isWin1252(padrao) || padrao.size() > kMaiorTexto) return condicao + QStringLiteral("NULL");
+    return condicao + QStringLiteral("LOWER(") + TextoSql(padrao) + QLatin1Char(')');
 }

@@ -26,14 +26,15 @@ void LigaCaixaAlta(QLineEdit* edit);
 void LigaCaixaBaixa(QLineEdit* edit);
 
 // A typed search on a column: the column's text LIKE the pattern (the typed text with its "%"),
-// both upper-cased by the database in the same way, so a search finds a row whatever the case it
+// both lower-cased by the database in the same way, so a search finds a row whatever the case it
 // was typed and saved in, for every character of Windows-1252:
-//   "UPPER(CAST(<coluna> AS VARCHAR(8191) CHARACTER SET UTF8)) LIKE UPPER(CAST('<padrao>' AS
-//   VARCHAR(n) CHARACTER SET UTF8))"
-// The database's UPPER over the column's own character set refuses a whole search for one row
-// holding "ƒ" (its upper case "Ƒ" has no Windows-1252 form); through UTF8 it never fails. The column
-// must hold no more than 8191 characters (the suite's widest text column holds 2000). Through UTF8
-// the database reads NUL and the five bytes that Windows-1252 leaves undefined as one character.
-// A pattern with a character that the database cannot hold is NULL, as TextoBuscaSql writes it:
-// the search finds nothing.
+//   "LOWER(<coluna>) LIKE LOWER('<padrao>')"
+// In Windows-1252 the database's lower case never fails: every letter that has one has it there.
+// Its upper case does: "ƒ" has "Ƒ", which Windows-1252 lacks, and one row holding it would refuse
+// the whole search. Lower case puts together the same letters as upper case ("ÿ" and "Ÿ", "š" and
+// "Š"; "ß", "µ" and "ƒ" alone), and it runs in the column's own character set, as fast as a search
+// that upper-cases it. The database's lower (and upper) case of each of the five bytes that
+// Windows-1252 leaves undefined is NUL, so a search cannot tell the six apart. A pattern with a
+// character that the database cannot hold, or longer than the widest text column (32765
+// characters), is NULL, as TextoBuscaSql writes it: the search finds nothing.
 QString CondicaoBuscaSql(const QString& coluna, const QString& padrao);

@@ -94,8 +94,8 @@ TEST(CaixaAlta, ASearchTypedWithAnyCharacterFindsItsRowsInEitherCase) {
     for (int i = 0; i < todos.size(); ++i) {
         const QChar ch = todos[i];
         SCOPED_TRACE(QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toStdString());
-        // The database reads NUL and the five bytes that Windows-1252 leaves undefined (kept as the C1
-        // controls of the same value) as one character through UTF8.
+        // The database's lower case of the five bytes that Windows-1252 leaves undefined (kept as the C1
+        // controls of the same value) is NUL.
         static const QSet<int> nulos{0x00, 0x81, 0x8D, 0x8F, 0x90, 0x9D};
         QSet<int> esperado;
         if (nulos.contains(i)) {

@@ -53,28 +53,26 @@ TEST(MsgDlgPersonalizado, TitleCaptionsDefaultAndResult) {
         MsgDlgPersonalizado("x", DlgType::Confirmation, mbYesNo, "", {"Confirmar", "Desistir"}, 0, mrNo), 6);
 }
 
-// A term as CondicaoBuscaSql writes it: the column and the literal pattern (of n characters), both
-// upper-cased by the database.
-QString termo(const QString& coluna, const QString& literal, int n) {
-    return " (UPPER(CAST(" + coluna + " AS VARCHAR(8191) CHARACTER SET UTF8)) LIKE UPPER(CAST(" + literal +
-           " AS VARCHAR(" + QString::number(n) + ") CHARACTER SET UTF8)))";
+// A term as CondicaoBuscaSql writes it: the column and the literal pattern, both lower-cased by the
+// database.
+QString termo(const QString& coluna, const QString& literal) {
+    return " (LOWER(" + coluna + ") LIKE LOWER(" + literal + "))";
 }
 
 TEST(SqlFilters, MontaFiltroLike) {
     struct Case {
         QString field, text, out;
     } cases[] = {
-        {"NOME", "jo", termo("NOME", "'jo%'", 3)},
-        {"NOME", "", termo("NOME", "'%'", 1)},
+        {"NOME", "jo", termo("NOME", "'jo%'")},
+        {"NOME", "", termo("NOME", "'%'")},
         {"NOME", "ana ; maria",
-         termo("NOME", "'ana%'", 4) + " AND " + termo("NOME", "'% maria%'", 8)},  // last not trimmed
-        {"D.NOME", ";silva", termo("D.NOME", "'%'", 1) + " AND " + termo("D.NOME", "'%silva%'", 7)},
-        {"NOME", QStringLiteral("joão"), termo("NOME", QStringLiteral("'joão%'"), 5)},
-        {"NOME", "d'avila", termo("NOME", "'d''avila%'", 8)},  // the quote cannot end the literal
-        {"NOME", "%2;%1", termo("NOME", "'%2%'", 3) + " AND " + termo("NOME", "'%%1%'", 4)},
+         termo("NOME", "'ana%'") + " AND " + termo("NOME", "'% maria%'")},  // last not trimmed
+        {"D.NOME", ";silva", termo("D.NOME", "'%'") + " AND " + termo("D.NOME", "'%silva%'")},
+        {"NOME", QStringLiteral("joão"), termo("NOME", QStringLiteral("'joão%'"))},
+        {"NOME", "d'avila", termo("NOME", "'d''avila%'")},  // the quote cannot end the literal
+        {"NOME", "%2;%1", termo("NOME", "'%2%'") + " AND " + termo("NOME", "'%%1%'")},
         // No row holds a character that the database cannot hold.
-        {"NOME", QStringLiteral("Łukasz"),
-         " (UPPER(CAST(NOME AS VARCHAR(8191) CHARACTER SET UTF8)) LIKE NULL)"},
+        {"NOME", QStringLiteral("Łukasz"), " (LOWER(NOME) LIKE NULL)"},
     };
     for (const Case& c : cases) EXPECT_EQ(Monta_Filtro_Like(c.field, c.text), c.out) << c.text.toStdString();
 }

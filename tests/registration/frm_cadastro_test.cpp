@@ -151,6 +151,37 @@ TEST_F(CadastroTest, TheSearchGoesOverEveryRowWhateverItHolds) {
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.last().text.toStdString();
 }
 
+// An accent typed apart from its letter (U+0301 after "E") is searched as the letter it shows, as a
+// save stores it: the list finds "JOSÉ" and not "JOSE", while the edit keeps what was typed.
+TEST_F(CadastroTest, TheSearchTakesAnAccentTypedApartAsTheLetterItShows) {
+    owner().execute("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME) VALUES (4, 1, ?)",
+                    {QStringLiteral("JOSÉ PEREIRA")});
+    owner().execute("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME) VALUES (5, 1, 'JOSE PEREIRA')");
+    form_->ComboCampo->setCurrentIndex(0);
+    const struct {
+        QString digitado, mostrado;
+        QStringList nomes;
+    } casos[] = {
+        {QStringLiteral("JOSE\u0301"), QStringLiteral("JOSE\u0301"), {"JOSÉ PEREIRA"}},
+        {QStringLiteral("jose\u0301 pe"), QStringLiteral("JOSE\u0301 PE"), {"JOSÉ PEREIRA"}},
+        {QStringLiteral("josé"), QStringLiteral("JOSÉ"), {"JOSÉ PEREIRA"}},
+        {QStringLiteral("jose "), QStringLiteral("JOSE "), {"JOSE PEREIRA"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mostrado.toStdString());
+        form_->EdtPesquisa->clear();
+        DigitaTecla(form_->EdtPesquisa, c.digitado);
+        ASSERT_EQ(form_->EdtPesquisa->text(), c.mostrado);
+        QStringList nomes;
+        for (form_->Lista().first(); !form_->Lista().eof(); form_->Lista().next())
+            nomes << form_->Lista().fieldByName("NOME").asString();
+        EXPECT_EQ(nomes, c.nomes);
+        EXPECT_EQ(form_->PanelRegistros->text(),
+                  ".: " + QString::number(c.nomes.size()) + " Registros encontrados.");
+    }
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.last().text.toStdString();
+}
+
 TEST_F(CadastroTest, InserirOkAndAlterarSave) {
     form_->BTNInserir->click();
     EXPECT_TRUE(form_->BTNOk->isEnabled());

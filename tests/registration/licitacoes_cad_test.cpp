@@ -1,6 +1,7 @@
 #include "registration/licitacoes_cad.h"
 #include "motivos_recusa.h"
 #include "registration_fixture.h"
+#include "teclado.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -653,6 +654,51 @@ TEST_F(PesqLicitaTest, FiltersOfTheSearch) {
         }
         ++i;
     }
+}
+
+// The object typed in the search finds the bids whose observation holds it, whatever the case it was
+// typed and saved in and whatever its letters; a saved "ƒ", whose upper case the database cannot
+// hold, never breaks the search.
+TEST_F(PesqLicitaTest, TheObjectSearchFindsTheObservationInEitherCase) {
+    const char* const observacoes[] = {"Aquisição de açúcar cristal", "ƒ FORNECIMENTO DE ÁGUA MINERAL",
+                                       "µ Serviços de Manutenção"};
+    int n = 902;
+    for (const char* obs : observacoes) {
+        owner().execute(
+            "INSERT INTO CADLICITACAO (NLICITACAO, NUMLIC, EMPRESA, PROCLIC, MODLIC, LICITACAO, OBS) "
+            "VALUES (?, NULL, 1, ?, 'PP01', '13', ?)",
+            {n, QStringLiteral("0000%1/19").arg(n - 855), QString::fromUtf8(obs)});
+        ++n;
+    }
+    TFrmPesqLicita p(*dm_);
+    p.show();
+    const struct {
+        QString digitado;
+        QStringList esperado;
+    } casos[] = {
+        {"açúcar", {"000047/19"}},
+        {"AÇÚCAR CRISTAL", {"000047/19"}},
+        {"água", {"000048/19"}},
+        {"ƒ", {"000048/19"}},
+        {"µ serviços", {"000049/19"}},
+        {"SERVIÇOS DE MANUTENÇÃO", {"000049/19"}},
+        {"livros didaticos", {"000045/19"}},
+        {"de", {"000045/19", "000046/19", "000047/19", "000048/19", "000049/19"}},
+        {"Ƒ", {}},  // no row can hold it
+        {"xyz", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        p.edDesc->clear();
+        DigitaTecla(p.edDesc, c.digitado);
+        ASSERT_EQ(p.edDesc->text(), c.digitado);
+        p.BtnPesquisar->click();
+        QStringList achados;
+        for (p.Query1.first(); !p.Query1.eof(); p.Query1.next())
+            achados << p.Query1.fieldByName("PROCLIC").asString();
+        EXPECT_EQ(achados, c.esperado);
+    }
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
 }
 
 }  // namespace

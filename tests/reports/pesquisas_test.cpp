@@ -28,22 +28,20 @@
 
 namespace {
 
-// A term of a typed search: the column and the literal pattern (of n characters), both upper-cased by
-// the database.
-QString termo(const QString& coluna, const QString& literal, int n) {
-    return " (UPPER(CAST(" + coluna + " AS VARCHAR(8191) CHARACTER SET UTF8)) LIKE UPPER(CAST(" + literal +
-           " AS VARCHAR(" + QString::number(n) + ") CHARACTER SET UTF8)))";
+// A term of a typed search: the column and the literal pattern, both lower-cased by the database.
+QString termo(const QString& coluna, const QString& literal) {
+    return " (LOWER(" + coluna + ") LIKE LOWER(" + literal + "))";
 }
 
 }  // namespace
 
 TEST(PesquisasSql, WordFilterAndClassificationStatements) {
-    EXPECT_EQ(FiltroPalavras("NOME", "SAUDE"), termo("NOME", "'SAUDE%'", 6));
-    EXPECT_EQ(FiltroPalavras("NOME", "ab ;cd;ef "), termo("NOME", "'ab%'", 3) + " AND " +
-                                                        termo("NOME", "'%cd%'", 4) + " AND " +
-                                                        termo("NOME", "'%ef %'", 5));
-    EXPECT_EQ(FiltroPalavras("NOME", ""), termo("NOME", "'%'", 1));
-    EXPECT_EQ(FiltroPalavras("NOME", "D'AGUA"), termo("NOME", "'D''AGUA%'", 7));
+    EXPECT_EQ(FiltroPalavras("NOME", "SAUDE"), termo("NOME", "'SAUDE%'"));
+    EXPECT_EQ(
+        FiltroPalavras("NOME", "ab ;cd;ef "),
+        termo("NOME", "'ab%'") + " AND " + termo("NOME", "'%cd%'") + " AND " + termo("NOME", "'%ef %'"));
+    EXPECT_EQ(FiltroPalavras("NOME", ""), termo("NOME", "'%'"));
+    EXPECT_EQ(FiltroPalavras("NOME", "D'AGUA"), termo("NOME", "'D''AGUA%'"));
 
     struct {
         int tag;
@@ -67,11 +65,11 @@ TEST(PesquisasSql, WordFilterAndClassificationStatements) {
     EXPECT_FALSE(SqlCodigoDespesa(0, "01").has_value());
     EXPECT_FALSE(SqlCodigoDespesa(14, "01").has_value());
     EXPECT_EQ(SqlNomeDespesa(4, " saude ").value_or("<none>"),
-              "select * from TABFUNCAO where " + termo("NOME", "'saude%'", 6) + " order by funcao");
+              "select * from TABFUNCAO where " + termo("NOME", "'saude%'") + " order by funcao");
 
     EXPECT_EQ(SqlPesquisaGenerica("", "TABFUNCAO", "NOME", ""), "select  *  from TABFUNCAO order by NOME");
     EXPECT_EQ(SqlPesquisaGenerica("FUNCAO, NOME", "TABFUNCAO", "NOME", " sau "),
-              "select FUNCAO, NOME from TABFUNCAO where " + termo("NOME", "'sau%'", 4) + " order by NOME");
+              "select FUNCAO, NOME from TABFUNCAO where " + termo("NOME", "'sau%'") + " order by NOME");
 }
 
 TEST(PesquisasSql, SupplierSearchConditionsInOrder) {
@@ -103,7 +101,7 @@ TEST(PesquisasSql, SupplierSearchConditionsInOrder) {
         base +
             "LEFT JOIN DESFOR_ATIVIDADES DAS ON DAS.CODIF = D.CODIF LEFT JOIN DESFOR_ATIV DA ON DA.CODATIV "
             "= DAS.CODATIV WHERE " +
-            termo("DA.DESCRICAO", "'LIMPEZA%'", 8));
+            termo("DA.DESCRICAO", "'LIMPEZA%'"));
     // A code that is not a number cannot reach the statement.
     FiltroFornecedor c;
     c.bloqueio = 2;
