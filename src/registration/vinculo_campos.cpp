@@ -190,7 +190,10 @@ void VinculoCampos::mostra(Ligacao& l) {
     if (auto* e = qobject_cast<QLineEdit*>(l.widget.data())) {
         if (f && l.tipo == Tipo::Texto &&
             (f->dataType() == ds::FieldType::String || f->dataType() == ds::FieldType::FixedChar)) {
-            if (f->size() > 0 && e->maxLength() > f->size()) e->setMaxLength(f->size());
+            // A settings file refuses a longer text at the save, naming the field: no width that
+            // would cut a paste.
+            if (f->size() > 0 && e->maxLength() > f->size() && !ds_->strictTexts())
+                e->setMaxLength(f->size());
             // A fixed text comes padded to its width: shown without the blanks, so that the edit
             // has room for what the clerk types (the field pads it again).
             if (f->dataType() == ds::FieldType::FixedChar) texto = ds::convert::withoutTrailingBlanks(texto);

@@ -38,8 +38,9 @@ class TEvDBDateEdit;
 // is dd/mm/yyyy. Amounts and numbers are read as typed in Brazil (ds::Field::setTypedText). A
 // text the field cannot take yet is kept in its widget as typed, also when other fields change,
 // until the save, the cursor or the dataset's state change shows the row again; the field keeps
-// its value meanwhile. A QLineEdit bound to a text field takes at most the field's size, and a
-// pasted tab or line break becomes a space.
+// its value meanwhile. A QLineEdit bound to a text field takes at most the field's size (any length
+// on a dataset with strict texts, which refuses a longer one at the save), and a pasted tab or line
+// break becomes a space.
 //
 // Before posting, call gravaPendentes(): it writes every bound widget into the field; a text the
 // field refuses (not a number, too many decimals, too long, an impossible date) is told in one
