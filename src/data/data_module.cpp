@@ -540,6 +540,7 @@ void ConcedeAcessoLoginSuite(db::Connection& dono) {
 }
 
 void DefineCamposAssinatura(ds::ClientDataset& d) {
+    d.setStrictTexts(true);
     defineCampos(d, {FieldDef::make(QStringLiteral("COD_EMPRESA"), FieldType::String, 6),
                      FieldDef::make(QStringLiteral("FAZ_ESQUERDA"), FieldType::Boolean),
                      FieldDef::make(QStringLiteral("NOME_ESQUERDA"), FieldType::String, 200),

@@ -214,7 +214,8 @@ QString BibliotecaProcurada(const QString& dll);
 void ConcedeAcessoLoginSuite(db::Connection& dono);
 
 // Fields of the report-signature file "ASSINATURA_RELATORIO.XML" (TDM::CdsAssinatura): per entity
-// code, the three signature blocks (left, centre, right) with name, role, CPF and kind.
+// code, the three signature blocks (left, centre, right) with name, role, CPF and kind. The file
+// holds what a clerk typed: its texts keep the database's rules (ClientDataset::setStrictTexts).
 void DefineCamposAssinatura(ds::ClientDataset& d);
 // Writes that file with one record per entity of TABEMPRESA and one for the consolidated reports
 // (code "0"): left the entity's manager, centre its accountant, right its treasurer, each the

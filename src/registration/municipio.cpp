@@ -12,6 +12,7 @@
 #include "export/codigos_tce.h"
 #include "export/tabelas_tce.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/db/win1252.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
@@ -141,6 +142,7 @@ const QStringList kCamposOrgaos = {QStringLiteral("CodMunicipio"), QStringLitera
                                    QStringLiteral("CodTipoOrgao")};
 
 void DefineCampos(ClientDataset& Lista) {
+    Lista.setStrictTexts(true);
     Lista.clearFields();
     Lista.addField(FieldDef::make(QStringLiteral("CodMunicipio"), FieldType::Integer));
     Lista.addField(FieldDef::make(QStringLiteral("Municipio"), FieldType::String, 100));
@@ -151,6 +153,7 @@ void DefineCampos(ClientDataset& Lista) {
 }
 
 void GravaTipoOrgao(ClientDataset& Lista, const QString& PastaDados) {
+    Lista.setStrictTexts(true);
     Lista.mergeChangeLog();
     Lista.saveToFile(caminhoTipoOrgao(PastaDados), ds::PacketFormat::Xml);
 }
@@ -158,6 +161,7 @@ void GravaTipoOrgao(ClientDataset& Lista, const QString& PastaDados) {
 void CarregaOrgaos(ClientDataset& Lista, const QString& PastaDados, const QString& PastaTabelas,
                    const QString& CodMunic) {
     const QString arquivo = tabelas_tce::LocalizaArquivo(PastaDados, tabelas_tce::kTipoOrgao);
+    Lista.setStrictTexts(true);
     Lista.close();
     Lista.setFiltered(false);
     Lista.setFilter(QString());
@@ -200,19 +204,34 @@ void CarregaOrgaos(ClientDataset& Lista, const QString& PastaDados, const QStrin
         throw;
     }
     Lista.emptyDataSet();
-    for (tabela.first(); !tabela.eof(); tabela.next()) {
-        if (!codigos_tce::MesmoCodigo(texto(tabela, "codMunicipio"), CodMunic)) continue;
-        Lista.append();
-        Lista.fieldByName(QStringLiteral("CodMunicipio"))
-            .setAsString(texto(tabela, "codMunicipio").trimmed());
-        Lista.fieldByName(QStringLiteral("Municipio")).setAsString(texto(tabela, "Municipio"));
-        Lista.fieldByName(QStringLiteral("CodOrgao")).setAsString(texto(tabela, "CodOrgao").trimmed());
-        Lista.fieldByName(QStringLiteral("Orgao")).setAsString(texto(tabela, "Tipo"));
-        const QString tipo = texto(tabela, "CodTipoOrgao").trimmed();
-        Lista.fieldByName(QStringLiteral("CodTipoOrgao")).setAsString(tipo);
-        Lista.fieldByName(QStringLiteral("TipoOrgao"))
-            .setAsString(DescricaoTipoOrgao(CompletaZeros(tipo, 2)));
-        Lista.post();
+    try {
+        for (tabela.first(); !tabela.eof(); tabela.next()) {
+            if (!codigos_tce::MesmoCodigo(texto(tabela, "codMunicipio"), CodMunic)) continue;
+            Lista.append();
+            Lista.fieldByName(QStringLiteral("CodMunicipio"))
+                .setAsString(texto(tabela, "codMunicipio").trimmed());
+            Lista.fieldByName(QStringLiteral("Municipio")).setAsString(texto(tabela, "Municipio"));
+            Lista.fieldByName(QStringLiteral("CodOrgao")).setAsString(texto(tabela, "CodOrgao").trimmed());
+            Lista.fieldByName(QStringLiteral("Orgao")).setAsString(texto(tabela, "Tipo"));
+            const QString tipo = texto(tabela, "CodTipoOrgao").trimmed();
+            Lista.fieldByName(QStringLiteral("CodTipoOrgao")).setAsString(tipo);
+            Lista.fieldByName(QStringLiteral("TipoOrgao"))
+                .setAsString(DescricaoTipoOrgao(CompletaZeros(tipo, 2)));
+            Lista.post();
+        }
+    } catch (const ds::DatasetError& e) {
+        // A court text that the file cannot hold (too long, or a character outside Windows-1252):
+        // the file stays as it was, and the list shows what it holds.
+        Lista.cancel();
+        Lista.emptyDataSet();
+        if (!arquivo.isEmpty())
+            tabelas_tce::CarregaTabela(Lista, PastaDados, tabelas_tce::kTipoOrgao, kCamposOrgaos);
+        filtra();
+        throw tabelas_tce::ErroTabelaTce(
+            kMunicipioOrgaos,
+            QStringLiteral("Tabela do TCE \"%1\" da pasta \"%2\" não foi copiada para \"%3\". %4")
+                .arg(kMunicipioOrgaos, QDir::toNativeSeparators(PastaTabelas), tabelas_tce::kTipoOrgao,
+                     e.message()));
     }
     GravaTipoOrgao(Lista, PastaDados);
     filtra();
@@ -287,8 +306,8 @@ TFrmMunicipio::TFrmMunicipio(TDM& dm, QWidget* owner, const QString& PastaDados,
     DbCodOrgao = edit(PanelEdicao, "DbCodOrgao");
     DbCodOrgao->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), DbCodOrgao));
+    // No width that would cut a paste: a text longer than its field is refused at Confirmar.
     DbOrgao = edit(PanelEdicao, "DbOrgao");
-    DbOrgao->setMaxLength(250);
     LigaCaixaAlta(DbOrgao);
     ComboTipoOrgao = ComboNomeado(PanelEdicao, "ComboTipoOrgao", true);
     ComboTipoOrgao->addItems(om::ItensTipoOrgao());
@@ -427,6 +446,20 @@ void TFrmMunicipio::GravaTipoOrgao() {
     om::GravaTipoOrgao(CdsTipoOrgao, pastaDados());
 }
 
+bool TFrmMunicipio::gravaArquivo() {
+    try {
+        GravaTipoOrgao();
+        return true;
+    } catch (const ds::DatasetError& e) {
+        // Nothing written (a text of the list that the file cannot hold, or the file's own
+        // failure): the screen shows the list as the file keeps it.
+        aviso(e.message(), nullptr);
+        CarregaOrgaos();
+        fecharComo(kFechar);
+        return false;
+    }
+}
+
 void TFrmMunicipio::mostraTipoDaLinha() {
     if (!CdsTipoOrgao.active() || CdsTipoOrgao.isEmpty()) {
         ComboTipoOrgao->setCurrentIndex(-1);
@@ -492,7 +525,18 @@ void TFrmMunicipio::BtnConfirmaClick() {
         return aviso(QStringLiteral("O Código do Orgão informado ja existe no Cadastro!!!"), DbCodOrgao);
 
     if (estado == ds::DatasetState::Insert || estado == ds::DatasetState::Edit) {
-        if (!Campos.gravaPendentes()) return;
+        try {
+            if (!Campos.gravaPendentes()) return;
+        } catch (const ds::DatasetError& e) {
+            // A text the file cannot hold, in the database layer's words; the edit keeps it.
+            QWidget* foco = DbOrgao;
+            for (QLineEdit* w : {DbMunicipio, DbOrgao})
+                if (!db::isWin1252(db::composedForWin1252(w->text()))) {
+                    foco = w;
+                    break;
+                }
+            return aviso(e.message(), foco);
+        }
         const QString item = ComboTipoOrgao->currentText();
         CdsTipoOrgao.fieldByName(QStringLiteral("CodTipoOrgao")).setValue(om::CodigoDoItem(item));
         CdsTipoOrgao.fieldByName(QStringLiteral("TipoOrgao")).setAsString(om::TextoDoItem(item));
@@ -501,7 +545,7 @@ void TFrmMunicipio::BtnConfirmaClick() {
         selecionaMunicipio(IndiceMunicipio);
         ComboTipoOrgao->setCurrentIndex(-1);
     }
-    GravaTipoOrgao();
+    if (!gravaArquivo()) return;
     ui::Dialogs::current().information(TituloDoTipo(ui::DlgType::Information),
                                        QStringLiteral("Registro Gravado com Sucesso!!!"), this);
     fecharComo(kFechar);
@@ -515,8 +559,8 @@ void TFrmMunicipio::BtnExcluirClick() {
     if (!ui::Dialogs::current().question(msg_registro::Atencao, msg_registro::ConfirmaExcluir, true, this))
         return;
     CdsTipoOrgao.deleteRecord();
-    GravaTipoOrgao();
     ComboTipoOrgao->setCurrentIndex(-1);
+    if (!gravaArquivo()) return;
     ui::Dialogs::current().information(TituloDoTipo(ui::DlgType::Information),
                                        QStringLiteral("Registro Excluído com Sucesso!!!"), this);
     fecharComo(kFechar);

@@ -117,6 +117,9 @@ class TFrmMunicipio : public DadosMunicipio, public TFrmRegistro {
     void selecionaMunicipio(int Indice);
     void mostraTipoDaLinha();
     void fecharComo(const QString& Legenda);
+    // GravaTipoOrgao; false, after the box saying why, when the file was not written (the list
+    // then shows the file as it stands).
+    bool gravaArquivo();
     void aviso(const QString& Texto, QWidget* Foco);
 
     QString pastaDados_, pastaTabelas_;

@@ -120,21 +120,53 @@ std::optional<BlocoAssinatura> AssinaturasEntidade::DoPapel(const QString& codig
 void AssinaturasEntidade::Grava(const QString& codigo, const BlocosAssinatura& blocos) {
     ds::ClientDataset& cds = dm_.CdsAssinatura;
     cds.open();
-    if (cds.locate(QStringLiteral("COD_EMPRESA"), codigo))
-        cds.edit();
-    else
-        cds.append();
-    cds.fieldByName(QStringLiteral("COD_EMPRESA")).setAsString(codigo);
-    for (int i = 0; i < 3; ++i) {
-        const QString s = Sufixo(PosicaoAssinatura(i));
-        const BlocoAssinatura& b = blocos[size_t(i)];
-        cds.fieldByName(QStringLiteral("FAZ_") + s).setAsBoolean(b.faz);
-        cds.fieldByName(QStringLiteral("NOME_") + s).setAsString(b.nome);
-        cds.fieldByName(QStringLiteral("CARGO_") + s).setAsString(b.cargo);
-        cds.fieldByName(QStringLiteral("CPF_") + s).setAsString(b.cpf);
-        cds.fieldByName(QStringLiteral("TIPO_") + s).setAsInteger(b.tipo);
+    try {
+        if (cds.locate(QStringLiteral("COD_EMPRESA"), codigo))
+            cds.edit();
+        else
+            cds.append();
+        cds.fieldByName(QStringLiteral("COD_EMPRESA")).setAsString(codigo);
+        for (int i = 0; i < 3; ++i) {
+            const QString s = Sufixo(PosicaoAssinatura(i));
+            const BlocoAssinatura& b = blocos[size_t(i)];
+            cds.fieldByName(QStringLiteral("FAZ_") + s).setAsBoolean(b.faz);
+            cds.fieldByName(QStringLiteral("NOME_") + s).setAsString(b.nome);
+            cds.fieldByName(QStringLiteral("CARGO_") + s).setAsString(b.cargo);
+            cds.fieldByName(QStringLiteral("CPF_") + s).setAsString(b.cpf);
+            cds.fieldByName(QStringLiteral("TIPO_") + s).setAsInteger(b.tipo);
+        }
+        cds.post();
+        cds.mergeChangeLog();
+        cds.saveToFile(arquivo(), ds::PacketFormat::Binary);
+    } catch (...) {
+        // Nothing written: the next load reads the file as it stands.
+        cds.cancel();
+        cds.close();
+        throw;
     }
-    cds.post();
-    cds.mergeChangeLog();
-    cds.saveToFile(arquivo(), ds::PacketFormat::Binary);
+}
+
+QString AssinaturasEntidade::RotuloCampo(const QString& campo) {
+    const QString nome = campo.section(u'_', 0, 0);
+    const QString sufixo = campo.section(u'_', 1);
+    const QString rotulo = nome == QLatin1String("NOME")    ? QStringLiteral("Nome")
+                           : nome == QLatin1String("CARGO") ? QStringLiteral("Cargo")
+                           : nome == QLatin1String("CPF")   ? QStringLiteral("CPF")
+                                                            : QString();
+    for (int i = 0; i < 3; ++i)
+        if (!rotulo.isEmpty() && sufixo == Sufixo(PosicaoAssinatura(i)))
+            return rotulo + QStringLiteral(" da ") + TituloPainel(PosicaoAssinatura(i));
+    return campo;
+}
+
+QString AssinaturasEntidade::TituloPainel(PosicaoAssinatura p) {
+    switch (p) {
+        case PosicaoAssinatura::ESQ:
+            return QStringLiteral("Assinatura da Esquerda");
+        case PosicaoAssinatura::CEN:
+            return QStringLiteral("Assinatura do Centro");
+        case PosicaoAssinatura::DIR:
+            break;
+    }
+    return QStringLiteral("Assinatura da Direita");
 }

@@ -38,8 +38,18 @@ class AssinaturasEntidade {
     std::optional<BlocosAssinatura> Carrega(const QString& codigo);
     // Name, role and CPF of a role of the entity; nullopt when the entity has no row.
     std::optional<BlocoAssinatura> DoPapel(const QString& codigo, const QString& papel);
-    // Writes the entity's record (edits it or appends it) and saves the whole file.
+    // Writes the entity's record (edits it or appends it) and saves the whole file. The file's
+    // texts keep the database's rules: a text longer than its field (DatasetError TextTooLong, the
+    // field as its problem) or with a character outside Windows-1252 (DatasetError, the database
+    // layer's message) is refused; then nothing is written and CdsAssinatura is left closed, to be
+    // read again from the file.
     void Grava(const QString& codigo, const BlocosAssinatura& blocos);
+
+    // "Assinatura da Esquerda", "Assinatura do Centro", "Assinatura da Direita".
+    static QString TituloPainel(PosicaoAssinatura p);
+    // How the dialog names a text field of the file: "CARGO_CENTRO" is "Cargo da Assinatura do
+    // Centro"; another field by its name.
+    static QString RotuloCampo(const QString& campo);
 
   private:
     QString arquivo() const;

@@ -1,6 +1,8 @@
 #include "reports/define_assina.h"
 
 #include "common/caixa_alta.h"
+#include "platform/dataset/dataset_error.h"
+#include "platform/db/win1252.h"
 #include "platform/widgets/dialogs.h"
 
 #include <QCheckBox>
@@ -44,11 +46,10 @@ TFDefineAssina::TFDefineAssina(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm
     LabEMP->setObjectName(QStringLiteral("LabEMP"));
     layout->addWidget(LabEMP);
 
-    const char* titulos[] = {"Assinatura da Esquerda", "Assinatura do Centro", "Assinatura da Direita"};
     const char* codigos[] = {"ESQ", "CEN", "DIR"};
     for (int i = 0; i < 3; ++i) {
         const QString c = QString::fromLatin1(codigos[i]);
-        auto* caixa = new QGroupBox(QString::fromLatin1(titulos[i]), this);
+        auto* caixa = new QGroupBox(AssinaturasEntidade::TituloPainel(PosicaoAssinatura(i)), this);
         auto* grade = new QGridLayout(caixa);
         auto* check = new QCheckBox(QStringLiteral("Mostrar Assinatura no Relatorio"), caixa);
         check->setObjectName(QStringLiteral("Check") + c);
@@ -56,16 +57,16 @@ TFDefineAssina::TFDefineAssina(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm
         auto* tipo = new QComboBox(caixa);
         tipo->setObjectName(QStringLiteral("ComboTipo") + c);
         tipo->addItems(AssinaturasEntidade::Papeis());
-        auto novoEdit = [&](const QString& nome, int tamanho) {
+        // No width of their own: a text longer than its field is refused whole at Confirmar.
+        auto novoEdit = [&](const QString& nome) {
             auto* e = new QLineEdit(caixa);
             e->setObjectName(nome + c);
-            e->setMaxLength(tamanho);
             LigaCaixaAlta(e);
             return e;
         };
-        QLineEdit* nome = novoEdit(QStringLiteral("EdtNome"), 200);
-        QLineEdit* cargo = novoEdit(QStringLiteral("EdtCargo"), 200);
-        QLineEdit* cpf = novoEdit(QStringLiteral("EdtCpf"), 20);
+        QLineEdit* nome = novoEdit(QStringLiteral("EdtNome"));
+        QLineEdit* cargo = novoEdit(QStringLiteral("EdtCargo"));
+        QLineEdit* cpf = novoEdit(QStringLiteral("EdtCpf"));
         grade->addWidget(check, 0, 0, 1, 2);
         grade->addWidget(new QLabel(QStringLiteral("Redefinir para:"), caixa), 1, 0);
         grade->addWidget(tipo, 1, 1);
@@ -178,8 +179,41 @@ void TFDefineAssina::BtnConfirmaClick() {
         blocos[size_t(i)] = {w.check->isChecked(), w.nome->text(), w.cargo->text(), w.cpf->text(),
                              w.tipo->currentIndex()};
     }
-    assinaturas_.Grava(VarCodEMP, blocos);
+    try {
+        assinaturas_.Grava(VarCodEMP, blocos);
+    } catch (const ds::DatasetError& e) {
+        // A file that cannot be written goes to the application's handler.
+        if (e.kind() == ds::DatasetError::Kind::FileWrite) throw;
+        recusa(e);
+        return;
+    }
     ui::Dialogs::current().information(Atencao, QStringLiteral("Salvo com Sucesso!"), this);
+}
+
+void TFDefineAssina::recusa(const ds::DatasetError& e) {
+    // The edit that holds the refused text keeps it and takes the focus.
+    QLineEdit* foco = nullptr;
+    for (int i = 0; i < 3 && !foco; ++i) {
+        const auto p = PosicaoAssinatura(i);
+        const Painel w = painel(p);
+        const QString s = AssinaturasEntidade::Sufixo(p);
+        const std::pair<QLineEdit*, QString> campos[] = {{w.nome, QStringLiteral("NOME_") + s},
+                                                         {w.cargo, QStringLiteral("CARGO_") + s},
+                                                         {w.cpf, QStringLiteral("CPF_") + s}};
+        for (const auto& [edit, campo] : campos) {
+            const bool este = e.hasFieldProblem() ? campo.compare(e.problemField(), Qt::CaseInsensitive) == 0
+                                                  : !db::isWin1252(db::composedForWin1252(edit->text()));
+            if (este) {
+                foco = edit;
+                break;
+            }
+        }
+    }
+    const QString texto = e.hasFieldProblem()
+                              ? e.problemMessage(AssinaturasEntidade::RotuloCampo(e.problemField()))
+                              : e.message();
+    ui::Dialogs::current().warning(Atencao, texto, this);
+    if (foco) foco->setFocus();
 }
 
 void TFDefineAssina::RzBitBtn3Click() {

@@ -18,6 +18,10 @@ class QShowEvent;
 class QWidget;
 class TDM;
 
+namespace ds {
+class DatasetError;
+}
+
 class TFDefineAssina : public QDialog {
     Q_OBJECT
   public:
@@ -63,6 +67,8 @@ class TFDefineAssina : public QDialog {
     void CarregaAssinatura(std::optional<PosicaoAssinatura> P);
     void RedefineAssinatura(PosicaoAssinatura P, const QString& papel);
     void mostra(PosicaoAssinatura p, const BlocoAssinatura& b, bool comTipo);
+    // The box of a confirmation the file refused; the edit holding the text takes the focus.
+    void recusa(const ds::DatasetError& e);
 
     TDM& dm_;
     AssinaturasEntidade assinaturas_;

@@ -207,6 +207,48 @@ TEST_F(CarregaOrgaosTest, AnUnreadableCourtTableLeavesTheFileAsItWas) {
     EXPECT_EQ(vistos(lista_), QStringList({"9047/1", "9047/2", "9047/5", "9047/9"}));
 }
 
+// A court organ whose text the file cannot hold is not copied cut or with the character: the file
+// stays as it was and the error names the table.
+TEST_F(CarregaOrgaosTest, ACourtTextTheFileCannotHoldLeavesTheFileAsItWas) {
+    const std::pair<const char*, QString> casos[] = {
+        {"omega", QStringLiteral("FUNDO Ω ESPECIAL")},
+        {"251", QString(251, u'F')},
+    };
+    for (const auto& [nome, orgao] : casos) {
+        SCOPED_TRACE(nome);
+        QTemporaryDir dir;
+        const QString dados = dir.path() + "/dados";
+        const QString tabelas = dir.path() + "/tabelas";
+        gravaArquivoDaExportacao(dados);
+        const QStringList antes = linhasArquivo(dados);
+        QDir().mkpath(tabelas);
+        ClientDataset t(QStringLiteral("CdsTabela"));
+        for (const char* c : {"codMunicipio", "Municipio", "CodOrgao", "Orgao", "Tipo", "CodTipoOrgao"})
+            t.addField(FieldDef::make(QString::fromLatin1(c), FieldType::String, 300));
+        t.createDataSet();
+        t.appendRecord({"9063", "PORTO ALEGRE DO NORTE", "1", "", "PREFEITURA", "1"});
+        t.appendRecord({"9063", "PORTO ALEGRE DO NORTE", "2", "", orgao, "4"});
+        t.saveToFile(QDir(tabelas).filePath(om::kMunicipioOrgaos), ds::PacketFormat::Xml);
+        ClientDataset lista(QStringLiteral("CdsTipoOrgao"));
+        try {
+            om::CarregaOrgaos(lista, dados, tabelas, "9063");
+            ADD_FAILURE() << "copied";
+        } catch (const tabelas_tce::ErroTabelaTce& e) {
+            EXPECT_TRUE(e.message().startsWith("Tabela do TCE \"" + om::kMunicipioOrgaos + "\" da pasta \"" +
+                                               QDir::toNativeSeparators(tabelas) +
+                                               "\" não foi copiada para \"TIPO_ORGAO.XML\". "))
+                << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(nome) == QLatin1String("omega")
+                                                 ? QStringLiteral("\"Ω\"")
+                                                 : QStringLiteral("aceita no máximo 250 caracteres")))
+                << e.what();
+        }
+        EXPECT_EQ(linhasArquivo(dados), antes);
+        EXPECT_EQ(lista.state(), ds::DatasetState::Browse);
+        EXPECT_TRUE(lista.isEmpty());  // the file holds no organ of 9063
+    }
+}
+
 // A court table with something else in its place (the tables' folder is shared): the reader
 // raises naming the table, its folder and why, without waiting on a pipe or taking the memory of a
 // huge file, and leaves it as it was. So does a link in the folder's own place.
@@ -475,6 +517,143 @@ TEST_F(MunicipioTest, IncluirChecksTheFieldsAndTheCodeThenRewritesTheFile) {
         QString::fromUtf8(
             "9063|PORTO ALEGRE DO NORTE|7|FUNDO DE SAUDE|9|RPPS (REGIME PRÓPRIO DE PREVIDÊNCIA SOCIAL)"));
     EXPECT_EQ(lista().changeCount(), 0);
+}
+
+// TIPO_ORGAO.XML keeps the database's rules for what a clerk types: a character that Windows-1252
+// lacks is refused in the database layer's words, a text longer than the field with the field, its
+// limit and the length typed (never cut by the edit or at the save); the edit keeps the text, the
+// screen stays in edit mode, the file stays as it was and no "Sucesso" is said. An accent pasted
+// apart from its letter is stored as the letter it shows.
+TEST_F(MunicipioTest, AnOrganNameTheFileCannotHoldIsRefusedNotCutAndTheFileKept) {
+    owner().execute("UPDATE CADCLI SET COD_MUNIC = 9063");
+    abre();
+    const QString arquivo = QDir(dados()).filePath("TIPO_ORGAO.XML");
+    const auto bytes = [&] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto longo = [](int n) {
+        return QStringLiteral("O campo \"Descrição do Orgão\" aceita no máximo 250 caracteres; \"") +
+               QString(57, u'F') + QStringLiteral("...\" tem ") + QString::number(n) +
+               QStringLiteral(". Encurte o texto e grave de novo.");
+    };
+    struct Caso {
+        const char* nome;
+        QString colado;
+        QString caixa;    // the refusal; empty: saved
+        QString gravado;  // the organ's description in the file
+    };
+    const Caso casos[] = {
+        {"omega",
+         QStringLiteral("FUNDO Ω ESPECIAL"),
+         QStringLiteral("O texto \"FUNDO Ω ESPECIAL\" tem um caractere que o banco de dados não guarda: "
+                        "\"Ω\". Troque-o e grave de novo."),
+         {}},
+        {"emoji",
+         QStringLiteral("FUNDO 😀"),
+         QStringLiteral("O texto \"FUNDO 😀\" tem um caractere que o banco de dados não guarda: \"😀\". "
+                        "Troque-o e grave de novo."),
+         {}},
+        {"251", QString(251, u'F'), longo(251), {}},
+        {"300", QString(300, u'F'), longo(300), {}},
+        {"accent apart", QStringLiteral("fundo jose\u0301"), {}, QStringLiteral("FUNDO JOSÉ")},
+        {"250", QString(250, u'F'), {}, QString(250, u'F')},
+        {"plain", QStringLiteral("FUNDO ESPECIAL"), {}, QStringLiteral("FUNDO ESPECIAL")},
+    };
+    int codigo = 10;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray antes = bytes();
+        form_->BtnIncluir->click();
+        form_->DbCodOrgao->setText(QString::number(codigo));
+        form_->DbOrgao->setFocus();
+        form_->DbOrgao->insert(c.colado);  // as a paste
+        form_->ComboTipoOrgao->setCurrentIndex(3);
+        dialogs.clear();
+        form_->BtnConfirma->click();
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        if (!c.caixa.isEmpty()) {
+            EXPECT_EQ(dialogs.last().text, c.caixa);
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
+            EXPECT_TRUE(form_->emEdicao());
+            EXPECT_EQ(form_->DbOrgao->text(), c.colado);
+            EXPECT_EQ(QApplication::focusWidget(), form_->DbOrgao);
+            EXPECT_EQ(bytes(), antes);
+            form_->BtnFechar->click();  // Cancelar
+            EXPECT_EQ(lista().recordCount(), 1 + codigo - 10);
+            continue;
+        }
+        EXPECT_EQ(dialogs.last().text, "Registro Gravado com Sucesso!!!");
+        EXPECT_FALSE(form_->emEdicao());
+        EXPECT_EQ(linhasArquivo(dados()).last(), "9063|PORTO ALEGRE DO NORTE|" + QString::number(codigo) +
+                                                     "|" + c.gravado + "|4|ADM. DIRETA - FUNDO ESPECIAL");
+        ++codigo;
+    }
+    EXPECT_EQ(linhasArquivo(dados()).size(), 4);
+}
+
+// A file that an earlier version left with such a text: no save writes it again, the box names the
+// text, and the screen shows the list as the file keeps it; once the clerk mends that row the list
+// is saved.
+TEST_F(MunicipioTest, ASavedTextTheFileCannotHoldStopsTheSaveUntilMended) {
+    owner().execute("UPDATE CADCLI SET COD_MUNIC = 9063");
+    ClientDataset antigo(QStringLiteral("CdsTipoOrgao"));
+    om::DefineCampos(antigo);
+    antigo.setStrictTexts(false);
+    antigo.createDataSet();
+    antigo.appendRecord({9063, QStringLiteral("PORTO ALEGRE DO NORTE"), 1, QStringLiteral("PREFEITURA"), 1,
+                         QStringLiteral("PODER EXECUTIVO")});
+    antigo.appendRecord({9063, QStringLiteral("PORTO ALEGRE DO NORTE"), 2, QStringLiteral("FUNDO Ω ESPECIAL"),
+                         4, QStringLiteral("ADM. DIRETA - FUNDO ESPECIAL")});
+    QDir().mkpath(dados());
+    const QString arquivo = QDir(dados()).filePath("TIPO_ORGAO.XML");
+    antigo.saveToFile(arquivo, ds::PacketFormat::Xml);
+    const auto bytes = [&] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray antes = bytes();
+    abre();
+    ASSERT_EQ(lista().recordCount(), 2);
+    const QString recusa = QStringLiteral(
+        "O texto \"FUNDO Ω ESPECIAL\" tem um caractere que o banco de dados não guarda: \"Ω\". Troque-o e "
+        "grave de novo.");
+
+    form_->BtnIncluir->click();
+    form_->DbCodOrgao->setText("7");
+    form_->DbOrgao->insert("FUNDO DE SAUDE");
+    form_->ComboTipoOrgao->setCurrentIndex(9);
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text, recusa);
+    EXPECT_EQ(bytes(), antes);
+    EXPECT_EQ(lista().recordCount(), 2);
+    EXPECT_FALSE(form_->emEdicao());
+
+    // Excluir another row is refused alike, and the row comes back.
+    vaiPara(1);
+    dialogs.clear();
+    dialogs.answer(ui::mrYes);
+    form_->BtnExcluir->click();
+    ASSERT_EQ(dialogs.count(), 2u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text, recusa);
+    EXPECT_EQ(bytes(), antes);
+    EXPECT_EQ(lista().recordCount(), 2);
+
+    // The clerk mends the row the box names.
+    vaiPara(2);
+    form_->BtnAlterar->click();
+    form_->DbOrgao->selectAll();
+    form_->DbOrgao->insert("FUNDO ESPECIAL");
+    dialogs.clear();
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text, "Registro Gravado com Sucesso!!!");
+    EXPECT_EQ(linhasArquivo(dados()),
+              QStringList({"9063|PORTO ALEGRE DO NORTE|1|PREFEITURA|1|PODER EXECUTIVO",
+                           "9063|PORTO ALEGRE DO NORTE|2|FUNDO ESPECIAL|4|ADM. DIRETA - FUNDO ESPECIAL"}));
 }
 
 TEST_F(MunicipioTest, AlterarShowsTheRowsTypeAndSavesWithoutTheCodeCheck) {

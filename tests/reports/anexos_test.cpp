@@ -709,6 +709,7 @@ class DefineAssinaTest : public AnexosTest {
         auto d = std::make_unique<TFDefineAssina>(*dm_);
         d->VarCodEMP = codigo;
         d->show();
+        QApplication::setActiveWindow(d.get());
         return d;
     }
     int registros() {
@@ -773,6 +774,143 @@ TEST_F(DefineAssinaTest, RolesFillAPositionAndTheEmptyRoleRestoresIt) {
     c->EdtNomeCEN->setText("OUTRO");
     c->ComboTipoCEN->setCurrentText("AUTORIDADE");
     EXPECT_EQ(c->EdtNomeCEN->text(), "");
+}
+
+// The signature file keeps the database's rules for what a clerk types: a character that
+// Windows-1252 lacks is refused in the database layer's words, a text longer than its field with
+// the field, its limit and the length typed (never cut by the edit or at the save); the edit keeps
+// the text and the focus, the file stays as it was and no "Sucesso" is said. An accent pasted apart
+// from its letter is stored as the letter it shows.
+TEST_F(DefineAssinaTest, ATextTheFileCannotHoldIsRefusedNotCutAndTheFileKept) {
+    gravaAssinatura("12", true, true, true);
+    dm_->CdsAssinatura.close();
+    const auto bytes = [&] {
+        QFile f(arquivoAssinaturas());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto longo = [](const char* campo, int limite, const QString& texto) {
+        return QStringLiteral(
+                   "O campo \"%1\" aceita no máximo %2 caracteres; \"%3\" tem %4. Encurte o texto e "
+                   "grave de novo.")
+            .arg(QString::fromUtf8(campo), QString::number(limite),
+                 texto.size() > 60 ? texto.left(57) + "..." : texto, QString::number(texto.size()));
+    };
+    const QString cargo201 = QString(201, u'C');
+    const QString cargo308 = QString(308, u'C');
+    const QString cpf21 = QStringLiteral("123.456.789-01 / 2025");
+    struct Caso {
+        const char* nome;
+        QLineEdit* TFDefineAssina::*edit;
+        const char* campo;
+        QString colado;
+        QString caixa;    // the refusal; empty: saved
+        QString gravado;  // the field in the file
+    };
+    const Caso casos[] = {
+        {"omega and emoji",
+         &TFDefineAssina::EdtNomeESQ,
+         "NOME_ESQUERDA",
+         QStringLiteral("JOSÉ Ω DA SILVA 😀"),
+         QStringLiteral(
+             "O texto \"JOSÉ Ω DA SILVA 😀\" tem caracteres que o banco de dados não guarda: \"Ω\", "
+             "\"😀\". Troque-os e grave de novo."),
+         {}},
+        {"emoji",
+         &TFDefineAssina::EdtCargoDIR,
+         "CARGO_DIREITA",
+         QStringLiteral("TESOUREIRO 😀"),
+         QStringLiteral("O texto \"TESOUREIRO 😀\" tem um caractere que o banco de dados não guarda: \"😀\". "
+                        "Troque-o e grave de novo."),
+         {}},
+        {"201",
+         &TFDefineAssina::EdtCargoCEN,
+         "CARGO_CENTRO",
+         cargo201,
+         longo("Cargo da Assinatura do Centro", 200, cargo201),
+         {}},
+        {"308",
+         &TFDefineAssina::EdtCargoCEN,
+         "CARGO_CENTRO",
+         cargo308,
+         longo("Cargo da Assinatura do Centro", 200, cargo308),
+         {}},
+        {"cpf",
+         &TFDefineAssina::EdtCpfESQ,
+         "CPF_ESQUERDA",
+         cpf21,
+         longo("CPF da Assinatura da Esquerda", 20, cpf21),
+         {}},
+        {"accent apart",
+         &TFDefineAssina::EdtNomeESQ,
+         "NOME_ESQUERDA",
+         QStringLiteral("jose\u0301 da silva"),
+         {},
+         QStringLiteral("JOSÉ DA SILVA")},
+        {"200 with an accent apart",
+         &TFDefineAssina::EdtCargoCEN,
+         "CARGO_CENTRO",
+         QString(199, u'C') + QStringLiteral("E\u0301"),
+         {},
+         QString(199, u'C') + QStringLiteral("É")},
+        {"plain",
+         &TFDefineAssina::EdtNomeDIR,
+         "NOME_DIREITA",
+         QStringLiteral("MARIA DA SILVA"),
+         {},
+         QStringLiteral("MARIA DA SILVA")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray antes = bytes();
+        auto d = abre("12");
+        QLineEdit* edit = (*d).*(c.edit);
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(c.colado);  // as a paste
+        dialogs.clear();
+        d->BtnConfirma->click();
+        ASSERT_EQ(dialogs.count(), 1u);
+        if (!c.caixa.isEmpty()) {
+            EXPECT_EQ(dialogs.last().text, c.caixa);
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
+            EXPECT_EQ(edit->text(), c.colado);
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(bytes(), antes);
+            continue;
+        }
+        EXPECT_EQ(dialogs.last().text, "Salvo com Sucesso!");
+        ds::ClientDataset lido;
+        lido.loadFromFile(arquivoAssinaturas());
+        ASSERT_TRUE(lido.locate("COD_EMPRESA", "12"));
+        EXPECT_EQ(lido.fieldByName(QString::fromLatin1(c.campo)).asString(), c.gravado);
+        EXPECT_EQ(lido.recordCount(), 1);
+    }
+    EXPECT_EQ(registros(), 1);
+
+    // A file that an earlier version left with such a text in another entity's record: no save
+    // writes it again, and the box names the text.
+    ds::ClientDataset antigo;
+    antigo.loadFromFile(arquivoAssinaturas());
+    antigo.setStrictTexts(false);
+    antigo.append();
+    antigo.fieldByName("COD_EMPRESA").setAsString("3");
+    antigo.fieldByName("NOME_CENTRO").setAsString(QStringLiteral("ANA Ω"));
+    antigo.post();
+    antigo.mergeChangeLog();
+    antigo.saveToFile(arquivoAssinaturas(), ds::PacketFormat::Binary);
+    const QByteArray antes = bytes();
+    auto d = abre("12");
+    d->EdtNomeESQ->setText("OUTRO");
+    dialogs.clear();
+    d->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral("O texto \"ANA Ω\" tem um caractere que o banco de dados não "
+                             "guarda: \"Ω\". Troque-o e grave de novo."));
+    EXPECT_EQ(bytes(), antes);
+    auto de12 = abre("12");
+    EXPECT_EQ(de12->EdtNomeESQ->text(), "JOSÉ DA SILVA");
 }
 
 TEST_F(DefineAssinaTest, ConfirmingWritesOneRecordPerEntity) {

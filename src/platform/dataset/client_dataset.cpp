@@ -5,6 +5,7 @@
 #include "sql_provider.h"
 #include "work_pulse.h"
 
+#include "platform/db/win1252.h"
 #include "platform/system/pasta_compartilhada.h"
 
 #include <QRegularExpression>
@@ -21,6 +22,14 @@
 namespace ds {
 
 namespace {
+
+// A text that Windows-1252 cannot hold is refused as the database layer refuses it in a save.
+[[noreturn]] void refuseOutsideWin1252(const QString& text, const QString& datasetName) {
+    throw DatasetError(DatasetError::Kind::Other,
+                       db::outsideWin1252Message(text, QStringLiteral("o banco de dados"),
+                                                 QStringLiteral("e grave de novo.")),
+                       datasetName);
+}
 
 // Points the field accessors at one row for the duration of a callback.
 struct OverrideGuard {
@@ -356,10 +365,14 @@ void ClientDataset::setCurrentValue(int i, const QVariant& v) {
         raise(DatasetError::Kind::ReadOnlyField,
               QStringLiteral("Field '") + d.name + QStringLiteral("' cannot be modified"));
     // A table's column never gets a cut text: one longer than the column is refused. Fields
-    // with no column behind them (scratch tables, logs) keep being cut to their size.
+    // with no column behind them (scratch tables, logs) keep being cut to their size, unless the
+    // dataset is a settings file, whose texts keep the database's rules.
     const bool column = d.kind == FieldKind::Data && !d.origin.isEmpty();
-    QVariant nv =
-        convert::toFieldValue(d, v, name_, column ? convert::LongText::Refuse : convert::LongText::Cut);
+    const bool strict = strictTexts_ && isTextType(d.type);
+    QVariant nv = convert::toFieldValue(
+        d, strict && v.typeId() == QMetaType::QString ? QVariant(db::composedForWin1252(v.toString())) : v,
+        name_, column || strict ? convert::LongText::Refuse : convert::LongText::Cut);
+    if (strict && nv.isValid() && !db::isWin1252(nv.toString())) refuseOutsideWin1252(nv.toString(), name_);
     // An empty text is stored as null, as the packets keep it.
     if (isTextType(d.type) && nv.isValid() && nv.toString().isEmpty()) nv = QVariant();
     editBuffer_[i] = nv;
@@ -1190,8 +1203,8 @@ bool addKeyPart(QString& key, bool text, const QVariant& v) {
 
 // The first row of the view that rowMatches would find (without options), through an index of
 // the view made once per version of the rows; `decided` says whether the index could answer.
-ClientDataset::Row* ClientDataset::lookupByIndex(const std::vector<int>& fields,
-                                                       const QVariantList& values, bool& decided) {
+ClientDataset::Row* ClientDataset::lookupByIndex(const std::vector<int>& fields, const QVariantList& values,
+                                                 bool& decided) {
     decided = false;
     if (view_.size() < kLookupIndexRows) return nullptr;
     for (int f : fields)
@@ -1306,9 +1319,19 @@ QVariant ClientDataset::aggregateValue(const QString& name) {
 // ---------------------------------------------------------------------------------------------
 // files
 
+void ClientDataset::checkStrictTexts() {
+    for (const auto& row : rows_)
+        for (size_t i = 0; i < defs_.size() && i < row->values.size(); ++i) {
+            if (defs_[i].kind != FieldKind::Data || !isTextType(defs_[i].type)) continue;
+            const QVariant& v = row->values[i];
+            if (v.isValid() && !db::isWin1252(v.toString())) refuseOutsideWin1252(v.toString(), name_);
+        }
+}
+
 QByteArray ClientDataset::saveToBytes(PacketFormat format) {
     requireActive();
     if (state_ != DatasetState::Browse) post();
+    if (strictTexts_) checkStrictTexts();
     return format == PacketFormat::Xml ? packet::writeXml(*this) : packet::writeBinary(*this);
 }
 

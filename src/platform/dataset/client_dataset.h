@@ -211,6 +211,17 @@ class ClientDataset {
     void addAggregate(const QString& name, const QString& expression);
     QVariant aggregateValue(const QString& name);
 
+    // ---- texts
+    // A settings file that holds what a clerk typed keeps the database's rules for its texts: a
+    // text is stored composed (NFC, as the database layer stores it), one longer than its field is
+    // refused (DatasetError TextTooLong, with its field problem) instead of cut, and one with a
+    // character that Windows-1252 lacks is refused with the database layer's own message naming
+    // them (DatasetError Other). Saving such a dataset checks every text of its rows once more and
+    // writes nothing when one is refused. Off by default: the program's own in-memory tables
+    // (logs, scratch tables) cut a text to its field. The setting outlives close and load.
+    bool strictTexts() const { return strictTexts_; }
+    void setStrictTexts(bool on) { strictTexts_ = on; }
+
     // ---- files
     // The largest packet file read. The largest packets of the program are the work files of the
     // reports, which hold a year's journal of a capital with its texts: a few hundred MB. A larger
@@ -289,6 +300,7 @@ class ClientDataset {
     void notifyCursor();
     void notifyState();
     void checkRequired(const std::vector<QVariant>& values);
+    void checkStrictTexts();
     void checkUnique(Row& candidate, Row* self);
     int positionInView(const Row* row) const;
     int placeInView(Row* row, int hint);  // the position it took
@@ -328,6 +340,7 @@ class ClientDataset {
     std::vector<QVariant>* calcValues_ = nullptr;
     bool hasCalc_ = false;
     bool logChanges_ = true;
+    bool strictTexts_ = false;
 
     SqlProvider* provider_ = nullptr;
     QString commandText_;

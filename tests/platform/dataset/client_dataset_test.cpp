@@ -180,10 +180,11 @@ TEST(ClientDataset, AColumnsTextLongerThanTheColumnIsRefusedNotCut) {
             EXPECT_EQ(e.kind(), DatasetError::Kind::TextTooLong);
             EXPECT_EQ(e.problemField(), f.fieldName());
             EXPECT_EQ(e.problemText(), longo);
-            EXPECT_EQ(e.message(), QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; \"%3\" tem %4. "
-                                                  "Encurte o texto e grave de novo.")
-                                       .arg(f.displayLabel(), QString::number(f.size()), longo,
-                                            QString::number(longo.size())));
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres; \"%3\" tem %4. "
+                               "Encurte o texto e grave de novo.")
+                    .arg(f.displayLabel(), QString::number(f.size()), longo, QString::number(longo.size())));
         }
         EXPECT_EQ(f.asString(), antes);
     }
@@ -192,6 +193,103 @@ TEST(ClientDataset, AColumnsTextLongerThanTheColumnIsRefusedNotCut) {
     d.post();
     EXPECT_EQ(d.fieldByName("TEXTO").asString(), "ABCDEFGHIJ");
     EXPECT_EQ(d.fieldByName("FIXO").asString(), "AB    ");
+}
+
+// A settings file's dataset keeps the database's rules for its texts: composed, never cut, and
+// only of characters that Windows-1252 holds, refused in the database layer's words; the save
+// checks the rows it loaded as well. Without the setting a field with no column still cuts.
+TEST(ClientDataset, StrictTextsAreComposedAndRefusedNotCutOrStoredOutsideTheCodePage) {
+    const QString omega = QStringLiteral("FUNDO Ω ESPECIAL");
+    const QString recusaOmega = QStringLiteral(
+        "O texto \"FUNDO Ω ESPECIAL\" tem um caractere que o banco de dados não guarda: \"Ω\". "
+        "Troque-o e grave de novo.");
+    const QString emoji = QStringLiteral("JOSÉ Ω DA SILVA 😀");
+    const QString recusaEmoji = QStringLiteral(
+        "O texto \"JOSÉ Ω DA SILVA 😀\" tem caracteres que o banco de dados não guarda: \"Ω\", \"😀\". "
+        "Troque-os e grave de novo.");
+    struct Caso {
+        const char* nome;
+        bool estrito;
+        QString texto;
+        QString guardado;  // null: refused with `recusa`
+        QString recusa;
+    };
+    const Caso casos[] = {
+        {"plain", true, QStringLiteral("FUNDO ESPECIAL"), QStringLiteral("FUNDO ESPECIAL"), {}},
+        {"omega", true, omega, {}, recusaOmega},
+        {"emoji", true, emoji, {}, recusaEmoji},
+        {"accent apart", true, QStringLiteral("JOSE\u0301"), QStringLiteral("JOSÉ"), {}},
+        {"twenty composed",
+         true,
+         QStringLiteral("ABCDEFGHIJKLMNOPQRSE\u0301"),
+         QStringLiteral("ABCDEFGHIJKLMNOPQRSÉ"),
+         {}},
+        {"twenty-one",
+         true,
+         QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"),
+         {},
+         QStringLiteral("O campo \"TEXTO\" aceita no máximo 20 caracteres; \"ABCDEFGHIJKLMNOPQRSTU\" tem 21. "
+                        "Encurte o texto e grave de novo.")},
+        {"twenty-one, not strict",
+         false,
+         QStringLiteral("ABCDEFGHIJKLMNOPQRSTU"),
+         QStringLiteral("ABCDEFGHIJKLMNOPQRST"),
+         {}},
+        {"omega, not strict", false, QStringLiteral("Ω"), QStringLiteral("Ω"), {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ClientDataset d(QStringLiteral("CdsTipoOrgao"));
+        d.setStrictTexts(c.estrito);
+        d.addField(FieldDef::make("TEXTO", FieldType::String, 20));
+        d.addField(FieldDef::make("MEMO", FieldType::Memo));
+        d.createDataSet();
+        d.appendRecord({QStringLiteral("ANTES"), QStringLiteral("ANTES")});
+        d.edit();
+        Field& f = d.fieldByName("TEXTO");
+        if (c.guardado.isNull()) {
+            EXPECT_EQ(messageOf([&] { f.setAsString(c.texto); }), c.recusa);
+            EXPECT_EQ(f.asString(), QStringLiteral("ANTES"));
+        } else {
+            f.setAsString(c.texto);
+            EXPECT_EQ(f.asString(), c.guardado);
+        }
+        // A memo has no size: only its characters are refused.
+        Field& memo = d.fieldByName("MEMO");
+        const QString longo = QString(300, u'M') + c.texto;
+        if (c.estrito && c.recusa.startsWith(QStringLiteral("O texto"))) {
+            EXPECT_TRUE(messageOf([&] { memo.setAsString(longo); }).contains(QStringLiteral("não guarda")));
+            EXPECT_EQ(memo.asString(), QStringLiteral("ANTES"));
+        } else {
+            memo.setAsString(longo);
+            EXPECT_EQ(memo.asString(), c.estrito ? longo.normalized(QString::NormalizationForm_C) : longo);
+        }
+        d.post();
+        // What the rows hold goes to the file as it is.
+        ClientDataset lido;
+        lido.loadFromBytes(d.saveToBytes(PacketFormat::Xml));
+        EXPECT_EQ(lido.fieldByName("TEXTO").asString(), d.fieldByName("TEXTO").asString());
+        EXPECT_EQ(lido.fieldByName("MEMO").asString(), d.fieldByName("MEMO").asString());
+    }
+
+    // Rows loaded from a file that an earlier version wrote: the setting outlives the load, and the
+    // save refuses the text in the same words, writing nothing.
+    ClientDataset antigo;
+    antigo.addField(FieldDef::make("TEXTO", FieldType::String, 30));
+    antigo.createDataSet();
+    antigo.appendRecord({QStringLiteral("FUNDO GERAL")});
+    antigo.appendRecord({omega});
+    const QByteArray arquivo = antigo.saveToBytes(PacketFormat::Binary);
+    ClientDataset d(QStringLiteral("CdsTipoOrgao"));
+    d.setStrictTexts(true);
+    d.loadFromBytes(arquivo);
+    EXPECT_TRUE(d.strictTexts());
+    EXPECT_EQ(messageOf([&] { d.saveToBytes(PacketFormat::Binary); }), recusaOmega);
+    d.last();
+    d.edit();
+    d.fieldByName("TEXTO").setAsString(QStringLiteral("FUNDO ESPECIAL"));
+    d.post();
+    EXPECT_EQ(messageOf([&] { d.saveToBytes(PacketFormat::Binary); }), QStringLiteral("<no error>"));
 }
 
 // What a user types into an edit of a field: amounts read as written in Brazil, integers only of
