@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStringDecoder>
 #include <QStyledItemDelegate>
@@ -151,21 +150,12 @@ db::Decimal maiorValor(int precisao, int escala) {
 // Precision and scale that the database declares for an exact numeric column; nullopt for a
 // column of another type (a floating one keeps any amount of the files).
 std::optional<std::pair<int, int>> precisaoDeclarada(TDM& dm, const QString& tabela, const QString& coluna) {
-    ds::ClientDataset& aux = dm.CdsAux;
-    abre(aux, QStringLiteral("select f.rdb$field_type as TIPO, f.rdb$field_precision as PRECISAO, "
-                             "f.rdb$field_scale as ESCALA from rdb$relation_fields r inner join rdb$fields f "
-                             "on f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = ") +
-                  TextoSql(tabela) + QStringLiteral(" and r.rdb$field_name = ") + TextoSql(coluna));
-    const auto fecha = qScopeGuard([&aux] { aux.close(); });
-    if (aux.isEmpty()) return std::nullopt;
-    const int tipo = aux.fieldByName(QStringLiteral("TIPO")).asInteger();
-    const int escala = -aux.fieldByName(QStringLiteral("ESCALA")).asInteger();
-    int precisao = aux.fieldByName(QStringLiteral("PRECISAO")).asInteger();
+    const auto* c = dm.Conexao.relationInfo(tabela)->column(coluna);
+    if (!c) return std::nullopt;
     // SMALLINT, INTEGER, BIGINT (a precision of 0 is the storage's own).
-    const int maxima = tipo == 7 ? 4 : tipo == 8 ? 9 : tipo == 16 ? 18 : 0;
+    const int maxima = c->type == 7 ? 4 : c->type == 8 ? 9 : c->type == 16 ? 18 : 0;
     if (maxima == 0) return std::nullopt;
-    if (precisao <= 0 || precisao > maxima) precisao = maxima;
-    return std::pair{precisao, escala};
+    return std::pair{c->precision <= 0 || c->precision > maxima ? maxima : c->precision, c->scale};
 }
 
 // An amount of a file that a column with that precision cannot hold is refused, naming the
@@ -187,11 +177,7 @@ void confereValor(const db::Decimal& valor, const std::optional<std::pair<int, i
 // The reason of an error as a user reads it: a refusal of the database in Portuguese, a field
 // of the dataset by its label.
 QString motivo(const std::exception& e, const std::function<QString(const QString&)>& rotulo = {}) {
-    if (const auto* banco = dynamic_cast<const db::DbError*>(&e))
-        return MotivoRecusa(banco->iscCode(), banco->message(), rotulo);
-    if (const auto* dados = dynamic_cast<const ds::DatasetError*>(&e); dados && dados->hasFieldProblem())
-        return dados->problemMessage(rotulo ? rotulo(dados->problemField()) : QString());
-    return texto(e);
+    return MotivoRecusa(e, rotulo);
 }
 
 // Runs the import of the record of line `linha`; an error raises again naming the line.

@@ -6,6 +6,7 @@
 #include "registration_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -567,7 +568,8 @@ TEST_F(MunicipioTest, AnOrganNameTheFileCannotHoldIsRefusedNotCutAndTheFileKept)
         form_->BtnIncluir->click();
         form_->DbCodOrgao->setText(QString::number(codigo));
         form_->DbOrgao->setFocus();
-        form_->DbOrgao->insert(c.colado);  // as a paste
+        QApplication::clipboard()->setText(c.colado);
+        QTest::keySequence(form_->DbOrgao, QKeySequence::Paste);
         form_->ComboTipoOrgao->setCurrentIndex(3);
         dialogs.clear();
         form_->BtnConfirma->click();
