@@ -365,6 +365,9 @@ TFrmControleDocumento::TFrmControleDocumento(TDM& dm, QWidget* owner)
                        {QStringLiteral("DOC"), QStringLiteral("Documento"), {}},
                        {QStringLiteral("NUMERODOC"), QStringLiteral("Número Doc."), {}},
                        {QStringLiteral("SERIEDOC"), QStringLiteral("Série Doc."), {}}});
+    // Only the document's number and series are the clerk's: the rest identifies the liquidation
+    // or comes from the accounts (its date agrees with DESSUB).
+    DsLiq->setEditableFields({QStringLiteral("NUMERODOC"), QStringLiteral("SERIEDOC")});
     DsNot = new ds::DatasetTableModel(CdsNot, this);
     DsNot->setColumns({{QStringLiteral("NEMPG"), QStringLiteral("Empenho"), {}},
                        {QStringLiteral("PKEMP"), {}, {}},
@@ -374,6 +377,7 @@ TFrmControleDocumento::TFrmControleDocumento(TDM& dm, QWidget* owner)
                        {QStringLiteral("DTLAN"), QStringLiteral("Data"), {}},
                        {QStringLiteral("NUMERODOC_TCE"), QStringLiteral("Número Doc. TCE"), {}},
                        {QStringLiteral("SERIEDOC_TCE"), QStringLiteral("Série Doc. TCE"), {}}});
+    DsNot->setEditableFields({QStringLiteral("NUMERODOC_TCE"), QStringLiteral("SERIEDOC_TCE")});
     Grade = new QTableView(this);
     Grade->setObjectName(QStringLiteral("Grade"));
     mostra(DsLiq);
@@ -489,6 +493,9 @@ TFrmControleTce::TFrmControleTce(TDM& dm, QWidget* owner) : DadosControleTce(dm)
     ComboTipoEnt = ComboNomeado(this, "ComboTipoEnt");
     ComboTipoEnt->setMinimumWidth(320);
     DsTce = new ds::DatasetTableModel(CdsTce, this);
+    // UF, EMPRESA, ANO and TIPO_CONTROLE identify the counter; its last number and first month are
+    // the clerk's.
+    DsTce->setEditableFields({QStringLiteral("CONTROLE"), QStringLiteral("MES_INICIO")});
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     ConfiguraGradeEditavel(DBGrid1, DsTce);

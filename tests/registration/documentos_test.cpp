@@ -1,5 +1,6 @@
 #include "registration/documentos.h"
 
+#include "celulas_grade.h"
 #include "common/conversion_error.h"
 #include "motivos_recusa.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -420,6 +421,106 @@ TEST_F(ControleDocumentoTest, CountersOfTheChosenEntityAreEditedAndSaved) {
                   .toLongLong(),
               250000009LL);
     EXPECT_EQ(ResultadoGravacao, 0);
+}
+
+// Only the document's number and series are the clerk's: typing into the commitment, the
+// liquidation's number, its date or its kind changes nothing, and the liquidation stays where it was.
+TEST_F(ControleDocumentoTest, OnlyTheDocumentNumberAndSeriesOfALiquidationAreEdited) {
+    TFrmControleDocumento form(*dm_);
+    form.show();
+    escolhe(form.ComboTipoEnt, "0001");
+    escolhe(form.ComboMes, "03");
+    form.btnBuscar->click();
+    ASSERT_EQ(linhas(form).value(0), "100/1 e7");
+    digitaCelulas(form.Grade, 0,
+                  {{"NEMPG", "9", false},
+                   {"PKEMP", "110", false},
+                   {"NUMSUB", "7", false},
+                   {"DATAE", "20/03/2025", false},
+                   {"DOC", "NOTA FISCAL", false},
+                   {"NUMERODOC", "777", true},
+                   {"SERIEDOC", "B2", true}});
+    dialogs.clear();
+    form.BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Registro Gravado com Sucesso!!!");
+    const auto rows = owner().queryAll(
+        "SELECT PKEMP, NUMSUB, DATAE, DOC, NUMERODOC, SERIEDOC FROM VIEWLIQ WHERE PKEMP = 100 AND NUMSUB = "
+        "1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(2).toDateTime().date(), QDate(2025, 3, 5));
+    EXPECT_EQ(rows[0].value(3).toString(), "RECIBO");
+    EXPECT_EQ(rows[0].value(4).toLongLong(), 777LL);
+    EXPECT_EQ(rows[0].value(5).toString(), "B2");
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM VIEWLIQ WHERE PKEMP = 110").toInt(), 1);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM VIEWLIQ").toInt(), 9);
+}
+
+// For an annulled invoice only the court's number and series are the clerk's.
+TEST_F(ControleDocumentoTest, OnlyTheCourtNumberAndSeriesOfAnAnnulledInvoiceAreEdited) {
+    TFrmControleDocumento form(*dm_);
+    form.show();
+    escolhe(form.ComboTipoEnt, "0001");
+    escolhe(form.ComboTipoDoc, "NF ANULADA");
+    escolhe(form.ComboMes, "03");
+    form.btnBuscar->click();
+    ASSERT_EQ(linhas(form), QStringList({"100/5 e7"}));
+    digitaCelulas(form.Grade, 0,
+                  {{"NEMPG", "9", false},
+                   {"PKEMP", "110", false},
+                   {"NUMSUB", "3", false},
+                   {"NOTA", "555", false},
+                   {"SERIE", "Z", false},
+                   {"DTLAN", "01/03/2025", false},
+                   {"NUMERODOC_TCE", "4712", true},
+                   {"SERIEDOC_TCE", "U2", true}});
+    dialogs.clear();
+    form.BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Registro NF Gravado com Sucesso!!!");
+    const auto rows = owner().queryAll(
+        "SELECT PKEMP, NUMSUB, NOTA, SERIE, DTLAN, NUMERODOC_TCE, SERIEDOC_TCE FROM NOTA ORDER BY NUMSUB");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(1).toInt(), 3);  // the invoice of the liquidation itself, untouched
+    EXPECT_TRUE(rows[0].value(5).isNull());
+    EXPECT_EQ(rows[1].value(0).toInt(), 100);
+    EXPECT_EQ(rows[1].value(1).toInt(), 5);
+    EXPECT_EQ(rows[1].value(2).toString(), "123");
+    EXPECT_EQ(rows[1].value(3).toString(), "A");
+    EXPECT_EQ(rows[1].value(4).toDateTime().date(), QDate(2025, 3, 15));
+    EXPECT_EQ(rows[1].value(5).toLongLong(), 4712LL);
+    EXPECT_EQ(rows[1].value(6).toString(), "U2");
+}
+
+// A counter is known by its state, entity, year and kind; its last number and first month are the
+// clerk's.
+TEST_F(ControleDocumentoTest, OnlyTheNumberAndFirstMonthOfACounterAreEdited) {
+    contadores();
+    TFrmControleTce form(*dm_);
+    form.show();
+    escolhe(form.ComboTipoEnt, "0001");
+    ASSERT_EQ(form.CdsTce.recordCount(), 2);
+    ASSERT_EQ(form.CdsTce.fieldByName("TIPO_CONTROLE").asString(), "FOLHA");
+    digitaCelulas(form.DBGrid1, 0,
+                  {{"UF", "PR", false},
+                   {"EMPRESA", "2", false},
+                   {"ANO", "2026", false},
+                   {"TIPO_CONTROLE", "CUPOM", false},
+                   {"CONTROLE", "250000077", true},
+                   {"MES_INICIO", "3", true}});
+    EXPECT_EQ(dialogs.count(), 0u);
+
+    dialogs.clear();
+    form.BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Registro Gravado com Sucesso!!!");
+    const auto rows = owner().queryAll(
+        "SELECT UF, EMPRESA, ANO, TIPO_CONTROLE, MES_INICIO, CONTROLE FROM TCE_CONTROLE "
+        "ORDER BY EMPRESA, TIPO_CONTROLE");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QVariantList{"MS", 1, 2025, "FOLHA", 3, 250000077LL}));
+    EXPECT_EQ(rows[1], (QVariantList{"MS", 1, 2025, "RECIBO", 1, 250000005LL}));
+    EXPECT_EQ(rows[2], (QVariantList{"MS", 2, 2025, "RECIBO", 3, 250000009LL}));
 }
 
 // ---- liquidation date check
