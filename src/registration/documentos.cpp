@@ -226,9 +226,32 @@ int AplicaSemLimite(ds::ClientDataset& dados) {
     return AplicaComMotivo(dados, -1);
 }
 
+// What a clerk types into the numbers of these grids, as the court's files and the export take
+// them: a document number or a counter has at most ten digits and is never negative; numbering
+// starts in a month of the year. The fields come from each query, so this follows every open.
+void LimitaDigitacao(ds::ClientDataset& dados) {
+    const auto limita = [&dados](const QString& campo, qint64 minimo, qint64 maximo) {
+        const int f = dados.fieldIndex(campo);
+        if (f < 0) return;
+        ds::FieldDef& def = dados.fieldDefs()[f];
+        def.minValue = db::Decimal::fromInt(minimo);
+        def.maxValue = db::Decimal::fromInt(maximo);
+    };
+    constexpr qint64 kDezDigitos = 9'999'999'999LL;
+    limita(QStringLiteral("NUMERODOC"), 0, kDezDigitos);
+    limita(QStringLiteral("NUMERODOC_TCE"), 0, kDezDigitos);
+    limita(QStringLiteral("CONTROLE"), 0, kDezDigitos);
+    limita(QStringLiteral("MES_INICIO"), 1, 12);
+}
+
+void Abre(ds::ClientDataset& dados) {
+    dados.open();
+    LimitaDigitacao(dados);
+}
+
 void Recarrega(ds::ClientDataset& dados) {
     dados.close();
-    dados.open();
+    Abre(dados);
 }
 
 }  // namespace
@@ -457,7 +480,7 @@ void TFrmControleDocumento::btnBuscarClick() {
     ds::ClientDataset& dados = notasAnuladas() ? CdsNot : CdsLiq;
     dados.setCommandText(notasAnuladas() ? documentos::SqlNotasAnuladas(entidade, mes)
                                          : documentos::SqlDocumentos(entidade, mes));
-    dados.open();
+    Abre(dados);
     mostra(notasAnuladas() ? DsNot : DsLiq);
     if (dados.isEmpty())
         ui::Dialogs::current().information(msg_registro::Atencao, documentos::msg::NadaListar, this);
@@ -544,7 +567,7 @@ void TFrmControleTce::ComboTipoEntChange() {
     CdsTce.close();
     if (!entidade) return;
     CdsTce.setCommandText(documentos::SqlControleTce(*entidade));
-    CdsTce.open();
+    Abre(CdsTce);
 }
 
 void TFrmControleTce::BtnConfirmaClick() {

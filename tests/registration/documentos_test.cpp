@@ -492,8 +492,50 @@ TEST_F(ControleDocumentoTest, OnlyTheCourtNumberAndSeriesOfAnAnnulledInvoiceAreE
     EXPECT_EQ(rows[1].value(6).toString(), "U2");
 }
 
+// A document number is never negative and has at most the ten digits the court's files carry: one
+// box names the column and says what to type; nothing is pending and nothing stored.
+TEST_F(ControleDocumentoTest, ANegativeOrTooLongDocumentNumberIsRefusedInOneBox) {
+    struct Caso {
+        const char* tipo;
+        const char* campo;
+        const char* digitado;
+        const char* mensagem;
+    } casos[] = {
+        {"RECIBO", "NUMERODOC", "-5",
+         "O campo \"Número Doc.\" não aceita \"-5\": use um valor de 0 a 9.999.999.999."},
+        {"RECIBO", "NUMERODOC", "12345678901",
+         "O campo \"Número Doc.\" não aceita \"12345678901\": use um valor de 0 a 9.999.999.999."},
+        {"NF ANULADA", "NUMERODOC_TCE", "-5",
+         "O campo \"Número Doc. TCE\" não aceita \"-5\": use um valor de 0 a 9.999.999.999."},
+    };
+    contadores();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitado);
+        TFrmControleDocumento form(*dm_);
+        form.show();
+        escolhe(form.ComboTipoEnt, "0001");
+        escolhe(form.ComboTipoDoc, c.tipo);
+        escolhe(form.ComboMes, "03");
+        form.btnBuscar->click();
+        ds::ClientDataset& dados = form.notasAnuladas() ? form.CdsNot : form.CdsLiq;
+        QAbstractItemModel* modelo = form.Grade->model();
+        dialogs.clear();
+        EXPECT_FALSE(
+            modelo->setData(modelo->index(0, coluna(form.Grade, c.campo)), QString::fromUtf8(c.digitado)));
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+        EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
+        EXPECT_EQ(dados.changeCount(), 0);
+        EXPECT_TRUE(dados.fieldByName(c.campo).isNull());
+        form.BtnConfirma->click();
+        EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM VIEWLIQ WHERE NUMERODOC IS NOT NULL").toInt(), 0);
+        EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM NOTA WHERE NUMERODOC_TCE IS NOT NULL").toInt(), 0);
+    }
+}
+
 // A counter is known by its state, entity, year and kind; its last number and first month are the
-// clerk's.
+// clerk's, in their ranges.
 TEST_F(ControleDocumentoTest, OnlyTheNumberAndFirstMonthOfACounterAreEdited) {
     contadores();
     TFrmControleTce form(*dm_);
@@ -509,6 +551,24 @@ TEST_F(ControleDocumentoTest, OnlyTheNumberAndFirstMonthOfACounterAreEdited) {
                    {"CONTROLE", "250000077", true},
                    {"MES_INICIO", "3", true}});
     EXPECT_EQ(dialogs.count(), 0u);
+
+    struct Recusa {
+        const char* campo;
+        const char* digitado;
+        const char* mensagem;
+    } recusas[] = {
+        {"CONTROLE", "-5", "O campo \"CONTROLE\" não aceita \"-5\": use um valor de 0 a 9.999.999.999."},
+        {"MES_INICIO", "13", "O campo \"MES_INICIO\" não aceita \"13\": use um valor de 1 a 12."},
+        {"MES_INICIO", "0", "O campo \"MES_INICIO\" não aceita \"0\": use um valor de 1 a 12."},
+    };
+    QAbstractItemModel* modelo = form.DBGrid1->model();
+    for (const Recusa& r : recusas) {
+        dialogs.clear();
+        EXPECT_FALSE(
+            modelo->setData(modelo->index(0, coluna(form.DBGrid1, r.campo)), QString::fromUtf8(r.digitado)));
+        ASSERT_EQ(dialogs.count(), 1u) << r.campo;
+        EXPECT_EQ(dialogs.last().text, QString::fromUtf8(r.mensagem));
+    }
 
     dialogs.clear();
     form.BtnConfirma->click();
