@@ -567,6 +567,10 @@ TFrmCatec2012::TFrmCatec2012(TDM& dm, QWidget* owner)
                          {QStringLiteral("FRC"), QStringLiteral("FRC"), {}},
                          {QStringLiteral("FONRO"), QStringLiteral("FONRO"), {}},
                          {QStringLiteral("VAORIGINAL"), QStringLiteral("VAORIGINAL"), kMascaraValor}});
+    // The commitment's number, date, key, item and current category are shown only.
+    DsDados->setEditableFields({QStringLiteral("CATEC_ANT2"), QStringLiteral("CODUNI_MS"),
+                                QStringLiteral("FRG"), QStringLiteral("FRC"), QStringLiteral("FONRO"),
+                                QStringLiteral("VAORIGINAL")});
 
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->insertWidget(0, titulo(QStringLiteral("Correlação da Categoria Econômica dos Empenhos"), this));
@@ -746,6 +750,7 @@ TFrmCompararContaBancaria::TFrmCompararContaBancaria(TDM& dm, QWidget* owner)
                          {QStringLiteral("VINGRUPO"), QStringLiteral("Det."), {}},
                          {QStringLiteral("SALDOINICIAL"), QStringLiteral("Saldo Inicial"), kMascaraValor},
                          {QStringLiteral("CLASSPI"), QStringLiteral("Tipo"), {}}});
+    DsDados->setEditableFields({QStringLiteral("CLASSPI")});
 
     DsCon2 = new ds::DatasetTableModel(CdsCon2, this);
     DsCon2->setColumns({{QStringLiteral("EMPRESA"), QStringLiteral("Empresa"), {}},

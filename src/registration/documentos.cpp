@@ -226,9 +226,32 @@ int AplicaSemLimite(ds::ClientDataset& dados) {
     return AplicaComMotivo(dados, -1);
 }
 
+// What a clerk types into the numbers of these grids, as the court's files and the export take
+// them: a document number or a counter has at most ten digits and is never negative; numbering
+// starts in a month of the year. The fields come from each query, so this follows every open.
+void LimitaDigitacao(ds::ClientDataset& dados) {
+    const auto limita = [&dados](const QString& campo, qint64 minimo, qint64 maximo) {
+        const int f = dados.fieldIndex(campo);
+        if (f < 0) return;
+        ds::FieldDef& def = dados.fieldDefs()[f];
+        def.minValue = db::Decimal::fromInt(minimo);
+        def.maxValue = db::Decimal::fromInt(maximo);
+    };
+    constexpr qint64 kDezDigitos = 9'999'999'999LL;
+    limita(QStringLiteral("NUMERODOC"), 0, kDezDigitos);
+    limita(QStringLiteral("NUMERODOC_TCE"), 0, kDezDigitos);
+    limita(QStringLiteral("CONTROLE"), 0, kDezDigitos);
+    limita(QStringLiteral("MES_INICIO"), 1, 12);
+}
+
+void Abre(ds::ClientDataset& dados) {
+    dados.open();
+    LimitaDigitacao(dados);
+}
+
 void Recarrega(ds::ClientDataset& dados) {
     dados.close();
-    dados.open();
+    Abre(dados);
 }
 
 }  // namespace
@@ -365,6 +388,9 @@ TFrmControleDocumento::TFrmControleDocumento(TDM& dm, QWidget* owner)
                        {QStringLiteral("DOC"), QStringLiteral("Documento"), {}},
                        {QStringLiteral("NUMERODOC"), QStringLiteral("Número Doc."), {}},
                        {QStringLiteral("SERIEDOC"), QStringLiteral("Série Doc."), {}}});
+    // Only the document's number and series are the clerk's: the rest identifies the liquidation
+    // or comes from the accounts (its date agrees with DESSUB).
+    DsLiq->setEditableFields({QStringLiteral("NUMERODOC"), QStringLiteral("SERIEDOC")});
     DsNot = new ds::DatasetTableModel(CdsNot, this);
     DsNot->setColumns({{QStringLiteral("NEMPG"), QStringLiteral("Empenho"), {}},
                        {QStringLiteral("PKEMP"), {}, {}},
@@ -374,6 +400,7 @@ TFrmControleDocumento::TFrmControleDocumento(TDM& dm, QWidget* owner)
                        {QStringLiteral("DTLAN"), QStringLiteral("Data"), {}},
                        {QStringLiteral("NUMERODOC_TCE"), QStringLiteral("Número Doc. TCE"), {}},
                        {QStringLiteral("SERIEDOC_TCE"), QStringLiteral("Série Doc. TCE"), {}}});
+    DsNot->setEditableFields({QStringLiteral("NUMERODOC_TCE"), QStringLiteral("SERIEDOC_TCE")});
     Grade = new QTableView(this);
     Grade->setObjectName(QStringLiteral("Grade"));
     mostra(DsLiq);
@@ -453,7 +480,7 @@ void TFrmControleDocumento::btnBuscarClick() {
     ds::ClientDataset& dados = notasAnuladas() ? CdsNot : CdsLiq;
     dados.setCommandText(notasAnuladas() ? documentos::SqlNotasAnuladas(entidade, mes)
                                          : documentos::SqlDocumentos(entidade, mes));
-    dados.open();
+    Abre(dados);
     mostra(notasAnuladas() ? DsNot : DsLiq);
     if (dados.isEmpty())
         ui::Dialogs::current().information(msg_registro::Atencao, documentos::msg::NadaListar, this);
@@ -489,6 +516,9 @@ TFrmControleTce::TFrmControleTce(TDM& dm, QWidget* owner) : DadosControleTce(dm)
     ComboTipoEnt = ComboNomeado(this, "ComboTipoEnt");
     ComboTipoEnt->setMinimumWidth(320);
     DsTce = new ds::DatasetTableModel(CdsTce, this);
+    // UF, EMPRESA, ANO and TIPO_CONTROLE identify the counter; its last number and first month are
+    // the clerk's.
+    DsTce->setEditableFields({QStringLiteral("CONTROLE"), QStringLiteral("MES_INICIO")});
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     ConfiguraGradeEditavel(DBGrid1, DsTce);
@@ -537,7 +567,7 @@ void TFrmControleTce::ComboTipoEntChange() {
     CdsTce.close();
     if (!entidade) return;
     CdsTce.setCommandText(documentos::SqlControleTce(*entidade));
-    CdsTce.open();
+    Abre(CdsTce);
 }
 
 void TFrmControleTce::BtnConfirmaClick() {

@@ -24,7 +24,9 @@ class DatasetTableModel;
 // A screen derives from it with its options and, in its constructor:
 //   - sets SqlBase (the SELECT up to its WHERE conditions), AliasTabela (the alias whose
 //     ".empresa" the entity combo filters, empty for a plain "empresa"), OrderBy, the grid's
-//     columns (DsDados->setColumns) and which columns are read-only on the dataset's fields;
+//     columns (DsDados->setColumns) and the fields a clerk may edit in it
+//     (DsDados->setEditableFields; none by default: what identifies a row or comes from the
+//     accounts is shown only);
 //   - overrides condicaoMes() when it has a month combo ("01".."12" in, an " and ..." out);
 //   - sets LimiteErrosGravacao (-1 no limit, the default) and MensagemSucesso when it words it
 //     otherwise; overrides teclaGrade() for its picker keys and DELETE, aposGravar() to reload.

@@ -305,6 +305,7 @@ TFrmPcasp::TFrmPcasp(TDM& dm, QWidget* owner, const QString& PastaTabelas)
                          {QStringLiteral("TITCO"), QStringLiteral("Título"), {}},
                          {QStringLiteral("CODIGO_TCE"), QStringLiteral("Código TCE"), {}},
                          {QStringLiteral("ENVIADO_TCE"), QStringLiteral("Enviado TCE"), {}}});
+    DsDados->setEditableFields({QStringLiteral("CODIGO_TCE"), QStringLiteral("ENVIADO_TCE")});
     DBGrid1->setObjectName(QStringLiteral("Dbxml"));
 
     QVBoxLayout* layout = layoutDe(this);
@@ -453,6 +454,7 @@ TFrmConfigVinculo::TFrmConfigVinculo(TDM& dm, QWidget* owner)
                          {QStringLiteral("FONCODIGO"), QStringLiteral("Código"), {}},
                          {QStringLiteral("FONCODIGODESC"), QStringLiteral("Descrição"), {}},
                          {QStringLiteral("VINCULO"), QStringLiteral("Vínculo com o Balanço Geral"), {}}});
+    DsDados->setEditableFields({QStringLiteral("VINCULO")});
     DBGrid1->setObjectName(QStringLiteral("Dbxml"));
     DBGrid1->setItemDelegateForColumn(3, new ListaLinhas(&linhas_, DBGrid1));
 

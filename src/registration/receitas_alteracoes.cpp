@@ -556,6 +556,7 @@ TFrmDotacao::TFrmDotacao(TDM& dm, QWidget* owner)
                          {QStringLiteral("VALOR"), QStringLiteral("Valor"), {}},
                          {QStringLiteral("DTLAN"), QStringLiteral("Data Lanç."), {}},
                          {QStringLiteral("TIPO_MS"), QStringLiteral("Tipo de Alteração"), {}}});
+    DsDados->setEditableFields({QStringLiteral("TIPO_MS")});
     DBGrid1->setObjectName(QStringLiteral("Dbxml"));
     DBGrid1->setItemDelegateForColumn(int(DsDados->columns().size()) - 1, new ListaTipos(DBGrid1));
 

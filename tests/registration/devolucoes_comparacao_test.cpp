@@ -1,5 +1,6 @@
 #include "registration/devolucoes_comparacao.h"
 
+#include "celulas_grade.h"
 #include "motivos_recusa.h"
 #include "registration_fixture.h"
 
@@ -445,6 +446,45 @@ TEST_F(Catec2012Test, ListsTheCarriedCommitmentsOfTheEntity) {
         pk << form_->CdsDes.fieldByName("PKEMP").asInteger();
     EXPECT_EQ(pk, (QList<int>{10, 11, 12}));
     EXPECT_TRUE(form_->p1->isHidden());
+}
+
+// The commitment's number, date, key, item and current category identify it or come from the
+// accounts: shown only. The previous year's category, unit, sources and original value are typed and
+// saved as typed.
+TEST_F(Catec2012Test, OnlyThePreviousYearsColumnsAreEdited) {
+    form_->show();
+    escolheEntidade(0);
+    ASSERT_EQ(form_->CdsDes.fieldByName("PKEMP").asInteger(), 10);
+    digitaCelulas(form_->Dbxml, 0,
+                  {{"NEMPG", "70", false},
+                   {"DATAE", "02/05/2013", false},
+                   {"PKEMP", "99", false},
+                   {"FICHA", "3", false},
+                   {"CATEC_ANT", "4.4.90.52", false},
+                   {"CATEC_ANT2", "33903999", true},
+                   {"CODUNI_MS", "12", true},
+                   {"FRG", "101", true},
+                   {"FRC", "0001", true},
+                   {"FONRO", "5", true},
+                   {"VAORIGINAL", "1.234,56", true}});
+    QTest::mouseClick(form_->BtnConfirma, Qt::LeftButton);
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().text, "Salvo com sucesso!");
+    const auto rows = conAtual_->queryAll(
+        "SELECT PKEMP, NEMPG, DATAE, FICHA, CATEC_ANT, CATEC_ANT2, CODUNI_MS, FRG, FRC, FONRO, VAORIGINAL "
+        "FROM DESPES WHERE NEMPG = 7 AND FICHA = 1");
+    ASSERT_EQ(rows.size(), 1u);
+    const QVariantList& r = rows.front();
+    EXPECT_EQ(r.value(0).toInt(), 10);
+    EXPECT_EQ(r.value(2).toDate(), QDate(2013, 5, 1));
+    EXPECT_EQ(r.value(4).toString(), "3.3.90.39");
+    EXPECT_EQ(r.value(5).toString(), "33903999");
+    EXPECT_EQ(r.value(6).toInt(), 12);
+    EXPECT_EQ(r.value(7).toString(), "101");
+    EXPECT_EQ(r.value(8).toString(), "0001");
+    EXPECT_EQ(r.value(9).toInt(), 5);
+    EXPECT_EQ(r.value(10).value<db::Decimal>(), db::Decimal::fromText(u"1234.56"));
+    EXPECT_EQ(conAtual_->scalar("SELECT COUNT(*) FROM DESPES WHERE PKEMP = 99 OR NEMPG = 70").toInt(), 0);
 }
 
 TEST_F(Catec2012Test, ZerarSubElementosChangesTheListUntilGravar) {

@@ -1,5 +1,6 @@
 #include "registration/documentos.h"
 
+#include "celulas_grade.h"
 #include "common/conversion_error.h"
 #include "motivos_recusa.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -420,6 +421,166 @@ TEST_F(ControleDocumentoTest, CountersOfTheChosenEntityAreEditedAndSaved) {
                   .toLongLong(),
               250000009LL);
     EXPECT_EQ(ResultadoGravacao, 0);
+}
+
+// Only the document's number and series are the clerk's: typing into the commitment, the
+// liquidation's number, its date or its kind changes nothing, and the liquidation stays where it was.
+TEST_F(ControleDocumentoTest, OnlyTheDocumentNumberAndSeriesOfALiquidationAreEdited) {
+    TFrmControleDocumento form(*dm_);
+    form.show();
+    escolhe(form.ComboTipoEnt, "0001");
+    escolhe(form.ComboMes, "03");
+    form.btnBuscar->click();
+    ASSERT_EQ(linhas(form).value(0), "100/1 e7");
+    digitaCelulas(form.Grade, 0,
+                  {{"NEMPG", "9", false},
+                   {"PKEMP", "110", false},
+                   {"NUMSUB", "7", false},
+                   {"DATAE", "20/03/2025", false},
+                   {"DOC", "NOTA FISCAL", false},
+                   {"NUMERODOC", "777", true},
+                   {"SERIEDOC", "B2", true}});
+    dialogs.clear();
+    form.BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Registro Gravado com Sucesso!!!");
+    const auto rows = owner().queryAll(
+        "SELECT PKEMP, NUMSUB, DATAE, DOC, NUMERODOC, SERIEDOC FROM VIEWLIQ WHERE PKEMP = 100 AND NUMSUB = "
+        "1");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(2).toDateTime().date(), QDate(2025, 3, 5));
+    EXPECT_EQ(rows[0].value(3).toString(), "RECIBO");
+    EXPECT_EQ(rows[0].value(4).toLongLong(), 777LL);
+    EXPECT_EQ(rows[0].value(5).toString(), "B2");
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM VIEWLIQ WHERE PKEMP = 110").toInt(), 1);
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM VIEWLIQ").toInt(), 9);
+}
+
+// For an annulled invoice only the court's number and series are the clerk's.
+TEST_F(ControleDocumentoTest, OnlyTheCourtNumberAndSeriesOfAnAnnulledInvoiceAreEdited) {
+    TFrmControleDocumento form(*dm_);
+    form.show();
+    escolhe(form.ComboTipoEnt, "0001");
+    escolhe(form.ComboTipoDoc, "NF ANULADA");
+    escolhe(form.ComboMes, "03");
+    form.btnBuscar->click();
+    ASSERT_EQ(linhas(form), QStringList({"100/5 e7"}));
+    digitaCelulas(form.Grade, 0,
+                  {{"NEMPG", "9", false},
+                   {"PKEMP", "110", false},
+                   {"NUMSUB", "3", false},
+                   {"NOTA", "555", false},
+                   {"SERIE", "Z", false},
+                   {"DTLAN", "01/03/2025", false},
+                   {"NUMERODOC_TCE", "4712", true},
+                   {"SERIEDOC_TCE", "U2", true}});
+    dialogs.clear();
+    form.BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Registro NF Gravado com Sucesso!!!");
+    const auto rows = owner().queryAll(
+        "SELECT PKEMP, NUMSUB, NOTA, SERIE, DTLAN, NUMERODOC_TCE, SERIEDOC_TCE FROM NOTA ORDER BY NUMSUB");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(1).toInt(), 3);  // the invoice of the liquidation itself, untouched
+    EXPECT_TRUE(rows[0].value(5).isNull());
+    EXPECT_EQ(rows[1].value(0).toInt(), 100);
+    EXPECT_EQ(rows[1].value(1).toInt(), 5);
+    EXPECT_EQ(rows[1].value(2).toString(), "123");
+    EXPECT_EQ(rows[1].value(3).toString(), "A");
+    EXPECT_EQ(rows[1].value(4).toDateTime().date(), QDate(2025, 3, 15));
+    EXPECT_EQ(rows[1].value(5).toLongLong(), 4712LL);
+    EXPECT_EQ(rows[1].value(6).toString(), "U2");
+}
+
+// A document number is never negative and has at most the ten digits the court's files carry: one
+// box names the column and says what to type; nothing is pending and nothing stored.
+TEST_F(ControleDocumentoTest, ANegativeOrTooLongDocumentNumberIsRefusedInOneBox) {
+    struct Caso {
+        const char* tipo;
+        const char* campo;
+        const char* digitado;
+        const char* mensagem;
+    } casos[] = {
+        {"RECIBO", "NUMERODOC", "-5",
+         "O campo \"Número Doc.\" não aceita \"-5\": use um valor de 0 a 9.999.999.999."},
+        {"RECIBO", "NUMERODOC", "12345678901",
+         "O campo \"Número Doc.\" não aceita \"12345678901\": use um valor de 0 a 9.999.999.999."},
+        {"NF ANULADA", "NUMERODOC_TCE", "-5",
+         "O campo \"Número Doc. TCE\" não aceita \"-5\": use um valor de 0 a 9.999.999.999."},
+    };
+    contadores();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitado);
+        TFrmControleDocumento form(*dm_);
+        form.show();
+        escolhe(form.ComboTipoEnt, "0001");
+        escolhe(form.ComboTipoDoc, c.tipo);
+        escolhe(form.ComboMes, "03");
+        form.btnBuscar->click();
+        ds::ClientDataset& dados = form.notasAnuladas() ? form.CdsNot : form.CdsLiq;
+        QAbstractItemModel* modelo = form.Grade->model();
+        dialogs.clear();
+        EXPECT_FALSE(
+            modelo->setData(modelo->index(0, coluna(form.Grade, c.campo)), QString::fromUtf8(c.digitado)));
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+        EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
+        EXPECT_EQ(dados.changeCount(), 0);
+        EXPECT_TRUE(dados.fieldByName(c.campo).isNull());
+        form.BtnConfirma->click();
+        EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM VIEWLIQ WHERE NUMERODOC IS NOT NULL").toInt(), 0);
+        EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM NOTA WHERE NUMERODOC_TCE IS NOT NULL").toInt(), 0);
+    }
+}
+
+// A counter is known by its state, entity, year and kind; its last number and first month are the
+// clerk's, in their ranges.
+TEST_F(ControleDocumentoTest, OnlyTheNumberAndFirstMonthOfACounterAreEdited) {
+    contadores();
+    TFrmControleTce form(*dm_);
+    form.show();
+    escolhe(form.ComboTipoEnt, "0001");
+    ASSERT_EQ(form.CdsTce.recordCount(), 2);
+    ASSERT_EQ(form.CdsTce.fieldByName("TIPO_CONTROLE").asString(), "FOLHA");
+    digitaCelulas(form.DBGrid1, 0,
+                  {{"UF", "PR", false},
+                   {"EMPRESA", "2", false},
+                   {"ANO", "2026", false},
+                   {"TIPO_CONTROLE", "CUPOM", false},
+                   {"CONTROLE", "250000077", true},
+                   {"MES_INICIO", "3", true}});
+    EXPECT_EQ(dialogs.count(), 0u);
+
+    struct Recusa {
+        const char* campo;
+        const char* digitado;
+        const char* mensagem;
+    } recusas[] = {
+        {"CONTROLE", "-5", "O campo \"CONTROLE\" não aceita \"-5\": use um valor de 0 a 9.999.999.999."},
+        {"MES_INICIO", "13", "O campo \"MES_INICIO\" não aceita \"13\": use um valor de 1 a 12."},
+        {"MES_INICIO", "0", "O campo \"MES_INICIO\" não aceita \"0\": use um valor de 1 a 12."},
+    };
+    QAbstractItemModel* modelo = form.DBGrid1->model();
+    for (const Recusa& r : recusas) {
+        dialogs.clear();
+        EXPECT_FALSE(
+            modelo->setData(modelo->index(0, coluna(form.DBGrid1, r.campo)), QString::fromUtf8(r.digitado)));
+        ASSERT_EQ(dialogs.count(), 1u) << r.campo;
+        EXPECT_EQ(dialogs.last().text, QString::fromUtf8(r.mensagem));
+    }
+
+    dialogs.clear();
+    form.BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Registro Gravado com Sucesso!!!");
+    const auto rows = owner().queryAll(
+        "SELECT UF, EMPRESA, ANO, TIPO_CONTROLE, MES_INICIO, CONTROLE FROM TCE_CONTROLE "
+        "ORDER BY EMPRESA, TIPO_CONTROLE");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QVariantList{"MS", 1, 2025, "FOLHA", 3, 250000077LL}));
+    EXPECT_EQ(rows[1], (QVariantList{"MS", 1, 2025, "RECIBO", 1, 250000005LL}));
+    EXPECT_EQ(rows[2], (QVariantList{"MS", 2, 2025, "RECIBO", 3, 250000009LL}));
 }
 
 // ---- liquidation date check

@@ -18,6 +18,7 @@ class TFrmTesteConfig : public TFrmConfiguracaoGrade {
         SqlBase = "SELECT a.ID, a.EMPRESA, a.JUSTIFICATIVA FROM KAVRO_ALT_ORGAO a WHERE a.ID > 0";
         AliasTabela = "a";
         OrderBy = "ORDER BY a.ID";
+        DsDados->setEditableFields({"JUSTIFICATIVA"});
     }
 };
 

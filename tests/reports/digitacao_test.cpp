@@ -1,6 +1,7 @@
 #include "reports/digitacao.h"
 
 #include "app/screen_registry.h"
+#include "celulas_grade.h"
 #include "common/conversion_error.h"
 #include "data/data_module.h"
 #include "registration_fixture.h"
@@ -285,6 +286,37 @@ TEST_F(DigitacaoTest, RequiredFieldsAreCheckedInOrder) {
     xxiv.BtnConfirma->click();
     EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
     EXPECT_EQ(texto(owner().scalar("SELECT VALOR FROM NIVRA_ANX_XXIV WHERE LEI = 'L9'")), "99.90");
+}
+
+// An annex is typed in the edit panel; its list grid only shows the rows: a cell set from the grid
+// takes nothing, and the next save of the form stores only what the panel holds.
+TEST_F(DigitacaoTest, TheListGridShowsTheRowsAndTakesNoEdit) {
+    owner().execute(
+        "INSERT INTO NIVRA_ANX_XXIV (CODIGO, ENTIDADE, DATA, LEI, TIPOBENEFICIO, SEGMENTO, FINALIDADE, "
+        "VIGENCIA, VALOR) VALUES (1, 1, '2025-03-05', 'L1', 'ISENCAO', 'COMERCIO', 'FOMENTO', '2025-12-31', "
+        "10)");
+    TFrmDigXXIV form(*dm_);
+    form.show();
+    ASSERT_EQ(form.DBGrid1->model()->rowCount(), 1);
+    digitaCelulas(form.DBGrid1, 0,
+                  {{"ENTIDADE", "2", false},
+                   {"LEI", "L2", false},
+                   {"DATA", "06/03/2025", false},
+                   {"VIGENCIA", "30/12/2025", false},
+                   {"VALOR", "20", false}});
+    form.BtnAlterar->click();
+    form.edit("SEGMENTO")->setText("INDUSTRIA");
+    form.BtnConfirma->click();
+    EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+    const auto rows =
+        owner().queryAll("SELECT ENTIDADE, LEI, DATA, VIGENCIA, VALOR, SEGMENTO FROM NIVRA_ANX_XXIV");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(0).toInt(), 1);
+    EXPECT_EQ(rows[0].value(1).toString(), "L1");
+    EXPECT_EQ(rows[0].value(2).toDate(), QDate(2025, 3, 5));
+    EXPECT_EQ(rows[0].value(3).toDate(), QDate(2025, 12, 31));
+    EXPECT_EQ(texto(rows[0].value(4)), "10.00");
+    EXPECT_EQ(rows[0].value(5).toString(), "INDUSTRIA");
 }
 
 TEST_F(DigitacaoTest, AnInvalidCpfIsReportedOnLeavingTheEditButTheSaveOnlyNeedsOne) {

@@ -32,6 +32,19 @@ int DatasetTableModel::fieldIndexOfColumn(int column) const {
     return column >= 0 && column < int(fieldOfColumn_.size()) ? fieldOfColumn_[column] : -1;
 }
 
+void DatasetTableModel::setEditableFields(const QStringList& fields) {
+    editableFields_ = fields;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool DatasetTableModel::isEditableColumn(int column) const {
+    const int f = fieldIndexOfColumn(column);
+    if (f < 0 || !ds_) return false;
+    const FieldDef& d = ds_->fieldDefs()[f];
+    return d.kind == FieldKind::Data && !d.readOnly && editableFields_.contains(d.name, Qt::CaseInsensitive);
+}
+
 int DatasetTableModel::currentRow() const {
     return active() ? ds_->recNo() - 1 : -1;
 }
@@ -99,8 +112,9 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
 
 bool DatasetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !active()) return false;
+    // A column the screen shows only is never changed, whoever asks.
+    if (!isEditableColumn(index.column())) return false;
     const int f = fieldIndexOfColumn(index.column());
-    if (f < 0) return false;
     try {
         ds_->setRecNo(index.row() + 1);
         ds_->edit();
@@ -133,11 +147,7 @@ QString DatasetTableModel::labelOfField(const QString& field) const {
 
 Qt::ItemFlags DatasetTableModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags fl = QAbstractTableModel::flags(index);
-    const int f = fieldIndexOfColumn(index.column());
-    if (f >= 0) {
-        const FieldDef& d = ds_->fieldDefs()[f];
-        if (!d.readOnly && d.kind == FieldKind::Data) fl |= Qt::ItemIsEditable;
-    }
+    if (index.isValid() && isEditableColumn(index.column())) fl |= Qt::ItemIsEditable;
     return fl;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -11,8 +12,9 @@
 namespace ds {
 
 // Grid model over a ClientDataset: one column per listed field, rows in the dataset's
-// filtered and ordered view. Edits go through edit/set/post; the model's current row follows
-// the dataset cursor and moving it moves the cursor. A model that outlives its dataset has no
+// filtered and ordered view. Only the fields the screen names as editable take edits, through
+// edit/set/post; every other cell is shown only. The model's current row follows the dataset
+// cursor and moving it moves the cursor. A model that outlives its dataset has no
 // rows and no columns from then on; it says so to nobody (see datasetDestroyed).
 class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
     Q_OBJECT
@@ -31,6 +33,13 @@ class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
     void setColumns(std::vector<Column> columns);
     const std::vector<Column>& columns() const { return columns_; }
     int fieldIndexOfColumn(int column) const;
+
+    // The fields (by name, in any case) a clerk may edit; none by default. A field that is read
+    // only, calculated or a lookup stays shown only even when named. Kept by name, so it holds
+    // across the opens that replace the dataset's fields.
+    void setEditableFields(const QStringList& fields);
+    const QStringList& editableFields() const { return editableFields_; }
+    bool isEditableColumn(int column) const;
 
     // Background of a row by its record number (1-based); an invalid colour keeps the default.
     std::function<QColor(int recNo)> rowColor;
@@ -64,6 +73,7 @@ class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
     ClientDataset* ds_;  // null once the dataset is destroyed
     std::vector<Column> columns_;
     std::vector<int> fieldOfColumn_;
+    QStringList editableFields_;
     bool resetting_ = false;
     void mapColumns();
 };

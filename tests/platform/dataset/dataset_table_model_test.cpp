@@ -2,6 +2,7 @@
 
 #include "platform/dataset/dataset_table_model.h"
 
+#include <QDate>
 #include <QSignalSpy>
 
 #include <memory>
@@ -17,6 +18,7 @@ TEST(DatasetTableModel, ColumnsEditsColoursAndTheCurrentRow) {
     dstest::add(*d, {"002", "SAI", 2});
     DatasetTableModel m(*d);
     m.setColumns({{"CONTA", "Conta", {}}, {"VALOR", {}, "#,##0.00"}, {"NIVEL", "Nrº", {}}});
+    m.setEditableFields({"VALOR", "NIVEL"});
     m.rowColor = [](int recNo) { return recNo % 2 ? QColor(0xEF, 0xEF, 0xE6) : QColor(0xF7, 0xF7, 0xEF); };
     EXPECT_EQ(m.rowCount(), 2);
     EXPECT_EQ(m.columnCount(), 3);
@@ -52,6 +54,65 @@ TEST(DatasetTableModel, ColumnsEditsColoursAndTheCurrentRow) {
     d->setFilter("TIPO = 'SAI'");
     d->setFiltered(true);
     EXPECT_EQ(m.rowCount(), 1);
+}
+
+// A cell takes an edit only when the screen names its field (in any case) and the field is a stored
+// one that is not read only; any other cell is shown only, whether a clerk types or code sets it.
+TEST(DatasetTableModel, OnlyTheFieldsTheScreenNamesTakeEdits) {
+    struct Caso {
+        QStringList editaveis;
+        const char* campo;
+        QVariant valor;
+        bool aceita;
+    } casos[] = {
+        {{}, "CONTA", "999", false},  // nothing named: nothing editable
+        {{}, "VALOR", "5", false},
+        {{"valor"}, "VALOR", "5", true},
+        {{"valor"}, "CONTA", "999", false},
+        {{"valor"}, "NIVEL", 9, false},
+        {{"valor"}, "DATAE", "01/02/2025", false},
+        {{"TIPO", "NIVEL"}, "NIVEL", 9, true},
+        {{"TIPO", "NIVEL"}, "TIPO", "SAI", false},        // read only, though named
+        {{"TIPO", "NIVEL", "DOBRO"}, "DOBRO", 4, false},  // calculated, though named
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.editaveis.join(',').toStdString());
+        auto d = std::make_unique<ClientDataset>(QStringLiteral("CdsFR"));
+        d->addField(FieldDef::make("CONTA", FieldType::String, 12));
+        d->addField(FieldDef::make("TIPO", FieldType::String, 3));
+        d->addField(FieldDef::make("NIVEL", FieldType::Integer));
+        d->addField(FieldDef::make("VALOR", FieldType::Currency));
+        d->addField(FieldDef::make("DATAE", FieldType::Date));
+        FieldDef dobro = FieldDef::make("DOBRO", FieldType::Integer);
+        dobro.kind = FieldKind::Calculated;
+        d->addField(dobro);
+        d->onCalcFields = [](ClientDataset& ds) {
+            ds.fieldByName("DOBRO").setValue(ds.fieldByName("NIVEL").asInteger() * 2);
+        };
+        d->createDataSet();
+        dstest::add(*d, {"001", "ENT", 1, QVariant::fromValue(dec("10")), QDate(2025, 1, 2)});
+        d->mergeChangeLog();
+        d->fieldDefs()[d->fieldIndex("TIPO")].readOnly = true;
+        DatasetTableModel m(*d);
+        m.setEditableFields(c.editaveis);
+        QSignalSpy failed(&m, &DatasetTableModel::editFailed);
+        const int coluna = [&] {
+            for (int i = 0; i < m.columnCount(); ++i)
+                if (d->fieldDefs()[m.fieldIndexOfColumn(i)].name == QLatin1String(c.campo)) return i;
+            return -1;
+        }();
+        ASSERT_GE(coluna, 0);
+        const QModelIndex celula = m.index(0, coluna);
+        const QVariant antes = d->valueAt(1, m.fieldIndexOfColumn(coluna));
+
+        EXPECT_EQ(m.flags(celula).testFlag(Qt::ItemIsEditable), c.aceita);
+        EXPECT_EQ(m.isEditableColumn(coluna), c.aceita);
+        EXPECT_EQ(m.setData(celula, c.valor), c.aceita);
+        EXPECT_EQ(d->changeCount(), c.aceita ? 1 : 0);
+        EXPECT_EQ(d->state(), DatasetState::Browse);
+        EXPECT_EQ(failed.count(), 0);
+        if (!c.aceita) EXPECT_EQ(d->valueAt(1, m.fieldIndexOfColumn(coluna)), antes);
+    }
 }
 
 TEST(DatasetTableModel, DisabledControlsHideAWalkUntilTheLastEnable) {
