@@ -2,6 +2,7 @@
 
 #include "common/conversion_error.h"
 #include "platform/db/decimal.h"
+#include "registration/vinculo_campos.h"
 #include "registration_fixture.h"
 
 #include <QApplication>
@@ -515,6 +516,51 @@ TEST_F(LiqRestosTest, RequiredFieldsInOrderThenSaveByHand) {
     EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ FROM KAVRO_LIQRESTOS"),
               (std::vector<QStringList>{{"2", "5", "6", "7", "2013-04-03", "1234.50"}}));
     EXPECT_EQ(form.CdsCadLiqRestos.recordCount(), 1);
+}
+
+// The amount of a past liquidation holds what VALORLIQ declares (NUMERIC(15,2)), though the engine
+// would take 17 digits there: one past it is refused naming the field and its range.
+TEST_F(LiqRestosTest, AnAmountPastItsColumnIsRefusedWithItsRange) {
+    struct Caso {
+        const char* valor;
+        const char* gravado;  // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"999.999.999.999.999,99", nullptr},
+        {"10.000.000.000.000,00", nullptr},
+        {"9.999.999.999.999,99", "9999999999999.99"},
+    };
+    int liquidacao = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        TFrmCadLiqRestos form(*dm_);
+        form.show();
+        form.BtnIncluir->click();
+        form.DbEmpresa->setText("2");
+        form.DbNumEmp->setText("5");
+        form.DbNumOp->setText("6");
+        form.DbNumLiq->setText(QString::number(++liquidacao));
+        form.DbDataLiq->setText("03/04/2013");
+        form.DbValorLiq->setText(QString::fromUtf8(c.valor));
+        dialogs.clear();
+        form.BtnConfirma->click();
+        const QVariant gravado =
+            owner().scalar("SELECT VALORLIQ FROM KAVRO_LIQRESTOS WHERE NUMLIQ = ?", {liquidacao});
+        if (c.gravado) {
+            EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(gravado.value<db::Decimal>().toString(), c.gravado);
+            continue;
+        }
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_TRUE(dialogs.last().text.startsWith(
+            QString::fromUtf8("O campo \"%1\" não aceita \"%2\": use um valor de -9.999.999.999.999,99 "
+                              "a 9.999.999.999.999,99.")
+                .arg(VinculoCampos::RotuloDoCampo(form.DbValorLiq, nullptr), QString::fromUtf8(c.valor))))
+            << dialogs.last().text.toStdString();
+        EXPECT_TRUE(form.emEdicao());
+        EXPECT_FALSE(gravado.isValid());
+        form.BtnFechar->click();  // Cancelar
+    }
 }
 
 // ---------------------------------------------------------------- opening bank balances

@@ -288,6 +288,55 @@ TEST_F(DigitacaoTest, RequiredFieldsAreCheckedInOrder) {
     EXPECT_EQ(texto(owner().scalar("SELECT VALOR FROM NIVRA_ANX_XXIV WHERE LEI = 'L9'")), "99.90");
 }
 
+// An amount holds what its column declares (NUMERIC(15,2)): one past it is refused in one box that
+// names the field and its range, nothing stored and the form still editing; the largest is stored.
+TEST_F(DigitacaoTest, AnAmountPastItsColumnIsRefusedWithItsRange) {
+    struct Caso {
+        const char* valor;
+        const char* gravado;  // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"99.999.999.999.999,99", nullptr},
+        {"999.999.999.999.999,99", nullptr},
+        {"-10.000.000.000.000", nullptr},
+        {"9.999.999.999.999,99", "9999999999999.99"},
+    };
+    int lei = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor);
+        TFrmDigXXIV form(*dm_);
+        form.show();
+        form.BtnIncluir->click();
+        form.DBEdit2->setText("2");
+        const QString nomeLei = QStringLiteral("LIM%1").arg(++lei);
+        for (auto [campo, valor] : {std::pair<const char*, QString>{"LEI", nomeLei},
+                                    {"DATA", "05/03/2025"},
+                                    {"VIGENCIA", "31/12/2025"},
+                                    {"SEGMENTO", "COMERCIO"},
+                                    {"VALOR", QString::fromUtf8(c.valor)},
+                                    {"TIPOBENEFICIO", "ISENCAO"},
+                                    {"FINALIDADE", "FOMENTO"}})
+            form.edit(campo)->setText(valor);
+        dialogs.clear();
+        form.BtnConfirma->click();
+        const QVariant gravado =
+            owner().scalar("SELECT VALOR FROM NIVRA_ANX_XXIV WHERE LEI = ?", {nomeLei});
+        if (c.gravado) {
+            EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(texto(gravado), c.gravado);
+            continue;
+        }
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().text,
+                  QString::fromUtf8("O campo \"Valor\" não aceita \"%1\": use um valor de -9.999.999.999.999,99 "
+                                    "a 9.999.999.999.999,99.")
+                      .arg(QString::fromUtf8(c.valor)));
+        EXPECT_TRUE(form.emEdicao());
+        EXPECT_FALSE(gravado.isValid());
+        form.BtnFecharClick();
+    }
+}
+
 // An annex is typed in the edit panel; its list grid only shows the rows: a cell set from the grid
 // takes nothing, and the next save of the form stores only what the panel holds.
 TEST_F(DigitacaoTest, TheListGridShowsTheRowsAndTakesNoEdit) {

@@ -56,6 +56,26 @@ TEST(DatasetTableModel, ColumnsEditsColoursAndTheCurrentRow) {
     EXPECT_EQ(m.rowCount(), 1);
 }
 
+// A cell left empty where its column must hold a value is told in Portuguese naming the column as the
+// grid titles it, whichever rule asks for the value: the field's or the table's NOT NULL.
+TEST(DatasetTableModel, AnEmptiedRequiredCellIsToldNamingItsColumn) {
+    for (const bool doPacote : {false, true}) {
+        SCOPED_TRACE(doPacote ? "NOT NULL column" : "required field");
+        auto d = dstest::amounts(QStringLiteral("CdsSaldos"));
+        FieldDef& valor = d->fieldDefs()[d->fieldIndex("VALOR")];
+        (doPacote ? valor.requiredByPacket : valor.required) = true;
+        dstest::add(*d, {"001", "ENT", 1, QVariant::fromValue(dec("10"))});
+        DatasetTableModel m(*d);
+        m.setColumns({{"CONTA", "Conta", {}}, {"VALOR", "Saldo Inicial", {}}});
+        m.setEditableFields({"VALOR"});
+        QSignalSpy failed(&m, &DatasetTableModel::editFailed);
+        EXPECT_FALSE(m.setData(m.index(0, 1), QString()));
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromUtf8("O campo \"Saldo Inicial\" deve ser preenchido."));
+        EXPECT_EQ(d->fieldByName("VALOR").asDecimal(), dec("10"));
+    }
+}
+
 // A cell takes an edit only when the screen names its field (in any case) and the field is a stored
 // one that is not read only; any other cell is shown only, whether a clerk types or code sets it.
 TEST(DatasetTableModel, OnlyTheFieldsTheScreenNamesTakeEdits) {
