@@ -708,7 +708,6 @@ QString MotivoRecusa(long long codigo, const QString& mensagem,
     const QString linhas = linhasDoBanco(mensagem);
     const QString u = linhas.toUpper();
 
-    // The provider's own refusals.
     // The provider's and the dataset's own refusals: the reason alone, their English adds nothing.
     if (linhas == QLatin1String("Record not found or changed by another user"))
         return QStringLiteral(

@@ -1211,10 +1211,7 @@ void TFrmGeraOrdax::RzBitBtn1Click() {
                                "MS_RECEITAS_2014.xml ficou como estava.")
                     .arg(texto)
                     .toStdString());
-        if (const int erro = compartilhada::remove(xml))
-            throw std::runtime_error(QStringLiteral("Não foi possível apagar o arquivo \"%1\": %2.")
-                                         .arg(xml, compartilhada::motivoGravacao(erro))
-                                         .toStdString());
+        // Written aside and renamed over the old table: a failed write leaves it as it was.
         CDSNew.saveToFile(xml, ds::PacketFormat::Xml);
         ui::Dialogs::current().information(
             QString::fromUtf8(kTituloAplicacao),

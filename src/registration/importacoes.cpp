@@ -8,9 +8,7 @@
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "data/version_routines.h"
-#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
-#include "platform/db/db_error.h"
 #include "platform/db/win1252.h"
 #include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
@@ -174,12 +172,6 @@ void confereValor(const db::Decimal& valor, const std::optional<std::pair<int, i
             .toStdString());
 }
 
-// The reason of an error as a user reads it: a refusal of the database in Portuguese, a field
-// of the dataset by its label.
-QString motivo(const std::exception& e, const std::function<QString(const QString&)>& rotulo = {}) {
-    return MotivoRecusa(e, rotulo);
-}
-
 // Runs the import of the record of line `linha`; an error raises again naming the line.
 template <class Passo>
 auto naLinha(int linha, Passo&& passo, const std::function<QString(const QString&)>& rotulo = {})
@@ -188,7 +180,7 @@ auto naLinha(int linha, Passo&& passo, const std::function<QString(const QString
         return passo();
     } catch (const std::exception& e) {
         throw std::runtime_error(
-            QStringLiteral("Linha %1: %2").arg(linha).arg(motivo(e, rotulo)).toStdString());
+            QStringLiteral("Linha %1: %2").arg(linha).arg(MotivoRecusa(e, rotulo)).toStdString());
     }
 }
 
@@ -621,8 +613,7 @@ ImportacaoFonteConta::Resultado ImportacaoFonteConta::Importa(const QString& pas
             saldos_.open();
             for (const auto& [linha, s] : saldos)
                 naLinha(
-                    linha, [&] { importaLinha(s, linha, entidade, contaTce); },
-                    [](const QString& coluna) { return RotuloFonteConta(coluna); });
+                    linha, [&] { importaLinha(s, linha, entidade, contaTce); }, RotuloFonteConta);
             AplicaOuFalha(saldos_);
         });
         dlg.information(msg_registro::Atencao,
@@ -633,7 +624,7 @@ ImportacaoFonteConta::Resultado ImportacaoFonteConta::Importa(const QString& pas
             if (saldos_.state() != ds::DatasetState::Browse) saldos_.cancel();
             saldos_.cancelUpdates();
         }
-        dlg.error(msg_registro::Atencao, msg::ErroImportacao + motivo(e, RotuloFonteConta), janela_);
+        dlg.error(msg_registro::Atencao, msg::ErroImportacao + MotivoRecusa(e, RotuloFonteConta), janela_);
         return Resultado::Falhou;
     }
 }
@@ -949,7 +940,7 @@ QGroupBox* painelImportacao(QWidget* pai, const QString& titulo) {
 }
 
 void mostraErroImportacao(const std::exception& e, QWidget* janela) {
-    ui::Dialogs::current().error(msg_registro::Atencao, msg::ErroImportacao + importacoes::motivo(e), janela);
+    ui::Dialogs::current().error(msg_registro::Atencao, msg::ErroImportacao + MotivoRecusa(e), janela);
 }
 
 const QString kFormatoValor = QStringLiteral("###,###,##0.00");

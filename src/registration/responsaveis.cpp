@@ -6,9 +6,7 @@
 #include "controls/ev_check_document.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
-#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
-#include "platform/db/db_error.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/entidade.h"
@@ -263,12 +261,10 @@ void ImportaResponsaveis(TDM& dm, QWidget* janela) {
                     try {
                         copiaPapel(dm, ent, resp, p, deixados);
                         if (AplicaComMotivo(resp, 0) != 0) throw RecusaImportacao(linha, MotivoGravacao);
-                    } catch (const db::DbError& e) {
-                        throw RecusaImportacao(linha, MotivoRecusa(e.iscCode(), e.message(), rotulo));
-                    } catch (const ds::DatasetError& e) {
-                        throw RecusaImportacao(linha, e.hasFieldProblem()
-                                                          ? e.problemMessage(rotulo(e.problemField()))
-                                                          : MotivoRecusa(0, e.message(), rotulo));
+                    } catch (const RecusaImportacao&) {
+                        throw;
+                    } catch (const std::exception& e) {
+                        throw RecusaImportacao(linha, MotivoRecusa(e, rotulo));
                     }
                     ++importados;
                     reabreVazio(resp);

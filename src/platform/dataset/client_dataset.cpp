@@ -369,9 +369,8 @@ void ClientDataset::setCurrentValue(int i, const QVariant& v) {
     // dataset is a settings file, whose texts keep the database's rules.
     const bool column = d.kind == FieldKind::Data && !d.origin.isEmpty();
     const bool strict = strictTexts_ && isTextType(d.type);
-    QVariant nv = convert::toFieldValue(
-        d, strict && v.typeId() == QMetaType::QString ? QVariant(db::composedForWin1252(v.toString())) : v,
-        name_, column || strict ? convert::LongText::Refuse : convert::LongText::Cut);
+    QVariant nv =
+        convert::toFieldValue(d, v, name_, column || strict ? convert::LongText::Refuse : convert::LongText::Cut);
     if (strict && nv.isValid() && !db::isWin1252(nv.toString())) refuseOutsideWin1252(nv.toString(), name_);
     // An empty text is stored as null, as the packets keep it.
     if (isTextType(d.type) && nv.isValid() && nv.toString().isEmpty()) nv = QVariant();
