@@ -148,6 +148,12 @@ bool AnaliseInconsistencias::Analisa_Inconsistencias(const QString& Mes) {
     pausa();
     fonteDespesas();
     pausa();
+    dominioPlanoContas();
+    pausa();
+    dominioCodigos();
+    pausa();
+    dominioRestos();
+    pausa();
     fechamento();
     pausa();
 

@@ -53,6 +53,11 @@ class AnaliseInconsistencias {
     void saldoContasCorrentes();
     void unidadesMedida();
     void fonteDespesas();
+    // Values stored outside the domain the court files give them (typed before the screens checked
+    // them, or written by the suite's other modules), each named with the screen that mends it.
+    void dominioPlanoContas();  // analise_dominio_contas.cpp
+    void dominioCodigos();      // analise_dominio_codigos.cpp
+    void dominioRestos();       // analise_dominio_restos.cpp
     void fechamento();
 
     TDM& dm_;
