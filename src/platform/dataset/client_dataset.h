@@ -264,6 +264,10 @@ class ClientDataset {
     QVariant rowValue(Row& row, int fieldIndex);
     QVariant currentValue(int fieldIndex);
     void setCurrentValue(int fieldIndex, const QVariant& v);
+    // The value `convert` makes for the field; an amount it refuses past the field's digits is
+    // made again once the column's declaration, read again through the provider, gives the field
+    // more (another program may have widened the column since the fetch).
+    QVariant takingColumnPrecision(int fieldIndex, const std::function<QVariant()>& convert);
     ClientDataset* nestedForCurrent(int fieldIndex);
     struct Change {
         UpdateKind kind;

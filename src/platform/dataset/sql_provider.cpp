@@ -102,7 +102,12 @@ bool sameBytes(const QVariant& a, const QVariant& b) {
         return a.typeId() == b.typeId() && a.toString() == b.toString();
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return a.typeId() == b.typeId() && a.toByteArray() == b.toByteArray();
-    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double) return a.toDouble() == b.toDouble();
+    // A float field over an exact column (or an exact field over a DOUBLE PRECISION one): the
+    // amount as the fetch turned it into a double.
+    const auto asDouble = [](const QVariant& v) {
+        return v.metaType() == QMetaType::fromType<db::Decimal>() ? v.value<db::Decimal>().toDouble() : v.toDouble();
+    };
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double) return asDouble(a) == asDouble(b);
     return compareValues(a, b, false) == 0;
 }
 
@@ -155,6 +160,7 @@ Target target(db::Connection& conn, const db::RelationInfo& relation, const QStr
             same = same && sameBytes(r.value(compared[k++]), old[c.field]);
         }
         if (same) meant.push_back(&r);
+        WorkPulse::beat();
     }
     Target t;
     t.found = qint64(meant.size());
@@ -337,6 +343,12 @@ QStringList SqlProvider::primaryKey(const QString& table) {
     return out;
 }
 
+int SqlProvider::declaredPrecisionAgain(const QString& origin) {
+    const auto info = conn_.relationInfoAgain(origin.section(QLatin1Char('.'), 0, 0));
+    const auto* col = info->column(origin.section(QLatin1Char('.'), 1));
+    return col ? col->precision : 0;
+}
+
 int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
     std::vector<ClientDataset::Change> changes = ds.pendingChanges();
     if (changes.empty()) return 0;
@@ -502,10 +514,15 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
                 } else if (t.dbKey.isEmpty() && t.found == 1) {
                     n = run(sql, params);
                 } else if (!t.dbKey.isEmpty()) {
+                    // On that row, still as it was read: a change committed by another since the
+                    // search leaves it unfound.
                     const qsizetype w = sql.indexOf(QStringLiteral(" WHERE "));
                     QVariantList values = params.mid(0, setCount);
                     values << t.dbKey;
-                    n = run((w < 0 ? sql : sql.left(w)) + QStringLiteral(" WHERE RDB$DB_KEY = ?"), values);
+                    values += params.mid(setCount);
+                    n = run(w < 0 ? sql + QStringLiteral(" WHERE RDB$DB_KEY = ?")
+                                  : sql.left(w) + QStringLiteral(" WHERE RDB$DB_KEY = ? AND ") + sql.mid(w + 7),
+                            values);
                 } else {
                     refusal = QStringLiteral("Too many records changed: ") + QString::number(t.found);
                 }

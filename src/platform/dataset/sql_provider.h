@@ -44,6 +44,9 @@ class SqlProvider {
     // leave the log only when their work is committed: in the caller's transaction only when
     // every change applied, so a rollback by the caller loses nothing.
     int applyUpdates(ClientDataset& ds, int maxErrors);
+    // Digits that the NUMERIC or DECIMAL column `origin` ("RELATION.FIELD") declares, read again
+    // from the system tables now; 0 when it declares none.
+    int declaredPrecisionAgain(const QString& origin);
 
   private:
     QString commandFor(const ClientDataset& ds) const;

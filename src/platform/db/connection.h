@@ -105,6 +105,10 @@ class Connection {
     std::shared_ptr<const RelationInfo> relationInfo(const QString& relation) {
         return catalog_.of(*this, relation);
     }
+    // The same read again now, for declarations another program may have changed since.
+    std::shared_ptr<const RelationInfo> relationInfoAgain(const QString& relation) {
+        return catalog_.again(*this, relation);
+    }
     // After a change of the database's definition: the relations are read again when asked for.
     void forgetRelations() { catalog_.clear(); }
 

@@ -17,6 +17,14 @@ std::shared_ptr<const RelationInfo> RelationCatalog::of(Connection& connection, 
         std::lock_guard lock(mutex_);
         if (auto it = relations_.constFind(key); it != relations_.constEnd()) return *it;
     }
+    return read(connection, key);
+}
+
+std::shared_ptr<const RelationInfo> RelationCatalog::again(Connection& connection, const QString& relation) {
+    return read(connection, relation.trimmed().toUpper());
+}
+
+std::shared_ptr<const RelationInfo> RelationCatalog::read(Connection& connection, const QString& key) {
     auto info = std::make_shared<RelationInfo>();
     const auto kind = connection.queryAllHere(
                            QStringLiteral("SELECT CASE WHEN RDB$VIEW_BLR IS NULL THEN 0 ELSE 1 END "

@@ -38,9 +38,14 @@ struct RelationInfo {
 class RelationCatalog {
   public:
     std::shared_ptr<const RelationInfo> of(Connection& connection, const QString& relation);
+    // Reads the relation's declarations again, in place of those kept: another program may have
+    // changed them since (a column widened by ALTER TABLE on another attachment).
+    std::shared_ptr<const RelationInfo> again(Connection& connection, const QString& relation);
     void clear();
 
   private:
+    std::shared_ptr<const RelationInfo> read(Connection& connection, const QString& key);
+
     std::mutex mutex_;
     QHash<QString, std::shared_ptr<const RelationInfo>> relations_;
 };

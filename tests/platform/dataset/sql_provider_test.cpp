@@ -47,6 +47,23 @@ class ProviderTest : public ::testing::Test {
     std::unique_ptr<testsupport::TempDatabase> db_;
 };
 
+// Sets field `campo` of the current row to `valor`, or deletes the row when `valor` is null, and
+// applies the change with no error limit: the errors, the message of the last refusal in `motivo`.
+int aplica(ClientDataset& d, const char* campo, const QVariant& valor, QString& motivo) {
+    d.onReconcileError = [&motivo](ClientDataset&, const ReconcileInfo& info) {
+        motivo = info.message;
+        return ReconcileAction::Skip;
+    };
+    if (valor.isValid()) {
+        d.edit();
+        d.fieldByName(QString::fromLatin1(campo)).setValue(valor);
+        d.post();
+    } else {
+        d.deleteRecord();
+    }
+    return d.applyUpdates(-1);
+}
+
 }  // namespace
 
 TEST_F(ProviderTest, FetchBuildsFieldsFromTheColumnsWithParameters) {
@@ -199,18 +216,7 @@ TEST_F(ProviderTest, OneOfIdenticalRowsIsDeletedOrChangedAloneAndDistinctRowsAre
             d.open();
             ASSERT_EQ(d.recordCount(), 2);
             QString motivo;
-            d.onReconcileError = [&](ClientDataset&, const ReconcileInfo& info) {
-                motivo = info.message;
-                return ReconcileAction::Skip;
-            };
-            if (c.altera) {
-                d.edit();
-                d.fieldByName("A").setAsInteger(3);
-                d.post();
-            } else {
-                d.deleteRecord();
-            }
-            EXPECT_EQ(d.applyUpdates(-1), c.erros);
+            EXPECT_EQ(aplica(d, "A", c.altera ? QVariant(3) : QVariant(), motivo), c.erros);
             EXPECT_EQ(motivo, c.erros ? QStringLiteral("Too many records changed: 2") : QString());
             EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE A = 1").toInt(), c.restam);
             EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUP WHERE A = 3").toInt(),
@@ -266,19 +272,8 @@ TEST_F(ProviderTest, ARowTheDatabaseTakesForAnotherIsNeverChangedInItsPlace) {
             d.open();
             ASSERT_EQ(d.recordCount(), 2);
             QString motivo;
-            d.onReconcileError = [&](ClientDataset&, const ReconcileInfo& info) {
-                motivo = info.message;
-                return ReconcileAction::Skip;
-            };
             d.first();
-            if (c.altera) {
-                d.edit();
-                d.fieldByName("A").setAsInteger(3);
-                d.post();
-            } else {
-                d.deleteRecord();
-            }
-            EXPECT_EQ(d.applyUpdates(-1), c.recusado ? 1 : 0);
+            EXPECT_EQ(aplica(d, "A", c.altera ? QVariant(3) : QVariant(), motivo), c.recusado ? 1 : 0);
             EXPECT_EQ(motivo, c.recusado ? QStringLiteral("Too many records changed: 2") : QString());
             const QString coluna = visao                                      ? QStringLiteral("H")
                                    : QString::fromUtf8(c.tabela).contains("TIMESTAMP") ? QStringLiteral("CAST(B AS VARCHAR(40))")
@@ -372,6 +367,166 @@ TEST_F(ProviderTest, AmountsTakeThePrecisionTheColumnDeclares) {
             conn().scalar(QStringLiteral("SELECT %1 FROM VALORES WHERE ID = 1").arg(QString::fromLatin1(c.campo)))
                 .value<db::Decimal>();
         EXPECT_EQ(lido.toPtBr(), QString::fromUtf8(c.maior));
+    }
+}
+
+// A row found by its db key is changed only while it is still the row read: a change another
+// workstation commits after the search (here while the search beats its pulse) is refused, never
+// overwritten, as by the all-values WHERE.
+TEST_F(ProviderTest, ARowAnotherChangedAfterTheSearchIsRefusedByItsDbKey) {
+    struct Caso {
+        const char* nome;
+        bool altera;         // change B to 'MEU' instead of deleting the row
+        const char* outro;   // what the other workstation commits meanwhile
+        const char* restam;  // the rows of the table afterwards, "A B" by A
+    };
+    const Caso casos[] = {
+        {"changed", true, "UPDATE DUP SET B = 'OUTRO' WHERE A = 1", "1 OUTRO;2 Z"},
+        {"deleted", false, "UPDATE DUP SET B = 'OUTRO' WHERE A = 1", "1 OUTRO;2 Z"},
+        {"changed, the other changing another row", true, "UPDATE DUP SET B = 'W' WHERE A = 2", "1 MEU;2 W"},
+    };
+    db::Connection outra(conn().params());
+    outra.connect();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conn().execute("CREATE TABLE DUP (A INTEGER, B VARCHAR(10))");  // no key: found by its db key
+        conn().execute("INSERT INTO DUP VALUES (1, 'X')");
+        conn().execute("INSERT INTO DUP VALUES (2, 'Z')");
+        {
+            SqlProvider p(conn());
+            ClientDataset d(QStringLiteral("CdsDup"));
+            d.setProvider(&p);
+            d.setCommandText("SELECT A, B FROM DUP WHERE A = 1");
+            d.open();
+            QString motivo;
+            bool feito = false;
+            {
+                const WorkPulse pulso(
+                    [&] {
+                        if (feito) return;
+                        feito = true;
+                        outra.startTransaction();
+                        outra.execute(QString::fromUtf8(c.outro));
+                        outra.commit();
+                    },
+                    0);
+                const bool recusa = QString::fromUtf8(c.outro).endsWith("A = 1");
+                EXPECT_EQ(aplica(d, "B", c.altera ? QVariant("MEU") : QVariant(), motivo), recusa ? 1 : 0);
+                EXPECT_EQ(motivo, recusa ? QStringLiteral("Record not found or changed by another user") : QString());
+            }
+            EXPECT_TRUE(feito);
+            QStringList restam;
+            for (const auto& r : conn().queryAll("SELECT A, B FROM DUP ORDER BY A"))
+                restam << r[0].toString() + ' ' + r[1].toString();
+            EXPECT_EQ(restam.join(';'), QString::fromUtf8(c.restam));
+        }
+        conn().execute("DROP TABLE DUP");
+    }
+}
+
+// A float field over an exact column, or an exact field over a DOUBLE PRECISION one, on a table
+// without a key: the row read is found by its amounts, compared exactly, and saved.
+TEST_F(ProviderTest, AnAmountReadIntoAnotherKindOfNumberFindsItsRow) {
+    conn().execute("CREATE TABLE DUPV (A INTEGER, V NUMERIC(15,2), D DOUBLE PRECISION, Q DECIMAL(18,4))");
+    conn().execute("INSERT INTO DUPV VALUES (1, 100.10, 0.1, 1234.5678)");
+    conn().execute("INSERT INTO DUPV VALUES (1, 100.11, 0.1, 1234.5678)");  // never found
+    struct Caso {
+        const char* nome;
+        const char* coluna;
+        FieldType tipo;
+        bool apaga;
+    };
+    const Caso casos[] = {
+        {"a float over NUMERIC(15,2)", "V", FieldType::Float, false},
+        {"a float over DECIMAL(18,4)", "Q", FieldType::Float, false},
+        {"an exact field over DOUBLE PRECISION", "D", FieldType::Bcd, false},
+        {"a float over NUMERIC(15,2), deleted", "V", FieldType::Float, true},
+    };
+    int a = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        SqlProvider p(conn());
+        ClientDataset d(QStringLiteral("CdsDupv"));
+        d.addField(FieldDef::make("A", FieldType::Integer));
+        d.addField(FieldDef::make(QString::fromLatin1(c.coluna), c.tipo, c.tipo == FieldType::Bcd ? 2 : 0));
+        d.setProvider(&p);
+        d.setCommandText(QStringLiteral("SELECT A, %1 FROM DUPV WHERE A = %2 AND V = 100.10")
+                             .arg(QString::fromLatin1(c.coluna))
+                             .arg(a));
+        d.open();
+        ASSERT_EQ(d.recordCount(), 1);
+        QString motivo;
+        EXPECT_EQ(aplica(d, "A", c.apaga ? QVariant() : QVariant(a + 1), motivo), 0);
+        EXPECT_EQ(motivo, QString());
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUPV WHERE V = 100.10").toInt(), c.apaga ? 0 : 1);
+        EXPECT_EQ(conn().scalar("SELECT COUNT(*) FROM DUPV WHERE V = 100.11 AND A = 1").toInt(), 1);
+        if (!c.apaga) ++a;
+    }
+}
+
+// A column widened by another program after the fetch (ALTER TABLE on another attachment) takes
+// the amount that fits it now, typed or set, without the program starting again; one past the
+// widened column is still refused with its range.
+TEST_F(ProviderTest, AnAmountRefusedForItsDigitsIsCheckedAgainstTheColumnDeclaredNow) {
+    conn().execute("CREATE TABLE VALORES (ID INTEGER NOT NULL PRIMARY KEY, V NUMERIC(9,2))");
+    conn().execute("INSERT INTO VALORES VALUES (1, 0)");
+    conn().execute("INSERT INTO VALORES VALUES (2, 0)");
+    conn().execute("INSERT INTO VALORES VALUES (3, 0)");
+    struct Caso {
+        const char* nome;
+        int id;
+        bool digitado;       // typed in a control, else set by the program
+        bool reaberto;       // the dataset fetched again after the change
+        const char* valor;   // as typed
+        const char* recusa;  // the box's range, "" when stored
+    };
+    const Caso casos[] = {
+        {"typed, read before the change", 1, true, false, "10.000.000,00", ""},
+        {"set, read again after the change", 2, false, true, "9.999.999.999.999,99", ""},
+        {"typed past the widened column", 3, true, false, "10.000.000.000.000,00",
+         "use um valor de -9.999.999.999.999,99 a 9.999.999.999.999,99"},
+    };
+    SqlProvider p(conn());
+    std::vector<std::unique_ptr<ClientDataset>> lidos;
+    for (const Caso& c : casos) {
+        lidos.push_back(std::make_unique<ClientDataset>(QStringLiteral("CdsValores")));
+        lidos.back()->setProvider(&p);
+        lidos.back()->setCommandText(QStringLiteral("SELECT * FROM VALORES WHERE ID = %1").arg(c.id));
+        lidos.back()->open();
+        EXPECT_EQ(lidos.back()->fieldByName("V").def().precision, 9);
+    }
+    {
+        db::Connection outra(conn().params());
+        outra.connect();
+        outra.execute("ALTER TABLE VALORES ALTER V TYPE NUMERIC(15,2)");
+    }
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.nome);
+        ClientDataset& d = *lidos[i];
+        if (c.reaberto) {
+            d.close();
+            d.open();
+        }
+        d.edit();
+        Field& f = d.fieldByName("V");
+        const QString valor = QString::fromUtf8(c.valor);
+        try {
+            if (c.digitado)
+                f.setTypedText(valor);
+            else
+                f.setAsDecimal(db::Decimal::parse(valor, db::Decimal::TextForm::Typed).value());
+            EXPECT_STREQ(c.recusa, "");
+        } catch (const DatasetError& e) {
+            EXPECT_EQ(e.problemMessage(QStringLiteral("Valor")),
+                      QStringLiteral("O campo \"Valor\" não aceita \"%1\": %2.").arg(valor, QString::fromUtf8(c.recusa)));
+        }
+        d.post();
+        ASSERT_EQ(d.applyUpdates(0), 0);
+        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT V FROM VALORES WHERE ID = %1").arg(c.id))
+                      .value<db::Decimal>()
+                      .toPtBr(),
+                  *c.recusa ? QStringLiteral("0,00") : valor);
     }
 }
 
