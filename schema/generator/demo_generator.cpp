@@ -210,11 +210,11 @@ struct Entity {
 const Entity entities[] = {
     {1, u"PREFEITURA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"12.345.678/0001-95", 2, 1, 1,
      u"ANTÔNIO CARLOS DA SILVA", u"PREFEITO MUNICIPAL"},
-    {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-03", 1, 1, 2, u"MARIA APARECIDA SOUZA",
+    {2, u"CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI", u"23.456.789/0001-95", 1, 1, 2, u"MARIA APARECIDA SOUZA",
      u"PRESIDENTE DA CÂMARA"},
-    {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-33", 5, 1, 10,
+    {3, u"FUNDO MUNICIPAL DE SAÚDE DE SÃO JOÃO DO PIQUIRI", u"34.567.890/0001-30", 5, 1, 10,
      u"JOSÉ ROBERTO LIMA", u"SECRETÁRIO MUNICIPAL DE SAÚDE"},
-    {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-50", 9, 1, 9,
+    {4, u"INSTITUTO DE PREVIDÊNCIA DOS SERVIDORES DE SÃO JOÃO DO PIQUIRI", u"45.678.901/0001-75", 9, 1, 9,
      u"LUCIANA PEREIRA GOMES", u"DIRETORA-PRESIDENTE"},
 };
 
@@ -313,7 +313,7 @@ void DemoGenerator::clientAndEntities() {
                         {"CODAUDESP", e.organ},
                         {"COD_UNID", e.unit},
                         {"TIPO_TCE", e.courtType},
-                        {"COD_TCE", QString::number(100 + e.code)},
+                        {"COD_TCE", QStringLiteral("%1").arg(e.code, 2, 10, QLatin1Char('0'))},
                         {"NOME_AUTORID", QString::fromUtf16(e.authority)},
                         {"CARGO_AUTORID", QString::fromUtf16(e.authorityRole)},
                         {"CPF_AUTORID", makeCpf(b + 11)},
@@ -324,7 +324,7 @@ void DemoGenerator::clientAndEntities() {
                         {"NOME_CONT", QStringLiteral("PAULO HENRIQUE MENDES")},
                         {"CARGO_CONTADOR", QStringLiteral("CONTADOR")},
                         {"CPF_CONT", makeCpf(b + 12)},
-                        {"CRC_CONT", QStringLiteral("MS-0%1/O-5").arg(9100 + e.code)},
+                        {"CRC_CONT", QStringLiteral("MS-%1/O-5").arg(9100 + e.code)},
                         {"UF_CRC_CONT", QStringLiteral("MS")},
                         {"INIMANDATO_CONTADOR", mandateStart},
                         {"NOME_TESOU", QStringLiteral("RENATA ALVES DE OLIVEIRA")},
@@ -409,7 +409,7 @@ void DemoGenerator::responsiblePersons() {
                             {"TIPO_RESP", QString::fromUtf16(roles[r].tipo)},
                             {"ATIVO", QStringLiteral("S")}};
             if (r == 1) {
-                row[QStringLiteral("CRC")] = QStringLiteral("MS-0%1/O-5").arg(9100 + e);
+                row[QStringLiteral("CRC")] = QStringLiteral("MS-%1/O-5").arg(9100 + e);
                 row[QStringLiteral("UF_CRC")] = QStringLiteral("MS");
             }
             // Deliberate fault of the pension institute: its controller's CPF fails the check.

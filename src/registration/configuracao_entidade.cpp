@@ -7,6 +7,7 @@
 #include "data/data_module.h"
 #include "data/suite_settings.h"
 #include "export/codigos_tce.h"
+#include "export/dominio_codigos.h"
 #include "export/tabelas_tce.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -435,7 +436,7 @@ void TFrmEntidade::BtnConfirmaClick() {
     }
     // The shown organ is the one saved, whether or not it was chosen in this edit.
     OrgaoEscolhido = CbEnt->currentText();
-    if (!campos_.gravaPendentes()) return;
+    if (!campos_.gravaPendentes() || !codigosNoDominio()) return;
     if (GravaAlteracoes(dm_.Conexao, dados_, 1) != 0) {
         ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
                                      this);
@@ -447,6 +448,26 @@ void TFrmEntidade::BtnConfirmaClick() {
     CbEnt->addItem(OrgaoEscolhido);
     CbEnt->setCurrentIndex(0);
     CbEnt->blockSignals(false);
+}
+
+bool TFrmEntidade::codigosNoDominio() {
+    const struct {
+        QLineEdit* edit;
+        const char* coluna;
+        QString (*regra)(const QString&);
+    } campos[] = {{DbCgc, "CGC", dominio_codigos::Cnpj}, {DbCodTce, "COD_TCE", dominio_codigos::Consolidacao}};
+    for (const auto& c : campos) {
+        const QString valor = dados_.fieldByName(QString::fromLatin1(c.coluna)).asString();
+        const QString dica = c.regra(valor);
+        if (dica.isEmpty()) continue;
+        ui::Dialogs::current().warning(
+            msg_registro::Atencao,
+            dominio_codigos::Recusa(VinculoCampos::RotuloDoCampo(c.edit, nullptr), valor, dica), this);
+        PageControl1->setCurrentIndex(0);
+        c.edit->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TFrmEntidade::BtnFecharClick() {

@@ -62,7 +62,8 @@ bool OrgaoJaUtilizado(TDM& dm, const QString& CodOrgao, const QString& Empresa);
 // Entity settings: the entities of TABEMPRESA (DM.CdsEntidade) with their organ, organ type,
 // unit code, consolidation number and address data. Browse mode shows the entity under the
 // grid's cursor with its organ selected in the organ list; Alterar edits it, Confirmar checks
-// that an organ is chosen and that no other entity holds it, then saves in its own transaction
+// that an organ is chosen and that no other entity holds it, and that the CNPJ and the
+// consolidation number are as the court files take them (dominio_codigos), then saves in its own transaction
 // on the shared connection (error limit 1), and Fechar cancels while editing. An MDI child of
 // the main window that frees itself on close.
 class TFrmEntidade : public QWidget {
@@ -124,6 +125,9 @@ class TFrmEntidade : public QWidget {
     void descartaEdicao();
     // The entity in edit state while the screen edits it; false in browse mode.
     bool editaEntidade();
+    // The CNPJ and the consolidation number as the court files take them; else one box naming the
+    // field, which takes the focus, and false.
+    bool codigosNoDominio();
 
     TDM& dm_;
     ds::ClientDataset& dados_;

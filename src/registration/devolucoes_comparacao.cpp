@@ -6,6 +6,7 @@
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "data/version_routines.h"
+#include "export/dominio_codigos.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/entidade.h"
@@ -57,6 +58,23 @@ FieldDef valor(const char* nome, bool somenteLeitura) {
     d.precision = 15;
     d.displayFormat = kMascaraValor;
     return d;
+}
+
+// The previous-year codes of a carried commitment that the clerk changed, as the court files write
+// them: one out of its domain raises the field's refusal (the grid's box names its column). A value
+// stored before and left as it is stays in the way of no other edit; the analysis tells it.
+void recusaCodigosAnteriores(ds::ClientDataset& d) {
+    const bool lida = d.state() == ds::DatasetState::Edit;
+    for (const char* coluna : {"CATEC_ANT2", "CODUNI_MS", "FRG", "FRC"}) {
+        ds::Field& f = d.fieldByName(QString::fromLatin1(coluna));
+        const QVariant novo = f.value();
+        if (lida && d.oldValue(f.index()) == novo) continue;
+        const QString dica = dominio_codigos::ColunaEmpenho(f.fieldName(), novo);
+        if (dica.isEmpty()) continue;
+        ds::DatasetError e(ds::DatasetError::Kind::Other, dica, d.name());
+        e.setFieldProblem(f.fieldName(), f.asString(), dica);
+        throw e;
+    }
 }
 
 // Places `widget` above the grid of a grid-configuration form.
@@ -532,6 +550,7 @@ DadosCatec::DadosCatec(TDM& dm) : DspDes(dm.Conexao), DspAux(ConexaoExercicioAnt
     d.addField(campo("TPEM_RESTO", FieldType::String, 2));
     d.addField(campo("ANO_RESTO", FieldType::String, 4));
     d.fieldDefs().front().readOnly = true;
+    d.beforePost = recusaCodigosAnteriores;
     d.setProvider(&DspDes);
     CdsAux.setProvider(&DspAux);
 }
@@ -646,10 +665,13 @@ void TFrmCatec2012::BtnZerarClick() {
     p1->setValue(0);
     p1->show();
     auto esconde = qScopeGuard([this] { p1->hide(); });
+    QStringList mantidos;  // commitments whose category would not come out with its 8 digits
     for (CdsDes.first(); !CdsDes.eof(); CdsDes.next()) {
         const auto novo = exercicio_anterior::ZeraSubElemento(texto(CdsDes, QStringLiteral("CATEC_ANT2")),
                                                               texto(CdsDes, QStringLiteral("CATEC_ANT")));
-        if (novo) {
+        if (novo && !dominio_codigos::CategoriaAnterior(*novo).isEmpty()) {
+            mantidos << texto(CdsDes, QStringLiteral("NEMPG"));
+        } else if (novo) {
             CdsDes.edit();
             CdsDes.fieldByName(QStringLiteral("CATEC_ANT2")).setValue(*novo);
             CdsDes.post();
@@ -658,7 +680,13 @@ void TFrmCatec2012::BtnZerarClick() {
         QCoreApplication::processEvents();
     }
     CdsDes.first();
-    caixas().information(QString(), kProcessoEfetuado, this);
+    QString aviso = kProcessoEfetuado;
+    if (!mantidos.isEmpty())
+        aviso += QStringLiteral(
+                     "\n\nFicaram como estavam os empenhos %1: a categoria que resultaria não tem os 8 "
+                     "algarismos dos arquivos do Tribunal. Digite-a na coluna \"Categ. Econ. (ANTIGA)\".")
+                     .arg(mantidos.join(QStringLiteral(", ")));
+    caixas().information(QString(), aviso, this);
 }
 
 void TFrmCatec2012::BtnOriginalClick() {

@@ -172,7 +172,9 @@ struct DadosCatec {
     ds::SqlProvider DspAux;
 };
 
-// Opened modally by "Categ. Econ de Restos a Pagar".
+// Opened modally by "Categ. Econ de Restos a Pagar". A previous-year code typed out of the width the
+// court files give it (dominio_codigos) is refused in the grid's box naming its column; "Zerar Sub
+// Elementos" leaves as it is a category it cannot make of 8 digits and names its commitments.
 class TFrmCatec2012 : public DadosCatec, public TFrmConfiguracaoGrade {
   public:
     explicit TFrmCatec2012(TDM& dm, QWidget* owner = nullptr);

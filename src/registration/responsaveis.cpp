@@ -6,6 +6,7 @@
 #include "controls/ev_check_document.h"
 #include "data/data_module.h"
 #include "data/error_handler.h"
+#include "export/dominio_codigos.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
@@ -202,7 +203,16 @@ void copiaPapel(TDM& dm, ds::ClientDataset& ent, ds::ClientDataset& resp, const 
     set("DATA_INICIO", col(QString::fromLatin1(p.inicio)).value());
     set("DATA_FIM", col(QString::fromLatin1(p.fim)).value());
     set("EMAIL", texto(QStringLiteral("EMAIL_") + x));
-    set("CRC", contador ? texto(QStringLiteral("CRC_CONT")) : QString());
+    // A CRC the unit file would cut is left for the clerk to type, as a value too long for its column.
+    const QString crc = contador ? texto(QStringLiteral("CRC_CONT")) : QString();
+    if (!dominio_codigos::Crc(crc, QString::fromUtf8(p.tipo)).isEmpty()) {
+        deixa("CRC", crc.trimmed(),
+              QStringLiteral("passa das %1 posições que o arquivo do Tribunal guarda")
+                  .arg(dominio_codigos::TamanhoCrc(QString::fromUtf8(p.tipo))));
+        set("CRC", QString());
+    } else {
+        set("CRC", crc);
+    }
     set("UF_CRC", contador ? texto(QStringLiteral("UF_CRC_CONT")) : QString());
     set("ATIVO", QString());
     resp.post();
@@ -523,6 +533,22 @@ bool TFrmCadResponsavel::validaRegistro() {
     if (EstaVazio(CbTipoRelat->currentText())) {
         mensagem(QStringLiteral("Tipo de Cargo necessário informar!"));
         CbTipoRelat->setFocus();
+        return false;
+    }
+    // The registration number and the outsourced firm's CNPJ as the unit file writes them.
+    const QString tipo = CbTipoRelat->currentText();
+    const struct {
+        QLineEdit* edit;
+        QString rotulo, dica;
+    } campos[] = {
+        {DbCrc, rotulo(QStringLiteral("CRC")), dominio_codigos::Crc(DbCrc->text(), tipo)},
+        {DbCnpjTerc, QStringLiteral("CNPJ da Empresa Terceirizada"), dominio_codigos::Cnpj(DbCnpjTerc->text())},
+    };
+    for (const auto& c : campos) {
+        if (c.dica.isEmpty()) continue;
+        ui::Dialogs::current().warning(msg_registro::Atencao,
+                                       dominio_codigos::Recusa(c.rotulo, c.edit->text(), c.dica), this);
+        c.edit->setFocus();
         return false;
     }
     return true;

@@ -52,7 +52,8 @@ bool CpfValido(const QString& texto);
 // One-time fill of an empty RESPONSAVEIS from the role columns of TABEMPRESA (accountant,
 // treasurer, authorising officer, finances, authority and manager, in this order per entity),
 // each row with the next code, all in one transaction. Does nothing when the table holds any row.
-// A value that does not fit its column (a telephone, a CEP) is left blank, never cut, and one box
+// A value that does not fit its column (a telephone, a CEP) or the court's field (the accountant's
+// CRC beyond the 11 positions of the unit file) is left blank, never cut, and one box
 // over `janela` names each row and field left so. A row the database refuses undoes the whole
 // import (it runs again at the next opening) and one box names the row and why.
 void ImportaResponsaveis(TDM& dm, QWidget* janela = nullptr);
@@ -68,7 +69,8 @@ struct ListaResponsaveis {
 };
 }  // namespace responsaveis::detail
 
-// "Cadastro de Responsáveis": the Cadastro form over DM.CdsResponsavel.
+// "Cadastro de Responsáveis": the Cadastro form over DM.CdsResponsavel. Ok refuses, naming the field,
+// a CRC/OAB or an outsourced firm's CNPJ that the unit file would not take as typed (dominio_codigos).
 // (No Q_OBJECT: the list dataset must be built before the QObject base.)
 class TFrmCadResponsavel : private responsaveis::detail::ListaResponsaveis, public TFrmCadastro {
   public:

@@ -322,6 +322,79 @@ TEST_F(AnaliseTest, OptionalChecksFollowTheWindowsBoxes) {
     EXPECT_TRUE(analisa(nullptr, false, false).isEmpty());
 }
 
+// Values stored before the screens checked them, each stored straight in the database: the entity's
+// CNPJ and consolidation number, the CRC/OAB and the outsourced firm's CNPJ of the persons the unit
+// file writes, the previous-year codes of the carried commitments. Only the entity of the run is
+// read; values the files take as they are, and those no file writes, are not named.
+TEST_F(AnaliseTest, CourtCodesAndCnpjsOutOfTheirDomain) {
+    sql("UPDATE TABEMPRESA SET CGC = '12.345.678/0001-00', COD_TCE = '101' WHERE EMPRESA = 1");
+    sql("UPDATE TABEMPRESA SET CGC = '1', COD_TCE = '123' WHERE EMPRESA = 2");
+    const char* const pessoas[] = {
+        "1, 1, 'CONTADOR', 'PAULO', 'CRC-MS 012345/O-8 XY', '11.222.333/0001-80'",
+        "2, 1, 'SETOR JURIDICO', 'ANA', 'OAB12345/MS', NULL",
+        "3, 1, 'GESTOR', 'GIL', 'CRC-MS 012345/O-8 XY', '1'",  // no registration in the file
+        "4, 1, 'CONTADOR', 'RUI', '012345/O-8', '11.222.333/0001-81'",
+        "5, 1, 'SETOR JURIDICO', 'EVA', '12345678', NULL",
+        "6, 2, 'CONTADOR', 'LIA', 'CRC-MS 012345/O-8 XY', '1'",  // another entity
+    };
+    for (const char* p : pessoas)
+        sql(QStringLiteral("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, TIPO_RELAT, NOME, CRC, CNPJ_EMPRESA_TERC) "
+                           "VALUES (") +
+            QString::fromLatin1(p) + u')');
+    sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (20, 1, 'N', '321101')");
+    sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (21, 2, 'N', '321101')");
+    // PKEMP, FICHA, NEMPG, FRG, FRC, CATEC_ANT2, CODUNI_MS
+    const char* const empenhos[] = {
+        "30, 20, 7, '1', '1', '339039', 123",
+        "31, 20, 8, '12', '01', NULL, -5",
+        "32, 20, 9, '1', '01', '33903900', 12",
+        "33, 21, 7, '1', '1', '339039', 123",  // another entity
+        "34, 10, 10, '1', '1', '339039', 123",  // not a carried commitment
+    };
+    for (const char* e : empenhos)
+        sql(QStringLiteral("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, FRG, FRC, CATEC_ANT2, CODUNI_MS, DATAE, "
+                           "VADEM, CODLO_ANT, CFPRO_ANT, CATEC_ANT) VALUES (") +
+            QString::fromLatin1(e) +
+            QStringLiteral(", '2024-05-02', 10, '020100', '04.122.0001.2.001.000', '3.3.90.39.00')"));
+
+    const QString cnpj = "os dígitos verificadores não conferem com o número; confira o CNPJ no cartão da empresa "
+                         "e digite-o de novo";
+    const QString categoria =
+        "a categoria econômica antiga tem 8 algarismos nos arquivos do Tribunal; digite-a sem pontos, como 33903900";
+    const QString unidade = "o código da unidade tem duas posições nos arquivos do Tribunal; digite um número de 1 a 99";
+    bool achou = false;
+    EXPECT_EQ(
+        analisa(&achou),
+        bloco("ENTIDADE - Verificação do CNPJ e do Número de Consolidação...",
+              {"Atenção! Existe na Entidade valor que os arquivos ORGAO e UOC não recebem como está.",
+               "Corrigir em Configurações > Entidades > campos CNPJ e Num. Consolid.",
+               "Entidade: 1 - PREFEITURA MUNICIPAL - CNPJ \"12.345.678/0001-00\": " + cnpj,
+               "Entidade: 1 - PREFEITURA MUNICIPAL - Num. Consolid. \"101\": o arquivo UOC do Tribunal tem duas "
+               "posições para o número de consolidação; digite um número de 0 a 99"}) +
+            bloco("RESPONSÁVEIS - Verificação do CRC/OAB e do CNPJ da Empresa Terceirizada...",
+                  {"Atenção! Existe Responsável com valor que o arquivo UOC não recebe como está.",
+                   "Corrigir em Configurações > Responsáveis > campos CRC/OAB e CNPJ da Empresa Terceirizada",
+                   "Responsável: 1 - PAULO (CONTADOR) - CRC/OAB \"CRC-MS 012345/O-8 XY\": o arquivo UOC do Tribunal "
+                   "guarda 11 caracteres do CRC do contador; digite o registro em até 11 caracteres, como 012345/O-8",
+                   "Responsável: 1 - PAULO (CONTADOR) - CNPJ da Empresa Terceirizada \"11.222.333/0001-80\": " + cnpj,
+                   "Responsável: 2 - ANA (SETOR JURIDICO) - CRC/OAB \"OAB12345/MS\": o arquivo UOC do Tribunal guarda "
+                   "o número da OAB do setor jurídico em 8 algarismos; digite só os algarismos, como 12345"}) +
+            bloco("RESTOS A PAGAR - Verificação da Correlação da Categoria Econômica...",
+                  {"Atenção! Existe Empenho de Restos a Pagar com código do exercício anterior que os arquivos LQD, "
+                   "OPS e RSP não recebem como está.",
+                   "Corrigir em Configurações > Categ. Econ de Restos a Pagar > colunas Categ. Econ. (ANTIGA), "
+                   "Cod.Unidade (ANTIGA), FRG e FRC (empenhos até 2013; os demais no Contas > Empenho > Quadro dos "
+                   "Dados do Resto a Pagar)",
+                   "Empenho: 000007 (Nº Lançto. 30) - Categ. Econ. (ANTIGA) \"339039\": " + categoria,
+                   "Empenho: 000007 (Nº Lançto. 30) - Cod.Unidade (ANTIGA) \"123\": " + unidade,
+                   "Empenho: 000007 (Nº Lançto. 30) - FRC \"1\": a especificação da fonte de recurso tem 2 "
+                   "algarismos nos arquivos do Tribunal; digite-a com o zero à esquerda, como 01",
+                   "Empenho: 000008 (Nº Lançto. 31) - Cod.Unidade (ANTIGA) \"-5\": " + unidade,
+                   "Empenho: 000008 (Nº Lançto. 31) - FRG \"12\": o grupo da fonte de recurso tem 1 algarismo nos "
+                   "arquivos do Tribunal; digite-o como 1"}));
+    EXPECT_TRUE(achou);
+}
+
 TEST_F(AnaliseTest, UnitsOfMeasureGetTheCourtsCode) {
     struct Case {
         const char* descricao;

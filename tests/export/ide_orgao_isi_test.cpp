@@ -218,7 +218,13 @@ TEST_F(IdentificacaoTest, MonthlySetWritesTheGoldenFilesPerEntity) {
         {"mensal_camara",
          "0002 - CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI",
          "01",
-         {erro("ORGAO.TXT", "Bairro Residêncial", 1,
+         // Its CNPJ is written as it stands, with the check digits the court's receiver refuses.
+         {LogRow{"ADVERTENCIA", "ORGAO.TXT", "CNPJ da Entidade",
+                 QString::fromUtf8("O número do CNPJ da entidade CÂMARA MUNICIPAL DE SÃO JOÃO DO PIQUIRI "
+                                   "\"23.456.789/0001-03\" esta inválido (dígitos verificadores)"),
+                 {},
+                 1},
+          erro("ORGAO.TXT", "Bairro Residêncial", 1,
                "O Bairro Residêncial do GESTOR esta sem preenchimento. Empresa/Orgão: 2/01"),
           erro("ORGAO.TXT", "Data Fim de Mandato", 1,
                "A Data Fim de Mandato do GESTOR esta sem preenchimento. Empresa/Orgão: 2/01"),
@@ -239,8 +245,8 @@ TEST_F(IdentificacaoTest, MonthlySetWritesTheGoldenFilesPerEntity) {
         executa(1, QString::fromUtf8(c.entidade), c.orgao);
         comparaArquivos("BALANCETE/", c.nome, {"IDE.TXT", "ORGAO.TXT", "ISI0325.TXT"});
         EXPECT_EQ(logDe(*kit_), texto(c.log)) << c.nome;
-        EXPECT_EQ(janela_.rows.at(1).status,
-                  c.log.empty() ? QString() : QString::number(c.log.size()) + " REGISTROS COM ERROS!")
+        const auto erros = std::count_if(c.log.begin(), c.log.end(), [](const LogRow& l) { return l.status == "ERRO"; });
+        EXPECT_EQ(janela_.rows.at(1).status, erros == 0 ? QString() : QString::number(erros) + " REGISTROS COM ERROS!")
             << c.nome;
     }
     // The fund's organ file holds nothing but its trailer.

@@ -95,6 +95,11 @@ std::string erro(const char* arquivo, int registro, const char* descricao, const
         .toStdString();
 }
 
+// A value written as another, the file going on.
+std::string advertencia(const char* arquivo, int registro, const char* descricao, const char* resolver) {
+    return "ADVERTENCIA" + erro(arquivo, registro, descricao, resolver).substr(4);
+}
+
 class UocTest : public RunEscritoresFixture {
   protected:
     void mensal(const std::function<void(OpcoesGeracao&)>& ajusta = {}) {
@@ -258,6 +263,11 @@ TEST_F(UocTest, MonthlyFileListsEachUnitWithItsResponsiblePersons) {
             // On the second accountant of the same start, whichever the query gives second.
             erro("Registro Duplicado", 5, "Existe mais de 1 CONTADOR cadastrado. Empresa: 1",
                  r("CONTADOR.").c_str()),
+            // The CRC cut to its 11 positions is told.
+            advertencia("Numero do CRC", 5,
+                        "O CRC/OAB \"MS-012345/O-9\" do CONTADOR passa das 11 posições do arquivo e foi gravado "
+                        "como \"MS-012345/O\". Código da Empresa/Responsável: 1/12",
+                        r("CONTADOR > Numero do CRC.").c_str()),
             erro("CPF", 6, "CPF do CONTROLE INTERNO esta inválido. Código da Empresa/Responsável: 1/14",
                  r("CONTROLE INTERNO > CPF.").c_str()),
             erro("Data Inicio/Fim de Mandato", 6,
@@ -271,6 +281,10 @@ TEST_F(UocTest, MonthlyFileListsEachUnitWithItsResponsiblePersons) {
                  "Numero do CRC do SETOR JURIDICO com caracteres inválidos (Necessário somente Numeros). "
                  "Código da Empresa/Responsável: 1/15",
                  r("SETOR JURIDICO > Numero do CRC.").c_str()),
+            advertencia("Numero do CRC", 7,
+                        "O CRC/OAB \"OAB12345/MS\" do SETOR JURIDICO passa das 8 posições do arquivo e foi "
+                        "gravado como \"OAB12345\". Código da Empresa/Responsável: 1/15",
+                        r("SETOR JURIDICO > Numero do CRC.").c_str()),
             // The same registration number goes out with its letters.
             erro(
                 "10 – Arquivo das Unidades Orçamentárias", 7,
@@ -279,7 +293,7 @@ TEST_F(UocTest, MonthlyFileListsEachUnitWithItsResponsiblePersons) {
                 "campo como número.",
                 "Verifique o valor no cadastro de origem do registro."),
         }));
-    EXPECT_EQ(kit_->ErrosDuplicados, 9);
+    EXPECT_EQ(kit_->ErrosDuplicados, 11);
     ASSERT_EQ(janela_.rows.size(), 1u);
     EXPECT_EQ(janela_.rows[0].status, "9 REGISTROS COM ERROS!");
     EXPECT_EQ(janela_.rows[0].linhas, 15);
@@ -422,6 +436,46 @@ TEST_F(UocTest, AnnualFileListsTheUnitsWithPlanActions) {
         }));
 }
 
+// The consolidation number fills positions 57-58 of record 10: one of one or two digits goes out with
+// its zero in front; one the two positions cannot hold is written as it comes out, and told.
+TEST_F(UocTest, ConsolidationNumberOutOfItsTwoPositionsIsTold) {
+    prepara(preparaBaseGeracao);
+    struct Caso {
+        const char* codTce;  // NULL: none
+        const char* escrito;
+        const char* log;  // the run's line, empty: none
+    };
+    const Caso casos[] = {
+        {"NULL", "00", ""},
+        {"'7'", "07", ""},
+        {"'07'", "07", ""},
+        // The two positions keep the number's end: another number.
+        {"'101'", "01",
+         "O número de consolidação \"101\" da entidade 1 passa das 2 posições do arquivo e foi gravado como "
+         "\"01\"."},
+        {"'123'", "23",
+         "O número de consolidação \"123\" da entidade 1 passa das 2 posições do arquivo e foi gravado como "
+         "\"23\"."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codTce);
+        if (!dm_->Conexao.connected()) dm_->Conexao.connect();
+        dm_->Conexao.execute(QStringLiteral("UPDATE TABEMPRESA SET COD_TCE = %1 WHERE EMPRESA = 1").arg(c.codTce));
+        mensal([](OpcoesGeracao& o) { o.gerarUoc = true; });
+        const QStringList l = linhasMensal();
+        ASSERT_GE(l.size(), 1);
+        EXPECT_EQ(l[0].mid(56, 2), c.escrito);
+        std::vector<std::string> consolidacao;
+        for (const courttest::LogRow& r : courttest::logRows(*kit_))
+            if (r.arquivo == QStringLiteral("Número de Consolidação"))
+                consolidacao.push_back((r.status + " | " + r.descricao + " | " + r.resolver).toStdString());
+        EXPECT_EQ(consolidacao, *c.log ? std::vector<std::string>{std::string("ADVERTENCIA | ") + c.log +
+                                                                    " | ORDAX > Configurações > Entidades > Campo "
+                                                                    "Num. Consolid."}
+                                       : std::vector<std::string>{});
+    }
+}
+
 TEST_F(UocTest, PersonChecksByRole) {
     prepara([](db::Connection& c) {
         preparaBaseGeracao(c);
@@ -489,6 +543,10 @@ TEST_F(UocTest, PersonChecksByRole) {
                 "A Data Inicio ou Fim de Mandato do Contador esta sem preenchimento. Código da "
                 "Empresa/Responsável: 1/1",
                 res("Contador > Campo Data Inicio ou Fim de Mandato.").c_str()),
+          linha("Numero do CRC",
+                "O CRC/OAB \"CRC-MS 12345\" do CONTADOR passa das 11 posições do arquivo e foi gravado como "
+                "\"CRC-MS 1234\". Código da Empresa/Responsável: 1/1",
+                res("CONTADOR > Numero do CRC.").c_str()),
           linha("UF do CRC",
                 "UF do CRC do CONTADOR esta sem preenchimento. Código da Empresa/Responsável: 1/1",
                 res("CONTADOR > UF do CRC.").c_str()),
@@ -498,6 +556,24 @@ TEST_F(UocTest, PersonChecksByRole) {
          // A blank address is still written with its comma.
          193,
          QStringLiteral(",").leftJustified(50)},
+        // A legal officer's number longer than its 8 positions, and an outsourced accountant's firm
+        // whose CNPJ fails its check digits: written as they come out, and told.
+        {"SETOR JURIDICO",
+         "CRC = '123456789'",
+         {linha("Numero do CRC",
+                "O CRC/OAB \"123456789\" do SETOR JURIDICO passa das 8 posições do arquivo e foi gravado como "
+                "\"12345678\". Código da Empresa/Responsável: 1/1",
+                res("SETOR JURIDICO > Numero do CRC.").c_str())},
+         84,
+         "12345678"},
+        {"CONTADOR",
+         "CRC = '012345/O-8', PROVIMENTO = 'TERC. PESSOA JURIDIC', CNPJ_EMPRESA_TERC = '12.345.678/0001-00'",
+         {linha("CNPJ da Empresa Terceirizada",
+                "CNPJ da empresa terceirizada do contador \"12.345.678/0001-00\" inválido (dígitos "
+                "verificadores). Código da Empresa/Responsável: 1/1",
+                res("Contador > Campo CNPJ da Empresa Terceirizada.").c_str())},
+         84,
+         "012345/O-8 MS0412345678000100"},
         {"GESTOR",
          "DATA_FIM = NULL, CPF = '529.982.247-2X'",
          {linha("CPF", "CPF do GESTOR esta inválido. Código da Empresa/Responsável: 1/1",

@@ -240,7 +240,7 @@ TEST_F(EntidadeTest, ChoosingAnOrganFillsTypeAndEmptyUnitThenSaves) {
     EXPECT_EQ(itens(), kItens9047);
     EXPECT_EQ(form_->CbEnt->currentIndex(), -1);
 
-    QTest::keyClicks(form_->DbCgc, "01.234.567/0002-70");
+    QTest::keyClicks(form_->DbCgc, "01.234.567/0002-76");
     escolhe(2);
     EXPECT_EQ(form_->LblTipoOrgao->text(), QString::fromUtf8("10 - FMS - FUNDO MUNICIPAL DE SAÚDE"));
     EXPECT_EQ(form_->DbTipoTce->text(), "10");
@@ -253,7 +253,7 @@ TEST_F(EntidadeTest, ChoosingAnOrganFillsTypeAndEmptyUnitThenSaves) {
 
     form_->BtnConfirma->click();
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(linhaBanco(2), "5|10|5|01.234.567/0002-70");
+    EXPECT_EQ(linhaBanco(2), "5|10|5|01.234.567/0002-76");
     EXPECT_FALSE(dm_->Conexao.inTransaction());
     EXPECT_EQ(ResultadoGravacao, 0);
     EXPECT_FALSE(form_->emEdicao());
@@ -335,6 +335,62 @@ TEST_F(EntidadeTest, CancelarDiscardsTheEditsAndShowsTheSavedOrgan) {
     // In browse mode Fechar closes.
     form_->BtnFechar->click();
     EXPECT_FALSE(form_->isVisible());
+}
+
+// The consolidation number fills two positions of the UOC file and the CNPJ goes to the ORGAO file
+// as typed: a value they cannot hold as it is is refused naming the field, the entity stays in edit
+// with what was typed, nothing is saved; one they hold is saved as typed.
+TEST_F(EntidadeTest, ConsolidationNumberAndCnpjAreCheckedAsTheCourtFilesTakeThem) {
+    struct Caso {
+        QLineEdit* TFrmEntidade::*edit;
+        const char* digitado;
+        const char* caixa;  // empty: saved
+        const char* banco;  // CGC|COD_TCE afterwards
+    };
+    const char* const consolidacao =
+        "o arquivo UOC do Tribunal tem duas posições para o número de consolidação; digite um número de 0 a 99.";
+    const std::vector<Caso> casos = {
+        {&TFrmEntidade::DbCodTce, "101", consolidacao, "|"},
+        {&TFrmEntidade::DbCodTce, "123", consolidacao, "|"},
+        {&TFrmEntidade::DbCodTce, "1A", consolidacao, "|"},
+        {&TFrmEntidade::DbCodTce, "7", "", "|7"},
+        {&TFrmEntidade::DbCodTce, "07", "", "|07"},
+        {&TFrmEntidade::DbCgc, "12.345.678/0001-00",
+         "os dígitos verificadores não conferem com o número; confira o CNPJ no cartão da empresa e digite-o de "
+         "novo.",
+         "|07"},
+        {&TFrmEntidade::DbCgc, "12.345.678/0001", "o CNPJ tem 14 algarismos; digite-o completo, como 11.222.333/0001-81.",
+         "|07"},
+        {&TFrmEntidade::DbCgc, "11.222.333/0001-81", "", "11.222.333/0001-81|07"},
+    };
+    abre();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        dialogs.clear();
+        vaiPara(1);
+        form_->BtnAlterar->click();
+        QLineEdit* edit = form_.get()->*c.edit;
+        edit->clear();
+        QTest::keyClicks(edit, c.digitado);
+        form_->BtnConfirma->click();
+        const QString rotulo = c.edit == &TFrmEntidade::DbCgc ? "CNPJ" : "Num. Consolid.";
+        if (*c.caixa) {
+            ASSERT_EQ(dialogs.count(), 1u);
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(dialogs.last().text, QString::fromUtf8("O campo \"%1\" não aceita \"%2\": %3")
+                                               .arg(rotulo, c.digitado, QString::fromUtf8(c.caixa)));
+            EXPECT_TRUE(form_->emEdicao());
+            EXPECT_EQ(edit->text(), c.digitado);
+            EXPECT_TRUE(edit->hasFocus());
+            form_->BtnFechar->click();  // Cancelar
+        } else {
+            EXPECT_TRUE(dialogs.shown().empty());
+            EXPECT_FALSE(form_->emEdicao());
+        }
+        const auto rows =
+            owner().queryAll("SELECT COALESCE(CGC, ''), COALESCE(COD_TCE, '') FROM TABEMPRESA WHERE EMPRESA = 1");
+        EXPECT_EQ(rows.front().value(0).toString() + u'|' + rows.front().value(1).toString(), c.banco);
+    }
 }
 
 TEST_F(EntidadeTest, AFailedSaveRollsBackAndKeepsTheEdit) {

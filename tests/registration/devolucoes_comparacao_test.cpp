@@ -463,8 +463,8 @@ TEST_F(Catec2012Test, OnlyThePreviousYearsColumnsAreEdited) {
                    {"CATEC_ANT", "4.4.90.52", false},
                    {"CATEC_ANT2", "33903999", true},
                    {"CODUNI_MS", "12", true},
-                   {"FRG", "101", true},
-                   {"FRC", "0001", true},
+                   {"FRG", "1", true},
+                   {"FRC", "01", true},
                    {"FONRO", "5", true},
                    {"VAORIGINAL", "1.234,56", true}});
     QTest::mouseClick(form_->BtnConfirma, Qt::LeftButton);
@@ -480,11 +480,102 @@ TEST_F(Catec2012Test, OnlyThePreviousYearsColumnsAreEdited) {
     EXPECT_EQ(r.value(4).toString(), "3.3.90.39");
     EXPECT_EQ(r.value(5).toString(), "33903999");
     EXPECT_EQ(r.value(6).toInt(), 12);
-    EXPECT_EQ(r.value(7).toString(), "101");
-    EXPECT_EQ(r.value(8).toString(), "0001");
+    EXPECT_EQ(r.value(7).toString(), "1");
+    EXPECT_EQ(r.value(8).toString(), "01");
     EXPECT_EQ(r.value(9).toInt(), 5);
     EXPECT_EQ(r.value(10).value<db::Decimal>(), db::Decimal::fromText(u"1234.56"));
     EXPECT_EQ(conAtual_->scalar("SELECT COUNT(*) FROM DESPES WHERE PKEMP = 99 OR NEMPG = 70").toInt(), 0);
+}
+
+// The previous-year codes go to the LQD, OPS and RSP files in fixed widths (the source group of 1
+// digit and its specification of 2 before the detail, the category of 8 digits, the unit of two
+// positions): a cell typed out of its width is refused naming its column and keeps its value; one
+// typed in it is saved as typed. A value stored before stays in the way of no other edit of its row.
+TEST_F(Catec2012Test, PreviousYearCodesAreCheckedAsTheCourtFilesTakeThem) {
+    conAtual_->execute("UPDATE DESPES SET CATEC_ANT2 = '3390' WHERE PKEMP = 11");
+    form_->show();
+    escolheEntidade(0);
+    auto* modelo = qobject_cast<ds::DatasetTableModel*>(form_->Dbxml->model());
+    ASSERT_NE(modelo, nullptr);
+    const auto coluna = [&](const char* campo) {
+        for (int i = 0; i < modelo->columnCount(); ++i)
+            if (modelo->dataset().fieldDefs()[modelo->fieldIndexOfColumn(i)].name == QLatin1String(campo)) return i;
+        return -1;
+    };
+    const QString grupo = "o grupo da fonte de recurso tem 1 algarismo nos arquivos do Tribunal; digite-o como 1.";
+    const QString especificacao =
+        "a especificação da fonte de recurso tem 2 algarismos nos arquivos do Tribunal; digite-a com o zero à "
+        "esquerda, como 01.";
+    const QString categoria =
+        "a categoria econômica antiga tem 8 algarismos nos arquivos do Tribunal; digite-a sem pontos, como "
+        "33903900.";
+    const QString unidade =
+        "o código da unidade tem duas posições nos arquivos do Tribunal; digite um número de 1 a 99.";
+    struct Caso {
+        int linha;
+        const char* campo;
+        const char* titulo;
+        const char* digitado;
+        QString caixa;  // empty: taken
+    };
+    const std::vector<Caso> casos = {
+        {0, "FRG", "FRG", "101", grupo},
+        {0, "FRG", "FRG", "A", grupo},
+        {0, "FRG", "FRG", "1", {}},
+        {0, "FRC", "FRC", "1", especificacao},
+        {0, "FRC", "FRC", "0001", especificacao},
+        {0, "FRC", "FRC", "01", {}},
+        {0, "CATEC_ANT2", "Categ. Econ. (ANTIGA)", "339039", categoria},
+        {0, "CATEC_ANT2", "Categ. Econ. (ANTIGA)", "3.3.90.39.00", categoria},
+        {0, "CATEC_ANT2", "Categ. Econ. (ANTIGA)", "33903900", {}},
+        {0, "CODUNI_MS", "Cod.Unidade (ANTIGA)", "123", unidade},
+        {0, "CODUNI_MS", "Cod.Unidade (ANTIGA)", "-5", unidade},
+        {0, "CODUNI_MS", "Cod.Unidade (ANTIGA)", "0", unidade},
+        {0, "CODUNI_MS", "Cod.Unidade (ANTIGA)", "12", {}},
+        // Commitment 8 keeps its stored category of 4 digits (the analysis names it) and takes its source.
+        {1, "FRC", "FRC", "02", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitado);
+        dialogs.clear();
+        const QModelIndex celula = modelo->index(c.linha, coluna(c.campo));
+        const QVariant antes = celula.data();
+        EXPECT_EQ(modelo->setData(celula, QString::fromUtf8(c.digitado)), c.caixa.isEmpty());
+        if (c.caixa.isEmpty()) {
+            EXPECT_TRUE(dialogs.shown().empty());
+            EXPECT_EQ(celula.data().toString(), c.digitado);
+        } else {
+            ASSERT_EQ(dialogs.count(), 1u);
+            EXPECT_EQ(dialogs.last().caption, "Atenção");
+            EXPECT_EQ(dialogs.last().text,
+                      QString("O campo \"%1\" não aceita \"%2\": %3").arg(c.titulo, c.digitado, c.caixa));
+            EXPECT_EQ(celula.data(), antes);
+        }
+    }
+    dialogs.clear();
+    QTest::mouseClick(form_->BtnConfirma, Qt::LeftButton);
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+    const auto rows = conAtual_->queryAll(
+        "SELECT FRG, FRC, CATEC_ANT2, CODUNI_MS FROM DESPES WHERE PKEMP IN (10, 11) ORDER BY PKEMP");
+    ASSERT_EQ(rows.size(), 2u);
+    QStringList primeira;
+    for (const QVariant& v : rows[0]) primeira << v.toString();
+    EXPECT_EQ(primeira, (QStringList{"1", "01", "33903900", "12"}));
+    EXPECT_EQ(rows[1].value(1).toString(), "02");
+    EXPECT_EQ(rows[1].value(2).toString(), "3390");
+
+    // "Zerar Sub Elementos" leaves a category it cannot make of 8 digits as it is, and says so.
+    dialogs.clear();
+    dialogs.answer(ui::mrYes);
+    QTest::mouseClick(form_->BtnZerar, Qt::LeftButton);
+    ASSERT_EQ(dialogs.count(), 2u);
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("Processo Efetuado ! Indique Gravar para confirmar alterações!\n\nFicaram como "
+                                "estavam os empenhos 8: a categoria que resultaria não tem os 8 algarismos dos "
+                                "arquivos do Tribunal. Digite-a na coluna \"Categ. Econ. (ANTIGA)\"."));
+    EXPECT_EQ(valor(11, "CATEC_ANT2").toString(), "3390");
+    EXPECT_EQ(valor(12, "CATEC_ANT2").toString(), "44905200");
 }
 
 TEST_F(Catec2012Test, ZerarSubElementosChangesTheListUntilGravar) {

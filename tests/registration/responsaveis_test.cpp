@@ -251,6 +251,84 @@ TEST_F(ResponsaveisTest, APhoneThatDoesNotFitIsLeftBlankAndToldAndNoRowIsLost) {
     EXPECT_FALSE(dm_->Conexao.inTransaction());
 }
 
+// The registration number and the outsourced firm's CNPJ go to the UOC file: the accountant's CRC in
+// 11 positions, the legal officer's OAB number in 8 numeric ones, the CNPJ as typed. The import leaves
+// out a CRC that does not fit and tells it; a value typed that the file cannot hold as it is is
+// refused naming the field and nothing is saved; one it holds is saved as typed.
+TEST_F(ResponsaveisTest, CrcAndOutsourcedCnpjAreCheckedAsTheUnitFileTakesThem) {
+    owner().execute(
+        "UPDATE TABEMPRESA SET NOME_CONT = 'ANA', CRC_CONT = 'CRC-MS 012345/O-8 XY', UF_CRC_CONT = 'MS' "
+        "WHERE EMPRESA = 1");
+    auto& f = abre();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral("Responsáveis importados do cadastro das entidades: 1.\r\r"
+                             "Estes dados não cabem nos campos e ficaram em branco; informe-os no cadastro de cada "
+                             "responsável:\r"
+                             "- entidade 1, CONTADOR \"ANA\": campo \"CRC/OAB\" com \"CRC-MS 012345/O-8 XY\": passa "
+                             "das 11 posições que o arquivo do Tribunal guarda."));
+    EXPECT_EQ(resp(1)["CRC"], "");
+    EXPECT_EQ(resp(1)["UF_CRC"], "MS");
+
+    const QString crc = QStringLiteral(
+        "o arquivo UOC do Tribunal guarda 11 caracteres do CRC do contador; digite o registro em até 11 "
+        "caracteres, como 012345/O-8.");
+    const QString oab = QStringLiteral(
+        "o arquivo UOC do Tribunal guarda o número da OAB do setor jurídico em 8 algarismos; digite só os "
+        "algarismos, como 12345.");
+    struct Caso {
+        const char* tipo;
+        const char* crc;
+        const char* cnpj;
+        QString caixa;  // empty: saved with both values as typed
+    };
+    const std::vector<Caso> casos = {
+        {"CONTADOR", "CRC-MS 012345/O-8 XY", "", "O campo \"CRC/OAB\" não aceita \"CRC-MS 012345/O-8 XY\": " + crc},
+        {"CONTADOR", "MS-012345/O-8", "", "O campo \"CRC/OAB\" não aceita \"MS-012345/O-8\": " + crc},
+        {"CONTADOR", "012345/O-8", "", {}},
+        {"SETOR JURIDICO", "OAB12345", "", "O campo \"CRC/OAB\" não aceita \"OAB12345\": " + oab},
+        {"SETOR JURIDICO", "123456789", "", "O campo \"CRC/OAB\" não aceita \"123456789\": " + oab},
+        {"SETOR JURIDICO", "12345", "", {}},
+        // The file writes no registration for a manager.
+        {"GESTOR", "CRC-MS 012345/O-8 XY", "", {}},
+        {"CONTADOR", "", "12.345.678/0001-00",
+         "O campo \"CNPJ da Empresa Terceirizada\" não aceita \"12.345.678/0001-00\": os dígitos verificadores "
+         "não conferem com o número; confira o CNPJ no cartão da empresa e digite-o de novo."},
+        {"SETOR JURIDICO", "", "11.222.333/0001", 
+         "O campo \"CNPJ da Empresa Terceirizada\" não aceita \"11.222.333/0001\": o CNPJ tem 14 algarismos; "
+         "digite-o completo, como 11.222.333/0001-81."},
+        {"CONTADOR", "", "11.222.333/0001-81", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.crc + " " + c.cnpj);
+        dialogs.clear();
+        const int antes = total();
+        f.BTNInserir->click();
+        const QString codigo = f.CodResp->text();
+        QTest::keyClicks(f.DBEdit17, "1");
+        f.CbTipoRelat->setCurrentText(QString::fromUtf8(c.tipo));
+        QTest::keyClicks(f.DbCrc, QString::fromUtf8(c.crc));
+        QTest::keyClicks(f.DbCnpjTerc, QString::fromUtf8(c.cnpj));
+        f.BTNOk->click();
+        if (!c.caixa.isEmpty()) {
+            ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(dialogs.last().caption, "Atenção");
+            EXPECT_EQ(dialogs.last().text, c.caixa);
+            EXPECT_TRUE(f.emEdicao());
+            EXPECT_EQ(total(), antes);
+            f.BTNCANCEL->click();
+        } else {
+            EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(total(), antes + 1);
+            EXPECT_EQ(resp(codigo.toInt())["CRC"], c.crc);
+            EXPECT_EQ(owner().scalar("SELECT COALESCE(CNPJ_EMPRESA_TERC, '') FROM RESPONSAVEIS WHERE CODIGO = ?",
+                                     {codigo.toInt()})
+                          .toString(),
+                      c.cnpj);
+        }
+    }
+}
+
 // A row the database refuses undoes the import, in one box naming the row; the table stays empty
 // and the next opening imports every row.
 TEST_F(ResponsaveisTest, ARowTheDatabaseRefusesUndoesTheImportAndIsNamed) {

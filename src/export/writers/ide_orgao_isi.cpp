@@ -5,6 +5,7 @@
 #include "controls/check_digits.h"
 #include "data/data_module.h"
 #include "data/version_routines.h"
+#include "export/dominio_codigos.h"
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/validadores_tce.h"
@@ -220,12 +221,21 @@ void Gera_ORGAO(ContextoGeracao& c) {
         const QString cnpj = campo(q, "CNPJ");
         const QString chave = empresa + u'/' + orgao;
         const QString tipo = c.validadores.Valida_Tipo_Orgao(empresa, orgao, campo(q, "TIPOORGAO"));
-        if (EstaVazio(cnpj))
+        const QString resolverCnpj =
+            QStringLiteral("ORDAX > Configurações > Entidade > Aba Dados Entidade > Campo CNPJ ");
+        if (EstaVazio(cnpj)) {
             k.Log(k.ArquivoTXT, QStringLiteral("CNPJ da Entidade"),
                   QStringLiteral("O número do CNPJ da entidade ") + descOrgao +
                       QStringLiteral(" não pode ser vazio"),
-                  QStringLiteral("ORDAX > Configurações > Entidade > Aba Dados Entidade > Campo CNPJ "),
-                  k.SequenciaLinha);
+                  resolverCnpj, k.SequenciaLinha);
+        } else if (!dominio_codigos::Cnpj(cnpj).isEmpty()) {
+            // Written as it is: the court's check refuses it.
+            k.LogAdvertencia = true;
+            k.Log(k.ArquivoTXT, QStringLiteral("CNPJ da Entidade"),
+                  QStringLiteral("O número do CNPJ da entidade ") + descOrgao + QStringLiteral(" \"") + cnpj +
+                      QStringLiteral("\" esta inválido (dígitos verificadores)"),
+                  resolverCnpj, k.SequenciaLinha);
+        }
 
         k.Abre_Registro(QStringLiteral("SELECT First 1   * FROM   RESPONSAVEIS WHERE   EMPRESA = ") +
                             empresa + QStringLiteral("  and TIPO_RELAT IN ('GESTOR') "),

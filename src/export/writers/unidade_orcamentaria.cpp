@@ -5,6 +5,7 @@
 #include "controls/check_digits.h"
 #include "data/data_module.h"
 #include "data/version_routines.h"
+#include "export/dominio_codigos.h"
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/validadores_tce.h"
@@ -108,7 +109,27 @@ void logPessoa(GeraOrdax& k, const Pessoa& p, const QString& arquivo, const QStr
     k.Log(k.ArquivoTXT, arquivo, descricao + p.chave(), resolver, k.SequenciaLinha);
 }
 
+// A value written in the file as another: an advertence, the file goes on.
+void advertePessoa(GeraOrdax& k, const Pessoa& p, const QString& arquivo, const QString& descricao,
+                   const QString& resolver) {
+    k.LogAdvertencia = true;
+    logPessoa(k, p, arquivo, descricao, resolver);
+}
+
 const QString kSemPreenchimento = QStringLiteral(" esta sem preenchimento. Código da Empresa/Responsável: ");
+
+// The CRC/OAB cut to the width of its field (`escrito`, as the record holds it).
+void checaCrcCortado(GeraOrdax& k, const Pessoa& p, const QString& escrito, const QString& resolver) {
+    const int tamanho = dominio_codigos::TamanhoCrc(p.tipo);
+    if (tamanho == 0 || p.crc.size() <= tamanho) return;
+    advertePessoa(k, p, QStringLiteral("Numero do CRC"),
+                  QStringLiteral("O CRC/OAB \"%1\" do %2 passa das %3 posições do arquivo e foi gravado como "
+                                 "\"%4\". Código da Empresa/Responsável: ")
+                      .arg(p.crc, p.tipo)
+                      .arg(tamanho)
+                      .arg(escrito),
+                  resolver);
+}
 
 // The checks of every person.
 void checaPessoa(GeraOrdax& k, const Pessoa& p) {
@@ -163,19 +184,33 @@ void checaRegistroESituacao(GeraOrdax& k, const Pessoa& p, const QString& papel,
         logPessoa(k, p, QStringLiteral("Situação do Cargo"),
                   QStringLiteral("Situação do Cargo do ") + papel + kSemPreenchimento,
                   resolver + QStringLiteral(" > Situação do Cargo."));
+    const QString resolverCnpj = QStringLiteral("ORDAX > Cadastro > Responsáveis > Procure por ") +
+                                 papelResolverTerceiro + QStringLiteral(" > Campo CNPJ da Empresa Terceirizada.");
     if (p.situacao == QLatin1String("04") && EstaVazio(p.cnpjTerceiro))
         logPessoa(k, p, QStringLiteral("CNPJ da Empresa Terceirizada"),
                   QStringLiteral("CNPJ da empresa terceirizada do ") + papelTerceiro +
                       QStringLiteral(" com preenchimento obrigatório. Código da Empresa/Responsável: "),
-                  QStringLiteral("ORDAX > Cadastro > Responsáveis > Procure por ") + papelResolverTerceiro +
-                      QStringLiteral(" > Campo CNPJ da Empresa Terceirizada."));
+                  resolverCnpj);
+    else if (!dominio_codigos::Cnpj(p.cnpjTerceiro).isEmpty())
+        advertePessoa(k, p, QStringLiteral("CNPJ da Empresa Terceirizada"),
+                      QStringLiteral("CNPJ da empresa terceirizada do ") + papelTerceiro + QStringLiteral(" \"") +
+                          p.cnpjTerceiro +
+                          QStringLiteral("\" inválido (dígitos verificadores). Código da Empresa/Responsável: "),
+                      resolverCnpj);
+}
+
+// The accountant's CRC as record 12 writes it.
+QString crcContador(GeraOrdax& k, const Pessoa& p) {
+    return k.Ret(S, p.crc, 11);
 }
 
 void checaContador(GeraOrdax& k, const Pessoa& p) {
+    const QString resolver =
+        QStringLiteral("ORDAX > Cadastro > Responsáveis > Procure por CONTADOR > Numero do CRC.");
     if (EstaVazio(p.crc))
         logPessoa(k, p, QStringLiteral("Numero do CRC"),
-                  QStringLiteral("Numero do CRC do CONTADOR") + kSemPreenchimento,
-                  QStringLiteral("ORDAX > Cadastro > Responsáveis > Procure por CONTADOR > Numero do CRC."));
+                  QStringLiteral("Numero do CRC do CONTADOR") + kSemPreenchimento, resolver);
+    checaCrcCortado(k, p, crcContador(k, p), resolver);
     checaRegistroESituacao(k, p, QStringLiteral("CONTADOR"), QStringLiteral("contador"),
                            QStringLiteral("Contador"));
 }
@@ -198,6 +233,7 @@ void checaJuridico(GeraOrdax& k, const Pessoa& p) {
             QStringLiteral("Numero do CRC do SETOR JURIDICO com caracteres inválidos (Necessário somente "
                            "Numeros). Código da Empresa/Responsável: "),
             resolver);
+    checaCrcCortado(k, p, registro, resolver);
     checaRegistroESituacao(k, p, QStringLiteral("SETOR JURIDICO"), QStringLiteral("Setor Juridico"),
                            QStringLiteral("Setor Juridico"));
 }
@@ -230,7 +266,7 @@ QString registro11(GeraOrdax& k, const QString& orgao, const QString& unidade, c
 
 QString registro12(GeraOrdax& k, const QString& orgao, const QString& unidade, const Pessoa& p) {
     return inicioRegistro(k, "12", orgao, unidade, p) + k.Ret(DSBarra, k.DataFinal, 8) +
-           k.Ret(S, p.nome, 50) + k.Ret(S, p.crc, 11) + k.Ret(S, p.ufCrc, 2) + terceiro(k, p) +
+           k.Ret(S, p.nome, 50) + crcContador(k, p) + k.Ret(S, p.ufCrc, 2) + terceiro(k, p) +
            endereco(k, p) + k.Ret(N, QStringLiteral("06"), 2) + numeroLinha(k);
 }
 
@@ -393,9 +429,19 @@ void Gera_UOC(ContextoGeracao& c) {
         const QString unidade = campo(q, "CODUNID");
         const QString descUnid = campo(q, "DESCUNID");
         checaUnidade(k, true, orgao, unidade, descUnid);
+        const QString consolidacao = campo(q, "NUMCONSOLIDACAO");
+        const QString consolidacaoEscrita = k.Ret(S, CompletaZeros(consolidacao, 2), 2);
+        if (!dominio_codigos::Consolidacao(consolidacao).isEmpty()) {
+            k.LogAdvertencia = true;
+            k.Log(k.ArquivoTXT, QStringLiteral("Número de Consolidação"),
+                  QStringLiteral("O número de consolidação \"%1\" da entidade %2 passa das 2 posições do arquivo e "
+                                 "foi gravado como \"%3\".")
+                      .arg(consolidacao, unidadeEmpresa, consolidacaoEscrita),
+                  QStringLiteral("ORDAX > Configurações > Entidades > Campo Num. Consolid."), k.SequenciaLinha);
+        }
         k.Grava_Linha(QStringLiteral("10") + k.Ret(N, orgao, 2) + k.Ret(N, unidade, 2) +
-                      nomeUnidade(k, descUnid) + k.Ret(S, CompletaZeros(campo(q, "NUMCONSOLIDACAO"), 2), 2) +
-                      k.Ret(S, QString(), 326) + numeroLinha(k));
+                      nomeUnidade(k, descUnid) + consolidacaoEscrita + k.Ret(S, QString(), 326) +
+                      numeroLinha(k));
         geraResponsaveis(c, unidadeEmpresa, orgao, unidade);
         k.Proximo_Registro();
     }
