@@ -255,6 +255,38 @@ QString NomeMes(const QString& Mes) {
     return QString::fromLatin1(names[m - 1]);
 }
 
+QString MesDoTexto(const QString& Texto) {
+    const QString t = Texto.trimmed();
+    if (t.isEmpty() || t.size() > 2) return QString();
+    for (const QChar c : t)
+        if (c < u'0' || c > u'9') return QString();
+    const int mes = t.toInt();
+    if (mes < 1 || mes > 12) return QString();
+    return InteiroComZeros(mes, 2);
+}
+
+bool MesGuardadoValido(const QString& Guardado) {
+    return EstaVazio(Guardado) || MesDoTexto(Guardado) == Guardado;
+}
+
+QString ContaTceDoTexto(const QString& Texto) {
+    const QString t = Texto.trimmed();
+    QString digitos;
+    bool ponto = true;  // a dot only between digits
+    for (const QChar c : t) {
+        if (c >= u'0' && c <= u'9') {
+            digitos += c;
+            ponto = false;
+        } else if (c == u'.' && !ponto) {
+            ponto = true;
+        } else {
+            return QString();
+        }
+    }
+    if (ponto || digitos.size() != 9) return QString();
+    return digitos;
+}
+
 bool AnoBissexto(int Ano) {
     return Ano % 4 == 0 && (Ano % 100 != 0 || Ano % 400 == 0);
 }

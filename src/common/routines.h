@@ -59,6 +59,20 @@ int UltimoDiaMes(int Mes, int Ano);                         // month 12 or more 
 int DiasDoMes(const QString& Data);                         // dd/mm/aaaa, dd/mm/aa, mm/aaaa or mm/aa
 QString SubtraiMeses(const QString& Periodo, int Meses);    // MM/AAAA, MM/AA, AAAAMM or AAMM
 
+// A month kept as text, which a court file or an annex selects on as text ("01" to "12"): one or
+// two digits, blanks around them ignored, give the month with two digits ("5" gives "05"); a
+// blank text, any other character or a month outside 1 to 12 give an empty text. A stored month
+// is as the selections need it when it is blank or equals its own MesDoTexto.
+QString MesDoTexto(const QString& Texto);
+bool MesGuardadoValido(const QString& Guardado);
+// What to type instead of a refused month, for the box that names the field.
+inline const QString DicaMes = QStringLiteral("digite um mês de 01 a 12, como 05");
+
+// A court account code as the court's chart of accounts writes it: nine digits, with dots between
+// them as typed ("1.1.1.1.1.01.00") or without, blanks around ignored. Its nine digits; an empty
+// text for anything else.
+QString ContaTceDoTexto(const QString& Texto);
+
 // Files and data.
 // Deletes the plain files that match the mask (a path whose file part holds wildcards).
 void ApagaArquivos(const QString& Mascara);

@@ -6,6 +6,7 @@
 #include "data/data_module.h"
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
+#include "export/validadores_tce.h"
 #include "platform/dataset/client_dataset.h"
 
 #include <map>
@@ -573,6 +574,7 @@ bool Analisa_Inconsistencias(ContextoGeracao& contexto) {
     analise.EmpresaGeracao = contexto.kit.EmpresaGeracao;
     analise.CheckCnpjCpf = contexto.opcoes.cnpjCpf;
     analise.CheckFornecedorContrato = contexto.opcoes.fornecedorContrato;
+    analise.PastaTabelas = contexto.validadores.pastaTabelas();
     analise.processaEventos = [&contexto] { contexto.kit.view().processaEventos(); };
     if (!analise.Analisa_Inconsistencias(contexto.kit.MesReferencia)) return false;
     if (MostraJanelaAnalise()) MostraJanelaAnalise()(analise.Memo);

@@ -19,6 +19,7 @@ class AnaliseInconsistencias {
     QString EmpresaGeracao;
     bool CheckCnpjCpf = true;             // "Validar CNPJ/CPF dos Fornecedores"
     bool CheckFornecedorContrato = true;  // "Validar Códigos dos Fornecedores no Contrato"
+    QString PastaTabelas;                 // the court tables' folder; empty: none to compare with
 
     // The memo's lines.
     QStringList Memo;

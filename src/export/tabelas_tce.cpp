@@ -1,5 +1,6 @@
 #include "export/tabelas_tce.h"
 
+#include "common/routines.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/system/pasta_compartilhada.h"
@@ -185,6 +186,41 @@ void CarregaTabela(ds::ClientDataset& Dataset, const QString& Pasta, const QStri
                                       .arg(Nome, nomePasta(Pasta), motivo));
     }
     carrega(Dataset, pasta, nomePasta(Pasta), Nome, Campos);
+}
+
+std::optional<QSet<QString>> ContasDoArquivoPlano(const QString& Pasta) {
+    if (Pasta.isEmpty() || LocalizaArquivo(Pasta, kPlanoContas).isEmpty()) return std::nullopt;
+    ds::ClientDataset plano(QStringLiteral("CdsPlanoTce"));
+    CarregaTabela(plano, Pasta, kPlanoContas, {QStringLiteral("BALCO_TCE")});
+    QSet<QString> contas;
+    ds::Field& tce = plano.fieldByName(QStringLiteral("BALCO_TCE"));
+    for (plano.first(); !plano.eof(); plano.next()) {
+        const QString conta = ContaTceDoTexto(tce.asString());
+        if (!conta.isEmpty()) contas.insert(conta);
+    }
+    plano.close();
+    return contas;
+}
+
+FalhaContaTce VerificaContaTce(const QString& Codigo, const std::optional<QSet<QString>>& Plano) {
+    if (EstaVazio(Codigo)) return FalhaContaTce::Nenhuma;
+    const QString conta = ContaTceDoTexto(Codigo);
+    if (conta.isEmpty()) return FalhaContaTce::Formato;
+    if (Plano && !Plano->contains(conta)) return FalhaContaTce::ForaDoPlano;
+    return FalhaContaTce::Nenhuma;
+}
+
+QString DescreveFalhaContaTce(FalhaContaTce Falha) {
+    switch (Falha) {
+        case FalhaContaTce::Formato:
+            return QStringLiteral("não tem os 9 algarismos de uma conta do plano de contas do TCE");
+        case FalhaContaTce::ForaDoPlano:
+            return QStringLiteral("não é uma conta do plano de contas do TCE (") + kPlanoContas +
+                   QStringLiteral(")");
+        case FalhaContaTce::Nenhuma:
+            break;
+    }
+    return QString();
 }
 
 void CarregaTabela(ds::ClientDataset& Dataset, const compartilhada::Pasta& Aberta, const QString& Nome,

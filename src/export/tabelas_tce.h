@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QSet>
+
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace compartilhada {
@@ -250,6 +253,19 @@ void CarregaTabela(ds::ClientDataset& Dataset, const QString& Pasta, const QStri
 // The same through a folder held open.
 void CarregaTabela(ds::ClientDataset& Dataset, const compartilhada::Pasta& Aberta, const QString& Nome,
                    const QStringList& Campos);
+
+// The court accounts of the chart file (kPlanoContas) of Pasta: the nine digits of each
+// BALCO_TCE. nullopt when the folder holds no such file; raises ErroTabelaTce when it is there but
+// cannot be read.
+std::optional<QSet<QString>> ContasDoArquivoPlano(const QString& Pasta);
+
+// Why a court account code (CODIGO_TCE) would not reach the court as the account it names: none
+// for a blank code or a code of the chart (of Plano, when the chart file was found); Formato when
+// it is not nine digits (ContaTceDoTexto); ForaDoPlano when the chart file lacks it.
+enum class FalhaContaTce { Nenhuma, Formato, ForaDoPlano };
+FalhaContaTce VerificaContaTce(const QString& Codigo, const std::optional<QSet<QString>>& Plano);
+// The fault in words, after the code: "não tem os 9 algarismos de uma conta do plano do TCE" ...
+QString DescreveFalhaContaTce(FalhaContaTce Falha);
 
 // Writes our fictional court tables (every file above but TIPO_ORGAO.XML) into Pasta, in the XML
 // encoding, creating the folder when missing. Raises std::runtime_error when it cannot. The organs

@@ -31,6 +31,7 @@ class ValidadoresTce {
     // the fiscal year (path code "D"), where TIPO_ORGAO.XML lies.
     ValidadoresTce(GeraOrdax& geracao, const Datasets& datasets, const QString& PastaTabelas,
                    const QString& PastaDados);
+    const QString& pastaTabelas() const { return pastaTabelas_; }
 
     // True when Valor is a code of the table that Tipo names: "F" sources of funds, "D" always,
     // "R" revenue natures (dots ignored; a deduction "9..." against the table codes without their

@@ -7,6 +7,7 @@
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
 #include "export/tabelas_tce.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/db/connection.h"
 #include "platform/widgets/dialogs.h"
@@ -104,13 +105,6 @@ void CorrelacaoPadrao(db::Connection& Conexao, ds::ClientDataset& Plano,
         ++feitas;
         if (Progresso) Progresso(feitas);
     }
-}
-
-QString MesDoTexto(const QString& Texto) {
-    if (EstaVazio(Texto)) return QString();
-    const QString mes = CompletaZeros(Texto, 2);
-    if (mes < QLatin1String("01") || mes > QLatin1String("12")) return QString();
-    return mes;
 }
 
 int CompletaMes(ds::ClientDataset& Contas, const QString& Mes) {
@@ -339,7 +333,72 @@ TFrmPcasp::TFrmPcasp(TDM& dm, QWidget* owner, const QString& PastaTabelas)
 
     connect(BtnPadrao, &QPushButton::clicked, this, [this] { BtnPadraoClick(); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    CdsCon.beforePost = [this](ds::ClientDataset&) { validaLinha(); };
     resize(820, 560);
+}
+
+namespace {
+
+const QString kDicaContaTce = QStringLiteral(
+    "digite os 9 algarismos de uma conta do plano de contas do TCE, com ou sem pontos, como "
+    "1.1.1.1.1.01.00");
+const QString kDicaForaDoPlano = QStringLiteral("a conta não está no plano de contas do TCE (") +
+                                 tabelas_tce::kPlanoContas + QStringLiteral("); digite uma conta dele");
+
+// A typed value refused, told by the grid naming its column.
+[[noreturn]] void recusa(const QString& campo, const QString& texto, const QString& dica) {
+    ds::DatasetError e(ds::DatasetError::Kind::OutOfRange,
+                       QStringLiteral("O campo %1 não aceita \"%2\"").arg(campo, texto),
+                       QStringLiteral("CdsCon"));
+    e.setFieldProblem(campo, texto, dica);
+    throw e;
+}
+
+// The field's value changed from the one read (a new row: any value).
+bool alterado(ds::ClientDataset& d, const QString& campo) {
+    const int i = d.fieldIndex(campo);
+    const QVariant antes = d.oldValue(i);
+    const QString depois = texto(d, campo);
+    return (antes.isNull() ? QString() : antes.toString()) != depois;
+}
+
+}  // namespace
+
+const std::optional<QSet<QString>>& TFrmPcasp::contasPlano() {
+    if (!contasPlano_) {
+        try {
+            contasPlano_ = tabelas_tce::ContasDoArquivoPlano(pastaTabelas());
+        } catch (const tabelas_tce::ErroTabelaTce& e) {
+            // The cell is not changed; the box tells what is wrong with the file.
+            throw ds::DatasetError(ds::DatasetError::Kind::Other, e.message(), QStringLiteral("CdsCon"));
+        }
+    }
+    return *contasPlano_;
+}
+
+void TFrmPcasp::validaLinha() {
+    const QString enviado = QStringLiteral("ENVIADO_TCE");
+    const QString mesDigitado = texto(CdsCon, enviado);
+    if (!EstaVazio(mesDigitado)) {
+        const QString mes = MesDoTexto(mesDigitado);
+        if (mes.isEmpty()) {
+            if (alterado(CdsCon, enviado)) recusa(enviado, mesDigitado, DicaMes);
+        } else if (mes != mesDigitado) {
+            CdsCon.fieldByName(enviado).setValue(mes);
+        }
+    }
+    const QString codigo = QStringLiteral("CODIGO_TCE");
+    if (alterado(CdsCon, codigo)) {
+        const QString digitado = texto(CdsCon, codigo);
+        switch (tabelas_tce::VerificaContaTce(digitado, EstaVazio(digitado) ? std::nullopt : contasPlano())) {
+            case tabelas_tce::FalhaContaTce::Formato:
+                recusa(codigo, digitado, kDicaContaTce);
+            case tabelas_tce::FalhaContaTce::ForaDoPlano:
+                recusa(codigo, digitado, kDicaForaDoPlano);
+            case tabelas_tce::FalhaContaTce::Nenhuma:
+                break;
+        }
+    }
 }
 
 QString TFrmPcasp::pastaTabelas() const {
@@ -364,6 +423,7 @@ void TFrmPcasp::BtnPadraoClick() {
         QCoreApplication::processEvents();
     });
     plano.close();
+    contasPlano_.reset();
     ComboChange();
     caixas().information(QString(), kFinalizado, this);
 }
@@ -404,6 +464,9 @@ TFrmConfiguracaoGrade::Opcoes opcoesVinculo() {
     o.legendaGravar = QStringLiteral("&Gravar");
     return o;
 }
+
+const QString kEscolhaTipo =
+    QStringLiteral("Escolha o Tipo de Balanço (ANEXO 13 ou ANEXO 14C) antes de gravar.");
 
 // The line cell: a drop-down of the lines the screen offers now that also takes typed text.
 class ListaLinhas : public QStyledItemDelegate {
@@ -472,6 +535,11 @@ void TFrmConfigVinculo::ComboTipoBalancoChange() {
 }
 
 void TFrmConfigVinculo::BtnConfirmaClick() {
+    if (ComboTipoBalanco->currentIndex() < 0 || ComboTipoBalanco->currentText().isEmpty()) {
+        caixas().warning(msg_registro::Atencao, kEscolhaTipo, this);
+        ComboTipoBalanco->setFocus();
+        return;
+    }
     balanco_fontes::GravaMapeamento(dm(), ComboTipoBalanco->currentText(), CdsFonte);
     fechaHabilitado(BtnFechar);
     caixas().information(QString(), MensagemSucesso, this);

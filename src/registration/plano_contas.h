@@ -7,6 +7,7 @@
 //   TFrmConfigVinculo  the balance-sheet line of each funding source of the budget items, for
 //                      "ANEXO 13" or "ANEXO 14C" (table CADVINCULO_FR_BG_MS).
 
+#include "common/routines.h"
 #include "export/tabelas_tce.h"
 #include "platform/dataset/client_dataset.h"
 #include "platform/dataset/sql_provider.h"
@@ -49,9 +50,9 @@ QString ComandoCorrelacao(const QString& Balco, const QString& BalcoTce);
 void CorrelacaoPadrao(db::Connection& Conexao, ds::ClientDataset& Plano,
                       const std::function<void(int)>& Progresso = {});
 
-// The month edit's text as the fill uses it: two digits (CompletaZeros), or an empty text when
-// it is blank or the month lies outside "01" to "12".
-QString MesDoTexto(const QString& Texto);
+// The month edit's text as the fill uses it, by the one rule of a month kept as text: two digits,
+// or an empty text when it is blank or no month "01" to "12".
+using ::MesDoTexto;
 
 // Gives Mes to every account of Contas whose ENVIADO_TCE is blank (edit, set, post); returns how
 // many. The changes stay in the change log.
@@ -92,6 +93,11 @@ struct DadosPcasp {
 // Opened modally by "PCASP". The grid edits CODIGO_TCE and ENVIADO_TCE; "Padrão CódigoTCE" writes
 // the court codes of the chart file straight to the database; "OK" fills the month of the
 // accounts without one in the list; "Gravar" saves the list, "Fechar" drops what is not saved.
+// A cell typed is checked as the court files use it: the month "01" to "12" ("5" is kept as
+// "05"), the court code nine digits (dots as typed) of an account of the chart file when the
+// tables' folder holds it; anything else is refused in one box naming the column, the cell
+// keeping its value. A value already stored out of its domain and not typed again is left as it
+// is (the pre-export analysis names it); a stored month the rule reads ("5") goes as "05".
 class TFrmPcasp : public DadosPcasp, public TFrmConfiguracaoGrade {
   public:
     // PastaTabelas: the court tables' folder; empty: the folder of path code "TD".
@@ -111,7 +117,12 @@ class TFrmPcasp : public DadosPcasp, public TFrmConfiguracaoGrade {
     void aposGravar() override;
 
   private:
+    // Before a row of the list is posted: the typed month and court code (see above).
+    void validaLinha();
+    // The accounts of the chart file, read once while the screen is open (nullopt: no file).
+    const std::optional<QSet<QString>>& contasPlano();
     QString pastaTabelas_;
+    std::optional<std::optional<QSet<QString>>> contasPlano_;
 };
 
 // ---- source-to-balance-sheet mapping
@@ -132,8 +143,8 @@ class TFrmConfigVinculo : public DadosConfigVinculo, public TFrmConfiguracaoGrad
     QComboBox* ComboTipoBalanco = nullptr;
 
     void ComboTipoBalancoChange();
-    // Raises on a failing statement (global handler), and, as the grid is loaded only by a choice
-    // of the combo, when no type has been chosen; the table is then as before.
+    // Raises on a failing statement (global handler); the table is then as before. Before a type
+    // is chosen it asks for one in a box and saves nothing.
     void BtnConfirmaClick();
     // The lines the line column offers now.
     const QStringList& linhasOferecidas() const { return linhas_; }

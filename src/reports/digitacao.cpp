@@ -8,6 +8,7 @@
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "data/version_routines.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
@@ -145,8 +146,10 @@ QString MensagemPreenchimento(const QString& Entidade, const QString& Mes) {
            QStringLiteral(" Efetuado com Sucesso!");
 }
 
-QString MesDuasCasas(const QString& texto) {
-    return InteiroComZeros(StrToInt(texto), 2);
+QString RecusaMes(const QString& texto) {
+    ds::DatasetError e(ds::DatasetError::Kind::OutOfRange, QString());
+    e.setFieldProblem(QStringLiteral("MES"), texto, DicaMes);
+    return e.problemMessage(u8("Mês"));
 }
 
 ResultadoPreenchimento MontaDadosAnexos(TDM& dm, const QString& TipoAnexo, const QString& Entidade,
@@ -365,11 +368,9 @@ QLineEdit* TFrmDigAnexo::adicionaData(QFormLayout* layout, const QString& rotulo
 
 bool TFrmDigAnexo::validaRegistro() {
     if (!comMes_) return true;
-    QString mes;
-    try {
-        mes = digitacao::MesDuasCasas(DBEdit1->text());
-    } catch (const ConversionError& e) {
-        AppException(e);
+    const QString mes = MesDoTexto(DBEdit1->text());
+    if (mes.isEmpty()) {
+        ui::Dialogs::current().warning(msg_registro::Atencao, digitacao::RecusaMes(DBEdit1->text()), this);
         DBEdit1->setFocus();
         return false;
     }
@@ -413,6 +414,11 @@ void TFrmDigAnexo::preencheAutomatico(
     }
     const QString mes = DBEdit1->text().left(2);
     const QString entidade = DBEdit2->text();
+    if (MesDoTexto(mes).isEmpty()) {
+        ui::Dialogs::current().warning(msg_registro::Atencao, digitacao::RecusaMes(mes), this);
+        DBEdit1->setFocus();
+        return;
+    }
     ds::ClientDataset& d = Dados();
     if (d.state() == ds::DatasetState::Edit || d.state() == ds::DatasetState::Insert) d.cancel();
     const digitacao::ResultadoPreenchimento r = rotina(entidade, mes);

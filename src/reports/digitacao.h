@@ -29,9 +29,10 @@ inline const QString CpfInvalido = QStringLiteral("CPF do responsável Inválido
 // "Preenchimento Automático da Entidade/Periodo: " + entity + "/" + month + " Efetuado com Sucesso!"
 QString MensagemPreenchimento(const QString& Entidade, const QString& Mes);
 
-// The month of an entry form as stored: its integer value with two digits ("7" gives "07", "13"
-// stays "13"). A text that is not a number raises ConversionError.
-QString MesDuasCasas(const QString& texto);
+// The box that refuses a month typed on an entry form or for a filling: the month is "01" to
+// "12" (MesDoTexto), as the annexes select their rows by it.
+//   O campo "Mês" não aceita "13": digite um mês de 01 a 12, como 05.
+QString RecusaMes(const QString& texto);
 
 // Outcome of an automatic filling: the rows the database refused (0: all written).
 struct ResultadoPreenchimento {
@@ -60,7 +61,9 @@ QString ProximoCodigoXXXI(TDM& dm);
 // ---------------------------------------------------------------------------------------------
 // The record form shared by the annex entry forms: title panel, entity edit with lookup and
 // picker, the month edit (digits only) on the annexes with a month, and the annex's own edits.
-// Saving on the annexes with a month writes ANO (CADCLI.MEXER) and MES with two digits.
+// Saving on the annexes with a month writes ANO (CADCLI.MEXER) and MES with two digits ("5" is
+// "05"); a month outside "01" to "12" is refused in one box naming the field, nothing saved. The
+// automatic fillings take the month by the same rule.
 class TFrmDigAnexo : public TFrmRegistro {
     Q_OBJECT
   public:

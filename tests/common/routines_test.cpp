@@ -212,6 +212,41 @@ TEST(Routines, ApagaArquivosDeletesOnlyMatchingFiles) {
               QStringList({".OCULTO.TXT", "C.XML", "D.TXT"}));
 }
 
+// A month kept as text is "01" to "12": the rule of every field a court file or an annex selects
+// on as text.
+TEST(Routines, MonthKeptAsText) {
+    struct Caso {
+        const char* texto;
+        const char* mes;    // MesDoTexto
+        bool guardadoValido;  // MesGuardadoValido of the text as stored
+    } casos[] = {
+        {"5", "05", false},  {"05", "05", true},  {" 7 ", "07", false}, {"1", "01", false},
+        {"12", "12", true},  {"13", "", false},   {"00", "", false},    {"0", "", false},
+        {"99", "", false},   {"X", "", false},    {"1a", "", false},    {"-1", "", false},
+        {"005", "", false},  {"", "", true},      {"  ", "", true},     {"+5", "", false},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(MesDoTexto(QString::fromLatin1(c.texto)), QString::fromLatin1(c.mes)) << c.texto;
+        EXPECT_EQ(MesGuardadoValido(QString::fromLatin1(c.texto)), c.guardadoValido) << c.texto;
+    }
+}
+
+// A court account code: nine digits, dots between them as typed.
+TEST(Routines, CourtAccountCode) {
+    struct Caso {
+        const char* texto;
+        const char* conta;
+    } casos[] = {
+        {"111110100", "111110100"},       {"1.1.1.1.1.01.00", "111110100"}, {" 111110100 ", "111110100"},
+        {"1111101", ""},                  {"1.1.1.1.1.01", ""},             {"1111101000", ""},
+        {"11111010A", ""},                {"1..1.1.1.1.01.00", ""},         {".111110100", ""},
+        {"111110100.", ""},               {"1 11110100", ""},               {"", ""},
+        {"1,1,1,1,1,01,00", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ContaTceDoTexto(QString::fromLatin1(c.texto)), QString::fromLatin1(c.conta)) << c.texto;
+}
+
 TEST(Routines, ExisteOrgaoDuplicado) {
     auto db = testsupport::TempDatabase::empty();
     auto& c = db->connection();

@@ -312,6 +312,81 @@ TEST_F(AnaliseTest, EachCheckWithItsFindings) {
     }
 }
 
+// Values of the PCASP screen stored out of their domain (by another module, or before the screen
+// checked them), each row named with the screen and column that mend it; values in their domain
+// and blanks are not findings. The court codes are compared with the chart file when the tables'
+// folder holds it.
+TEST_F(AnaliseTest, PlanOfAccountsValuesOutsideTheirDomainAreListed) {
+    struct Conta {
+        const char* balco;
+        const char* codigo;   // nullptr: NULL
+        const char* enviado;  // nullptr: NULL
+    };
+    const Conta contas[] = {
+        {"111110100", "111110100", "01"},        // in the domain
+        {"111110200", "1.1.1.1.1.02.00", "12"},  // dots as typed: in the domain
+        {"111110300", nullptr, nullptr},         // blanks: not sent, no finding
+        {"111110301", "111110300", "5"},
+        {"111110302", "111110300", "13"},
+        {"111110303", "111110300", "X"},
+        {"111110304", "111110300", "00"},
+        {"211110101", "1111101", "01"},
+        {"211110102", "1.1.1.1.1.01", ""},
+        {"211110103", "1111101000", "02"},
+        {"211110104", "999999999", "03"},  // nine digits, not an account of the chart file
+    };
+    for (const Conta& c : contas)
+        db().execute("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES (?, ?, ?, ?)",
+                     {QString::fromLatin1(c.balco), QStringLiteral("CONTA ") + QString::fromLatin1(c.balco),
+                      c.codigo ? QVariant(QString::fromLatin1(c.codigo)) : QVariant(),
+                      c.enviado ? QVariant(QString::fromLatin1(c.enviado)) : QVariant()});
+    const QStringList meses = bloco(
+        "PLANO DE CONTAS - Verificação do Mês Enviado TCE...",
+        {"Atenção! Existem contas do PCASP com o Enviado TCE fora dos meses 01 a 12: o arquivo PCT as deixa "
+         "de fora ou as envia no mês errado.",
+         "Corrigir em Cadastros > PCASP, coluna Enviado TCE.",
+         "Conta: 111110301 - CONTA 111110301 com o Enviado TCE \"5\"",
+         "Conta: 111110302 - CONTA 111110302 com o Enviado TCE \"13\"",
+         "Conta: 111110303 - CONTA 111110303 com o Enviado TCE \"X\"",
+         "Conta: 111110304 - CONTA 111110304 com o Enviado TCE \"00\""});
+    const QString semAlgarismos = ", que não tem os 9 algarismos de uma conta do plano de contas do TCE";
+    const QStringList cabecalhoCodigos = {
+        "Atenção! Existem contas do PCASP cujo Código TCE não é uma conta do plano de contas do TCE: o "
+        "arquivo PCT as escreve como outra conta.",
+        "Corrigir em Cadastros > PCASP, coluna Código TCE.",
+        "Conta: 211110101 - CONTA 211110101 com o Código TCE \"1111101\"" + semAlgarismos,
+        "Conta: 211110102 - CONTA 211110102 com o Código TCE \"1.1.1.1.1.01\"" + semAlgarismos,
+        "Conta: 211110103 - CONTA 211110103 com o Código TCE \"1111101000\"" + semAlgarismos};
+
+    struct Caso {
+        const char* nome;
+        bool comPlano;  // the tables' folder holds PLANO_CONTAS_MS.XML
+        QStringList memo;
+    };
+    const Caso casos[] = {
+        {"sem o arquivo do plano", false,
+         meses + bloco("PLANO DE CONTAS - Verificação do Código TCE...", cabecalhoCodigos)},
+        {"com o arquivo do plano", true,
+         meses + bloco("PLANO DE CONTAS - Verificação do Código TCE...",
+                       cabecalhoCodigos + QStringList{"Conta: 211110104 - CONTA 211110104 com o Código TCE "
+                                                      "\"999999999\", que não é uma conta do plano de contas do "
+                                                      "TCE (PLANO_CONTAS_MS.XML)"})},
+    };
+    QTemporaryDir tabelas;
+    ASSERT_TRUE(tabelas.isValid());
+    QTemporaryDir vazia;
+    ASSERT_TRUE(vazia.isValid());
+    tabelas_tce::GravaTabelasTce(tabelas.path());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AnaliseInconsistencias a(*dm_);
+        a.EmpresaGeracao = "1";
+        a.PastaTabelas = c.comPlano ? tabelas.path() : vazia.path();
+        EXPECT_TRUE(a.Analisa_Inconsistencias("03 - MARÇO"));
+        EXPECT_EQ(a.Memo, c.memo);
+    }
+}
+
 TEST_F(AnaliseTest, OptionalChecksFollowTheWindowsBoxes) {
     sql("INSERT INTO DESFOR (CODIF, NOME, INSMF, CODTIP) VALUES (16, 'EXTERIOR', '1', '03')");
     sql("INSERT INTO CONTRATOS (CODIGO, EMPRESA, CODIF) VALUES (30, 1, 5)");

@@ -81,6 +81,7 @@ class DemoChecksTest : public ::testing::Test {
 
         AnaliseInconsistencias analise(*dm_);
         analise.EmpresaGeracao = kit.EmpresaGeracao;
+        analise.PastaTabelas = demo_->tabelas;
         const bool achou = analise.Analisa_Inconsistencias(kit.MesReferencia + QStringLiteral(" - MÊS"));
         EXPECT_EQ(achou, !analise.Memo.isEmpty());
         r.memo = analise.Memo;

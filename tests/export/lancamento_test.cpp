@@ -2,6 +2,7 @@
 #include "common/sql_filters.h"
 #include "dados_escritores.h"
 #include "export/registros_cruzados.h"
+#include "export/tabelas_tce.h"
 #include "export/validadores_tce.h"
 #include "platform/db/win1252.h"
 #include "writer_fixture.h"
@@ -234,6 +235,13 @@ class LancamentoTest : public RunEscritoresFixture {
     void SetUp() override {
         RunEscritoresFixture::SetUp();
         prepara(preparaContabil);
+        // The court's chart file holds the dotted court account of 111110101 too.
+        ds::ClientDataset plano(QStringLiteral("CdsPlano"));
+        tabelas_tce::CarregaTabela(plano, dados_, tabelas_tce::kPlanoContas,
+                                   {QStringLiteral("BALCO"), QStringLiteral("BALCO_TCE")});
+        plano.appendRecord({QStringLiteral("111110101"), QStringLiteral("111110101"), QStringLiteral("BANCOS")});
+        plano.mergeChangeLog();
+        plano.saveToFile(QDir(dados_).filePath(tabelas_tce::kPlanoContas), ds::PacketFormat::Xml);
     }
 
     // A monthly run of the prefeitura with the files `codigos`; `chaves` fills the key register
@@ -428,8 +436,8 @@ TEST_F(LancamentoTest, JanuaryOpensWithTheOpeningEntriesAndJulyWithTheFirstHalfY
                                            trailer(1034, 8),
                                        }));
 
-    // July: one entry dated the first of July summing January to June by account and nature
-    // (the account with an empty court account too), then the month.
+    // July: one entry dated the first of July summing January to June by account and nature, then
+    // the month. The account with an emptied court account (411000000) stays out, as in every pass.
     ASSERT_EQ(executa(7, {"LNC"}), ExecucaoGeracao::Resultado::Concluido);
     EXPECT_EQ(linhasDe("LNC0725.TXT"), (QStringList{
                                            lnc10("1", "07", "01072025", "1", "SALDO DE ABERTURA", 1),
@@ -439,14 +447,26 @@ TEST_F(LancamentoTest, JanuaryOpensWithTheOpeningEntriesAndJulyWithTheFirstHalfY
                                            lnc11("1", "111110101", "1", "D", "0000001604,56", {}, 5),
                                            lnc11("1", "211110100", "2", "C", "0000005000,00", {}, 6),
                                            lnc11("1", "211110100", "2", "C", "0000000150,00", {}, 7),
-                                           lnc11("1", "411000000", "0", "D", "0000000050,00", {}, 8),
-                                           lnc11("1", "621200000", "0", "C", "0000001804,56", {}, 9),
-                                           lnc11("1", "621200000", "0", "D", "0000000017,50", {}, 10),
-                                           lnc10("200", "07", "08072025", "2", "PAGAMENTO OP 9", 11),
-                                           lnc11("200", "100000000", "0", "C", "0000000040,00", {}, 12),
-                                           lnc11("200", "211110100", "2", "D", "0000000040,00", {}, 13),
-                                           trailer(1034, 14),
+                                           lnc11("1", "621200000", "0", "C", "0000001804,56", {}, 8),
+                                           lnc11("1", "621200000", "0", "D", "0000000017,50", {}, 9),
+                                           lnc10("200", "07", "08072025", "2", "PAGAMENTO OP 9", 10),
+                                           lnc11("200", "100000000", "0", "C", "0000000040,00", {}, 11),
+                                           lnc11("200", "211110100", "2", "D", "0000000040,00", {}, 12),
+                                           trailer(1034, 13),
                                        }));
+    // A court account emptied to blanks or left NULL is treated alike: only a code keeps the rows.
+    for (const char* vazio : {"NULL", "''"}) {
+        SCOPED_TRACE(vazio);
+        dm_->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET CODIGO_TCE = %1 WHERE BALCO = '411000000'")
+                                 .arg(QString::fromLatin1(vazio)));
+        ASSERT_EQ(executa(7, {"LNC"}), ExecucaoGeracao::Resultado::Concluido);
+        EXPECT_EQ(linhasDe("LNC0725.TXT").filter(QStringLiteral("411000000")), QStringList());
+    }
+    dm_->Conexao.execute("UPDATE CONPLA_TCE SET CODIGO_TCE = '411000000' WHERE BALCO = '411000000'");
+    ASSERT_EQ(executa(7, {"LNC"}), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_EQ(linhasDe("LNC0725.TXT").filter(QStringLiteral("411000000")),
+              QStringList({lnc11("1", "411000000", "0", "D", "0000000050,00", {}, 8)}));
+    dm_->Conexao.execute("UPDATE CONPLA_TCE SET CODIGO_TCE = '' WHERE BALCO = '411000000'");
 
     // Without any keyless row the cumulative entry has no number and "-" as its history.
     db::Connection& b = dm_->Conexao;
@@ -456,6 +476,85 @@ TEST_F(LancamentoTest, JanuaryOpensWithTheOpeningEntriesAndJulyWithTheFirstHalfY
     ASSERT_GE(julho.size(), 2);
     EXPECT_EQ(julho[0], lnc10("", "07", "01072025", "1", "-", 1));
     EXPECT_EQ(julho[1], lnc11("", "100000000", "0", "D", "0000000080,00", {}, 2));
+}
+
+// A send month or a court account stored out of its domain (the run without the analysis, as the
+// writers' tests run it): the chart is written as the account query finds it, and each such
+// account is told in the run's log as an advertence naming the account, the field and the screen.
+TEST_F(LancamentoTest, ChartValuesOutOfTheirDomainAreLoggedWithWhatTheFileHolds) {
+    ASSERT_EQ(executa(3, {"PCT", "LNC"}), ExecucaoGeracao::Resultado::Concluido);
+    const QStringList base = linhasDe("PCT0325.TXT");
+    const QStringList baseLnc = linhasDe("LNC0325.TXT");
+    ASSERT_GT(baseLnc.size(), 1);
+    ASSERT_EQ(base.size(), 14);
+    ASSERT_TRUE(base[10].startsWith("1201211110100"));  // the account the cases change
+    auto numera = [](QStringList l) {
+        for (int i = 0; i < l.size(); ++i) l[i] = l[i].left(l[i].size() - 6) + linha(i + 1);
+        return l;
+    };
+    auto semConta = [&] {
+        QStringList l = base;
+        l.removeAt(10);
+        return numera(l);
+    };
+    auto comCodigo = [&](const QString& escrito) {
+        QStringList l = base;
+        l[10] = l[10].left(169) + escrito + l[10].mid(178);
+        return l;
+    };
+    const std::string conta = "A conta 211110100 - FORNECEDORES A PAGAR tem o ";
+    struct Caso {
+        const char* ajuste;
+        QStringList pct;
+        std::vector<std::string> log;
+    };
+    const std::vector<Caso> casos = {
+        {"ENVIADO_TCE = '3'", semConta(),
+         {"ADVERTENCIA | PCT0325.TXT | Enviado TCE | 2 | " + conta +
+              "Enviado TCE \"3\", que não é um mês de 01 a 12: a conta ficou fora do arquivo deste mês.",
+          "ADVERTENCIA | LNC0325.TXT | Enviado TCE | 1 | " + conta +
+              "Enviado TCE \"3\", que não é um mês de 01 a 12: os lançamentos do mês que só movem esta conta "
+              "ficaram fora do arquivo."}},
+        {"ENVIADO_TCE = 'X'", semConta(),
+         {"ADVERTENCIA | PCT0325.TXT | Enviado TCE | 2 | " + conta +
+              "Enviado TCE \"X\", que não é um mês de 01 a 12: a conta ficou fora do arquivo deste mês.",
+          "ADVERTENCIA | LNC0325.TXT | Enviado TCE | 1 | " + conta +
+              "Enviado TCE \"X\", que não é um mês de 01 a 12: os lançamentos do mês que só movem esta conta "
+              "ficaram fora do arquivo."}},
+        {"ENVIADO_TCE = '00'", base,
+         {"ADVERTENCIA | PCT0325.TXT | Enviado TCE | 2 | " + conta +
+              "Enviado TCE \"00\", que não é um mês de 01 a 12: a conta foi incluída no arquivo deste mês.",
+          "ADVERTENCIA | LNC0325.TXT | Enviado TCE | 1 | " + conta +
+              "Enviado TCE \"00\", que não é um mês de 01 a 12: os lançamentos do mês nesta conta entram no "
+              "arquivo."}},
+        {"CODIGO_TCE = '2111101'", comCodigo("002111101"),
+         {"ADVERTENCIA | PCT0325.TXT | Código TCE | 11 | " + conta +
+          "Código TCE \"2111101\", que não tem os 9 algarismos de uma conta do plano de contas do TCE: foi "
+          "escrito como \"002111101\"."}},
+        {"CODIGO_TCE = '2.1.1.1.1.01'", comCodigo("002111101"),
+         {"ADVERTENCIA | PCT0325.TXT | Código TCE | 11 | " + conta +
+          "Código TCE \"2.1.1.1.1.01\", que não tem os 9 algarismos de uma conta do plano de contas do TCE: "
+          "foi escrito como \"002111101\"."}},
+        {"CODIGO_TCE = '999999999'", comCodigo("999999999"),
+         {"ADVERTENCIA | PCT0325.TXT | Código TCE | 11 | " + conta +
+          "Código TCE \"999999999\", que não é uma conta do plano de contas do TCE (PLANO_CONTAS_MS.XML): foi "
+          "escrito como \"999999999\"."}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ajuste);
+        dm_->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET ") + QString::fromLatin1(c.ajuste) +
+                             QStringLiteral(" WHERE BALCO = '211110100'"));
+        ASSERT_EQ(executa(3, {"PCT", "LNC"}), ExecucaoGeracao::Resultado::Concluido);
+        EXPECT_EQ(linhasDe("PCT0325.TXT"), c.pct);
+        // The entries of EMP.15 move other accounts sent: they stay.
+        EXPECT_EQ(linhasDe("LNC0325.TXT"), baseLnc);
+        EXPECT_EQ(log(), c.log);
+        // Each names the screen and the column that mend it.
+        for (const courttest::LogRow& r : courttest::logRows(*kit_))
+            EXPECT_EQ(r.resolver, QStringLiteral("Corrigir em Cadastros > PCASP, coluna ") + r.arquivo + u'.');
+        dm_->Conexao.execute(
+            "UPDATE CONPLA_TCE SET ENVIADO_TCE = '01', CODIGO_TCE = '211110100' WHERE BALCO = '211110100'");
+    }
 }
 
 TEST_F(LancamentoTest, FilesWithoutDataHoldTheirTrailer) {

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -318,6 +319,86 @@ TEST_F(PcaspTest, MonthFillGivesTheMonthToAccountsWithoutOne) {
     EXPECT_EQ(gravado("ENVIADO_TCE"), QStringList({"07", "03", "07", "07", "11"}));
 }
 
+// A cell typed in the grid is stored as the court files will use it, or refused in one box naming
+// the column, the cell keeping what it held: the month "01" to "12", the court code the nine
+// digits of an account of the chart file.
+TEST_F(PcaspTest, TypedMonthAndCourtCodeAreCheckedWhereTheyAreTyped) {
+    gravaPlano(tabelas_.path(), {{"111000000", "1.1.1.1.1.01.00"}, {"211000000", "211110100"}});
+    abre();
+    const QString digiteMes = QStringLiteral(": digite um mês de 01 a 12, como 05.");
+    const QString digiteConta = QStringLiteral(
+        ": digite os 9 algarismos de uma conta do plano de contas do TCE, com ou sem pontos, como "
+        "1.1.1.1.1.01.00.");
+    const QString foraDoPlano = QStringLiteral(
+        ": a conta não está no plano de contas do TCE (PLANO_CONTAS_MS.XML); digite uma conta dele.");
+    struct Caso {
+        int coluna;  // 3 "Código TCE", 4 "Enviado TCE"
+        QString digitado;
+        QString gravado;  // what the account then holds
+        QString caixa;    // the refusal's box; empty: saved
+    };
+    const Caso casos[] = {
+        {4, "5", "05", {}},
+        {4, " 7", "07", {}},
+        {4, "12", "12", {}},
+        {4, "13", "12", QStringLiteral("O campo \"Enviado TCE\" não aceita \"13\"") + digiteMes},
+        {4, "00", "12", QStringLiteral("O campo \"Enviado TCE\" não aceita \"00\"") + digiteMes},
+        {4, "X", "12", QStringLiteral("O campo \"Enviado TCE\" não aceita \"X\"") + digiteMes},
+        {4, "", "", {}},
+        {3, "1.1.1.1.1.01.00", "1.1.1.1.1.01.00", {}},
+        {3, "211110100", "211110100", {}},
+        {3, "1111101", "211110100", QStringLiteral("O campo \"Código TCE\" não aceita \"1111101\"") + digiteConta},
+        {3, "1.1.1.1.1.01", "211110100",
+         QStringLiteral("O campo \"Código TCE\" não aceita \"1.1.1.1.1.01\"") + digiteConta},
+        {3, "1111101000", "211110100",
+         QStringLiteral("O campo \"Código TCE\" não aceita \"1111101000\"") + digiteConta},
+        {3, "311110100", "211110100",
+         QStringLiteral("O campo \"Código TCE\" não aceita \"311110100\"") + foraDoPlano},
+        {3, "", "", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        dialogs.clear();
+        const bool aceito = form_->DsDados->setData(form_->DsDados->index(1, c.coluna), c.digitado);
+        EXPECT_EQ(aceito, c.caixa.isEmpty());
+        if (!c.caixa.isEmpty()) {
+            ASSERT_EQ(dialogs.count(), 1u);
+            EXPECT_EQ(dialogs.last().text, c.caixa);
+            EXPECT_EQ(dialogs.last().caption, QStringLiteral("Atenção"));
+            EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
+            EXPECT_EQ(coluna(c.coluna)[1], c.gravado);  // the cell keeps its value
+            dialogs.clear();
+        }
+        form_->BtnConfirma->click();
+        ASSERT_EQ(dialogs.count(), 1u);
+        EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+        EXPECT_EQ(gravado(c.coluna == 3 ? "CODIGO_TCE" : "ENVIADO_TCE")[1], c.gravado);
+    }
+
+    // Without the chart file the nine digits alone are asked.
+    QFile::remove(QDir(tabelas_.path()).filePath(plano_tce::kArquivoPlano));
+    abre();
+    edita(1, 3, "311110100");
+    form_->BtnConfirma->click();
+    EXPECT_EQ(gravado("CODIGO_TCE")[1], "311110100");
+
+    // A value already stored out of its domain, not typed again, does not stop the row's other
+    // edits; a stored month the rule reads ("5") goes as "05".
+    owner().execute("UPDATE CONPLA_TCE SET ENVIADO_TCE = 'X', CODIGO_TCE = '1111101' WHERE BALCO = '111020000001'");
+    owner().execute("UPDATE CONPLA_TCE SET ENVIADO_TCE = '5' WHERE BALCO = '112000000000'");
+    abre();
+    dialogs.clear();
+    edita(1, 4, "X");  // the same text again
+    edita(2, 3, "111110100");
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+    EXPECT_EQ(gravado("ENVIADO_TCE")[1], "X");
+    EXPECT_EQ(gravado("CODIGO_TCE")[1], "1111101");
+    EXPECT_EQ(gravado("ENVIADO_TCE")[2], "05");
+    EXPECT_EQ(gravado("CODIGO_TCE")[2], "111110100");
+}
+
 // ---------------------------------------------------------------- TFrmConfigVinculo
 
 class ConfigVinculoTest : public RegistrationTest {
@@ -456,10 +537,18 @@ TEST_F(ConfigVinculoTest, GravarReplacesTheWholeMappingOfTheType) {
 
 TEST_F(ConfigVinculoTest, AFailedSaveKeepsThePreviousMapping) {
     abre();
-    // Without a type the grid was never loaded: the save fails and the table is as it was.
-    EXPECT_THROW(form_->BtnConfirmaClick(), ds::DatasetError);
+    // Without a type the grid was never loaded: one box asks for the type and nothing is saved.
+    EXPECT_NO_THROW(form_->BtnConfirma->click());
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral("Escolha o Tipo de Balanço (ANEXO 13 ou ANEXO 14C) antes de gravar."));
+    EXPECT_EQ(dialogs.last().caption, QStringLiteral("Atenção"));
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
     EXPECT_FALSE(dm_->Conexao.inTransaction());
     EXPECT_EQ(gravado("ANEXO 13"), QStringList({"1/01=FUNDEB", "9/99=SEM USO"}));
+    EXPECT_EQ(gravado("ANEXO 14C"), QStringList({"1/01=99Outras Destinações Vinculadas de Recursos"}));
+    EXPECT_TRUE(form_->isVisible());
+    dialogs.clear();
 
     // A statement the database refuses, after the type's rows were deleted.
     owner().execute("CREATE EXCEPTION E_TESTE_VINCULO 'recusado'");

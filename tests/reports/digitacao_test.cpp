@@ -205,7 +205,7 @@ TEST_F(DigitacaoTest, SavingAMonthFormWritesTheYearAndATwoDigitMonth) {
     struct {
         const char* mes;
         const char* gravado;
-    } casos[] = {{"7", "07"}, {"13", "13"}};
+    } casos[] = {{"7", "07"}, {"12", "12"}};
     for (const auto& c : casos) {
         TFrmDigXXXIII form(*dm_);
         form.show();
@@ -225,6 +225,56 @@ TEST_F(DigitacaoTest, SavingAMonthFormWritesTheYearAndATwoDigitMonth) {
         EXPECT_EQ(linha("NIVRA_ANX_XXXIII", "VL_PREF", 1, c.gravado), QStringList({"1.00"})) << c.mes;
     }
     EXPECT_EQ(contagem("NIVRA_ANX_XXXIII"), 2);
+}
+
+// The annexes select their rows by the month as text ("WHERE MES = '05'"): a month outside "01"
+// to "12" is refused in one box naming the field, on saving and on the automatic filling, nothing
+// stored and the form still editing; the month saved is the one the annex of that month reads.
+TEST_F(DigitacaoTest, AMonthOutsideTheYearIsRefusedWhereItIsTyped) {
+    struct Caso {
+        const char* digitado;
+        const char* gravado;  // nullptr: refused
+    };
+    const Caso casos[] = {{"5", "05"}, {"13", nullptr}, {"00", nullptr}, {"99", nullptr}, {"0", nullptr}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        TFrmDigXXXIII form(*dm_);
+        form.show();
+        form.BtnIncluir->click();
+        form.DBEdit1->setText(c.digitado);
+        form.DBEdit2->setText("1");
+        form.edit("VL_PREF")->setText("10");
+        dialogs.clear();
+        form.BtnConfirma->click();
+        if (c.gravado) {
+            EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+            EXPECT_FALSE(form.emEdicao());
+            EXPECT_EQ(linha("NIVRA_ANX_XXXIII", "VL_PREF", 1, c.gravado), QStringList({"10.00"}));
+        } else {
+            ASSERT_EQ(dialogs.count(), 1u);
+            EXPECT_EQ(dialogs.last().text, QString::fromUtf8("O campo \"Mês\" não aceita \"") + c.digitado +
+                                               QString::fromUtf8("\": digite um mês de 01 a 12, como 05."));
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_TRUE(form.emEdicao());
+            form.BtnFecharClick();
+        }
+    }
+    EXPECT_EQ(contagem("NIVRA_ANX_XXXIII"), 1);
+    EXPECT_EQ(owner().scalar("SELECT MES FROM NIVRA_ANX_XXXIII").toString(), "05");
+
+    // The automatic filling of annex VII with month 13: the box, nothing filled.
+    TFrmDigVII form(*dm_);
+    form.show();
+    form.BtnIncluir->click();
+    form.DBEdit1->setText("13");
+    form.DBEdit2->setText("1");
+    dialogs.clear();
+    form.BtnPreencheAuto->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text,
+              QString::fromUtf8("O campo \"Mês\" não aceita \"13\": digite um mês de 01 a 12, como 05."));
+    EXPECT_EQ(contagem("NIVRA_ANX_VII"), 0);
+    form.BtnFecharClick();
 }
 
 TEST_F(DigitacaoTest, RequiredFieldsAreCheckedInOrder) {

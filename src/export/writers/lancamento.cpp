@@ -7,6 +7,7 @@
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
+#include "export/tabelas_tce.h"
 #include "export/validadores_tce.h"
 #include "export/writers/escrita.h"
 #include "platform/dataset/client_dataset.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 
 #include <chrono>
+#include <functional>
 #include <future>
 
 namespace {
@@ -40,6 +42,7 @@ const QString kSomas = QStringLiteral(
     "CAST(COALESCE(SUM(C.credi), 0) AS NUMERIC(14,2)) AS credito ");
 const QString kTipoLancamento = QStringLiteral(
     "CASE WHEN C.ie IN (0, 1, 2, 3) THEN '1' WHEN C.ie BETWEEN 4 AND 32 THEN '2' ELSE '3' END");
+// Journal rows on accounts with a court account: every pass leaves out an emptied code alike.
 const QString kContaTce = QStringLiteral(" AND P.Codigo_TCE IS NOT NULL AND P.Codigo_TCE <> '' ");
 
 struct EstadoLnc {
@@ -66,8 +69,8 @@ QString sqlCabecalho(const EstadoLnc& e, Passagem p) {
         return QStringLiteral("SELECT DISTINCT E.EMPRESA, ") + orgao +
                QStringLiteral(" AS CODORGAO, E.TIPO_TCE AS TipoOrgao, ") + kSomas + de +
                QStringLiteral("WHERE C.UG = ") + e.ug + QStringLiteral(" AND ") + kPeriodo +
-               QStringLiteral(" < ") + TextoSql(e.c.kit.AnoExercicio + QStringLiteral("07")) +
-               QStringLiteral(" AND P.Codigo_TCE IS NOT NULL GROUP BY E.EMPRESA, E.TIPO_TCE");
+               QStringLiteral(" < ") + TextoSql(e.c.kit.AnoExercicio + QStringLiteral("07")) + kContaTce +
+               QStringLiteral("GROUP BY E.EMPRESA, E.TIPO_TCE");
     const QString chaveEvento = p == Passagem::Abertura
                                     ? QStringLiteral(" AND C.Chave IS NULL AND C.Evento IS NULL ")
                                     : QStringLiteral(" AND (C.Chave IS NOT NULL OR C.Evento IS NOT NULL) ");
@@ -118,8 +121,7 @@ QString sqlDetalhe(const EstadoLnc& e, Passagem p, ds::ClientDataset& cab) {
             break;
         case Passagem::Acumulado:
             onde = QStringLiteral("C.UG = ") + e.ug + QStringLiteral(" AND ") + kPeriodo +
-                   QStringLiteral(" < ") + TextoSql(e.c.kit.AnoExercicio + QStringLiteral("07")) +
-                   QStringLiteral(" AND P.Codigo_TCE IS NOT NULL");
+                   QStringLiteral(" < ") + TextoSql(e.c.kit.AnoExercicio + QStringLiteral("07")) + kContaTce;
             break;
         case Passagem::Mes:
             onde = QStringLiteral("C.Chave = ") + TextoSql(campo(cab, "CHAVE")) +
@@ -377,6 +379,69 @@ QString contasEnviadas(const QString& mes) {
            TextoSql(mes);
 }
 
+const QString kResolverEnviado = QStringLiteral("Corrigir em Cadastros > PCASP, coluna Enviado TCE.");
+const QString kResolverCodigo = QStringLiteral("Corrigir em Cadastros > PCASP, coluna Código TCE.");
+const QString kAspas = QStringLiteral("\"");
+
+QString nomeConta(const QString& conta, const QString& titulo) {
+    return QStringLiteral("A conta ") + conta + QStringLiteral(" - ") + titulo;
+}
+
+// What became of an account with a send month out of its domain in this month's file: taken in,
+// left out.
+struct DestinoConta {
+    QString incluida, deFora;
+};
+
+// The accounts with a court account whose send month is no month "01" to "12": the text
+// comparison of the selections leaves them out or takes them in by their characters, not by a
+// month. Each is logged as an advertence, with what became of it in this month's file; `temDados`
+// (when given) tells whether an account has anything in the file to lose.
+void avisaMesesInvalidos(ContextoGeracao& c, const DestinoConta& destino,
+                         const std::function<bool(const QString& conta)>& temDados = {}) {
+    GeraOrdax& k = c.kit;
+    ds::ClientDataset& q = c.dm.CdsAux3;
+    q.close();
+    q.setCommandText(QStringLiteral(
+        "SELECT BALCO, TITCO, ENVIADO_TCE FROM CONPLA_TCE WHERE CODIGO_TCE IS NOT NULL AND CODIGO_TCE <> '' "
+        "AND ENVIADO_TCE IS NOT NULL AND ENVIADO_TCE <> '' ORDER BY BALCO"));
+    q.open();
+    struct Invalida {
+        QString conta, titulo, enviado;
+    };
+    std::vector<Invalida> invalidas;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString enviado = campo(q, "ENVIADO_TCE");
+        if (!MesGuardadoValido(enviado)) invalidas.push_back({campo(q, "BALCO"), campo(q, "TITCO"), enviado});
+    }
+    q.close();
+    for (const Invalida& i : invalidas) {
+        if (temDados && !temDados(i.conta)) continue;
+        const bool incluida = ds::convert::withoutTrailingBlanks(i.enviado) <= k.MesReferencia;
+        k.LogAdvertencia = true;
+        k.Log(k.ArquivoTXT, QStringLiteral("Enviado TCE"),
+              nomeConta(i.conta, i.titulo) + QStringLiteral(" tem o Enviado TCE ") + kAspas + i.enviado + kAspas +
+                  QStringLiteral(", que não é um mês de 01 a 12: ") + (incluida ? destino.incluida : destino.deFora),
+              kResolverEnviado, k.SequenciaLinha);
+    }
+}
+
+// The court's chart file of the tables' folder, when there is one; one that cannot be read is
+// logged and leaves the nine-digit rule alone.
+std::optional<QSet<QString>> planoDoTce(ContextoGeracao& c) {
+    try {
+        return tabelas_tce::ContasDoArquivoPlano(c.validadores.pastaTabelas());
+    } catch (const tabelas_tce::ErroTabelaTce& e) {
+        c.kit.LogAdvertencia = true;
+        c.kit.Log(c.kit.ArquivoTXT, tabelas_tce::kPlanoContas,
+                  e.message() + QStringLiteral(" Os Códigos TCE foram conferidos só pelos seus 9 algarismos."),
+                  QStringLiteral("Atualize o arquivo ") + tabelas_tce::kPlanoContas +
+                      QStringLiteral(" na pasta das tabelas do TCE."),
+                  c.kit.SequenciaLinha);
+        return std::nullopt;
+    }
+}
+
 // The nature of an account without one: that of its first sub-account that has one (empty when
 // none has).
 QString naturezaDaConta(ContextoGeracao& c, const QString& conta) {
@@ -411,6 +476,22 @@ void Gera_LNC(ContextoGeracao& c) {
         }
         EstadoLnc e{c, TextoSql(k.EmpresaGeracao), TextoSql(k.AnoExercicio + k.MesReferencia),
                     QStringLiteral(" AND P.ENVIADO_TCE <= ") + TextoSql(k.MesReferencia) + u' '};
+        // Only an account with entries of the month has entries to lose.
+        avisaMesesInvalidos(
+            c,
+            {QStringLiteral("os lançamentos do mês nesta conta entram no arquivo."),
+             QStringLiteral("os lançamentos do mês que só movem esta conta ficaram fora do arquivo.")},
+            [&](const QString& conta) {
+                ds::ClientDataset& q = c.dm.CdsAux3;
+                q.close();
+                q.setCommandText(QStringLiteral("SELECT FIRST 1 C.SEQUENCIA FROM CONDIA_TCE C WHERE C.UG = ") +
+                                 e.ug + QStringLiteral(" AND C.BALCO = ") + TextoSql(conta) +
+                                 mesComoIntervalo(k));
+                q.open();
+                const bool tem = !q.isEmpty();
+                q.close();
+                return tem;
+            });
         if (k.MesReferencia == QLatin1String("01"))
             passagemLnc(e, Passagem::Abertura);
         else if (k.MesReferencia == QLatin1String("07"))
@@ -428,6 +509,7 @@ void Gera_PCT(ContextoGeracao& c) {
     k.NomeArquivo = QStringLiteral("PCT") + k.MesAno;
     if (!k.Criar_Arquivo()) return;
     if (c.opcoes.gerarPlanoConta) {
+        const std::optional<QSet<QString>> plano = planoDoTce(c);
         ds::ClientDataset& entidade = c.dm.CdsAux2;
         ds::ClientDataset& niveis = c.dm.CdsAux4;
         ds::ClientDataset& contas = c.dm.CdsAux;
@@ -449,6 +531,8 @@ void Gera_PCT(ContextoGeracao& c) {
             k.Grava_Linha(QStringLiteral("10") + unidade + k.Ret(N, QStringLiteral("2"), 1) +
                           k.Ret(S, QString(), 174) + numeroLinha(k));
 
+            avisaMesesInvalidos(c, {QStringLiteral("a conta foi incluída no arquivo deste mês."),
+                                    QStringLiteral("a conta ficou fora do arquivo deste mês.")});
             const QString enviadas = contasEnviadas(k.MesReferencia);
             k.Abre_Registro(QStringLiteral("SELECT DISTINCT ") + kNivel + QStringLiteral(" AS Nivel, ") +
                                 kDigitosNivel + QStringLiteral(" AS qtDigitosNivel") + enviadas +
@@ -489,13 +573,25 @@ void Gera_PCT(ContextoGeracao& c) {
                     if (EstaVazio(natureza)) natureza = naturezaDaConta(c, conta);
                     if (EstaVazio(natureza)) continue;
                     k.RegistroAtual = kRegistro12Pct;
+                    const QString contaPcasp = campo(contas, "CONTAPCASP");
+                    const QString contaEscrita = k.Ret(N, contaPcasp, 9);
+                    const tabelas_tce::FalhaContaTce falha = tabelas_tce::VerificaContaTce(contaPcasp, plano);
+                    if (falha != tabelas_tce::FalhaContaTce::Nenhuma) {
+                        k.LogAdvertencia = true;
+                        k.Log(k.ArquivoTXT, QStringLiteral("Código TCE"),
+                              nomeConta(conta, campo(contas, "DESCRICAO")) + QStringLiteral(" tem o Código TCE ") +
+                                  kAspas + contaPcasp + kAspas + QStringLiteral(", que ") +
+                                  tabelas_tce::DescreveFalhaContaTce(falha) + QStringLiteral(": foi escrito como ") +
+                                  kAspas + contaEscrita + kAspas + u'.',
+                              kResolverCodigo, k.SequenciaLinha);
+                    }
                     k.Grava_Linha(QStringLiteral("12") + unidade +
                                   k.Ret(N, CompletaDireita(conta, u'0', 30), 30) +
                                   k.Ret(N, campo(contas, "INDICADORCALCSUPFINANCEIRO"), 1) +
                                   k.Ret(N, CompletaDireita(campo(contas, "CODCONTASUPERIOR"), u'0', 30), 30) +
                                   k.Ret(N, nivel, 2) + k.Ret(S, campo(contas, "DESCRICAO"), 100) +
                                   k.Ret(S, natureza, 1) + k.Ret(S, campo(contas, "TIPOCONTA"), 1) +
-                                  k.Ret(N, campo(contas, "CONTAPCASP"), 9) +
+                                  contaEscrita +
                                   k.Ret(N, campo(contas, "INDICADORCALCSUPPCASP"), 1) + numeroLinha(k));
                 }
                 k.view().avancaProgressoParcial();
