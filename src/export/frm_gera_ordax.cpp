@@ -1188,6 +1188,12 @@ void TFrmGeraOrdax::RzBitBtn1Click() {
             if (itens.size() < 5)
                 throw recusa(QStringLiteral("a linha tem %1 itens separados por \"|\" e precisa de 5.")
                                  .arg(itens.size()));
+            // A "|" is the separator alone: one more in the description would cut it.
+            if (itens.size() > 5)
+                throw recusa(QStringLiteral("a linha tem %1 itens separados por \"|\" e precisa de 5: a "
+                                            "especificação \"%2\" não pode ter \"|\".")
+                                 .arg(itens.size())
+                                 .arg(itens.mid(4).join(QLatin1Char('|')).left(60)));
             CDSNew.append();
             const auto define = [&](const char* campo, const QString& valor) {
                 ds::Field& f = CDSNew.fieldByName(QString::fromLatin1(campo));

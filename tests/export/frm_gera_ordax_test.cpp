@@ -482,8 +482,9 @@ TEST_F(FormTest, TheRevenueReloadBuildsTheTableFromTheTextFile) {
     EXPECT_EQ(lido.fieldByName("Tipo").asString(), "A");
     EXPECT_EQ(lido.fieldByName("Especificacao").asString(), "IMPOSTOS");
 
-    // A file without a line, a line without its five items or with an item longer than its field
-    // is refused naming it, and the table built before stays as it was.
+    // A file without a line, a line without its five items, with a "|" inside its description or
+    // with an item longer than its field is refused naming it, and the table built before stays as
+    // it was.
     const QString erro = QStringLiteral("Erro ao fazer a Importação. \nErro: ");
     const struct {
         const char* bytes;
@@ -496,6 +497,10 @@ TEST_F(FormTest, TheRevenueReloadBuildsTheTableFromTheTextFile) {
              "\" não tem nenhuma linha: nada foi importado e MS_RECEITAS_2014.xml ficou como estava."},
         {"1|1.0.0.0.00.00|0|S|RECEITAS\r\n1|2|3\r\n",
          erro + QStringLiteral("Linha 2: a linha tem 3 itens separados por \"|\" e precisa de 5.")},
+        {"1|1.0.0.0.00.00|0|S|RECEITAS\r\n2|1.1.0.0.00.00|1.0.0.0.00.00|A|TAXAS | MULTAS\r\n",
+         erro + QStringLiteral(
+                    "Linha 2: a linha tem 6 itens separados por \"|\" e precisa de 5: a especificação "
+                    "\"TAXAS | MULTAS\" não pode ter \"|\".")},
         {"1|1.0.0.0.00.00|0|SINTETICA ANALITICA|RECEITAS\r\n",
          erro + QStringLiteral(
                     "Linha 1: o item \"SINTETICA ANALITICA\" tem 19 caracteres e o campo Tipo guarda 10.")},
@@ -510,6 +515,8 @@ TEST_F(FormTest, TheRevenueReloadBuildsTheTableFromTheTextFile) {
         ds::ClientDataset mantido;
         mantido.loadFromFile(f.PastaTemporaria + "MS_RECEITAS_2014.xml");
         EXPECT_EQ(mantido.recordCount(), 2);
+        mantido.last();
+        EXPECT_EQ(mantido.fieldByName("Especificacao").asString(), "IMPOSTOS");
     }
 
     // The developer marker file shows the button.

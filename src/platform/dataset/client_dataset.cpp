@@ -369,9 +369,8 @@ void ClientDataset::setCurrentValue(int i, const QVariant& v) {
     // dataset is a settings file, whose texts keep the database's rules.
     const bool column = d.kind == FieldKind::Data && !d.origin.isEmpty();
     const bool strict = strictTexts_ && isTextType(d.type);
-    QVariant nv = takingColumnPrecision(i, [&] {
-        return convert::toFieldValue(d, v, name_, column || strict ? convert::LongText::Refuse : convert::LongText::Cut);
-    });
+    const auto longText = column || strict ? convert::LongText::Refuse : convert::LongText::Cut;
+    QVariant nv = takingColumnPrecision(i, [&] { return convert::toFieldValue(d, v, name_, longText); });
     if (strict && nv.isValid() && !db::isWin1252(nv.toString())) refuseOutsideWin1252(nv.toString(), name_);
     // An empty text is stored as null, as the packets keep it.
     if (isTextType(d.type) && nv.isValid() && nv.toString().isEmpty()) nv = QVariant();
@@ -385,19 +384,15 @@ void ClientDataset::setCurrentValue(int i, const QVariant& v) {
     notifyRow(recNo());
 }
 
-QVariant ClientDataset::takingColumnPrecision(int i, const std::function<QVariant()>& convert) {
-    try {
-        return convert();
-    } catch (const DatasetError& e) {
-        FieldDef& d = defs_[i];
-        if (e.kind() != DatasetError::Kind::OutOfRange || !provider_ || d.type != FieldType::Bcd ||
-            d.kind != FieldKind::Data || d.origin.isEmpty() || d.precision <= 0)
-            throw;
-        const int declared = provider_->declaredPrecisionAgain(d.origin);
-        if (declared <= d.precision) throw;
-        d.precision = declared;
-        return convert();
-    }
+bool ClientDataset::widenToColumn(int i, const DatasetError& refusal) {
+    FieldDef& d = defs_[i];
+    if (refusal.kind() != DatasetError::Kind::OutOfRange || !provider_ || d.type != FieldType::Bcd ||
+        d.kind != FieldKind::Data || d.origin.isEmpty() || d.precision <= 0)
+        return false;
+    const int declared = provider_->declaredPrecisionAgain(d.origin);
+    if (declared <= d.precision) return false;
+    d.precision = declared;
+    return true;
 }
 
 void ClientDataset::calcRow(Row& row) {

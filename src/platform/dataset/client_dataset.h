@@ -267,7 +267,18 @@ class ClientDataset {
     // The value `convert` makes for the field; an amount it refuses past the field's digits is
     // made again once the column's declaration, read again through the provider, gives the field
     // more (another program may have widened the column since the fetch).
-    QVariant takingColumnPrecision(int fieldIndex, const std::function<QVariant()>& convert);
+    template <class Convert>
+    QVariant takingColumnPrecision(int fieldIndex, Convert&& convert) {
+        try {
+            return convert();
+        } catch (const DatasetError& e) {
+            if (!widenToColumn(fieldIndex, e)) throw;
+            return convert();
+        }
+    }
+    // Whether the field, having refused an amount (`refusal`), now takes more digits, as its
+    // column's declaration read again gives them.
+    bool widenToColumn(int fieldIndex, const DatasetError& refusal);
     ClientDataset* nestedForCurrent(int fieldIndex);
     struct Change {
         UpdateKind kind;

@@ -810,8 +810,8 @@ void Field::setAsString(const QString& v) {
 }
 
 void Field::setTypedText(const QString& text) {
-    setValue(dataset_->takingColumnPrecision(index_,
-                                             [&] { return convert::fromTypedText(def(), text, dataset_->name()); }));
+    setValue(dataset_->takingColumnPrecision(
+        index_, [&] { return convert::fromTypedText(def(), text, dataset_->name()); }));
 }
 
 ClientDataset* Field::nestedDataset() const {

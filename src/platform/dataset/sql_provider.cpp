@@ -105,7 +105,8 @@ bool sameBytes(const QVariant& a, const QVariant& b) {
     // A float field over an exact column (or an exact field over a DOUBLE PRECISION one): the
     // amount as the fetch turned it into a double.
     const auto asDouble = [](const QVariant& v) {
-        return v.metaType() == QMetaType::fromType<db::Decimal>() ? v.value<db::Decimal>().toDouble() : v.toDouble();
+        return v.metaType() == QMetaType::fromType<db::Decimal>() ? v.value<db::Decimal>().toDouble()
+                                                                  : v.toDouble();
     };
     if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double) return asDouble(a) == asDouble(b);
     return compareValues(a, b, false) == 0;
@@ -344,9 +345,13 @@ QStringList SqlProvider::primaryKey(const QString& table) {
 }
 
 int SqlProvider::declaredPrecisionAgain(const QString& origin) {
-    const auto info = conn_.relationInfoAgain(origin.section(QLatin1Char('.'), 0, 0));
-    const auto* col = info->column(origin.section(QLatin1Char('.'), 1));
-    return col ? col->precision : 0;
+    try {
+        const auto info = conn_.relationInfoAgain(origin.section(QLatin1Char('.'), 0, 0));
+        const auto* col = info->column(origin.section(QLatin1Char('.'), 1));
+        return col ? col->precision : 0;
+    } catch (const db::DbError&) {
+        return 0;  // the refusal stands as the field's digits give it
+    }
 }
 
 int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
@@ -520,8 +525,9 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
                     QVariantList values = params.mid(0, setCount);
                     values << t.dbKey;
                     values += params.mid(setCount);
-                    n = run(w < 0 ? sql + QStringLiteral(" WHERE RDB$DB_KEY = ?")
-                                  : sql.left(w) + QStringLiteral(" WHERE RDB$DB_KEY = ? AND ") + sql.mid(w + 7),
+                    n = run(w < 0
+                                ? sql + QStringLiteral(" WHERE RDB$DB_KEY = ?")
+                                : sql.left(w) + QStringLiteral(" WHERE RDB$DB_KEY = ? AND ") + sql.mid(w + 7),
                             values);
                 } else {
                     refusal = QStringLiteral("Too many records changed: ") + QString::number(t.found);

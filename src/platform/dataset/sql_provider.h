@@ -45,7 +45,7 @@ class SqlProvider {
     // every change applied, so a rollback by the caller loses nothing.
     int applyUpdates(ClientDataset& ds, int maxErrors);
     // Digits that the NUMERIC or DECIMAL column `origin` ("RELATION.FIELD") declares, read again
-    // from the system tables now; 0 when it declares none.
+    // from the system tables now; 0 when it declares none or they cannot be read.
     int declaredPrecisionAgain(const QString& origin);
 
   private:

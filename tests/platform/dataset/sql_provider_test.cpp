@@ -412,7 +412,8 @@ TEST_F(ProviderTest, ARowAnotherChangedAfterTheSearchIsRefusedByItsDbKey) {
                     0);
                 const bool recusa = QString::fromUtf8(c.outro).endsWith("A = 1");
                 EXPECT_EQ(aplica(d, "B", c.altera ? QVariant("MEU") : QVariant(), motivo), recusa ? 1 : 0);
-                EXPECT_EQ(motivo, recusa ? QStringLiteral("Record not found or changed by another user") : QString());
+                EXPECT_EQ(motivo,
+                          recusa ? QStringLiteral("Record not found or changed by another user") : QString());
             }
             EXPECT_TRUE(feito);
             QStringList restam;
@@ -519,11 +520,13 @@ TEST_F(ProviderTest, AnAmountRefusedForItsDigitsIsCheckedAgainstTheColumnDeclare
             EXPECT_STREQ(c.recusa, "");
         } catch (const DatasetError& e) {
             EXPECT_EQ(e.problemMessage(QStringLiteral("Valor")),
-                      QStringLiteral("O campo \"Valor\" não aceita \"%1\": %2.").arg(valor, QString::fromUtf8(c.recusa)));
+                      QStringLiteral("O campo \"Valor\" não aceita \"%1\": %2.")
+                          .arg(valor, QString::fromUtf8(c.recusa)));
         }
         d.post();
         ASSERT_EQ(d.applyUpdates(0), 0);
-        EXPECT_EQ(conn().scalar(QStringLiteral("SELECT V FROM VALORES WHERE ID = %1").arg(c.id))
+        EXPECT_EQ(conn()
+                      .scalar(QStringLiteral("SELECT V FROM VALORES WHERE ID = %1").arg(c.id))
                       .value<db::Decimal>()
                       .toPtBr(),
                   *c.recusa ? QStringLiteral("0,00") : valor);
