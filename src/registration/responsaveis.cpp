@@ -525,7 +525,8 @@ bool TFrmCadResponsavel::validaRegistro() {
         CbTipoRelat->setFocus();
         return false;
     }
-    return true;
+    return Campos.periodoEmOrdem(DbDataInicio, QStringLiteral("Inicio do Mandato"), DbDataFim,
+                                 QStringLiteral("Fim do Mandato"));
 }
 
 void TFrmCadResponsavel::DBEdit17Exit() {
