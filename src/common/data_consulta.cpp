@@ -60,7 +60,8 @@ DataConsulta LeDataConsulta(const QString& texto, const QString& rotulo) {
 
     const int dia = partes[0].toInt(), mes = partes[1].toInt(), ano = partes[2].toInt();
     if (mes < 1 || mes > 12)
-        return recusa(digitado, rotulo, QStringLiteral("o mês vai de 01 a 12; digite uma data como 31/12/2025"));
+        return recusa(digitado, rotulo,
+                      QStringLiteral("o mês vai de 01 a 12; digite uma data como 31/12/2025"));
     if (ano < 1)
         return recusa(digitado, rotulo, QStringLiteral("não há ano 0000; digite uma data como 31/12/2025"));
     const QDate primeiro(ano, mes, 1);
@@ -121,7 +122,8 @@ PeriodoConsulta LePeriodoConsulta(const QString& textoInicio, const QString& rot
 
 PeriodoConsulta PeriodoConsultaDaTela(QLineEdit* inicio, const QString& rotuloInicio, QLineEdit* fim,
                                       const QString& rotuloFim) {
-    PeriodoConsulta p = LePeriodoConsulta(TextoDataDaTela(inicio), rotuloInicio, TextoDataDaTela(fim), rotuloFim);
+    PeriodoConsulta p =
+        LePeriodoConsulta(TextoDataDaTela(inicio), rotuloInicio, TextoDataDaTela(fim), rotuloFim);
     if (p.recusado()) recusaNaTela(p.recusaFim ? fim : inicio, p.recusa);
     return p;
 }

@@ -338,8 +338,8 @@ TFrmEmpPorCod::TFrmEmpPorCod(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm),
 
     auto* botoes = new QHBoxLayout;
     BtnImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
-    // A click runs the listing without leaving the field being typed, as Alt+I and Enter do: a date
-    // half typed is refused rather than completed by its edit's exit.
+    // A click runs the listing without leaving the field being typed, as Alt+I does: a date half
+    // typed is refused rather than completed by its edit's exit.
     BtnImprimir->setFocusPolicy(Qt::TabFocus);
     BtnLayout = new QPushButton(QStringLiteral("&Layout "), this);
     btncancel = new QPushButton(QStringLiteral("Cancela&r"), this);
@@ -645,7 +645,8 @@ bool TFrmEmpPorCod::janelaAtivada(const QObject* watched, const QFocusEvent* eve
     // A date of the period is not left while a box or the wait window holds the activation: its
     // exit (the order of the period) runs when the clerk leaves it, not over the box.
     const bool data = watched == DATAINICIAL || watched == DATAFINAL;
-    return data && (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason);
+    return data &&
+           (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason);
 }
 
 void TFrmEmpPorCod::campoDeixado(QObject* watched) {

@@ -153,8 +153,9 @@ TEST(DataConsulta, ARefusalFromAnEditIsOneBoxAndTheFocusGoesToTheEdit) {
 }
 
 QString recusaPeriodo(const char* fim, const char* inicio) {
-    return QString::fromUtf8("O campo \"Período (Até)\" não aceita \"%1\": digite uma data igual ou posterior à do "
-                             "campo \"Período (De)\", %2.")
+    return QString::fromUtf8(
+               "O campo \"Período (Até)\" não aceita \"%1\": digite uma data igual ou posterior à do "
+               "campo \"Período (De)\", %2.")
         .arg(QString::fromUtf8(fim), QString::fromUtf8(inicio));
 }
 
@@ -206,8 +207,9 @@ TEST(DataConsulta, AReversedPeriodFromTheEditsIsOneBoxAndTheFocusGoesToTheEnd) {
     de->setFocus();
     de->setText(QStringLiteral("31/12/2025"));
     ate->setText(QStringLiteral("01/01/2025"));
-    EXPECT_TRUE(PeriodoConsultaDaTela(de, QString::fromUtf8("Período (De)"), ate, QString::fromUtf8("Período (Até)"))
-                    .recusado());
+    EXPECT_TRUE(
+        PeriodoConsultaDaTela(de, QString::fromUtf8("Período (De)"), ate, QString::fromUtf8("Período (Até)"))
+            .recusado());
     ASSERT_EQ(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().text, recusaPeriodo("01/01/2025", "31/12/2025"));
     EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));

@@ -678,8 +678,9 @@ TEST_F(ResponsaveisTest, AMandateEndingBeforeItStartsIsRefused) {
     QTest::keyClicks(f.DBEdit9, kCpfValido);
     f.CbTipoRelat->setCurrentText("CONTROLE INTERNO");
     auto invertido = [](const char* fim, const char* inicio) {
-        return QString::fromUtf8("O campo \"Fim do Mandato\" não aceita \"%1\": digite uma data igual ou "
-                                 "posterior à do campo \"Inicio do Mandato\", %2.")
+        return QString::fromUtf8(
+                   "O campo \"Fim do Mandato\" não aceita \"%1\": digite uma data igual ou "
+                   "posterior à do campo \"Inicio do Mandato\", %2.")
             .arg(fim, inicio);
     };
     const struct {

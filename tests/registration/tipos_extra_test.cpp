@@ -563,8 +563,9 @@ TEST_F(AltOrgUnidTest, ADateTheEditRefusesStopsTheSave) {
 // are compared as they are saved, a date still being typed completed by its edit first.
 TEST_F(AltOrgUnidTest, AReversedPeriodIsRefusedBeforeSaving) {
     auto invertido = [](const char* fim, const char* inicio) {
-        return QString::fromUtf8("O campo \"Data Fim\" não aceita \"%1\": digite uma data igual ou posterior à "
-                                 "do campo \"Data Inicio\", %2.")
+        return QString::fromUtf8(
+                   "O campo \"Data Fim\" não aceita \"%1\": digite uma data igual ou posterior à "
+                   "do campo \"Data Inicio\", %2.")
             .arg(fim, inicio);
     };
     const struct {
@@ -580,7 +581,8 @@ TEST_F(AltOrgUnidTest, AReversedPeriodIsRefusedBeforeSaving) {
         {"01/03/2025", "01032025", {}, QDate(2025, 3, 1)},  // one day
         {"15/04/2025", "5/5", {}, QDate(2025, 5, 5)},
     };
-    for (controls::TEvDBDateEdit* e : {form_->DbDataInicio, form_->DbDataFim}) e->setToday(QDate(2025, 6, 15));
+    for (controls::TEvDBDateEdit* e : {form_->DbDataInicio, form_->DbDataFim})
+        e->setToday(QDate(2025, 6, 15));
     int gravadas = linhas();
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.inicio) + " - " + c.fim);

@@ -260,8 +260,8 @@ TEST_F(AcompanhamentoTest, OnlyAWholeReferenceDateThatExistsRunsTheReport) {
         const char* digitado;  // key by key, as the mask takes it
         QString caixa;         // empty: the report runs
         ui::DlgType tipo;
-        const char* cabecalho;  // the date printed after "Data de Referência:"
-        const char* alterMais;  // additions to item 1 up to that date
+        const char* cabecalho;          // the date printed after "Data de Referência:"
+        const char* alterMais;          // additions to item 1 up to that date
         const char* retoque = nullptr;  // then typed over the day, selected (a digit less leaves a blank)
     } casos[] = {
         {"31/12/", recusa("31/12/", incompleta), ui::DlgType::Warning, "", ""},

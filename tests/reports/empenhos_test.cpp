@@ -768,8 +768,9 @@ TEST_F(FormEmpenhosTest, OPeriodoEhConferidoAntesDeQualquerConsulta) {
                dica;
     };
     auto invertido = [](const char* fim, const char* inicio) {
-        return QString::fromUtf8("O campo \"Período (Até)\" não aceita \"%1\": digite uma data igual ou "
-                                 "posterior à do campo \"Período (De)\", %2.")
+        return QString::fromUtf8(
+                   "O campo \"Período (Até)\" não aceita \"%1\": digite uma data igual ou "
+                   "posterior à do campo \"Período (De)\", %2.")
             .arg(fim, inicio);
     };
     const struct {
