@@ -551,7 +551,8 @@ bool TFrmCadResponsavel::validaRegistro() {
         c.edit->setFocus();
         return false;
     }
-    return true;
+    return Campos.periodoEmOrdem(DbDataInicio, QStringLiteral("Inicio do Mandato"), DbDataFim,
+                                 QStringLiteral("Fim do Mandato"));
 }
 
 void TFrmCadResponsavel::DBEdit17Exit() {

@@ -879,6 +879,12 @@ void TFrmAltOrgUnid::entidadeEncontrada(int empresa) {
     }
 }
 
+bool TFrmAltOrgUnid::validaRegistro() {
+    // The change reaches the court file in the month of its start only while its end is not earlier.
+    return Campos.periodoEmOrdem(DbDataInicio, QStringLiteral("Data Inicio"), DbDataFim,
+                                 QStringLiteral("Data Fim"));
+}
+
 void TFrmAltOrgUnid::aposGravar() {
     // The database numbered a new row: the list is read again to show its number.
     ds::ClientDataset& d = Dados();

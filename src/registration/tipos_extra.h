@@ -205,6 +205,7 @@ class TFrmAltOrgUnid : public TFrmRegistro {
     LigacaoEntidade* Entidade = nullptr;
 
   protected:
+    bool validaRegistro() override;
     void aposGravar() override;
 
   private:

@@ -1,6 +1,7 @@
 #include "registration/vinculo_campos.h"
 
 #include "common/caixa_alta.h"
+#include "common/data_consulta.h"
 #include "common/edit_mode.h"
 #include "common/routines.h"
 #include "controls/ev_date_edit.h"
@@ -346,6 +347,20 @@ bool VinculoCampos::gravaPendentes() {
         }
     }
     return true;
+}
+
+bool VinculoCampos::periodoEmOrdem(controls::TEvDBDateEdit* inicio, const QString& rotuloInicio,
+                                   controls::TEvDBDateEdit* fim, const QString& rotuloFim) {
+    if (!gravaPendentes()) return false;
+    const ds::Field* de = inicio->Field();
+    const ds::Field* ate = fim->Field();
+    if (!de || !ate) return true;
+    const QString motivo = RecusaPeriodoInvertido(de->asDate(), rotuloInicio, ate->asDate(), rotuloFim);
+    if (motivo.isEmpty()) return true;
+    ui::Dialogs::current().warning(QStringLiteral("Atenção"), motivo, fim->window());
+    mostraPagina(fim);
+    fim->setFocus();
+    return false;
 }
 
 QString VinculoCampos::RotuloDoCampo(const QWidget* widget, const ds::Field* campo) {

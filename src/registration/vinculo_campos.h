@@ -71,6 +71,11 @@ class VinculoCampos : public QObject, private ds::DatasetObserver {
     // the box naming the field, for a text the field refuses; raises ds::DatasetError
     // (InvalidDate) for a date that a date edit refuses.
     [[nodiscard]] bool gravaPendentes();
+    // gravaPendentes, then the period of two bound date edits in order as saved: the end not
+    // before the start (either empty passes). A reversed period is one box naming the end's field
+    // (RecusaPeriodoInvertido) and the end's edit takes the focus; false then.
+    [[nodiscard]] bool periodoEmOrdem(controls::TEvDBDateEdit* inicio, const QString& rotuloInicio,
+                                      controls::TEvDBDateEdit* fim, const QString& rotuloFim);
 
     // How the user knows the widget's field: the label of its row in a QFormLayout (or the label
     // whose buddy it is), else the field's display label, else its name.

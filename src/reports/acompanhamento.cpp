@@ -562,7 +562,7 @@ FiltroAcompanhamento TFrmAcompOrc::filtro() const {
     f.empresa = editempresa->text();
     f.grupo = edgrupo->text();
     f.nomeGrupo = LBLGRUPO->text();
-    f.dataRef = dataref->text();
+    f.dataRef = TextoDataDaTela(dataref);  // a blank left inside the date stays to be refused
     f.local = Editlocal->text();
     return f;
 }

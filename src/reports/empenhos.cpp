@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -337,6 +338,9 @@ TFrmEmpPorCod::TFrmEmpPorCod(TDM& dm, QWidget* owner) : QDialog(owner), dm_(dm),
 
     auto* botoes = new QHBoxLayout;
     BtnImprimir = new QPushButton(QStringLiteral("&Imprimir"), this);
+    // A click runs the listing without leaving the field being typed, as Alt+I does: a date half
+    // typed is refused rather than completed by its edit's exit.
+    BtnImprimir->setFocusPolicy(Qt::TabFocus);
     BtnLayout = new QPushButton(QStringLiteral("&Layout "), this);
     btncancel = new QPushButton(QStringLiteral("Cancela&r"), this);
     botoes->addStretch();
@@ -456,9 +460,11 @@ SelecaoEmpenhos TFrmEmpPorCod::selecao() const {
 }
 
 void TFrmEmpPorCod::BtnImprimirClick() {
-    // A date still being typed (its edit not left, so not completed) is taken only whole and real.
-    if (DataConsultaDaTela(DATAINICIAL, QString::fromUtf8("Período (De)")).recusada() ||
-        DataConsultaDaTela(DATAFINAL, QString::fromUtf8("Período (Até)")).recusada())
+    // A date still being typed (its edit not left, so not completed) is taken only whole and real,
+    // and the period only in order: otherwise one box, and no statement runs.
+    if (PeriodoConsultaDaTela(DATAINICIAL, QString::fromUtf8("Período (De)"), DATAFINAL,
+                              QString::fromUtf8("Período (Até)"))
+            .recusado())
         return;
     const LeituraRelatorio leitura(dm_);
     listagem_.Executa(selecao());
@@ -623,7 +629,7 @@ bool TFrmEmpPorCod::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && !janelaAtivada(watched, static_cast<QFocusEvent*>(event))) {
         // The exit runs once the focus has moved on (a picker it opens then owns the focus).
         QMetaObject::invokeMethod(
             this, [this, w = QPointer<QObject>(watched)] { campoDeixado(w); }, Qt::QueuedConnection);
@@ -633,6 +639,14 @@ bool TFrmEmpPorCod::eventFilter(QObject* watched, QEvent* event) {
             if (watched == CboAgrupa[i]) CarregaComboBox(QString::number(i + 1));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFrmEmpPorCod::janelaAtivada(const QObject* watched, const QFocusEvent* event) const {
+    // A date of the period is not left while a box or the wait window holds the activation: its
+    // exit (the order of the period) runs when the clerk leaves it, not over the box.
+    const bool data = watched == DATAINICIAL || watched == DATAFINAL;
+    return data &&
+           (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason);
 }
 
 void TFrmEmpPorCod::campoDeixado(QObject* watched) {

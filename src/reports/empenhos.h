@@ -18,6 +18,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFocusEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -162,6 +163,8 @@ class TFrmEmpPorCod : public QDialog {
     void ordenaFaixa(QLineEdit* de, QLineEdit* ate);
     bool existe(const QString& sql, const QVariantList& params = {});
     void campoDeixado(QObject* campo);
+    // The focus left a date of the period for another window, not for another field.
+    bool janelaAtivada(const QObject* watched, const QFocusEvent* event) const;
 
     TDM& dm_;
     ListagemEmpenhos listagem_;

@@ -745,4 +745,50 @@ TEST_F(ResponsaveisTest, TheMainWindowOpensTheScreen) {
     EXPECT_NE(dynamic_cast<TFrmCadResponsavel*>(tela.get()), nullptr);
 }
 
+// The mandate's period is compared as it is saved: an end before the start is one box naming "Fim do
+// Mandato", with the focus there, and nothing is written; in order, the row is saved.
+TEST_F(ResponsaveisTest, AMandateEndingBeforeItStartsIsRefused) {
+    insere(4, 2, "JOAO", "", "GESTOR");
+    auto& f = abre();
+    f.BTNInserir->click();
+    QTest::keyClicks(f.DbNome, "pedro");
+    QTest::keyClicks(f.DBEdit17, "2");
+    QTest::keyClicks(f.DBEdit9, kCpfValido);
+    f.CbTipoRelat->setCurrentText("CONTROLE INTERNO");
+    auto invertido = [](const char* fim, const char* inicio) {
+        return QString::fromUtf8(
+                   "O campo \"Fim do Mandato\" não aceita \"%1\": digite uma data igual ou "
+                   "posterior à do campo \"Inicio do Mandato\", %2.")
+            .arg(fim, inicio);
+    };
+    const struct {
+        const char* inicio;
+        const char* fim;
+        QString caixa;  // empty: saved
+    } casos[] = {
+        {"01/02/2025", "31/01/2025", invertido("31/01/2025", "01/02/2025")},
+        {"01/01/2026", "31/12/2025", invertido("31/12/2025", "01/01/2026")},
+        {"01/02/2025", "01/02/2025", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.inicio) + " - " + c.fim);
+        f.DbDataInicio->setText(c.inicio);
+        f.DbDataFim->setText(c.fim);
+        dialogs.clear();
+        f.BTNOk->click();
+        if (!c.caixa.isEmpty()) {
+            ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(dialogs.last().text, c.caixa);
+            EXPECT_EQ(QApplication::focusWidget(), f.DbDataFim);
+            EXPECT_TRUE(f.emEdicao());
+            EXPECT_EQ(total(), 1);
+            continue;
+        }
+        EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+        EXPECT_FALSE(f.emEdicao());
+        EXPECT_EQ(total(), 2);
+        EXPECT_EQ(resp(5)["DATA_FIM"], "2025-02-01");
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "registration/tipos_extra.h"
 
+#include "controls/ev_date_edit.h"
 #include "data/error_handler.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -492,7 +493,7 @@ TEST_F(AltOrgUnidTest, ADateStillBeingTypedIsWrittenBySaving) {
     } casos[] = {
         {"15042025", QDate(2025, 4, 15)},
         {"5/3", QDate(ano, 3, 5)},         // completed from today
-        {"31022024", QDate(2024, 2, 29)},  // the day limited to the month
+        {"31022028", QDate(2028, 2, 29)},  // the day limited to the month (the period kept in order)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -555,6 +556,56 @@ TEST_F(AltOrgUnidTest, ADateTheEditRefusesStopsTheSave) {
     EXPECT_EQ(errosData, 1);
     EXPECT_EQ(linhas(), 3);
     EXPECT_EQ(dataFimGravada(), QDate(2025, 2, 28));
+}
+
+// The change reaches the court file in the month of its start only while its end is not earlier: a
+// reversed period is one box naming "Data Fim", with the focus there, and nothing is saved. The dates
+// are compared as they are saved, a date still being typed completed by its edit first.
+TEST_F(AltOrgUnidTest, AReversedPeriodIsRefusedBeforeSaving) {
+    auto invertido = [](const char* fim, const char* inicio) {
+        return QString::fromUtf8(
+                   "O campo \"Data Fim\" não aceita \"%1\": digite uma data igual ou posterior à "
+                   "do campo \"Data Inicio\", %2.")
+            .arg(fim, inicio);
+    };
+    const struct {
+        const char* inicio;
+        const char* fim;  // typed key by key, the edit keeping the focus
+        QString caixa;    // empty: saved
+        QDate fimGravado;
+    } casos[] = {
+        {"31/03/2025", "01032025", invertido("01/03/2025", "31/03/2025"), {}},
+        {"02/01/2025", "01012025", invertido("01/01/2025", "02/01/2025"), {}},
+        {"15/04/2025", "5/3", invertido("05/03/2025", "15/04/2025"), {}},  // completed, then compared
+        {"01/03/2025", "31032025", {}, QDate(2025, 3, 31)},
+        {"01/03/2025", "01032025", {}, QDate(2025, 3, 1)},  // one day
+        {"15/04/2025", "5/5", {}, QDate(2025, 5, 5)},
+    };
+    for (controls::TEvDBDateEdit* e : {form_->DbDataInicio, form_->DbDataFim})
+        e->setToday(QDate(2025, 6, 15));
+    int gravadas = linhas();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.inicio) + " - " + c.fim);
+        form_->BtnIncluir->click();
+        preenche("2", "7", "3", "8", "1", c.inicio, "");
+        digita(form_->DbDataFim, c.fim);
+        dialogs.clear();
+        form_->BtnConfirma->click();
+        if (!c.caixa.isEmpty()) {
+            ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(dialogs.last().text, c.caixa);
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(QApplication::focusWidget(), form_->DbDataFim);
+            EXPECT_TRUE(form_->emEdicao());
+            EXPECT_EQ(linhas(), gravadas);
+            form_->BtnFecharClick();  // cancelled
+            continue;
+        }
+        EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+        EXPECT_FALSE(form_->emEdicao());
+        EXPECT_EQ(linhas(), ++gravadas);
+        EXPECT_EQ(dataFimGravada(), c.fimGravado);
+    }
 }
 
 TEST_F(AltOrgUnidTest, RequiredFieldsInOrderWithTheEntityLast) {

@@ -260,8 +260,9 @@ TEST_F(AcompanhamentoTest, OnlyAWholeReferenceDateThatExistsRunsTheReport) {
         const char* digitado;  // key by key, as the mask takes it
         QString caixa;         // empty: the report runs
         ui::DlgType tipo;
-        const char* cabecalho;  // the date printed after "Data de Referência:"
-        const char* alterMais;  // additions to item 1 up to that date
+        const char* cabecalho;          // the date printed after "Data de Referência:"
+        const char* alterMais;          // additions to item 1 up to that date
+        const char* retoque = nullptr;  // then typed over the day, selected (a digit less leaves a blank)
     } casos[] = {
         {"31/12/", recusa("31/12/", incompleta), ui::DlgType::Warning, "", ""},
         {"31/12/25", recusa("31/12/25", incompleta), ui::DlgType::Warning, "", ""},
@@ -272,7 +273,10 @@ TEST_F(AcompanhamentoTest, OnlyAWholeReferenceDateThatExistsRunsTheReport) {
          ui::DlgType::Warning, "", ""},
         {"", informe, ui::DlgType::Information, "", ""},
         {"00/00/0000", informe, ui::DlgType::Information, "", ""},
+        {"01/12/2025", recusa("3_/12/2025", incompleta), ui::DlgType::Warning, "", "", "3"},
+        {"01/12/2025", recusa("__/12/2025", incompleta), ui::DlgType::Warning, "", "", "\b"},
         {"29/02/2024", {}, {}, "29/02/2024", ""},
+        {"01/12/2025", {}, {}, "31/12/2025", "300", "31"},
         {"31/12/2025", {}, {}, "31/12/2025", "300"},
         {"15/02/2025", {}, {}, "15/02/2025", "200"},
     };
@@ -290,6 +294,13 @@ TEST_F(AcompanhamentoTest, OnlyAWholeReferenceDateThatExistsRunsTheReport) {
         for (ds::ClientDataset* d : lidos) d->close();
         dialogs.clear();
         data(c.digitado);
+        if (c.retoque) {
+            form->dataref->setSelection(0, 2);
+            if (QString::fromLatin1(c.retoque) == "\b")
+                QTest::keyClick(form->dataref, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(form->dataref, QString::fromLatin1(c.retoque));
+        }
         form->BtnImprimir->setFocus();
         const std::size_t paginas = captura->paginas().size();
         form->BtnImprimir->click();

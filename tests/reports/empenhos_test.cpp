@@ -732,6 +732,118 @@ TEST_F(FormEmpenhosTest, UmaDataDoPeriodoSoEntraInteiraEExistente) {
     EXPECT_EQ(form->DATAINICIAL->text(), "10/01/2025");
 }
 
+// Boxes answered as the scripted ones, each holding the activation while it is open, as a modal box
+// does: whatever waits in the queue runs meanwhile, then the form is active again.
+class CaixasModais : public ui::ScriptedDialogs {
+  public:
+    explicit CaixasModais(QWidget* janela) : janela_(janela) {}
+    int show(const ui::MessageRequest& pedido) override {
+        const int resposta = ScriptedDialogs::show(pedido);
+        QWidget caixa;
+        caixa.show();
+        QApplication::setActiveWindow(&caixa);
+        QCoreApplication::processEvents();
+        caixa.hide();
+        QApplication::setActiveWindow(janela_);
+        QCoreApplication::processEvents();
+        return resposta;
+    }
+
+  private:
+    QWidget* janela_;
+};
+
+// The period is checked before any statement, as one box with the focus on the field: a date with a
+// digit missing inside it (the day selected and one digit typed over it) and a period whose end comes
+// before its start. "Imprimir" clicked with the mouse or pressed with Alt+I (a click that moves no
+// focus) leaves the field being typed as it stands; a box never brings a second one behind it.
+TEST_F(FormEmpenhosTest, OPeriodoEhConferidoAntesDeQualquerConsulta) {
+    CapturaRelatorios captura(*dm_);
+    CaixasModais caixas(form.get());
+    ui::ScopedDialogs escopo(caixas);
+    const QString incompleta = QString::fromUtf8(
+        "digite uma data completa, com dia, mês e ano de quatro algarismos, como 31/12/2025.");
+    auto recusa = [](const char* campo, const char* texto, const QString& dica) {
+        return QString::fromUtf8("O campo \"%1\" não aceita \"%2\": ").arg(QString::fromUtf8(campo), texto) +
+               dica;
+    };
+    auto invertido = [](const char* fim, const char* inicio) {
+        return QString::fromUtf8(
+                   "O campo \"Período (Até)\" não aceita \"%1\": digite uma data igual ou "
+                   "posterior à do campo \"Período (De)\", %2.")
+            .arg(fim, inicio);
+    };
+    const struct {
+        const char* de;       // typed in "De:", which is then left (Tab): "Até:" takes it when empty
+        const char* ate;      // then typed over "Até:", not left (nullptr: untouched)
+        const char* retoque;  // then typed over the day, selected, not left (nullptr: none)
+        bool retocaAte;       // the day retyped is the one of "Até:" (else of "De:")
+        bool mouse;           // "Imprimir" clicked with the mouse (else Alt+I)
+        QString caixa;        // empty: the listing runs
+        int foco;             // 0 "De:", 1 "Até:"
+        const char* titulo;   // of the listing that ran
+    } casos[] = {
+        {"01/12/2025", nullptr, "3", false, true, recusa("Período (De)", "3_/12/2025", incompleta), 0, ""},
+        {"01/12/2025", nullptr, "3", false, false, recusa("Período (De)", "3_/12/2025", incompleta), 0, ""},
+        {"01/02/2025", nullptr, "2", true, true, recusa("Período (Até)", "2_/02/2025", incompleta), 1, ""},
+        {"31/12/2025", "01/01/2025", nullptr, false, true, invertido("01/01/2025", "31/12/2025"), 1, ""},
+        {"31/12/2025", "01/01/2025", nullptr, false, false, invertido("01/01/2025", "31/12/2025"), 1, ""},
+        {"20/02/2025", "19/02/2025", nullptr, false, true, invertido("19/02/2025", "20/02/2025"), 1, ""},
+        {"01/02/2025", "28/02/2025", nullptr, false, true, {}, 0, "EMPENHOS DE 01/02/2025 A 28/02/2025"},
+        {"10/01/2025", "10/01/2025", nullptr, false, false, {}, 0, "EMPENHOS DE 10/01/2025 A 10/01/2025"},
+        // The day retyped whole: a date again.
+        {"01/02/2025", nullptr, "28", true, true, {}, 0, "EMPENHOS DE 01/02/2025 A 28/02/2025"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.de) + " " + (c.ate ? c.ate : "-") + " " + (c.retoque ? c.retoque : "-") +
+                     (c.retocaAte ? " (Até)" : "") + (c.mouse ? " mouse" : " Alt+I"));
+        QApplication::setActiveWindow(form.get());  // the wait window of a run takes the activation
+        form->DATAINICIAL->setDateValue(QDate());
+        form->DATAFINAL->setDateValue(QDate());
+        form->DATAINICIAL->setFocus();
+        form->DATAINICIAL->home(false);
+        QTest::keyClicks(form->DATAINICIAL, QString::fromLatin1(c.de).remove('/'));
+        QTest::keyClick(form->DATAINICIAL, Qt::Key_Tab);
+        QCoreApplication::processEvents();  // the field's exit runs once the focus has moved
+        ASSERT_EQ(form->DATAFINAL->text(), QString::fromLatin1(c.de));
+        if (c.ate) {
+            form->DATAFINAL->setFocus();
+            form->DATAFINAL->home(false);
+            QTest::keyClicks(form->DATAFINAL, QString::fromLatin1(c.ate).remove('/'));
+        }
+        if (c.retoque) {
+            controls::TEvDateEdit* edit = c.retocaAte ? form->DATAFINAL : form->DATAINICIAL;
+            edit->setFocus();
+            QCoreApplication::processEvents();  // the exit of the field left runs before typing
+            edit->setSelection(0, 2);
+            QTest::keyClicks(edit, QString::fromLatin1(c.retoque));
+        }
+        QCoreApplication::processEvents();
+        caixas.clear();
+        const QString sqlAntes = form->listagem().ultimoSql();
+        const std::size_t paginas = captura.paginas().size();
+        if (c.mouse)
+            QTest::mouseClick(form->BtnImprimir, Qt::LeftButton);
+        else
+            form->BtnImprimir->click();  // what Alt+I does, the focus left where it is
+        QCoreApplication::processEvents();
+        QStringList mostrados;
+        for (const ui::MessageRequest& m : caixas.shown()) mostrados << m.text;
+        if (!c.caixa.isEmpty()) {
+            ASSERT_EQ(caixas.count(), 1u) << mostrados.join('|').toStdString();
+            EXPECT_EQ(caixas.last().text, c.caixa);
+            EXPECT_EQ(caixas.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(form->focusWidget(), c.foco ? form->DATAFINAL : form->DATAINICIAL);
+            EXPECT_EQ(form->listagem().ultimoSql(), sqlAntes);  // no statement was built or run
+            EXPECT_EQ(captura.paginas().size(), paginas);
+            continue;
+        }
+        EXPECT_EQ(caixas.count(), 0u) << mostrados.join('|').toStdString();
+        ASSERT_GT(captura.paginas().size(), paginas);
+        EXPECT_TRUE(junta(captura).contains(QString::fromLatin1(c.titulo))) << junta(captura).toStdString();
+    }
+}
+
 TEST_F(FormEmpenhosTest, ImprimeDoFormularioEPeloDespachante) {
     CapturaRelatorios captura(*dm_);
     form->REntidade->button(1)->click();
