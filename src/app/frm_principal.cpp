@@ -265,6 +265,8 @@ void TFrmPrincipalMS8_Ordax::montaTela() {
         connect(w, &QPushButton::clicked, this, [this, &b] { clique(b); });
     }
     ev->addWidget(RzGroupBar1, 1);
+    // Wider where the font needs it to show every caption whole.
+    esquerda->setFixedWidth(std::max(esquerda->minimumWidth(), RzGroupBar1->larguraNecessaria()));
     auto* fornecedor = new QWidget(esquerda);
     fornecedor->setObjectName(QStringLiteral("PnlFornecedor"));
     fornecedor->setStyleSheet(

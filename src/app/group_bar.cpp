@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,7 +68,8 @@ int GroupBar::addGroup(const QString& caption, int openHeight) {
     g.area->setWidgetResizable(true);
     g.area->setFrameShape(QFrame::NoFrame);
     g.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    g.area->setMaximumHeight(std::max(0, openHeight - kAlturaCabecalho));
+    // Never lower than one whole button.
+    g.area->setMaximumHeight(std::max(openHeight - kAlturaCabecalho, kAlturaBotao + 2));
     g.area->setVisible(false);
 
     const int index = int(groups_.size());
@@ -89,6 +91,21 @@ QPushButton* GroupBar::addButton(int group, const QString& objectName, const QSt
     if (!hint.isEmpty()) b->setToolTip(hint);
     g.itemsLayout->insertWidget(g.itemsLayout->count() - 1, b);
     return b;
+}
+
+int GroupBar::larguraNecessaria() const {
+    int largura = 0;
+    for (int i = 0; i < groupCount(); ++i) {
+        const Group& g = groups_[size_t(i)];
+        largura = std::max(largura, g.header->sizeHint().width());
+        for (QPushButton* b : buttons(i)) {
+            b->ensurePolished();
+            const QMargins m = g.itemsLayout->contentsMargins();
+            largura = std::max(largura, b->sizeHint().width() + m.left() + m.right() +
+                                            g.area->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        }
+    }
+    return largura + 2 * kBorda;
 }
 
 QString GroupBar::groupCaption(int group) const {

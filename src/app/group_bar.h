@@ -30,6 +30,8 @@ class GroupBar : public QWidget {
     void setOpen(int group, bool open);
     void closeAll();
     QList<QPushButton*> buttons(int group) const;
+    // The width that shows every caption whole, with room for a group's scroll bar.
+    int larguraNecessaria() const;
 
   signals:
     void groupToggled(int group, bool open);

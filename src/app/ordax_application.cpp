@@ -2,6 +2,7 @@
 
 #include "data/error_handler.h"
 #include "data/suite_settings.h"
+#include "platform/widgets/cabe_na_tela.h"
 #include "platform/widgets/dialogs.h"
 
 OrdaxApplication::OrdaxApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -9,6 +10,8 @@ OrdaxApplication::OrdaxApplication(int& argc, char** argv) : QApplication(argc, 
     setApplicationName(QStringLiteral("ordax"));
     setApplicationDisplayName(QStringLiteral("TCE/MS - ORDAX"));
     InstaladorTratamentoExcecao = [this] { instalaTratamento(); };
+    // Every window and MDI child fits the screen, scrolling what cannot.
+    ui::AjusteJanelas::instala();
 }
 
 bool OrdaxApplication::notify(QObject* receiver, QEvent* event) {

@@ -3,8 +3,11 @@
 #include "app/group_bar.h"
 #include "app/screen_registry.h"
 #include "demo_fixture.h"
+#include "janela_na_tela.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/report/report.h"
+#include "reports/anexos.h"
+#include "reports/itens_anexos.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,14 +19,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <map>
@@ -364,4 +371,163 @@ TEST_F(TelasDemoTest, EveryScreenKeepsItsPendingChangeWhenMinimisedAndRestored) 
     fecha.stop();
     std::printf("%s", relatorio.c_str());
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+namespace {
+
+QString janelaDe(const QWidget* w) {
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+}
+
+// The buttons of a screen that open a window over it: the pickers ("...") and the layouts.
+QList<QAbstractButton*> abremJanela(QWidget* tela) {
+    QList<QAbstractButton*> r;
+    for (QAbstractButton* b : visiveis<QAbstractButton>(tela))
+        if (const QString t = semAtalho(b->text()); t == QLatin1String("...") || t == QLatin1String("Layout"))
+            r << b;
+    return r;
+}
+
+// Every window shown while it watches is looked at on the screen once it is up; a modal one then
+// has its pickers pressed (the windows they open looked at in turn) and is closed.
+class Observador : public QObject {
+  public:
+    explicit Observador(QRect tela) : tela_(tela) { qApp->installEventFilter(this); }
+    ~Observador() override { qApp->removeEventFilter(this); }
+
+    QStringList vistas;
+    std::map<QString, QStringList> problemas;
+
+    void olha(QWidget* janela, const QString& nome) {
+        vistas << nome;
+        const QStringList p = testsupport::ForaDaTela(janela, tela_);
+        if (!p.isEmpty()) problemas[nome] = p;
+    }
+    void abrePesquisas(QWidget* tela) {
+        if (profundidade_ >= 2) return;
+        ++profundidade_;
+        for (QAbstractButton* b : abremJanela(tela)) {
+            QPointer<QAbstractButton> guarda(b);
+            if (b->isVisible() && b->isEnabled()) b->click();
+            QCoreApplication::processEvents();
+            if (!guarda) break;
+        }
+        --profundidade_;
+    }
+
+  protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() != QEvent::Show || !objeto->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(objeto);
+        const Qt::WindowType tipo = w->windowType();
+        if (!w->isWindow() || (tipo != Qt::Window && tipo != Qt::Dialog)) return false;
+        examina(w, QThread::currentThread()->loopLevel(), 0);
+        return false;
+    }
+
+  private:
+    // Once a modal dialog runs its own loop (closing it sooner would leave its loop running with
+    // nothing to end it), or at once for another window.
+    void examina(QPointer<QWidget> janela, int nivel, int voltas) {
+        QTimer::singleShot(0, janela, [this, janela, nivel, voltas] {
+            if (!janela || !janela->isVisible()) return;
+            if (janela->isModal() && QThread::currentThread()->loopLevel() <= nivel && voltas < 1000) {
+                examina(janela, nivel, voltas + 1);
+                return;
+            }
+            olha(janela, janelaDe(janela));
+            if (!janela->isModal()) return;
+            abrePesquisas(janela);
+            if (!janela) return;
+            if (auto* d = qobject_cast<QDialog*>(janela.data())) {
+                d->reject();
+                if (janela && d->isVisible()) d->done(QDialog::Rejected);
+            } else {
+                janela->close();
+            }
+        });
+    }
+
+    QRect tela_;
+    int profundidade_ = 0;
+};
+
+}  // namespace
+
+// On a 1366x768 screen every window of the program fits, frame included, and each of its buttons
+// lies in its visible part or comes into it by scrolling: the main window with each group of its
+// bar open, the screen of every button, the typing forms of the annexes, the modal items of the
+// annex dispatcher, and the pickers and layouts each of them opens.
+TEST_F(TelasDemoTest, EveryWindowFitsA1366x768ScreenWithEveryButtonReachable) {
+    const QRect tela = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(tela, QRect(0, 0, 1366, 768));
+    TFrmPrincipalMS8_Ordax& w = abreJanela();
+    ASSERT_TRUE(w.formShowExecutado());
+    // As the program shows it.
+    w.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    w.showMaximized();
+    QCoreApplication::processEvents();
+    Observador observa(tela);
+
+    for (int g = 0; g < TFrmPrincipalMS8_Ordax::Grupos().size(); ++g) {
+        w.grupos()->setOpen(g, true);
+        QCoreApplication::processEvents();
+        observa.olha(&w, QStringLiteral("janela principal, grupo ") + TFrmPrincipalMS8_Ordax::Grupos()[g]);
+    }
+
+    QSet<QString> abertas;
+    QSet<QString> digitacoes;
+    auto olhaFilho = [&](const QString& nome) -> QWidget* {
+        QMdiSubWindow* sub = w.mdiArea()->activeSubWindow();
+        if (!sub) return nullptr;
+        observa.olha(&w, nome);
+        observa.abrePesquisas(sub->widget());
+        return sub->widget();
+    };
+    auto fechaFilhos = [&] {
+        for (QMdiSubWindow* s : w.mdiArea()->subWindowList()) {
+            s->close();
+            QCoreApplication::processEvents();
+        }
+    };
+    using A = TFrmPrincipalMS8_Ordax::Abertura;
+    for (const TFrmPrincipalMS8_Ordax::Botao& b : TFrmPrincipalMS8_Ordax::Botoes()) {
+        if (b.abertura == A::Especial) continue;
+        SCOPED_TRACE(b.nome);
+        abertas << QString::fromLatin1(b.classe);
+        w.grupos()->setOpen(b.grupo, true);
+        w.botao(QString::fromLatin1(b.nome))->click();
+        QCoreApplication::processEvents();
+        QWidget* filho = olhaFilho(QString::fromLatin1(b.classe));
+        if (auto* anexos = qobject_cast<TFrmAnexos*>(filho)) {
+            // The dispatcher's items that open a form of their own.
+            for (auto [aba, lista] :
+                 {std::pair{0, anexos->CheckAnexosINS}, std::pair{1, anexos->CheckAnexosBAL}}) {
+                anexos->PageGeral->setCurrentIndex(aba);
+                const std::vector<ItemAnexo>& itens = ItensAnexos(aba == 0 ? AbaAnexos::INS : AbaAnexos::BAL);
+                for (int i = 0; i < int(itens.size()); ++i) {
+                    lista->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+                    if (!itens[size_t(i)].digitacao.isEmpty()) {
+                        anexos->BtnDigita->click();
+                        digitacoes << itens[size_t(i)].digitacao;
+                    }
+                    if (itens[size_t(i)].acao == AcaoAnexo::Modal) anexos->BtnImprimir->click();
+                    QCoreApplication::processEvents();
+                }
+            }
+        }
+        fechaFilhos();
+    }
+    // Every screen of the registry was opened: by a button, or as the typing of an annex.
+    for (const QString& classe : app::RegistroTelas::instancia().classes())
+        EXPECT_TRUE(abertas.contains(classe) || digitacoes.contains(classe)) << classe.toStdString();
+
+    std::string relatorio;
+    for (const auto& [nome, p] : observa.problemas)
+        relatorio += nome.toStdString() + ":\n  " + p.join(QStringLiteral("\n  ")).toStdString() + "\n";
+    EXPECT_EQ(relatorio, "");
+    std::printf("%s\n", qPrintable(observa.vistas.join('\n')));
+    for (const char* janela : {"TFrmEmpPorCod", "TFrmAcompOrc", "TFrmFinanceiro", "TFrmGeraOrdax"})
+        EXPECT_TRUE(observa.vistas.join('\n').contains(QString::fromLatin1(janela))) << janela;
 }
