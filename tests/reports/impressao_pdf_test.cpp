@@ -262,23 +262,31 @@ TEST_F(ImpressaoPdfTest, ColunasDosSubanexosComOsValoresMaisLongos) {
     sql("INSERT INTO PT_CADPAT_EMPEN (CODIGO_PAT_PTE, NEMPG_PTE) VALUES (1, 55)");
     sql("INSERT INTO PT_MOVBEM (CODIGO_MOV, CODIGO_PAT_MOV, TIPO_MOV, DATA_MOV, VALOR_MOV) VALUES "
         "(1, 1, 'A', '2025-03-02', 300)");
+    // The address line of annex I made of ENDERECO (50), NUMERO (4), BAIRRO (30), MUNICIPIO (60).
+    sql("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, ESTADO) VALUES "
+        "(1, 1, 'BRUNO', 'AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR', '1234', "
+        "'JARDIM DOS ESTADOS E VILA NOVA', 'SÃO GABRIEL DO OESTE DO MATO GROSSO DO SUL E REGIÃO NORTE', "
+        "'MS')");
     conectaComAssinaturas();
 
     const struct {
         const char* classe;
-        const char* campo;
+        const char* item;
         const char* valor;
     } casos[] = {
-        {"TFrmPrest_Anexo_XXIV", "LEI_DATA", "LEI COMPLEMENTAR 123 - 15/03/2025"},
-        {"TFrmPrest_Anexo_XX", "NUMCONV", "CONV. SES/MS 12/2025"},
-        {"TFrmPrest_Anexo_XX", "PRAZO", "60 DIAS APÓS TÉRMINO"},
-        {"TFrmPrest_Anexo_XXI", "NUMCONV", "CONV. SES/MS 12/2025"},
-        {"TFrmPrest_Anexo_XXII", "NUMCONV", "CONV. SES/MS 12/2025"},
-        {"TFrmPrest_Anexo_XXVI", "REGISTRO", "1234/ESCOLA-MOBILIARIO-01"},
+        {"TFrmPrest_Anexo_XXIV", "ppCampoLEI_DATA", "LEI COMPLEMENTAR 123 - 15/03/2025"},
+        {"TFrmPrest_Anexo_XX", "ppCampoNUMCONV", "CONV. SES/MS 12/2025"},
+        {"TFrmPrest_Anexo_XX", "ppCampoPRAZO", "60 DIAS APÓS TÉRMINO"},
+        {"TFrmPrest_Anexo_XXI", "ppCampoNUMCONV", "CONV. SES/MS 12/2025"},
+        {"TFrmPrest_Anexo_XXII", "ppCampoNUMCONV", "CONV. SES/MS 12/2025"},
+        {"TFrmPrest_Anexo_XXVI", "ppCampoREGISTRO", "1234/ESCOLA-MOBILIARIO-01"},
+        {"TFrmPrest_Anexo_I", "ppLab4",
+         "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR, 1234 - Bairro: JARDIM DOS ESTADOS E VILA NOVA - "
+         "Cidade/UF: SÃO GABRIEL DO OESTE DO MATO GROSSO DO SUL E REGIÃO NORTE/MS"},
     };
     std::map<QString, std::pair<QString, report::PageModel>> impressos;
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.campo);
+        SCOPED_TRACE(c.item);
         const QString classe = QString::fromLatin1(c.classe);
         if (!impressos.count(classe)) {
             galeria::ImpressaoPdf impressao(
@@ -294,7 +302,7 @@ TEST_F(ImpressaoPdfTest, ColunasDosSubanexosComOsValoresMaisLongos) {
             ASSERT_TRUE(impressos.count(classe)) << c.classe;
         }
         const auto& [pdf, modelo] = impressos[classe];
-        const report::PageItem* item = modelo.findText(0, QStringLiteral("ppCampo") + QString::fromLatin1(c.campo));
+        const report::PageItem* item = modelo.findText(0, QString::fromLatin1(c.item));
         ASSERT_TRUE(item);
         EXPECT_FALSE(item->cut);
         // The words inside the column's box, line after line.
