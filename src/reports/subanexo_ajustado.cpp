@@ -118,8 +118,10 @@ void MontaFicha(report::Report& relatorio, const std::vector<LinhaFicha>& linhas
         if (l.campo.isEmpty() && !l.calculo) {
             // A caption without a value.
         } else if (l.calculo) {
-            valor = elemento(report::ElementKind::Label, QStringLiteral("ppLab%1").arg(i), larguraRotulo + 2,
-                             y, largura - larguraRotulo - 2, 4, {}, false, 8);
+            // Made of the row's fields: it wraps and stretches as a field does.
+            valor = elemento(report::ElementKind::Memo, QStringLiteral("ppLab%1").arg(i), larguraRotulo + 2, y,
+                             largura - larguraRotulo - 2, 4, {}, false, 8);
+            valor.stretch = true;
             valor.onPrint = QStringLiteral("ppLab%1Print").arg(i);
             const auto calculo = l.calculo;
             relatorio.handlers().bind(valor.onPrint, [calculo](report::EventArgs& a) {

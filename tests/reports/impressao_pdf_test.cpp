@@ -4,6 +4,7 @@
 // the demo municipality.
 
 #include "demo_generator.h"
+#include "posicoes_pdf.h"
 #include "relatorios_fixture.h"
 #include "reports/acompanhamento.h"
 #include "reports/galeria.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -237,6 +239,84 @@ TEST_F(ImpressaoPdfTest, SubAnexoXVIISubRelatorioInteiroNumaPagina) {
     const QString primeira = texto(pdf, 1);
     EXPECT_TRUE(primeira.contains(QStringLiteral("HABILITADO %1").arg(kHabilitados)));
     EXPECT_FALSE(primeira.contains(QStringLiteral("CLASSIFICADO"))) << primeira.toStdString();
+}
+
+// Columns of the sub-annexes with the longest values their fields hold: each value prints whole in
+// its column (wrapped when it is wider than the column), read back from the PDF's words that stand
+// in the column on the row's lines.
+TEST_F(ImpressaoPdfTest, ColunasDosSubanexosComOsValoresMaisLongos) {
+    // LEI VARCHAR(20), NUMCONV VARCHAR(20), 20 characters of TIPOPRES, CHAPA_PAT VARCHAR(20).
+    sql("INSERT INTO NIVRA_ANX_XXIV (CODIGO, ENTIDADE, DATA, LEI, TIPOBENEFICIO, SEGMENTO, FINALIDADE, "
+        "VIGENCIA, VALOR) VALUES (1, 1, '2025-03-15', 'LEI COMPLEMENTAR 123', 'ISENÇÃO DE IPTU', 'COMÉRCIO', "
+        "'GERAÇÃO DE EMPREGO', '2026-12-31', 1234.5)");
+    sql("INSERT INTO CADCONV (CONVENIO, EMPRESA, NUMCONV, NOME, ESPECIF, DATA, TIPOPRES, VALOR) VALUES "
+        "(1, 1, 'CONV. SES/MS 12/2025', 'SAÚDE', 'POSTO', '2025-03-15', '1 - 60 DIAS APÓS TÉRMINO', 9000)");
+    sql("INSERT INTO CADCONVADITAMENTO (CONVENIO, TERMO, DTLAN, VALOR, DESCRICAO) VALUES "
+        "(1, 'TA-0001/25', '2025-03-20', 500, 'PRORROGAÇÃO')");
+    sql("INSERT INTO DESDIS (FICHA, EMPRESA) VALUES (1, 1)");
+    sql("INSERT INTO DESPES (PKEMP, FICHA, DATAE, VADEM, CONVENIO) VALUES (1, 1, '2025-03-04', 100, 1)");
+    sql("INSERT INTO PT_CADPATD (CODIGO_DES, EMPRESA_DES, CODLO_DES) VALUES (1, 1, '0201')");
+    sql("INSERT INTO PT_CADPATS (CODIGO_SET, CODIGO_DES_SET, CODLO) VALUES (1, 1, NULL)");
+    sql("INSERT INTO PT_CADPAT (CODIGO_PAT, CODIGO_GRU_PAT, CHAPA_PAT, DISCR_PAT, CODIGO_SET_ATU_PAT, "
+        "ORIG_PAT) VALUES (1, 1234, 'ESCOLA-MOBILIARIO-01', 'MESA', 1, 'd')");
+    sql("INSERT INTO PT_CADPAT_EMPEN (CODIGO_PAT_PTE, NEMPG_PTE) VALUES (1, 55)");
+    sql("INSERT INTO PT_MOVBEM (CODIGO_MOV, CODIGO_PAT_MOV, TIPO_MOV, DATA_MOV, VALOR_MOV) VALUES "
+        "(1, 1, 'A', '2025-03-02', 300)");
+    // The address line of annex I made of ENDERECO (50), NUMERO (4), BAIRRO (30), MUNICIPIO (60).
+    sql("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, NOME, ENDERECO, NUMERO, BAIRRO, MUNICIPIO, ESTADO) VALUES "
+        "(1, 1, 'BRUNO', 'AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR', '1234', "
+        "'JARDIM DOS ESTADOS E VILA NOVA', 'SÃO GABRIEL DO OESTE DO MATO GROSSO DO SUL E REGIÃO NORTE', "
+        "'MS')");
+    conectaComAssinaturas();
+
+    const struct {
+        const char* classe;
+        const char* item;
+        const char* valor;
+    } casos[] = {
+        {"TFrmPrest_Anexo_XXIV", "ppCampoLEI_DATA", "LEI COMPLEMENTAR 123 - 15/03/2025"},
+        {"TFrmPrest_Anexo_XX", "ppCampoNUMCONV", "CONV. SES/MS 12/2025"},
+        {"TFrmPrest_Anexo_XX", "ppCampoPRAZO", "60 DIAS APÓS TÉRMINO"},
+        {"TFrmPrest_Anexo_XXI", "ppCampoNUMCONV", "CONV. SES/MS 12/2025"},
+        {"TFrmPrest_Anexo_XXII", "ppCampoNUMCONV", "CONV. SES/MS 12/2025"},
+        {"TFrmPrest_Anexo_XXVI", "ppCampoREGISTRO", "1234/ESCOLA-MOBILIARIO-01"},
+        {"TFrmPrest_Anexo_I", "ppLab4",
+         "AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR, 1234 - Bairro: JARDIM DOS ESTADOS E VILA NOVA - "
+         "Cidade/UF: SÃO GABRIEL DO OESTE DO MATO GROSSO DO SUL E REGIÃO NORTE/MS"},
+    };
+    std::map<QString, std::pair<QString, report::PageModel>> impressos;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        const QString classe = QString::fromLatin1(c.classe);
+        if (!impressos.count(classe)) {
+            galeria::ImpressaoPdf impressao(
+                *dm_, pasta.path(),
+                [&](const QString& arquivo, const report::PageModel& m) { impressos[classe] = {arquivo, m}; });
+            impressao.defineNome(classe);
+            auto relatorio = RegistroRelatoriosAnexos::instancia().cria(classe);
+            ASSERT_TRUE(relatorio);
+            ContextoAnexos contexto;
+            contexto.dm = dm_.get();
+            contexto.TextoMes = ctl.EdtMes;
+            relatorio->imprime(p, contexto);
+            ASSERT_TRUE(impressos.count(classe)) << c.classe;
+        }
+        const auto& [pdf, modelo] = impressos[classe];
+        const report::PageItem* item = modelo.findText(0, QString::fromLatin1(c.item));
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(item->cut);
+        // The words inside the column's box, line after line.
+        const double pt = 72 / 25.4;
+        const QRectF coluna(item->rect.left() * pt, item->rect.top() * pt, item->rect.width() * pt,
+                            item->rect.height() * pt);
+        const std::vector<posicoes::PaginaPdf> paginas = posicoes::LePaginas(pdf);
+        ASSERT_FALSE(paginas.empty());
+        QStringList palavras;
+        for (const posicoes::Palavra& w : paginas.front().palavras)
+            if (coluna.adjusted(-1, -1, 1, 1).contains(w.caixa.center())) palavras << w.texto;
+        // A word wider than the column breaks where it stops fitting: compared without the blanks.
+        EXPECT_EQ(palavras.join(QString()).toStdString(), u(c.valor).remove(u' ').toStdString());
+    }
 }
 
 // ---- the gallery

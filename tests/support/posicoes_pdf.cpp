@@ -107,8 +107,9 @@ QStringList Cortes(const report::PageModel& modelo, int pagina) {
                          .arg(it->name)
                          .arg(it->rect.width(), 0, 'f', 1) +
                      trecho(it->text);
-        else if (it->cut && it->caption)
-            r << QStringLiteral("legenda cortada em %1 (%2 mm): ")
+        else if (it->cut)
+            r << (it->caption ? QStringLiteral("legenda cortada em %1 (%2 mm): ")
+                              : QStringLiteral("texto cortado em %1 (%2 mm): "))
                          .arg(it->name)
                          .arg(it->rect.width(), 0, 'f', 1) +
                      trecho(it->text);

@@ -4,7 +4,7 @@
 // `pdftotext -bbox`) and the checks that nothing prints over anything. Two words whose boxes
 // cross print over each other; a word of the PDF that is not inside one text the report printed
 // on that page is two texts printed touching, run together ("ValorFinalidade"). The page model
-// the PDF was written from tells the texts, the captions cut at their element's edge, the
+// the PDF was written from tells the texts, the captions and texts cut at their element's edge, the
 // amounts wider than their element and the pages that hold a summary without rows.
 
 #include <QRectF>
@@ -45,7 +45,8 @@ QStringList Vizinhas(const PaginaPdf& pagina);
 // The lines printed on page `pagina` (0-based) of a model.
 QStringList TextosDaPagina(const report::PageModel& modelo, int pagina);
 
-// Captions cut at their element's edge and amounts wider than their element, on page `pagina`.
+// Captions and texts cut at their element's edge and amounts wider than their element, on page
+// `pagina`.
 QStringList Cortes(const report::PageModel& modelo, int pagina);
 
 // Pages that hold a report's summary (totals and signatures) and none of its rows, in a report

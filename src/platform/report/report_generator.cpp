@@ -865,7 +865,24 @@ class Run : public ReportContext, public PageBandSource {
         return e.kind == ElementKind::Memo || e.kind == ElementKind::FieldMemo;
     }
 
-    void collect(std::vector<ElementDef>& elements, std::vector<Laid>& out) {
+    // A text of the data never loses a character: too wide for its element it wraps, more lines
+    // than the element holds stretch it, and its band grows with it. The page footer keeps the
+    // height the page reserves for it. Blanks at the end take no line.
+    void keepWhole(Laid& l) const {
+        const ElementDef& e = *l.e;
+        l.lines = s_.measurer.wrap(
+            ds::convert::withoutTrailingBlanks(l.text, ds::convert::TrailingBlanks::WhiteSpace), e.font,
+            e.width - 2 * kTextPad);
+        l.cut = false;
+        const double needed = l.lines.size() * l.lineHeight;
+        if (needed > e.height + kEps) {
+            l.stretches = true;
+            l.height = needed;
+            l.growth = needed - e.height;
+        }
+    }
+
+    void collect(std::vector<ElementDef>& elements, std::vector<Laid>& out, bool dataWhole) {
         for (auto& e : elements) {
             if (e.kind == ElementKind::Region) {
                 fire(e.onPrint, &e);
@@ -876,7 +893,7 @@ class Run : public ReportContext, public PageBandSource {
                     l.height = e.height;
                     out.push_back(l);
                 }
-                collect(e.children, out);
+                collect(e.children, out, dataWhole);
                 continue;
             }
             if (e.kind == ElementKind::SubReport) {
@@ -923,6 +940,8 @@ class Run : public ReportContext, public PageBandSource {
                                  e.kind == ElementKind::Variable || e.kind == ElementKind::SystemVar;
             if (textual) {
                 l.lineHeight = s_.measurer.lineHeight(e.font);
+                const bool whole = dataWhole && !l.repeated &&
+                                   (e.kind == ElementKind::Field || e.kind == ElementKind::FieldMemo);
                 if (isMemo(e) || e.wordWrap) {
                     l.lines = s_.measurer.wrap(l.text, e.font, e.width - 2 * kTextPad);
                     const double needed = l.lines.size() * l.lineHeight;
@@ -934,13 +953,18 @@ class Run : public ReportContext, public PageBandSource {
                         const int fit =
                             std::max(1, static_cast<int>(std::floor(e.height / l.lineHeight + kEps)));
                         if (l.lines.size() > fit) {
-                            l.lines = l.lines.mid(0, fit);
-                            l.cut = true;
+                            if (whole) {
+                                keepWhole(l);
+                            } else {
+                                l.lines = l.lines.mid(0, fit);
+                                l.cut = true;
+                            }
                         }
                     }
                 } else {
                     l.lines = QStringList{l.text};
                     if (!l.pageVars) fitLine(l);
+                    if (l.cut && whole) keepWhole(l);
                 }
             }
             out.push_back(std::move(l));
@@ -975,7 +999,7 @@ class Run : public ReportContext, public PageBandSource {
 
     BandInstance layoutBand(BandDef& band) {
         std::vector<Laid> laid;
-        collect(band.elements, laid);
+        collect(band.elements, laid, band.kind != BandKind::PageFooter);
         // Elements below a stretching memo move down with it.
         std::vector<std::size_t> order(laid.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

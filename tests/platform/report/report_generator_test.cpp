@@ -534,8 +534,9 @@ TEST_F(GeneratorTest, RegionsBackgroundsAndImages) {
     EXPECT_EQ(m.images()[static_cast<std::size_t>(pic->image)].size(), QSize(20, 10));
 }
 
-// A text wider than its element is cut at the element's edge, or keeps the lines its element's
-// height holds; a number is never cut: it prints whole and is marked wider than its element.
+// A caption wider than its element is cut at the element's edge, or keeps the lines its element's
+// height holds; a text of the data wraps; a number is never cut: it prints whole and is marked wider
+// than its element.
 // (Fixed measure: 8-point characters are 1.41 mm wide, lines 3.39 mm high.)
 TEST_F(GeneratorTest, TextsFitTheirElementsAndNumbersAreNeverCut) {
     MemoryPipeline data({"NOME", "VALOR", "CODIGO"});
@@ -567,7 +568,7 @@ TEST_F(GeneratorTest, TextsFitTheirElementsAndNumbersAreNeverCut) {
         {"curto", "ABC", false, false, true},
         {"espacos", "ABCDEF    ", false, false, true},
         {"longo", "ABCDEFG", true, false, true},
-        {"nome", "SECRETA", true, false, false},
+        {"nome", "SECRETA\nRIA DE\nADMINIS\nTRACAO", false, false, false},
         {"valor", "1.234.567,89", false, true, false},
         {"codigo", "04.122.0002.2003", false, true, false},
         {"umaLinha", "Créditos", true, false, true},
@@ -582,6 +583,76 @@ TEST_F(GeneratorTest, TextsFitTheirElementsAndNumbersAreNeverCut) {
         EXPECT_EQ(i->wider, c.largo) << c.nome;
         EXPECT_EQ(i->caption, c.legenda) << c.nome;
     }
+}
+
+// A text of the data never loses a character: too wide for its element it wraps, more lines than
+// its element holds stretch it, and the band grows with it (what stands below moves down, the next
+// row follows). Captions keep their element; the page footer keeps the height the page reserves.
+// (Fixed measure: 21 characters fit 30 mm, 14 fit 20 mm, 7 fit 10 mm.)
+TEST_F(GeneratorTest, DataTextsWrapAndTheirBandGrows) {
+    const QString lei = QStringLiteral("LEI COMPLEMENTAR 123 - 15/03/2025");
+    const QString fundo = QStringLiteral("FUNDO MUNICIPAL DE SAUDE");
+    MemoryPipeline data({"LEI", "FUNDO", "CODIGO", "CHAR"});
+    for (int i = 0; i < 2; ++i)
+        data.appendRow({lei, fundo, "04.122.0002.2003", QStringLiteral("ABC") + QString(40, u' ')});
+    pipelines.insert("dados", &data);
+    ReportDef def = a4();
+    def.pipeline = "dados";
+    BandDef& d = def.addBand(BandKind::Detail, 8);
+    d.elements.push_back(field("campo", "LEI", 0, 0, 30));
+    ElementDef quebra = field("quebra", "FUNDO", 30, 0, 20);
+    quebra.wordWrap = true;
+    d.elements.push_back(quebra);
+    ElementDef memoFixo = field("memoFixo", "FUNDO", 50, 0, 20);
+    memoFixo.kind = ElementKind::FieldMemo;
+    d.elements.push_back(memoFixo);
+    d.elements.push_back(field("codigo", "CODIGO", 70, 0, 10));
+    d.elements.push_back(field("preenchido", "CHAR", 80, 0, 30));
+    d.elements.push_back(label("legenda", "ABCDEFGHIJ", 110, 0, 10));
+    ElementDef quebraPreenchido = field("quebraPreenchido", "CHAR", 120, 0, 30);
+    quebraPreenchido.wordWrap = true;
+    d.elements.push_back(quebraPreenchido);
+    d.elements.push_back(field("abaixo", "CODIGO", 0, 4.5, 40));
+    MemoryPipeline unica({"FUNDO"});
+    unica.appendRow({fundo});
+    pipelines.insert("unica", &unica);
+    ElementDef rodape = field("rodape", "FUNDO", 0, 0, 10);
+    rodape.pipeline = "unica";
+    def.addBand(BandKind::PageFooter, 5).elements.push_back(rodape);
+    const PageModel m = generate(def);
+
+    const struct {
+        const char* nome;
+        QString texto;
+        bool cortado, largo;
+    } casos[] = {
+        {"campo", "LEI COMPLEMENTAR 123\n- 15/03/2025", false, false},
+        {"quebra", "FUNDO\nMUNICIPAL DE\nSAUDE", false, false},
+        {"memoFixo", "FUNDO\nMUNICIPAL DE\nSAUDE", false, false},
+        {"codigo", "04.122.0002.2003", false, true},
+        {"preenchido", QStringLiteral("ABC") + QString(40, u' '), false, false},
+        {"quebraPreenchido", "ABC", false, false},
+        {"legenda", "ABCDEFG", true, false},
+        {"rodape", "FUNDO M", true, false},
+    };
+    for (const auto& c : casos) {
+        const PageItem* i = m.findText(0, QString::fromLatin1(c.nome));
+        ASSERT_TRUE(i) << c.nome;
+        EXPECT_EQ(i->text, c.texto) << c.nome;
+        EXPECT_EQ(i->cut, c.cortado) << c.nome;
+        EXPECT_EQ(i->wider, c.largo) << c.nome;
+    }
+    // Three lines of the tallest text: what stands below and the next row move down by the growth.
+    const double crescimento = 3 * measurer.lineHeight(FontDef{}) - 4;
+    QList<double> campos, abaixo;
+    for (const PageItem* i : m.textItems(0)) {
+        if (i->name == "campo") campos << i->rect.top();
+        if (i->name == "abaixo") abaixo << i->rect.top();
+    }
+    ASSERT_EQ(campos.size(), 2);
+    ASSERT_EQ(abaixo.size(), 2);
+    EXPECT_NEAR(abaixo[0] - campos[0], 4.5 + crescimento, 0.001);
+    EXPECT_NEAR(campos[1] - campos[0], 8 + crescimento, 0.001);
 }
 
 // "{page:00}" and "{pages:00}" print the page number and the page count with two digits.
