@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TDM;
 struct ContextoGeracao;
@@ -19,6 +20,8 @@ class AnaliseInconsistencias {
     QString EmpresaGeracao;
     bool CheckCnpjCpf = true;             // "Validar CNPJ/CPF dos Fornecedores"
     bool CheckFornecedorContrato = true;  // "Validar Códigos dos Fornecedores no Contrato"
+    std::optional<QString> Unidade;       // the window's unit (none: the entity's own)
+    bool CheckDotacao2012 = false;        // "Preservar Dotação Antiga"
 
     // The memo's lines.
     QStringList Memo;
