@@ -27,6 +27,17 @@ QString tpemOf(Kind k) {
                                  : QStringLiteral("OR");
 }
 
+// The allocation of a carried-over commitment as the RSP file computes it from its previous
+// functional code ("04.122.0002.2003") and category: program, the court unit the export takes for
+// a commitment without its own (the entity's COD_UNID; none for the pension institute, "00"),
+// function, subfunction, action and category without dots.
+QString dotacaoRestos(int empresa, const QString& cfpro, const QString& catec) {
+    const QString unidade =
+        empresa == DemoGenerator::faultyEntity ? QStringLiteral("00") : QStringLiteral("01");
+    return cfpro.mid(7, 4) + unidade + cfpro.left(2) + cfpro.mid(3, 3) + cfpro.mid(12, 4) +
+           QString(catec).remove(u'.');
+}
+
 }  // namespace
 
 void DemoGenerator::journalRow(int ug, const QDate& date, const QString& evento, const QString& chave,
@@ -1493,7 +1504,7 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
                                                        {"NUMOP", 0},
                                                        {"NUMLIQ", liquidations_[li].numsub},
                                                        {"DATALIQ", lastYear},
-                                                       {"DOTACAO_ORIGINAL", u.cfpro + u' ' + u.catec},
+                                                       {"DOTACAO_ORIGINAL", dotacaoRestos(u.empresa, u.cfpro, u.catec)},
                                                        {"VALORLIQ", money(toPay)},
                                                        {"VALOR_ORIGINAL", money(u.committed)},
                                                        {"VALOR_BAIXA", money(0)}});

@@ -575,6 +575,8 @@ bool Analisa_Inconsistencias(ContextoGeracao& contexto) {
     analise.CheckCnpjCpf = contexto.opcoes.cnpjCpf;
     analise.CheckFornecedorContrato = contexto.opcoes.fornecedorContrato;
     analise.PastaTabelas = contexto.validadores.pastaTabelas();
+    analise.Unidade = contexto.opcoes.unidade;
+    analise.CheckDotacao2012 = contexto.opcoes.dotacao2012;
     analise.processaEventos = [&contexto] { contexto.kit.view().processaEventos(); };
     if (!analise.Analisa_Inconsistencias(contexto.kit.MesReferencia)) return false;
     if (MostraJanelaAnalise()) MostraJanelaAnalise()(analise.Memo);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TDM;
 struct ContextoGeracao;
@@ -20,6 +21,8 @@ class AnaliseInconsistencias {
     bool CheckCnpjCpf = true;             // "Validar CNPJ/CPF dos Fornecedores"
     bool CheckFornecedorContrato = true;  // "Validar Códigos dos Fornecedores no Contrato"
     QString PastaTabelas;                 // the court tables' folder; empty: none to compare with
+    std::optional<QString> Unidade;       // the window's unit (none: the entity's own)
+    bool CheckDotacao2012 = false;        // "Preservar Dotação Antiga"
 
     // The memo's lines.
     QStringList Memo;

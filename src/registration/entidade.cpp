@@ -9,6 +9,7 @@
 #include "export/parametros_kavro.h"
 #include "platform/system/ini_file.h"
 #include "platform/widgets/dialogs.h"
+#include "registration/recusa_campo.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -17,7 +18,21 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
+namespace {
+
+// A code the INTEGER column can hold: up to nine digits.
+bool codigoValido(const QString& codigo) {
+    return !codigo.isEmpty() && codigo.size() <= 9 &&
+           std::all_of(codigo.begin(), codigo.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
 std::optional<QString> LocalizaEntidade(TDM& dm, const QString& codigo) {
+    // Anything else is no entity, and never reaches the query.
+    if (!codigoValido(codigo.trimmed())) return std::nullopt;
     ds::ClientDataset& aux = dm.CdsAux2;
     aux.close();
     aux.setCommandText(QStringLiteral("select empresa,nome from TABEMPRESA where empresa = ") +
@@ -66,10 +81,27 @@ void LigacaoEntidade::saidaEdit() {
         if (rotulo_) rotulo_->setText(*nome);
         emit entidadeEncontrada(codigo.toInt(), *nome);
     } else if (botao_) {
+        if (rotulo_) rotulo_->clear();
         botao_->click();
     } else {
+        if (rotulo_) rotulo_->clear();
         botaoClick();
     }
+}
+
+bool LigacaoEntidade::confere() {
+    if (!edit_ || EstaVazio(edit_->text())) return true;
+    if (LocalizaEntidade(dm_, edit_->text().trimmed())) return true;
+    if (rotulo_) rotulo_->clear();
+    return RecusaCampo(edit_, edit_->text(),
+                       QStringLiteral("não há entidade com esse código; digite o código de uma entidade "
+                                      "cadastrada ou escolha-a com o botão ao lado"));
+}
+
+bool ConfereEntidades(QWidget* form) {
+    for (LigacaoEntidade* l : form->findChildren<LigacaoEntidade*>())
+        if (!l->confere()) return false;
+    return true;
 }
 
 void LigacaoEntidade::botaoClick() {

@@ -19,7 +19,8 @@ class TDM;
 
 // Name of the entity numbered by `codigo` (the edit's text), read with
 // "select empresa,nome from TABEMPRESA where empresa = '" + codigo + "' " into DM.CdsAux2, which
-// stays open on the row for screens that read more of it. nullopt when there is no such entity.
+// stays open on the row for screens that read more of it. nullopt when there is no such entity
+// (a code that is not a number of up to nine digits is not looked up).
 std::optional<QString> LocalizaEntidade(TDM& dm, const QString& codigo);
 
 struct EntidadeEscolhida {
@@ -36,8 +37,10 @@ SeletorEntidade& EscolheEntidade();
 //     an unknown one clicks the button; nothing when the edit or its window is going;
 //   - the button opens the picker; on OK the chosen number replaces the edit's text and the name
 //     goes to the label; then the edit gets the focus when it is enabled;
-//   - with `somenteDigitos` the edit accepts only the digits 0 to 9 (and erasing).
-// The edit's text is what the screen saves (bind the edit to the entity field).
+//   - with `somenteDigitos` the edit accepts only the digits 0 to 9 (and erasing);
+//   - an entity the lookup does not find empties the label, so a picker cancelled leaves no name.
+// The edit's text is what the screen saves (bind the edit to the entity field); the record form
+// refuses at the save a code that is no entity of TABEMPRESA (ConfereEntidades).
 class LigacaoEntidade : public QObject {
     Q_OBJECT
   public:
@@ -48,6 +51,9 @@ class LigacaoEntidade : public QObject {
     void saidaEdit();
     // LocEmpresaClick
     void botaoClick();
+    // Before a save: true for a blank edit or an entity of TABEMPRESA; otherwise one box naming
+    // the field, the focus on it, and false.
+    bool confere();
 
   signals:
     // The entity shown after a lookup or a pick (screens read more columns from DM.CdsAux2).
@@ -62,6 +68,10 @@ class LigacaoEntidade : public QObject {
     QPointer<QToolButton> botao_;
     QPointer<QLabel> rotulo_;
 };
+
+// Every entity edit of `form` before its save (each LigacaoEntidade in it): false after the box of
+// the first that holds no entity.
+bool ConfereEntidades(QWidget* form);
 
 // The entity combo: one item per entity of "SELECT * FROM TABEMPRESA ORDER BY EMPRESA " (read
 // through DM.CdsAux), written as the number with four digits, " - " and the name.

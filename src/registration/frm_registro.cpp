@@ -9,6 +9,7 @@
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
+#include "registration/entidade.h"
 #include "registration/gravacao.h"
 
 #include <QComboBox>
@@ -163,7 +164,7 @@ bool TFrmRegistro::camposObrigatorios() {
 }
 
 void TFrmRegistro::BtnConfirmaClick() {
-    if (!camposObrigatorios() || !validaRegistro()) return;
+    if (!camposObrigatorios() || !ConfereEntidades(this) || !validaRegistro()) return;
     if (!Campos.gravaPendentes()) return;
     if (GravaAlteracoes(dm_->Conexao, *dados_, LimiteErrosGravacao) != 0) {
         ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),

@@ -28,7 +28,8 @@ class DatasetTableModel;
 //   - puts its edits on PanelEdicao (LayoutEdicao is a form layout) and binds them to fields
 //     with Campos.liga (dates: a controls::TEvDBDateEdit, see EditDataNomeado); LigaNavegacaoTeclado
 //     on each edit;
-//   - the entity edit: a LigacaoEntidade (entidade.h) with a QToolButton and a label;
+//   - the entity edit: a LigacaoEntidade (entidade.h) with a QToolButton and a label; after the
+//     required fields the save refuses an entity code that is no entity of TABEMPRESA;
 //   - declares its required fields in order: adicionaObrigatorio(edit, "Entidade") shows
 //     "Campo Entidade Obrigatório!" when the edit is blank (adicionaObrigatorioData for a date
 //     edit: blank when its text has no digit; adicionaObrigatorioMensagem for another message);

@@ -11,10 +11,12 @@
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/db/win1252.h"
 #include "platform/system/pasta_compartilhada.h"
+#include "export/dotacao_restos.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/entidade.h"
 #include "registration/gravacao.h"
+#include "registration/recusa_campo.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -996,6 +998,10 @@ TFrmCadLiqRestos::TFrmCadLiqRestos(TDM& dm, QWidget* owner)
     linhaEdit(DbDataLiq, QStringLiteral("Data da Liquidação"));
     DbValorLiq = linhaEdit(edit(PanelEdicao, "DbValorLiq"), QStringLiteral("Valor da Liquidação"));
     DbDotacaoOriginal = linhaEdit(edit(PanelEdicao, "DbDotacaoOriginal"), QStringLiteral("Dotação Original"));
+    // The form the RSP file matches.
+    DbDotacaoOriginal->setPlaceholderText(
+        QStringLiteral("programa.unidade.função.subfunção.ação.natureza (23 algarismos)"));
+    DbDotacaoOriginal->setToolTip(QStringLiteral("Dotação do empenho: ") + dotacao_restos::kFormato);
     DbValorOriginal = linhaEdit(edit(PanelEdicao, "DbValorOriginal"), QStringLiteral("Valor Original"));
     DbValorBaixa = linhaEdit(edit(PanelEdicao, "DbValorBaixa"), QStringLiteral("Valor da Baixa"));
     Campos.liga(DbEmpresa, QStringLiteral("EMPRESA"));
@@ -1043,6 +1049,20 @@ TFrmCadLiqRestos::TFrmCadLiqRestos(TDM& dm, QWidget* owner)
 void TFrmCadLiqRestos::carrega() {
     TFrmRegistro::carrega();
     importacao_->padroes();
+}
+
+bool TFrmCadLiqRestos::validaRegistro() {
+    // The RSP file takes the registered values of the commitment whose allocation is the one
+    // stored: the allocation is stored as the file computes it, or refused.
+    if (!Campos.gravaPendentes()) return false;
+    const QString digitado = DbDotacaoOriginal->text();
+    const dotacao_restos::DotacaoDigitada lida = dotacao_restos::LeDotacaoDigitada(
+        dm().CdsAux, DbEmpresa->text(), CdsCadLiqRestos.fieldByName(QStringLiteral("NUMEMP")).asString(),
+        digitado);
+    if (!lida.dotacao) return RecusaCampo(DbDotacaoOriginal, digitado, lida.dica);
+    ds::Field& dotacao = CdsCadLiqRestos.fieldByName(QStringLiteral("DOTACAO_ORIGINAL"));
+    if (!lida.dotacao->isEmpty() && dotacao.asString() != *lida.dotacao) dotacao.setAsString(*lida.dotacao);
+    return true;
 }
 
 void TFrmCadLiqRestos::aposGravar() {

@@ -297,6 +297,7 @@ class TFrmCadLiqRestos : public DadosCadLiqRestos, public TFrmRegistro {
 
   protected:
     void carrega() override;
+    bool validaRegistro() override;
     void aposGravar() override;
 
   private:

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -468,6 +469,94 @@ TEST_F(AnaliseTest, CourtCodesAndCnpjsOutOfTheirDomain) {
                    "Empenho: 000008 (Nº Lançto. 31) - FRG \"12\": o grupo da fonte de recurso tem 1 algarismo nos "
                    "arquivos do Tribunal; digite-o como 1"}));
     EXPECT_TRUE(achou);
+}
+
+// A past-year liquidation's "Dotação Original" that is none of the allocations the RSP file computes
+// for the entity's unpaid commitments of that number, with the run's unit and "Preservar Dotação
+// Antiga", is named with the screen and field that mend it. Commitments of the prefeitura (sheet
+// 20, account 3211): 123 of 2024 without its own unit, 124 of 2024 of unit 03, 125 of 2013 with a
+// second category.
+TEST_F(AnaliseTest, PastYearLiquidationsWhoseAllocationMatchesNoCommitment) {
+    sql("INSERT INTO DESDIS (FICHA, EMPRESA, BALCO) VALUES (20, 1, '321101')");
+    sql("INSERT INTO DESDIS (FICHA, EMPRESA, BALCO) VALUES (21, 2, '321101')");
+    sql("INSERT INTO DESFOR (CODIF, NOME) VALUES (1, 'FORNECEDOR')");
+    sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CODLO_ANT, CFPRO_ANT, CATEC_ANT, "
+        "CATEC_ANT2, CODUNI_MS) VALUES (30, 20, 123, '2024-05-10', 100, 1, '020500', '04.122.0002.2003.0000', "
+        "'3.3.90.36.00', NULL, NULL)");
+    sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CODLO_ANT, CFPRO_ANT, CATEC_ANT, "
+        "CATEC_ANT2, CODUNI_MS) VALUES (31, 20, 124, '2024-06-01', 50, 1, '020500', '10.301.0001.1005.0000', "
+        "'3.1.90.11.00', NULL, 3)");
+    sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CODLO_ANT, CFPRO_ANT, CATEC_ANT, "
+        "CATEC_ANT2, CODUNI_MS) VALUES (32, 20, 125, '2013-03-01', 70, 1, '020500', '04.122.0002.2003.0000', "
+        "'3.3.90.36.00', '3.3.90.30.00', NULL)");
+    sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CODLO_ANT, CFPRO_ANT, CATEC_ANT, "
+        "CATEC_ANT2, CODUNI_MS) VALUES (33, 21, 123, '2024-05-10', 100, 1, '020500', '04.122.0002.2003.0000', "
+        "'3.3.90.36.00', NULL, NULL)");
+    const QStringList cabeca = {
+        "Atenção! Existe liquidação de restos a pagar com a Dotação Original diferente da dotação do seu "
+        "empenho: o arquivo RSP levaria os valores do empenho, não o Valor Original e o Valor da Baixa "
+        "registrados.",
+        "Corrigir em ORDAX > Cadastros > Liq.Restos > Campo Dotação Original"};
+    const auto achados = [&](const QStringList& linhas) {
+        return linhas.isEmpty() ? QStringList()
+                                : bloco("VERIFICANDO A DOTAÇÃO ORIGINAL DAS LIQUIDAÇÕES DE RESTOS A PAGAR",
+                                        cabeca + linhas);
+    };
+    struct Caso {
+        int empresa, empenho;
+        const char* dotacao;  // nullptr: NULL
+        std::optional<QString> unidade;
+        bool dotacao2012;
+        QStringList memo;
+    };
+    const QString a123 = "0002.01.04.122.2003.33903600";
+    const std::vector<Caso> casos = {
+        // As the file computes it, with the entity's unit or the run's.
+        {1, 123, "00020104122200333903600", std::nullopt, false, {}},
+        {1, 123, "00020104122200333903600", QString("01"), false, {}},
+        {1, 123, "00020104122200333903600 ", QString("01"), false, {}},
+        {1, 124, "00010310301100531901100", QString("02"), false, {}},
+        {1, 125, "00020104122200333903000", QString("01"), true, {}},
+        {1, 125, "00020104122200333903600", QString("01"), false, {}},
+        {1, 123, nullptr, std::nullopt, false, {}},
+        {1, 123, "  ", std::nullopt, false, {}},
+        {2, 123, "OUTRA", std::nullopt, false, {}},  // another entity's
+        // Left out by the file.
+        {1, 123, "04.122.0002.2003 3.3.90.36.00", std::nullopt, false,
+         achados({"Empenho: 000123, OP: 1, Liquidação: 1, com a Dotação Original \"04.122.0002.2003 "
+                  "3.3.90.36.00\", que não é a do empenho (" + a123 + ")."})},
+        {1, 123, "0002.01.04.122.2003.33903600", std::nullopt, false,
+         achados({"Empenho: 000123, OP: 1, Liquidação: 1, com a Dotação Original "
+                  "\"0002.01.04.122.2003.33903600\", que não é a do empenho (" + a123 + ")."})},
+        {1, 123, "00020104122200333903600", QString("02"), false,
+         achados({"Empenho: 000123, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\", "
+                  "que não é a do empenho (0002.02.04.122.2003.33903600)."})},
+        {1, 125, "00020104122200333903600", QString("01"), true,
+         achados({"Empenho: 000125, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\", "
+                  "que não é a do empenho (0002.01.04.122.2003.33903000)."})},
+        {1, 999, "00020104122200333903600", std::nullopt, false,
+         achados({"Empenho: 000999, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\": "
+                  "a entidade não tem empenho de restos a pagar com esse número."})},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString("%1/%2 \"%3\" unidade %4 %5")
+                         .arg(c.empresa)
+                         .arg(c.empenho)
+                         .arg(c.dotacao ? c.dotacao : "NULL", c.unidade.value_or("da entidade"))
+                         .arg(c.dotacao2012)
+                         .toStdString());
+        sql("DELETE FROM KAVRO_LIQRESTOS");
+        db().execute(
+            "INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ, DOTACAO_ORIGINAL, VALOR_ORIGINAL) "
+            "VALUES (?, ?, 1, 1, ?, 10)",
+            {c.empresa, c.empenho, c.dotacao ? QVariant(QString(c.dotacao)) : QVariant()});
+        AnaliseInconsistencias a(*dm_);
+        a.EmpresaGeracao = "1";
+        a.Unidade = c.unidade;
+        a.CheckDotacao2012 = c.dotacao2012;
+        EXPECT_EQ(a.Analisa_Inconsistencias("03 - MARÇO"), !c.memo.isEmpty());
+        EXPECT_EQ(a.Memo, c.memo);
+    }
 }
 
 TEST_F(AnaliseTest, UnitsOfMeasureGetTheCourtsCode) {

@@ -388,6 +388,16 @@ const QString kP1 = QStringLiteral("02") + kZeros21 + "00010304122200133903000" 
 const QString kP3 = QStringLiteral("02") + kZeros21 + QString(23, u'0') + "000020" + "01032024" +
                     nome("FORNECEDOR ÁGUA LTDA");
 
+// The advertence of a registered liquidation that the file leaves out, at line `linha` of RSP0125.
+std::string advertenciaRestos(int linha, const std::string& descricao, const char* arquivo = "RSP0125.TXT") {
+    return "ADVERTENCIA | " + std::string(arquivo) + " | Dotação Original | " + std::to_string(linha) + " | " +
+           descricao +
+           " O arquivo leva os valores do empenho, não o Valor Original e o Valor da Baixa registrados.";
+}
+const std::string kOutra =
+    "Empenho: 000015, OP: 1, Liquidação: 1, com a Dotação Original \"OUTRA\", que não é a do empenho "
+    "(0001.03.04.122.2001.33903000).";
+
 QString p2(const char* categoria) {
     return QStringLiteral("02") + kZeros21 + "0002011030110053390" + QString::fromLatin1(categoria) +
            "000007" + "01022014" + nome("JOSÉ DA SILVA");
@@ -403,10 +413,16 @@ TEST_F(TransferenciasTest, UnpaidCommitmentsOfJanuary) {
     struct Caso {
         bool dotacao2012;
         QString p2;
+        std::vector<std::string> log;
     };
     const Caso casos[] = {
-        {false, p2("3900") + "0000000450,00" + "0000000450,00" + "0000000120,25"},
-        {true, p2("3600") + "0000000500,50" + "0000000500,50" + "0000000000,00"},
+        {false, p2("3900") + "0000000450,00" + "0000000450,00" + "0000000120,25", {advertenciaRestos(1, kOutra)}},
+        {true,
+         p2("3600") + "0000000500,50" + "0000000500,50" + "0000000000,00",
+         {advertenciaRestos(1,
+                            "Empenho: 000007, OP: 1, Liquidação: 1, com a Dotação Original "
+                            "\"00020110301100533903900\", que não é a do empenho (0002.01.10.301.1005.33903600)."),
+          advertenciaRestos(1, kOutra)}},
     };
     for (const Caso& caso : casos) {
         ASSERT_EQ(
@@ -421,7 +437,46 @@ TEST_F(TransferenciasTest, UnpaidCommitmentsOfJanuary) {
             "99" + brancos(149) + seq(6),
         };
         EXPECT_EQ(linhas(QStringLiteral("RSP0125.TXT")), esperado) << caso.dotacao2012;
-        EXPECT_TRUE(log().empty());
+        EXPECT_EQ(log(), caso.log);
+    }
+}
+
+// The registered values replace the commitment's only where the stored allocation is the one the
+// file computes; a row in another form is left out with an advertence naming it, the field and the
+// screen that mends it, and the file keeps the commitment's values.
+TEST_F(TransferenciasTest, RegisteredValuesTakenOnlyForTheAllocationTheFileComputes) {
+    prepara([](db::Connection& c) {
+        preparaRestos(c);
+        c.execute("DELETE FROM KAVRO_LIQRESTOS WHERE NUMEMP = 15");
+    });
+    const QString registrados = "0000000450,00" + QStringLiteral("0000000450,00") + "0000000120,25";
+    const QString doEmpenho = "0000000500,50" + QStringLiteral("0000000500,50") + "0000000000,00";
+    struct Caso {
+        const char* gravada;
+        QString valores;
+        bool advertencia;
+    };
+    const Caso casos[] = {
+        {"00020110301100533903900", registrados, false},
+        {"00020110301100533903900  ", registrados, false},
+        {"0002.01.10.301.1005.33903900", doEmpenho, true},
+        {"10.301.0002.1005 3.3.90.39.00", doEmpenho, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.gravada);
+        if (!dm_->Conexao.connected()) dm_->Conexao.connect();
+        dm_->Conexao.execute("UPDATE KAVRO_LIQRESTOS SET DOTACAO_ORIGINAL = ? WHERE NUMEMP = 7",
+                             {QString::fromLatin1(caso.gravada)});
+        ASSERT_EQ(mensal(1, {QStringLiteral("RSP")}), ExecucaoGeracao::Resultado::Concluido);
+        EXPECT_EQ(linhas(QStringLiteral("RSP0125.TXT")).value(2), "10" + p2("3900") + caso.valores + seq(3));
+        std::vector<std::string> esperado;
+        if (caso.advertencia)
+            esperado.push_back(advertenciaRestos(1, "Empenho: 000007, OP: 1, Liquidação: 1, com a Dotação Original \"" +
+                                                        std::string(caso.gravada) +
+                                                        "\", que não é a do empenho (0002.01.10.301.1005.33903900)."));
+        EXPECT_EQ(log(), esperado);
+        for (const courttest::LogRow& r : courttest::logRows(*kit_))
+            EXPECT_EQ(r.resolver, "ORDAX > Cadastros > Liq.Restos > Campo Dotação Original");
     }
 }
 
@@ -495,7 +550,8 @@ TEST_F(TransferenciasTest, BlankOrganIsLoggedAndTheRecordsWritten) {
         "ERRO | TRB0325.TXT | Códigos da Fonte de Recurso | 1 | O código da Fonte de Recurso "
         "não pode ser vazio. Conta: ";
     // RSP runs before TRB.
-    EXPECT_EQ(log(), (std::vector<std::string>{"ERRO | RSP0325.TXT" + orgao, "ERRO | TRB0325.TXT" + orgao,
+    EXPECT_EQ(log(), (std::vector<std::string>{advertenciaRestos(1, kOutra, "RSP0325.TXT"),
+                                               "ERRO | RSP0325.TXT" + orgao, "ERRO | TRB0325.TXT" + orgao,
                                                fonte + "\"123457\"", fonte + "\"998870\""}));
     const QStringList trb = linhas(QStringLiteral("TRB0325.TXT"));
     const QStringList rsp = linhas(QStringLiteral("RSP0325.TXT"));

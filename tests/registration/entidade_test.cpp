@@ -1,10 +1,16 @@
 #include "common/frm_loc_empresa.h"
 #include "data/suite_settings.h"
 #include "registration_fixture.h"
+#include "registration/documentos.h"
+#include "registration/importacoes.h"
+#include "registration/tipos_extra.h"
+#include "registration/vinculo_campos.h"
 #include "teste_alt_orgao.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +126,117 @@ TEST_F(EntityTest, TheButtonOpensTheRealPicker) {
     EXPECT_EQ(form_->DbEmpresa->text(), "2");
     EXPECT_EQ(form_->LABELEMPRESA->text(), "CAMARA MUNICIPAL");
     EXPECT_EQ(form_->focusWidget(), form_->DbEmpresa);
+}
+
+// The record forms with an entity edit, on the screens as the clerk uses them: an entity code typed
+// in, its picker cancelled, stays in the edit with no name beside it, and the save refuses it in
+// one box naming the field, saving nothing; a code of an entity saves.
+TEST_F(EntityTest, EveryFormRefusesAtTheSaveAnEntityCodeThatIsNoEntity) {
+    form_.reset();
+    // A form on a new row, and how to fill every field but the entity (`n` keeps the rows apart),
+    // once the entity is typed and left (a screen may then fill fields from the entity's).
+    struct Aberta {
+        std::unique_ptr<TFrmRegistro> form;
+        QLineEdit* entidade;
+        LigacaoEntidade* ligacao;
+        QLabel* rotulo;
+        std::function<void(int n)> preenche;
+    };
+    struct Tela {
+        const char* nome;
+        const char* tabela;
+        std::function<Aberta(TDM&)> abre;
+    };
+    const auto mostra = [](TFrmRegistro& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.BtnIncluir->click();
+    };
+    const Tela telas[] = {
+        {"Liq.Restos", "KAVRO_LIQRESTOS",
+         [&](TDM& dm) {
+             auto f = std::make_unique<TFrmCadLiqRestos>(dm);
+             mostra(*f);
+             TFrmCadLiqRestos* t = f.get();
+             return Aberta{std::move(f), t->DbEmpresa, t->Entidade, t->LbEmpresa, [t](int n) {
+                               t->DbNumEmp->setText("5");
+                               t->DbNumOp->setText("6");
+                               t->DbNumLiq->setText(QString::number(n));
+                               t->DbDataLiq->setText("03/04/2013");
+                           }};
+         }},
+        {"Extras Inválidos", "ORDAX_MS_EXTRA",
+         [&](TDM& dm) {
+             auto f = std::make_unique<TFrmCadExtra>(dm);
+             mostra(*f);
+             TFrmCadExtra* t = f.get();
+             return Aberta{std::move(f), t->DbEmpresa, t->Entidade, t->LbEmpresa, [t](int n) {
+                               t->DbNumeroDe->setText(QString::number(1500 + n));
+                               t->DbNumeroPara->setText("1");
+                           }};
+         }},
+        {"Alterar Orgão/Unid.", "KAVRO_ALT_ORGAO",
+         [&](TDM& dm) {
+             auto f = std::make_unique<TFrmAltOrgUnid>(dm);
+             mostra(*f);
+             TFrmAltOrgUnid* t = f.get();
+             return Aberta{std::move(f), t->DBEdit2, t->Entidade, t->LABELEMPRESA, [t](int n) {
+                               t->DbOrgaoOri->setText("7");
+                               t->DbUnidOri->setText(QString::number(n));
+                               t->DbOrgaoDest->setText("8");
+                               t->DbUnidDest->setText("1");
+                               t->DbDataInicio->setText("01/01/2025");
+                               t->DbDataFim->setText("31/12/2025");
+                           }};
+         }},
+    };
+    struct Caso {
+        const char* digitado;
+        bool grava;
+        const char* rotulo;  // the name beside the edit after leaving it
+    };
+    const Caso casos[] = {
+        {"99", false, ""},  // picker cancelled
+        {"999999999999", false, ""},
+        {"2", true, "CAMARA MUNICIPAL"},
+    };
+    int n = 0;
+    for (const Tela& t : telas) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(t.nome) + " " + c.digitado);
+            const auto linhas = [&] {
+                return owner().scalar(QString("SELECT COUNT(*) FROM %1").arg(t.tabela)).toInt();
+            };
+            const int antes = linhas();
+            Aberta a = t.abre(*dm_);
+            a.rotulo->setText("PREFEITURA MUNICIPAL");  // the name of an entity looked up before
+            escolha_ = std::nullopt;
+            a.entidade->setText(c.digitado);
+            a.ligacao->saidaEdit();
+            EXPECT_EQ(a.entidade->text(), c.digitado);
+            EXPECT_EQ(a.rotulo->text(), c.rotulo);
+            a.preenche(++n);
+            dialogs.clear();
+            a.form->BtnConfirma->click();
+            if (c.grava) {
+                EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+                EXPECT_FALSE(a.form->emEdicao());
+                EXPECT_EQ(linhas(), antes + 1);
+                continue;
+            }
+            const QString campo = VinculoCampos::RotuloDoCampo(a.entidade, nullptr);
+            EXPECT_FALSE(campo.isEmpty());
+            ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(dialogs.last().text,
+                      QString::fromUtf8("O campo \"%1\" não aceita \"%2\": não há entidade com esse código; "
+                                        "digite o código de uma entidade cadastrada ou escolha-a com o botão ao "
+                                        "lado.")
+                          .arg(campo, c.digitado));
+            EXPECT_TRUE(a.form->emEdicao());
+            EXPECT_EQ(a.form->focusWidget(), a.entidade);
+            EXPECT_EQ(linhas(), antes);
+        }
+    }
 }
 
 class EntityComboTest : public RegistrationTest {

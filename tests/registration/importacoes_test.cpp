@@ -1,6 +1,7 @@
 #include "registration/importacoes.h"
 
 #include "common/conversion_error.h"
+#include "export/dotacao_restos.h"
 #include "platform/db/decimal.h"
 #include "registration/vinculo_campos.h"
 #include "registration_fixture.h"
@@ -516,6 +517,86 @@ TEST_F(LiqRestosTest, RequiredFieldsInOrderThenSaveByHand) {
     EXPECT_EQ(linhas("SELECT EMPRESA, NUMEMP, NUMOP, NUMLIQ, DATALIQ, VALORLIQ FROM KAVRO_LIQRESTOS"),
               (std::vector<QStringList>{{"2", "5", "6", "7", "2013-04-03", "1234.50"}}));
     EXPECT_EQ(form.CdsCadLiqRestos.recordCount(), 1);
+}
+
+// The RSP file takes a past liquidation's "Valor Original" and "Valor da Baixa" for the commitment
+// whose allocation it computes equals the "Dotação Original" stored. Typed as the 23 digits of the
+// allocation or as the functional classification and the category, it is stored in that form; any
+// other is refused naming the field and the commitment's allocation. Commitment 123 of 2013 (unit
+// 1): 04.122.0002.2003, category 3.3.90.36.00, second category 3.3.90.30.00; 125 without its
+// previous classification (the file writes 23 zeros); 124 is no unpaid commitment.
+TEST_F(LiqRestosTest, TheAllocationIsStoredAsTheRspFileComputesItOrRefused) {
+    owner().execute("UPDATE DESDIS SET BALCO = '321101' WHERE FICHA = 8001");
+    owner().execute("INSERT INTO DESFOR (CODIF, NOME) VALUES (1, 'FORNECEDOR')");
+    owner().execute("UPDATE DESPES SET CODIF = 1");
+    owner().execute(
+        "UPDATE DESPES SET CFPRO_ANT = '04.122.0002.2003.0000', CATEC_ANT = '3.3.90.36.00', "
+        "CATEC_ANT2 = '3.3.90.30.00' WHERE PKEMP = 10");
+    const QString formato = dotacao_restos::kFormato;
+    const QString de123 = QString::fromUtf8(
+                              "o empenho 123 da entidade 1 tem a dotação 0002.01.04.122.2003.33903000 ou "
+                              "0002.01.04.122.2003.33903600; digite a dotação do empenho (") +
+                          formato + ")";
+    struct Caso {
+        int empenho;
+        const char* digitado;
+        const char* gravada;  // nullptr: refused
+        bool dotacao2012;     // the box "Preservar Dotação Antiga" under which the file matches it
+        QString dica;
+    };
+    const Caso casos[] = {
+        {123, "0002.01.04.122.2003.33903600", "00020104122200333903600", false, {}},
+        {123, "00020104122200333903600", "00020104122200333903600", false, {}},
+        {123, " 0002 01 04 122 2003 3390-3600 ", "00020104122200333903600", false, {}},
+        {123, "04.122.0002.2003 3.3.90.36.00", "00020104122200333903600", false, {}},
+        {123, "04.122.0002.2003 3.3.90.30.00", "00020104122200333903000", true, {}},
+        {125, "00000000000000000000000", "0", false, {}},
+        {123, "", "", false, {}},
+        {123, "0002.02.04.122.2003.33903600", nullptr, false, de123},
+        {123, "04.122.0002.2003", nullptr, false, de123},
+        {123, "3.3.90.36.00", nullptr, false, de123},
+        {123, "DOTAÇÃO 2013", nullptr, false, de123},
+        {124, "0002.01.04.122.2003.33903600", nullptr, false,
+         QString::fromUtf8("a entidade 1 não tem empenho de restos a pagar de exercícios anteriores com o "
+                           "número 124; confira o empenho ou deixe a dotação em branco")},
+    };
+    TFrmCadLiqRestos form(*dm_);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(form.DbDotacaoOriginal->placeholderText(),
+              QString::fromUtf8("programa.unidade.função.subfunção.ação.natureza (23 algarismos)"));
+    int liquidacao = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        form.BtnIncluir->click();
+        form.DbEmpresa->setText("1");
+        form.DbNumEmp->setText(QString::number(c.empenho));
+        form.DbNumOp->setText("6");
+        form.DbNumLiq->setText(QString::number(++liquidacao));
+        form.DbDataLiq->setText("03/04/2013");
+        form.DbDotacaoOriginal->setText(QString::fromUtf8(c.digitado));
+        dialogs.clear();
+        form.BtnConfirma->click();
+        const auto gravada = owner().queryAll(
+            "SELECT COALESCE(DOTACAO_ORIGINAL, '') FROM KAVRO_LIQRESTOS WHERE NUMLIQ = ?", {liquidacao});
+        if (!c.gravada) {
+            ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(dialogs.last().text, QString::fromUtf8("O campo \"Dotação Original\" não aceita \"%1\": %2.")
+                                               .arg(QString::fromUtf8(c.digitado), c.dica));
+            EXPECT_TRUE(form.emEdicao());
+            EXPECT_EQ(form.focusWidget(), form.DbDotacaoOriginal);
+            EXPECT_TRUE(gravada.empty());
+            form.BtnFecharClick();
+            continue;
+        }
+        EXPECT_EQ(dialogs.count(), 0u) << textosMostrados().join('|').toStdString();
+        EXPECT_FALSE(form.emEdicao());
+        ASSERT_EQ(gravada.size(), 1u);
+        EXPECT_EQ(gravada.front().front().toString(), c.gravada);
+        // The file matches it with its commitment.
+        for (const auto& l : dotacao_restos::LiquidacoesSemEmpenho(dm_->CdsAux, "1", QString("01"), c.dotacao2012))
+            EXPECT_NE(l.liquidacao, QString::number(liquidacao)) << l.descricao().toStdString();
+    }
 }
 
 // The amount of a past liquidation holds what VALORLIQ declares (NUMERIC(15,2)), though the engine

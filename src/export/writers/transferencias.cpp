@@ -4,6 +4,7 @@
 #include "common/sql_filters.h"
 #include "data/data_module.h"
 #include "data/version_routines.h"
+#include "export/dotacao_restos.h"
 #include "export/escritores.h"
 #include "export/gera_ordax.h"
 #include "export/registros_cruzados.h"
@@ -339,24 +340,9 @@ void geraTransferencias(ContextoGeracao& c, const Transferencias& t) {
 
 // ---- unpaid commitments
 
-// The commitment's previous allocation, with "YY" standing for its unit.
-QString sqlDotacao(bool dotacao2012) {
-    const QString categoria =
-        dotacao2012 ? QStringLiteral(
-                          "case when EXTRACT(YEAR FROM B.DATAE) <= 2014 then "
-                          "SUBSTRING(REPLACE(Coalesce(B.CATEC_ANT2, B.CATEC_ANT), '.', '') FROM 1 FOR 8) "
-                          "else REPLACE(B.CATEC_ANT, '.', '') end")
-                    : QStringLiteral("REPLACE(B.CATEC_ANT, '.', '')");
-    return QStringLiteral(
-               "SUBSTRING(B.CFPRO_ANT FROM 8 FOR 4) || 'YY' || SUBSTRING(B.CFPRO_ANT FROM 1 FOR 2) || "
-               "SUBSTRING(B.CFPRO_ANT FROM 4 FOR 3) || SUBSTRING(B.CFPRO_ANT FROM 13 FOR 1) || "
-               "SUBSTRING(B.CFPRO_ANT FROM 14 FOR 3) || ") +
-           categoria;
-}
-
 QString sqlRestos(const ContextoGeracao& c) {
     const GeraOrdax& k = c.kit;
-    const QString dotacao = sqlDotacao(c.opcoes.dotacao2012);
+    const QString dotacao = dotacao_restos::Expressao(c.opcoes.dotacao2012);
     const QString mes = TextoSql(k.MesReferencia);
     const QString exercicio = QStringLiteral("(SELECT CADCLI.mexer FROM cadcli)");
     return QStringLiteral("WITH TABRSP AS (SELECT ") + TextoSql(c.opcoes.orgao) +
@@ -378,15 +364,8 @@ QString sqlRestos(const ContextoGeracao& c) {
                "WHERE V.PKEMP = B.PKEMP AND EXTRACT(MONTH FROM V.DATAE) = ") +
            mes + QStringLiteral(" AND EXTRACT(YEAR FROM V.DATAE) = ") + exercicio +
            QStringLiteral(
-               "), 0) AS VLLIQUIDADO "
-               "FROM despes b "
-               "INNER JOIN desdis c ON c.ficha = b.ficha "
-               "INNER JOIN TabEmpresa d ON d.empresa = c.empresa "
-               "INNER JOIN desfor e ON e.codif = b.codif "
-               "WHERE c.balco LIKE '3211%' AND C.EMPRESA = ") +
-           TextoSql(k.EmpresaGeracao) +
-           QStringLiteral(" AND CAST(b.vadem AS NUMERIC(14,2)) > 0 AND EXTRACT(YEAR FROM b.datae) < ") +
-           exercicio + QStringLiteral(" GROUP BY ") + dotacao +
+               "), 0) AS VLLIQUIDADO ") +
+           dotacao_restos::OrigemEmpenhos(TextoSql(k.EmpresaGeracao)) + QStringLiteral(" GROUP BY ") + dotacao +
            QStringLiteral(
                ", substring(B.codlo_ant FROM 3 FOR 2), C.EMPRESA, EXTRACT(YEAR FROM B.DATAE), B.PKEMP, "
                "B.NEMPG, B.DATAE, E.NOME, b.coduni_ms) "
@@ -414,6 +393,17 @@ void Gera_RSP(ContextoGeracao& c) {
     k.RegistroAtual = legenda10;
     if (!k.Criar_Arquivo()) return;
 
+    // A registered liquidation whose allocation is none of the entity's commitments' would be left
+    // out in silence: the log names it.
+    for (const dotacao_restos::LiquidacaoSemEmpenho& l : dotacao_restos::LiquidacoesSemEmpenho(
+             liq, k.EmpresaGeracao, c.opcoes.unidade, c.opcoes.dotacao2012)) {
+        k.LogAdvertencia = true;
+        k.Log(k.ArquivoTXT, QStringLiteral("Dotação Original"),
+              l.descricao() + QStringLiteral(" O arquivo leva os valores do empenho, não o Valor Original e o "
+                                             "Valor da Baixa registrados."),
+              QStringLiteral("ORDAX > Cadastros > Liq.Restos > Campo Dotação Original"), k.SequenciaLinha);
+    }
+
     k.Abre_Registro(sqlRestos(c), q);
     const bool janeiro = c.opcoes.textoMes.left(2) == QLatin1String("01");
     if (!janeiro) {
@@ -428,15 +418,8 @@ void Gera_RSP(ContextoGeracao& c) {
         const QString orgao = campo(q, "CODORGAO");
         if (EstaVazio(orgao)) comum::logOrgaoVazio(k, k.SequenciaLinha);
 
-        QString dotacao = campo(q, "DOTORIGP2002");
-        if (EstaVazio(dotacao)) {
-            dotacao = QStringLiteral("0");
-        } else {
-            const QString codUni = campo(q, "CODUNI_MS");
-            const qsizetype yy = dotacao.indexOf(QLatin1String("YY"));
-            if (yy >= 0)
-                dotacao.replace(yy, 2, CompletaZeros(EstaVazio(codUni) ? c.opcoes.unidade : codUni, 2));
-        }
+        const QString dotacao =
+            dotacao_restos::Completa(campo(q, "DOTORIGP2002"), campo(q, "CODUNI_MS"), c.opcoes.unidade);
 
         const QString empenho = campo(q, "NROEMPENHO");
         db::Decimal original = valor(q, "VLORIGINAL");
