@@ -67,15 +67,16 @@ void AnaliseInconsistencias::dominioCodigos() {
           achados);
 
     // The previous-year codes of the carried commitments (LQD, OPS and RSP). The query only narrows
-    // the rows down; the rules decide.
+    // the rows down; the rules decide. The files take the category without its dots, so a dotted one
+    // stored by another module reaches them whole and is not named.
     achados.clear();
     abre(QStringLiteral("SELECT P.NEMPG, P.PKEMP, P.CATEC_ANT2, P.CODUNI_MS, P.FRG, P.FRC FROM DESPES P "
                         "INNER JOIN DESDIS "
                         "D ON D.FICHA = P.FICHA WHERE D.BALCO LIKE '3211%' AND D.EMPRESA = ") +
          E_ +
          QStringLiteral(
-             " AND (P.FRG NOT SIMILAR TO '[0-9]' OR P.FRC NOT SIMILAR TO '[0-9]{2}' OR P.CATEC_ANT2 "
-             "NOT SIMILAR TO '[0-9]{8}' OR P.CODUNI_MS NOT BETWEEN 1 AND 99) ORDER BY P.NEMPG, P.PKEMP"));
+             " AND (P.FRG NOT SIMILAR TO '[0-9]' OR P.FRC NOT SIMILAR TO '[0-9]{2}' OR "
+             "REPLACE(P.CATEC_ANT2, '.', '') NOT SIMILAR TO '[0-9]{8}' OR P.CODUNI_MS NOT BETWEEN 1 AND 99) ORDER BY P.NEMPG, P.PKEMP"));
     const std::pair<const char*, QString> colunas[] = {
         {"CATEC_ANT2", QStringLiteral("Categ. Econ. (ANTIGA)")},
         {"CODUNI_MS", QStringLiteral("Cod.Unidade (ANTIGA)")},
@@ -85,7 +86,8 @@ void AnaliseInconsistencias::dominioCodigos() {
         const QString linha = QStringLiteral("Empenho: %1 (Nº Lançto. %2)")
                                   .arg(campo("NEMPG").trimmed().rightJustified(6, u'0'), campo("PKEMP"));
         for (const auto& [coluna, rotulo] : colunas) {
-            const QVariant valor = a.fieldByName(QString::fromLatin1(coluna)).value();
+            QVariant valor = a.fieldByName(QString::fromLatin1(coluna)).value();
+            if (qstrcmp(coluna, "CATEC_ANT2") == 0 && !valor.isNull()) valor = valor.toString().remove(u'.');
             if (const QString d = dominio_codigos::ColunaEmpenho(QString::fromLatin1(coluna), valor);
                 !d.isEmpty())
                 achados << achado(linha, rotulo, campo(coluna), d);

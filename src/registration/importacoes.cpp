@@ -147,10 +147,11 @@ db::Decimal maiorValor(int precisao, int escala) {
     return db::Decimal(u - 1, escala);
 }
 
-// Precision and scale that the database declares for an exact numeric column; nullopt for a
-// column of another type (a floating one keeps any amount of the files).
+// Precision and scale that the database declares now for an exact numeric column (read again at
+// each import: another program may have widened it); nullopt for a column of another type (a
+// floating one keeps any amount of the files).
 std::optional<std::pair<int, int>> precisaoDeclarada(TDM& dm, const QString& tabela, const QString& coluna) {
-    const auto* c = dm.Conexao.relationInfo(tabela)->column(coluna);
+    const auto* c = dm.Conexao.relationInfoAgain(tabela)->column(coluna);
     if (!c) return std::nullopt;
     // SMALLINT, INTEGER, BIGINT (a precision of 0 is the storage's own).
     const int maxima = c->type == 7 ? 4 : c->type == 8 ? 9 : c->type == 16 ? 18 : 0;

@@ -424,6 +424,7 @@ TEST_F(AnaliseTest, CourtCodesAndCnpjsOutOfTheirDomain) {
         "30, 20, 7, '1', '1', '339039', 123",
         "31, 20, 8, '12', '01', NULL, -5",
         "32, 20, 9, '1', '01', '33903900', 12",
+        "35, 20, 11, '1', '01', '3.3.90.39.00', 12",  // dotted: the files take it without its dots
         "33, 21, 7, '1', '1', '339039', 123",  // another entity
         "34, 10, 10, '1', '1', '339039', 123",  // not a carried commitment
     };
