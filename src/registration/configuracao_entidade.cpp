@@ -15,6 +15,7 @@
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
 #include "registration/gravacao.h"
+#include "registration/recusa_campo.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -460,12 +461,8 @@ bool TFrmEntidade::codigosNoDominio() {
         const QString valor = dados_.fieldByName(QString::fromLatin1(c.coluna)).asString();
         const QString dica = c.regra(valor);
         if (dica.isEmpty()) continue;
-        ui::Dialogs::current().warning(
-            msg_registro::Atencao,
-            dominio_codigos::Recusa(VinculoCampos::RotuloDoCampo(c.edit, nullptr), valor, dica), this);
         PageControl1->setCurrentIndex(0);
-        c.edit->setFocus();
-        return false;
+        return RecusaCampo(c.edit, valor, dica);
     }
     return true;
 }
