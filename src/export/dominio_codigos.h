@@ -24,7 +24,7 @@ QString Crc(const QString& valor, const QString& tipo);
 int TamanhoCrc(const QString& tipo);
 
 // The previous-year columns of a carried commitment (DESPES): the source group FRG (1 digit) and
-// specification FRC (2 digits) that with VINGRUPO make the 6-digit source of the LQD and OPS records
+// its detail code FRC (2 digits) that with VINGRUPO make the 6-digit source of the LQD and OPS records
 // and that the commitments listing compares; the previous category CATEC_ANT2 (8 digits, without
 // dots) of the RSP and OPS allocations; the previous unit CODUNI_MS (1 to 99, two positions).
 QString GrupoFonte(const QString& valor);

@@ -488,7 +488,7 @@ TEST_F(Catec2012Test, OnlyThePreviousYearsColumnsAreEdited) {
 }
 
 // The previous-year codes go to the LQD, OPS and RSP files in fixed widths (the source group of 1
-// digit and its specification of 2 before the detail, the category of 8 digits, the unit of two
+// digit and its detail code of 2 before the rest, the category of 8 digits, the unit of two
 // positions): a cell typed out of its width is refused naming its column and keeps its value; one
 // typed in it is saved as typed. A value stored before stays in the way of no other edit of its row.
 TEST_F(Catec2012Test, PreviousYearCodesAreCheckedAsTheCourtFilesTakeThem) {
