@@ -849,20 +849,15 @@ class Run : public ReportContext, public PageBandSource {
         l.cut = true;
     }
 
-    // Amounts, codes and dates: digits with their separators and signs.
-    static bool isNumberText(const QString& t) {
-        bool digit = false;
-        for (const QChar c : t) {
-            if (c.isDigit())
-                digit = true;
-            else if (!QStringView(u".,-+/()%$R: ").contains(c))
-                return false;
-        }
-        return digit;
-    }
-
     static bool isMemo(const ElementDef& e) {
         return e.kind == ElementKind::Memo || e.kind == ElementKind::FieldMemo;
+    }
+
+    // A wrapped line wider than its element holds a number kept whole.
+    void markWider(Laid& l) const {
+        const ElementDef& e = *l.e;
+        for (const QString& line : l.lines)
+            if (s_.measurer.textWidth(line, e.font) > e.width - 2 * kTextPad + kEps) l.wider = true;
     }
 
     // A text of the data never loses a character: too wide for its element it wraps, more lines
@@ -874,6 +869,7 @@ class Run : public ReportContext, public PageBandSource {
             ds::convert::withoutTrailingBlanks(l.text, ds::convert::TrailingBlanks::WhiteSpace), e.font,
             e.width - 2 * kTextPad);
         l.cut = false;
+        markWider(l);
         const double needed = l.lines.size() * l.lineHeight;
         if (needed > e.height + kEps) {
             l.stretches = true;
@@ -944,6 +940,7 @@ class Run : public ReportContext, public PageBandSource {
                                    (e.kind == ElementKind::Field || e.kind == ElementKind::FieldMemo);
                 if (isMemo(e) || e.wordWrap) {
                     l.lines = s_.measurer.wrap(l.text, e.font, e.width - 2 * kTextPad);
+                    markWider(l);
                     const double needed = l.lines.size() * l.lineHeight;
                     if (isMemo(e) && e.stretch && needed > e.height) {
                         l.stretches = true;

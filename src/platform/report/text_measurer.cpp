@@ -14,6 +14,17 @@ constexpr double kMmPerPoint = 25.4 / 72.0;
 constexpr int kMeasureDpi = 1200;
 }  // namespace
 
+bool isNumberText(QStringView text) {
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringView(u".,-+/()%$R: ").contains(c))
+            return false;
+    }
+    return digit;
+}
+
 QStringList TextMeasurer::wrap(const QString& text, const FontDef& font, double width) const {
     QStringList out;
     const QStringList paragraphs =
@@ -36,8 +47,8 @@ QStringList TextMeasurer::wrap(const QString& text, const FontDef& font, double 
                 out << line;
                 line.clear();
             }
-            // A word wider than the line is cut where it stops fitting.
-            while (textWidth(word, font) > width && word.size() > 1) {
+            // A word wider than the line is cut where it stops fitting; a number is not cut.
+            while (!isNumberText(word) && textWidth(word, font) > width && word.size() > 1) {
                 int n = 1;
                 while (n < word.size() && textWidth(word.left(n + 1), font) <= width) ++n;
                 out << word.left(n);

@@ -18,9 +18,14 @@ class TextMeasurer {
     virtual ~TextMeasurer() = default;
     virtual double textWidth(const QString& text, const FontDef& font) const = 0;
     virtual double lineHeight(const FontDef& font) const = 0;
-    // Word wrap to `width`; explicit line breaks kept; words longer than a line are cut.
+    // Word wrap to `width`; explicit line breaks kept; words longer than a line are cut, except a
+    // number (isNumberText), which keeps a line of its own, whole, even wider than `width`.
     QStringList wrap(const QString& text, const FontDef& font, double width) const;
 };
+
+// Amounts, codes, dates and document numbers: digits with their separators and signs. Split in
+// two, such a text would read as two numbers.
+bool isNumberText(QStringView text);
 
 // Every character has the same advance (half the font size); no font files needed.
 // Deterministic: for tests of the page model.

@@ -592,9 +592,10 @@ TEST_F(GeneratorTest, TextsFitTheirElementsAndNumbersAreNeverCut) {
 TEST_F(GeneratorTest, DataTextsWrapAndTheirBandGrows) {
     const QString lei = QStringLiteral("LEI COMPLEMENTAR 123 - 15/03/2025");
     const QString fundo = QStringLiteral("FUNDO MUNICIPAL DE SAUDE");
-    MemoryPipeline data({"LEI", "FUNDO", "CODIGO", "CHAR"});
+    const QString convenio = QStringLiteral("CONVENIO 2025.000123.456/0001-99 DE 2025");
+    MemoryPipeline data({"LEI", "FUNDO", "CODIGO", "CHAR", "CONVENIO"});
     for (int i = 0; i < 2; ++i)
-        data.appendRow({lei, fundo, "04.122.0002.2003", QStringLiteral("ABC") + QString(40, u' ')});
+        data.appendRow({lei, fundo, "04.122.0002.2003", QStringLiteral("ABC") + QString(40, u' '), convenio});
     pipelines.insert("dados", &data);
     ReportDef def = a4();
     def.pipeline = "dados";
@@ -612,6 +613,8 @@ TEST_F(GeneratorTest, DataTextsWrapAndTheirBandGrows) {
     ElementDef quebraPreenchido = field("quebraPreenchido", "CHAR", 120, 0, 30);
     quebraPreenchido.wordWrap = true;
     d.elements.push_back(quebraPreenchido);
+    // A number inside a text keeps a line of its own, whole, past the column's edge.
+    d.elements.push_back(field("convenio", "CONVENIO", 150, 0, 20));
     d.elements.push_back(field("abaixo", "CODIGO", 0, 4.5, 40));
     MemoryPipeline unica({"FUNDO"});
     unica.appendRow({fundo});
@@ -632,6 +635,7 @@ TEST_F(GeneratorTest, DataTextsWrapAndTheirBandGrows) {
         {"codigo", "04.122.0002.2003", false, true},
         {"preenchido", QStringLiteral("ABC") + QString(40, u' '), false, false},
         {"quebraPreenchido", "ABC", false, false},
+        {"convenio", "CONVENIO\n2025.000123.456/0001-99\nDE 2025", false, true},
         {"legenda", "ABCDEFG", true, false},
         {"rodape", "FUNDO M", true, false},
     };
