@@ -29,11 +29,12 @@ QString tpemOf(Kind k) {
 
 // The allocation of a carried-over commitment as the RSP file computes it from its previous
 // functional code ("04.122.0002.2003") and category: program, the court unit the export takes for
-// a commitment without its own (the entity's COD_UNID; none for the pension institute, "00"),
-// function, subfunction, action and category without dots.
+// a commitment without its own (the entity's COD_UNID; the pension institute has none, and the
+// program's start-up fix-up gives it its organ code, "09"), function, subfunction, action and
+// category without dots.
 QString dotacaoRestos(int empresa, const QString& cfpro, const QString& catec) {
     const QString unidade =
-        empresa == DemoGenerator::faultyEntity ? QStringLiteral("00") : QStringLiteral("01");
+        empresa == DemoGenerator::faultyEntity ? unidadeTesouraria(empresa).first : QStringLiteral("01");
     return cfpro.mid(7, 4) + unidade + cfpro.left(2) + cfpro.mid(3, 3) + cfpro.mid(12, 4) +
            QString(catec).remove(u'.');
 }
@@ -1499,15 +1500,15 @@ void DemoGenerator::restosItems(const CarryOver& previous) {
         if (u.liquidated > u.paid) {
             li = addLiquidation(ci, lastYear, u.liquidated - u.paid, 0);
             toPay = u.liquidated - u.paid;
-            insert(QStringLiteral("KAVRO_LIQRESTOS"), {{"EMPRESA", u.empresa},
-                                                       {"NUMEMP", u.nempg},
-                                                       {"NUMOP", 0},
-                                                       {"NUMLIQ", liquidations_[li].numsub},
-                                                       {"DATALIQ", lastYear},
-                                                       {"DOTACAO_ORIGINAL", dotacaoRestos(u.empresa, u.cfpro, u.catec)},
-                                                       {"VALORLIQ", money(toPay)},
-                                                       {"VALOR_ORIGINAL", money(u.committed)},
-                                                       {"VALOR_BAIXA", money(0)}});
+            insert(QStringLiteral("KAVRO_LIQRESTOS"),
+                   {{"EMPRESA", u.empresa},
+                    {"NUMEMP", u.nempg},
+                    {"NUMOP", 0},
+                    {"NUMLIQ", liquidations_[li].numsub},
+                    {"DATALIQ", lastYear},
+                    {"DOTACAO_ORIGINAL", dotacaoRestos(u.empresa, u.cfpro, u.catec)},
+                    {"VALORLIQ", money(toPay)},
+                    {"VALOR_ORIGINAL", money(u.committed)}});
         }
         const std::int64_t notLiquidated = u.committed - std::max(u.liquidated, u.paid);
         if (notLiquidated > 0) {

@@ -106,6 +106,10 @@ void AnaliseInconsistencias::fecha(QStringList& lista) {
     Mostra_Analise(lista);
 }
 
+bool AnaliseInconsistencias::gera(const char* codigo) const {
+    return !ArquivoSelecionado || ArquivoSelecionado(QString::fromLatin1(codigo));
+}
+
 void AnaliseInconsistencias::Mostra_Analise(QStringList& Lista) {
     Memo << QString() << Lista << QString();
     Lista.clear();
@@ -154,6 +158,8 @@ bool AnaliseInconsistencias::Analisa_Inconsistencias(const QString& Mes) {
     dominioCodigos();
     pausa();
     dominioRestos();
+    pausa();
+    contasSemCodigo();
     pausa();
     fechamento();
     pausa();
@@ -359,13 +365,23 @@ void AnaliseInconsistencias::historicoOrdens() {
 
 void AnaliseInconsistencias::fichasExtra() {
     QStringList l{kCabecalho + QStringLiteral("VERIFICANDO FICHAS EXTRA-ORÇAMENTÁRIA"), QString()};
-    abre(QStringLiteral(
-             "SELECT E.EXTRA, T.CODTIPO, T.CODSUBTIPO, T.CODDESDSUBTIPO FROM EXTRA E LEFT JOIN TIPO_EXTRA T "
-             "ON T.CODIGO = E.COD_TIPOEXTRA WHERE COALESCE(E.BALCO, '') NOT LIKE '3211%' AND E.EMPRESA = ") +
+    abre(QStringLiteral("SELECT E.EXTRA, E.COD_TIPOEXTRA, T.CODIGO, T.CODTIPO, T.CODSUBTIPO, "
+                        "T.CODDESDSUBTIPO FROM EXTRA E "
+                        "LEFT JOIN TIPO_EXTRA T ON T.CODIGO = E.COD_TIPOEXTRA WHERE COALESCE(E.BALCO, '') "
+                        "NOT LIKE '3211%' "
+                        "AND E.EMPRESA = ") +
          E_ + QStringLiteral(" ORDER BY E.EXTRA"));
     ds::ClientDataset& a = dm_.CdsAux;
+    bool semClasse = false;
     for (a.first(); !a.eof(); a.next()) {
         const QString ficha = QStringLiteral("Ficha Extra: ") + campo("EXTRA");
+        // Linked to a class that was deleted: the files would carry whatever class takes its code.
+        if (!EstaVazio(campo("COD_TIPOEXTRA")) && EstaVazio(campo("CODIGO"))) {
+            l << ficha + QStringLiteral(" vinculada ao Tipo de Lançamento ") + campo("COD_TIPOEXTRA") +
+                     QStringLiteral(", que não existe no cadastro de tipos.");
+            semClasse = true;
+            continue;
+        }
         if (EstaVazio(campo("CODTIPO"))) l << ficha + QStringLiteral(" sem informação do Tipo.");
         if (EstaVazio(campo("CODSUBTIPO"))) l << ficha + QStringLiteral(" sem informação do SubTipo.");
         if (EstaVazio(campo("CODDESDSUBTIPO")))
@@ -377,6 +393,11 @@ void AnaliseInconsistencias::fichasExtra() {
                  "==> Para Corrigir (Neste Sistema) abra Menu Configurações - Tipo Ficha Extra - Procure os "
                  "campos que estiverem faltando informação na coluna Tipo, SubTipo e Desdobramento do "
                  "Subtipo");
+        if (semClasse)
+            l << QStringLiteral(
+                "==> Ficha vinculada a um tipo que não existe: abra Menu Configurações - Ficha Extra, clique "
+                "2 "
+                "vezes na ficha e vincule a ela um Tipo de Lançamento existente");
         achou_ = true;
         fecha(l);
     }
@@ -577,6 +598,13 @@ bool Analisa_Inconsistencias(ContextoGeracao& contexto) {
     analise.PastaTabelas = contexto.validadores.pastaTabelas();
     analise.Unidade = contexto.opcoes.unidade;
     analise.CheckDotacao2012 = contexto.opcoes.dotacao2012;
+    analise.CheckGerarPlanoConta = contexto.opcoes.gerarPlanoConta;
+    analise.ArquivoSelecionado = [&contexto](const QString& codigo) {
+        const QStringList itens = contexto.kit.view().itensArquivos();
+        for (int i = 0; i < itens.size(); ++i)
+            if (itens[i].left(3) == codigo.left(3)) return contexto.kit.view().itemMarcado(i);
+        return false;
+    };
     analise.processaEventos = [&contexto] { contexto.kit.view().processaEventos(); };
     if (!analise.Analisa_Inconsistencias(contexto.kit.MesReferencia)) return false;
     if (MostraJanelaAnalise()) MostraJanelaAnalise()(analise.Memo);

@@ -23,6 +23,10 @@ class AnaliseInconsistencias {
     QString PastaTabelas;                 // the court tables' folder; empty: none to compare with
     std::optional<QString> Unidade;       // the window's unit (none: the entity's own)
     bool CheckDotacao2012 = false;        // "Preservar Dotação Antiga"
+    bool CheckGerarPlanoConta = true;     // "Gerar Arquivos do Plano de Contas"
+    // Whether the run writes the file of a code ("PCT", "UOC", ...); none: every file. The checks
+    // of stored values name only what a file of the run would carry.
+    std::function<bool(const QString& codigo)> ArquivoSelecionado;
 
     // The memo's lines.
     QStringList Memo;
@@ -62,6 +66,8 @@ class AnaliseInconsistencias {
     void dominioPlanoContas();  // analise_dominio_contas.cpp
     void dominioCodigos();      // analise_dominio_codigos.cpp
     void dominioRestos();       // analise_dominio_restos.cpp
+    void contasSemCodigo();     // analise_dominio_contas.cpp
+    bool gera(const char* codigo) const;
     void fechamento();
 
     TDM& dm_;

@@ -18,6 +18,9 @@ const QString kAspas = QStringLiteral("\"");
 // match to nothing or rewrite. The chart is the suite's, not an entity's: every account counts,
 // since the PCT of each entity carries them all.
 void AnaliseInconsistencias::dominioPlanoContas() {
+    // PCT and LNC carry only accounts with a court code, and only with "Gerar Arquivos do Plano de
+    // Contas" ticked.
+    if (!CheckGerarPlanoConta || (!gera("PCT") && !gera("LNC"))) return;
     // The court's chart file, when the tables' folder holds it; a file that cannot be read leaves
     // the nine-digit rule alone.
     std::optional<QSet<QString>> plano;
@@ -31,7 +34,9 @@ void AnaliseInconsistencias::dominioPlanoContas() {
                       QString()};
     QStringList codigos{kCabecalhoContas + QStringLiteral("PLANO DE CONTAS - Verificação do Código TCE..."),
                         QString()};
-    abre(QStringLiteral("SELECT BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE FROM CONPLA_TCE ORDER BY BALCO"));
+    abre(QStringLiteral(
+        "SELECT BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE FROM CONPLA_TCE WHERE CODIGO_TCE IS NOT NULL "
+        "AND TRIM(CODIGO_TCE) <> '' ORDER BY BALCO"));
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next()) {
         const QString conta = QStringLiteral("Conta: ") + campo("BALCO") + QStringLiteral(" - ") + campo("TITCO");
@@ -62,4 +67,35 @@ void AnaliseInconsistencias::dominioPlanoContas() {
            QStringLiteral("Atenção! Existem contas do PCASP cujo Código TCE não é uma conta do plano de contas do "
                           "TCE: o arquivo PCT as escreve como outra conta."),
            QStringLiteral("Corrigir em Cadastros > PCASP, coluna Código TCE."));
+}
+
+// Accounts of the chart without a court code on which the entity's journal has entries that the
+// month's LNC carries: the PCT never sends such an account, so the entries would name an account
+// the court does not have (and, left out, would no longer balance).
+void AnaliseInconsistencias::contasSemCodigo() {
+    if (!CheckGerarPlanoConta || !gera("LNC")) return;
+    const QString exercicio = QStringLiteral("(SELECT MEXER FROM CADCLI)");
+    QString periodo = QStringLiteral("EXTRACT(YEAR FROM C.DATAE) = ") + exercicio +
+                      QStringLiteral(" AND EXTRACT(MONTH FROM C.DATAE) = ") + MM_;
+    if (MM_ == QLatin1String("'01'"))  // the opening entries, of any date
+        periodo = u'(' + periodo + QStringLiteral(") OR (C.CHAVE IS NULL AND C.EVENTO IS NULL)");
+    else if (MM_ == QLatin1String("'07'"))  // the sums of January to June, and July's own
+        periodo = QStringLiteral("C.DATAE < CAST(") + exercicio + QStringLiteral(" || '-08-01' AS DATE)");
+    abre(QStringLiteral(
+             "SELECT P.BALCO, P.TITCO FROM CONPLA_TCE P WHERE COALESCE(TRIM(P.CODIGO_TCE), '') = '' "
+             "AND EXISTS (SELECT 1 FROM CONDIA_TCE C WHERE C.BALCO = P.BALCO AND C.UG = ") +
+         E_ + QStringLiteral(" AND (") + periodo + QStringLiteral(")) ORDER BY P.BALCO"));
+    QStringList l{
+        kCabecalhoContas + QStringLiteral("PLANO DE CONTAS - Verificação das Contas sem Código TCE..."),
+        QString(),
+        QStringLiteral("Atenção! Existem contas do PCASP sem Código TCE com lançamentos contábeis no "
+                       "período: o arquivo PCT não as envia, e os lançamentos do arquivo LNC as citam."),
+        QStringLiteral("Corrigir em Cadastros > PCASP, coluna Código TCE.")};
+    ds::ClientDataset& a = dm_.CdsAux;
+    for (a.first(); !a.eof(); a.next())
+        l << QStringLiteral("Conta: ") + campo("BALCO") + QStringLiteral(" - ") + campo("TITCO");
+    dm_.CdsAux.close();
+    if (l.size() <= 4) return;
+    achou_ = true;
+    Mostra_Analise(l);
 }

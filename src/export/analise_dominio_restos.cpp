@@ -5,6 +5,7 @@
 
 // Stored values of past-year liquidations that the court files would leave out, match to nothing or rewrite.
 void AnaliseInconsistencias::dominioRestos() {
+    if (!gera("RSP")) return;
     const std::vector<dotacao_restos::LiquidacaoSemEmpenho> semEmpenho = dotacao_restos::LiquidacoesSemEmpenho(
         dm_.CdsAux, EmpresaGeracao.trimmed(), Unidade, CheckDotacao2012);
     if (processaEventos) processaEventos();

@@ -22,8 +22,14 @@ bool vazio(const QString& valor) {
 }  // namespace
 
 QString Consolidacao(const QString& valor) {
+    // The file writes the last two digits, zeros in front: "001" is written "01", as meant.
     const QString v = valor.trimmed();
-    if (v.isEmpty() || algarismos(v, 1) || algarismos(v, 2)) return {};
+    if (v.isEmpty()) return {};
+    if (algarismos(v, int(v.size()))) {
+        qsizetype zeros = 0;
+        while (zeros < v.size() - 1 && v[zeros] == u'0') ++zeros;
+        if (v.size() - zeros <= 2) return {};
+    }
     return QStringLiteral(
         "o arquivo UOC do Tribunal tem duas posições para o número de consolidação; digite um número de 0 a "
         "99");

@@ -5,6 +5,7 @@
 #include "data/version_routines.h"
 #include "platform/dataset/client_dataset.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -42,13 +43,6 @@ QString comoNoArquivo(const QString& dotacao) {
 // action and category of an allocation of 23 characters.
 QString funcional(const QString& dotacao) {
     return dotacao.mid(6, 2) + dotacao.mid(8, 3) + dotacao.left(4) + dotacao.mid(11, 4) + dotacao.mid(15);
-}
-
-// Firebird compares texts with the shorter padded by blanks.
-QString semBrancosFinais(const QString& t) {
-    qsizetype n = t.size();
-    while (n > 0 && t[n - 1] == u' ') --n;
-    return t.left(n);
 }
 
 // The unit the export window takes from the entity's settings.
@@ -93,6 +87,14 @@ QString Completa(const QString& expressao, const QString& codUniMs, const QStrin
     return dotacao;
 }
 
+bool Corresponde(const QString& registrada, const QString& dotacao) {
+    const QString r = semSeparadores(registrada);
+    const QString d = semSeparadores(dotacao);
+    if (r == d) return true;
+    if (r.size() == kTamanho && r == comoNoArquivo(dotacao)) return true;
+    return r.size() == kTamanhoFuncional && d.size() == kTamanho && r == funcional(d);
+}
+
 QString Legivel(const QString& dotacao) {
     if (dotacao.size() != kTamanho) return dotacao;
     return dotacao.left(4) + u'.' + dotacao.mid(4, 2) + u'.' + dotacao.mid(6, 2) + u'.' + dotacao.mid(8, 3) +
@@ -104,36 +106,47 @@ QString LiquidacaoSemEmpenho::descricao() const {
                               .arg(empenho.rightJustified(6, u'0'), op, liquidacao, dotacao);
     if (dotacoesEmpenho.isEmpty())
         return linha + QStringLiteral(": a entidade não tem empenho de restos a pagar com esse número.");
+    const qsizetype digitos = semSeparadores(dotacao).size();
+    const QString forma = digitos == kTamanho || digitos == kTamanhoFuncional
+                              ? QString()
+                              : QStringLiteral(" Digite-a como a tela a recebe: ") + kFormato + u'.';
     return linha + QStringLiteral(", que não é a do empenho (") + dotacoesEmpenho.join(QStringLiteral(", ")) +
-           QStringLiteral(").");
+           QStringLiteral(").") + forma;
 }
 
 std::vector<LiquidacaoSemEmpenho> LiquidacoesSemEmpenho(ds::ClientDataset& aux, const QString& empresa,
                                                         const std::optional<QString>& unidade,
                                                         bool dotacao2012) {
     const QString e = TextoSql(empresa);
-    std::map<qlonglong, std::set<QString>> dotacoes;
+    std::map<qlonglong, std::set<QString>> dotacoes;  // by commitment number
     aux.close();
     aux.setCommandText(
-        QStringLiteral("SELECT DISTINCT b.nempg AS NEMPG, b.coduni_ms AS CODUNI_MS, d.COD_UNID AS COD_UNID, ") +
+        QStringLiteral(
+            "SELECT DISTINCT b.nempg AS NEMPG, b.coduni_ms AS CODUNI_MS, d.COD_UNID AS COD_UNID, ") +
         Expressao(dotacao2012) + QStringLiteral(" AS DOTACAO ") + OrigemEmpenhos(e));
     aux.open();
     for (aux.first(); !aux.eof(); aux.next())
-        dotacoes[aux.fieldByName(QStringLiteral("NEMPG")).asLargeInt()].insert(Completa(
-            campoTexto(aux, "DOTACAO"), campoTexto(aux, "CODUNI_MS"), unidade ? *unidade : unidadeEntidade(aux)));
+        dotacoes[aux.fieldByName(QStringLiteral("NEMPG")).asLargeInt()].insert(
+            Completa(campoTexto(aux, "DOTACAO"), campoTexto(aux, "CODUNI_MS"),
+                     unidade ? *unidade : unidadeEntidade(aux)));
     aux.close();
 
     std::vector<LiquidacaoSemEmpenho> r;
     aux.setCommandText(
-        QStringLiteral("SELECT NUMEMP, NUMOP, NUMLIQ, DOTACAO_ORIGINAL FROM KAVRO_LIQRESTOS WHERE EMPRESA = ") + e +
+        QStringLiteral(
+            "SELECT NUMEMP, NUMOP, NUMLIQ, DOTACAO_ORIGINAL FROM KAVRO_LIQRESTOS WHERE EMPRESA = ") +
+        e +
         QStringLiteral(" AND DOTACAO_ORIGINAL IS NOT NULL AND TRIM(DOTACAO_ORIGINAL) <> '' "
                        "ORDER BY NUMEMP, NUMOP, NUMLIQ"));
     aux.open();
     for (aux.first(); !aux.eof(); aux.next()) {
         const auto it = dotacoes.find(aux.fieldByName(QStringLiteral("NUMEMP")).asLargeInt());
         const QString dotacao = campoTexto(aux, "DOTACAO_ORIGINAL");
-        if (it != dotacoes.end() && it->second.count(semBrancosFinais(dotacao))) continue;
-        LiquidacaoSemEmpenho l{campoTexto(aux, "NUMEMP"), campoTexto(aux, "NUMOP"), campoTexto(aux, "NUMLIQ"), dotacao, {}};
+        if (it != dotacoes.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                [&](const QString& d) { return Corresponde(dotacao, d); }))
+            continue;
+        LiquidacaoSemEmpenho l{
+            campoTexto(aux, "NUMEMP"), campoTexto(aux, "NUMOP"), campoTexto(aux, "NUMLIQ"), dotacao, {}};
         if (it != dotacoes.end())
             for (const QString& d : it->second) l.dotacoesEmpenho << Legivel(d);
         r.push_back(l);
@@ -157,15 +170,15 @@ DotacaoDigitada LeDotacaoDigitada(ds::ClientDataset& aux, const QString& empresa
     for (aux.first(); !aux.eof(); aux.next()) {
         const QString unidade = unidadeEntidade(aux);
         for (const char* coluna : {"DOTACAO", "DOTACAO2012"})
-            candidatas.insert(
-                Completa(campoTexto(aux, coluna), campoTexto(aux, "CODUNI_MS"), unidade));
+            candidatas.insert(Completa(campoTexto(aux, coluna), campoTexto(aux, "CODUNI_MS"), unidade));
     }
     aux.close();
     if (candidatas.empty())
-        return {std::nullopt,
-                QStringLiteral("a entidade %1 não tem empenho de restos a pagar de exercícios anteriores com o "
-                               "número %2; confira o empenho ou deixe a dotação em branco")
-                    .arg(empresa.trimmed(), empenho.trimmed())};
+        return {
+            std::nullopt,
+            QStringLiteral("a entidade %1 não tem empenho de restos a pagar de exercícios anteriores com o "
+                           "número %2; confira o empenho ou deixe a dotação em branco")
+                .arg(empresa.trimmed(), empenho.trimmed())};
 
     const QString digitado = semSeparadores(texto);
     for (const QString& c : candidatas) {

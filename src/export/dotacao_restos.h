@@ -30,6 +30,11 @@ QString OrigemEmpenhos(const QString& empresa);
 // commitment's unit (CODUNI_MS) or, when it has none, by `unidade`, as two digits.
 QString Completa(const QString& expressao, const QString& codUniMs, const QString& unidade);
 
+// Whether a stored "Dotação Original" is the allocation `dotacao` (a value of Completa), as the
+// screen takes what is typed: the 23 digits with or without separators, or the functional
+// classification followed by the category (no unit).
+bool Corresponde(const QString& registrada, const QString& dotacao);
+
 // The allocation with its parts apart, as the clerk reads it ("0002.01.04.122.2003.33903600");
 // another length is returned as it is.
 QString Legivel(const QString& dotacao);
@@ -40,7 +45,7 @@ struct LiquidacaoSemEmpenho {
     QString empenho, op, liquidacao, dotacao;
     QStringList dotacoesEmpenho;  // the allocations of the commitments of that number (legible)
     // "Empenho: 000123, OP: 5, Liquidação: 7, com a Dotação Original "…"" and what the
-    // commitment's is.
+    // commitment's is; a value in no form the screen takes also gets the form to type.
     QString descricao() const;
 };
 

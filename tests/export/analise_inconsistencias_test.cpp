@@ -2,6 +2,7 @@
 #include "export/ajusta_dados.h"
 #include "export/analisa_inconsistencias.h"
 #include "export/checagens_configuracao.h"
+#include "export/dotacao_restos.h"
 #include "export/execucao_geracao.h"
 #include "export/tabelas_tce.h"
 #include "platform/widgets/scripted_dialogs.h"
@@ -14,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -208,16 +212,23 @@ TEST_F(AnaliseTest, EachCheckWithItsFindings) {
              t.sql("INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO) VALUES (1, 1, 2)");
              t.sql("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, COD_TIPOEXTRA) VALUES (1, 1, '211201', 1)");
              t.sql("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO) VALUES (2, 1, '211202')");
+             // Linked to a class deleted since.
+             t.sql("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO, COD_TIPOEXTRA) VALUES (3, 1, '211203', 13)");
              t.sql("INSERT INTO EXTRA (EXTRA, EMPRESA, BALCO) VALUES (5, 1, '321101')");  // carried-over
                                                                                           // commitments
          },
          bloco("VERIFICANDO FICHAS EXTRA-ORÇAMENTÁRIA",
                {"Ficha Extra: 1 sem informação do Desdobramento do SubTipo.",
                 "Ficha Extra: 2 sem informação do Tipo.", "Ficha Extra: 2 sem informação do SubTipo.",
-                "Ficha Extra: 2 sem informação do Desdobramento do SubTipo.", QString(),
+                "Ficha Extra: 2 sem informação do Desdobramento do SubTipo.",
+                "Ficha Extra: 3 vinculada ao Tipo de Lançamento 13, que não existe no cadastro de tipos.",
+                QString(),
                 "==> Para Corrigir (Neste Sistema) abra Menu Configurações - Tipo Ficha Extra - Procure os "
                 "campos que "
-                "estiverem faltando informação na coluna Tipo, SubTipo e Desdobramento do Subtipo"})},
+                "estiverem faltando informação na coluna Tipo, SubTipo e Desdobramento do Subtipo",
+                "==> Ficha vinculada a um tipo que não existe: abra Menu Configurações - Ficha Extra, clique "
+                "2 vezes "
+                "na ficha e vincule a ela um Tipo de Lançamento existente"})},
         {"restos a pagar",
          [](AnaliseTest& t) {
              t.sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (90, 1, 'S', '321101')");
@@ -368,10 +379,11 @@ TEST_F(AnaliseTest, PlanOfAccountsValuesOutsideTheirDomainAreListed) {
         {"sem o arquivo do plano", false,
          meses + bloco("PLANO DE CONTAS - Verificação do Código TCE...", cabecalhoCodigos)},
         {"com o arquivo do plano", true,
-         meses + bloco("PLANO DE CONTAS - Verificação do Código TCE...",
-                       cabecalhoCodigos + QStringList{"Conta: 211110104 - CONTA 211110104 com o Código TCE "
-                                                      "\"999999999\", que não é uma conta do plano de contas do "
-                                                      "TCE (PLANO_CONTAS_MS.XML)"})},
+         meses +
+             bloco("PLANO DE CONTAS - Verificação do Código TCE...",
+                   cabecalhoCodigos + QStringList{"Conta: 211110104 - CONTA 211110104 com o Código TCE "
+                                                  "\"999999999\", que não é uma conta do plano de contas do "
+                                                  "TCE (PLANO_CONTAS_MS.XML)"})},
     };
     QTemporaryDir tabelas;
     ASSERT_TRUE(tabelas.isValid());
@@ -414,19 +426,19 @@ TEST_F(AnaliseTest, CourtCodesAndCnpjsOutOfTheirDomain) {
         "6, 2, 'CONTADOR', 'LIA', 'CRC-MS 012345/O-8 XY', '1'",  // another entity
     };
     for (const char* p : pessoas)
-        sql(QStringLiteral("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, TIPO_RELAT, NOME, CRC, CNPJ_EMPRESA_TERC) "
-                           "VALUES (") +
+        sql(QStringLiteral(
+                "INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, TIPO_RELAT, NOME, CRC, CNPJ_EMPRESA_TERC) "
+                "VALUES (") +
             QString::fromLatin1(p) + u')');
     sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (20, 1, 'N', '321101')");
     sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (21, 2, 'N', '321101')");
     // PKEMP, FICHA, NEMPG, FRG, FRC, CATEC_ANT2, CODUNI_MS
     const char* const empenhos[] = {
-        "30, 20, 7, '1', '1', '339039', 123",
-        "31, 20, 8, '12', '01', NULL, -5",
+        "30, 20, 7, '1', '1', '339039', 123",        "31, 20, 8, '12', '01', NULL, -5",
         "32, 20, 9, '1', '01', '33903900', 12",
         "35, 20, 11, '1', '01', '3.3.90.39.00', 12",  // dotted: the files take it without its dots
-        "33, 21, 7, '1', '1', '339039', 123",  // another entity
-        "34, 10, 10, '1', '1', '339039', 123",  // not a carried commitment
+        "33, 21, 7, '1', '1', '339039', 123",         // another entity
+        "34, 10, 10, '1', '1', '339039', 123",        // not a carried commitment
     };
     for (const char* e : empenhos)
         sql(QStringLiteral("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, FRG, FRC, CATEC_ANT2, CODUNI_MS, DATAE, "
@@ -434,11 +446,11 @@ TEST_F(AnaliseTest, CourtCodesAndCnpjsOutOfTheirDomain) {
             QString::fromLatin1(e) +
             QStringLiteral(", '2024-05-02', 10, '020100', '04.122.0001.2.001.000', '3.3.90.39.00')"));
 
-    const QString cnpj = "os dígitos verificadores não conferem com o número; confira o CNPJ no cartão da empresa "
-                         "e digite-o de novo";
-    const QString categoria =
-        "a categoria econômica antiga tem 8 algarismos nos arquivos do Tribunal; digite-a sem pontos, como 33903900";
-    const QString unidade = "o código da unidade tem duas posições nos arquivos do Tribunal; digite um número de 1 a 99";
+    const QString cnpj =
+        "os dígitos verificadores não conferem com o número; confira o CNPJ no cartão da empresa "
+        "e digite-o de novo";
+    const QString unidade =
+        "o código da unidade tem duas posições nos arquivos do Tribunal; digite um número de 1 a 99";
     bool achou = false;
     EXPECT_EQ(
         analisa(&achou),
@@ -446,29 +458,38 @@ TEST_F(AnaliseTest, CourtCodesAndCnpjsOutOfTheirDomain) {
               {"Atenção! Existe na Entidade valor que os arquivos ORGAO e UOC não recebem como está.",
                "Corrigir em Configurações > Entidades > campos CNPJ e Num. Consolid.",
                "Entidade: 1 - PREFEITURA MUNICIPAL - CNPJ \"12.345.678/0001-00\": " + cnpj,
-               "Entidade: 1 - PREFEITURA MUNICIPAL - Num. Consolid. \"101\": o arquivo UOC do Tribunal tem duas "
+               "Entidade: 1 - PREFEITURA MUNICIPAL - Num. Consolid. \"101\": o arquivo UOC do Tribunal tem "
+               "duas "
                "posições para o número de consolidação; digite um número de 0 a 99"}) +
-            bloco("RESPONSÁVEIS - Verificação do CRC/OAB e do CNPJ da Empresa Terceirizada...",
-                  {"Atenção! Existe Responsável com valor que o arquivo UOC não recebe como está.",
-                   "Corrigir em Configurações > Responsáveis > campos CRC/OAB e CNPJ da Empresa Terceirizada",
-                   "Responsável: 1 - PAULO (CONTADOR) - CRC/OAB \"CRC-MS 012345/O-8 XY\": o arquivo UOC do Tribunal "
-                   "guarda 11 caracteres do CRC do contador; digite o registro em até 11 caracteres, como 012345/O-8",
-                   "Responsável: 1 - PAULO (CONTADOR) - CNPJ da Empresa Terceirizada \"11.222.333/0001-80\": " + cnpj,
-                   "Responsável: 2 - ANA (SETOR JURIDICO) - CRC/OAB \"OAB12345/MS\": o arquivo UOC do Tribunal guarda "
-                   "o número da OAB do setor jurídico em 8 algarismos; digite só os algarismos, como 12345"}) +
-            bloco("RESTOS A PAGAR - Verificação da Correlação da Categoria Econômica...",
-                  {"Atenção! Existe Empenho de Restos a Pagar com código do exercício anterior que os arquivos LQD, "
-                   "OPS e RSP não recebem como está.",
-                   "Corrigir em Configurações > Categ. Econ de Restos a Pagar > colunas Categ. Econ. (ANTIGA), "
-                   "Cod.Unidade (ANTIGA), FRG e FRC (empenhos até 2013; os demais no Contas > Empenho > Quadro dos "
-                   "Dados do Resto a Pagar)",
-                   "Empenho: 000007 (Nº Lançto. 30) - Categ. Econ. (ANTIGA) \"339039\": " + categoria,
-                   "Empenho: 000007 (Nº Lançto. 30) - Cod.Unidade (ANTIGA) \"123\": " + unidade,
-                   "Empenho: 000007 (Nº Lançto. 30) - FRC \"1\": a especificação da fonte de recurso tem 2 "
-                   "algarismos nos arquivos do Tribunal; digite-a com o zero à esquerda, como 01",
-                   "Empenho: 000008 (Nº Lançto. 31) - Cod.Unidade (ANTIGA) \"-5\": " + unidade,
-                   "Empenho: 000008 (Nº Lançto. 31) - FRG \"12\": o grupo da fonte de recurso tem 1 algarismo nos "
-                   "arquivos do Tribunal; digite-o como 1"}));
+            bloco(
+                "RESPONSÁVEIS - Verificação do CRC/OAB e do CNPJ da Empresa Terceirizada...",
+                {"Atenção! Existe Responsável com valor que o arquivo UOC não recebe como está.",
+                 "Corrigir em Configurações > Responsáveis > campos CRC/OAB e CNPJ da Empresa Terceirizada",
+                 "Responsável: 1 - PAULO (CONTADOR) - CRC/OAB \"CRC-MS 012345/O-8 XY\": o arquivo UOC do "
+                 "Tribunal "
+                 "guarda 11 caracteres do CRC do contador; digite o registro em até 11 caracteres, como "
+                 "012345/O-8",
+                 "Responsável: 1 - PAULO (CONTADOR) - CNPJ da Empresa Terceirizada \"11.222.333/0001-80\": " +
+                     cnpj,
+                 "Responsável: 2 - ANA (SETOR JURIDICO) - CRC/OAB \"OAB12345/MS\": o arquivo UOC do Tribunal "
+                 "guarda "
+                 "o número da OAB do setor jurídico em 8 algarismos; digite só os algarismos, como 12345"}) +
+            bloco(
+                "RESTOS A PAGAR - Verificação da Correlação da Categoria Econômica...",
+                {"Atenção! Existe Empenho de Restos a Pagar com código do exercício anterior que os arquivos "
+                 "LQD, "
+                 "OPS e RSP não recebem como está.",
+                 "Corrigir em Configurações > Categ. Econ de Restos a Pagar > colunas Categ. Econ. (ANTIGA), "
+                 "Cod.Unidade (ANTIGA), FRG e FRC (empenhos até 2013; os demais no Contas > Empenho > Quadro "
+                 "dos "
+                 "Dados do Resto a Pagar)",
+                 "Empenho: 000007 (Nº Lançto. 30) - Cod.Unidade (ANTIGA) \"123\": " + unidade,
+                 "Empenho: 000007 (Nº Lançto. 30) - FRC \"1\": a especificação da fonte de recurso tem 2 "
+                 "algarismos nos arquivos do Tribunal; digite-a com o zero à esquerda, como 01",
+                 "Empenho: 000008 (Nº Lançto. 31) - Cod.Unidade (ANTIGA) \"-5\": " + unidade,
+                 "Empenho: 000008 (Nº Lançto. 31) - FRG \"12\": o grupo da fonte de recurso tem 1 algarismo "
+                 "nos "
+                 "arquivos do Tribunal; digite-o como 1"}));
     EXPECT_TRUE(achou);
 }
 
@@ -482,7 +503,8 @@ TEST_F(AnaliseTest, PastYearLiquidationsWhoseAllocationMatchesNoCommitment) {
     sql("INSERT INTO DESDIS (FICHA, EMPRESA, BALCO) VALUES (21, 2, '321101')");
     sql("INSERT INTO DESFOR (CODIF, NOME) VALUES (1, 'FORNECEDOR')");
     sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CODLO_ANT, CFPRO_ANT, CATEC_ANT, "
-        "CATEC_ANT2, CODUNI_MS) VALUES (30, 20, 123, '2024-05-10', 100, 1, '020500', '04.122.0002.2003.0000', "
+        "CATEC_ANT2, CODUNI_MS) VALUES (30, 20, 123, '2024-05-10', 100, 1, '020500', "
+        "'04.122.0002.2003.0000', "
         "'3.3.90.36.00', NULL, NULL)");
     sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CODLO_ANT, CFPRO_ANT, CATEC_ANT, "
         "CATEC_ANT2, CODUNI_MS) VALUES (31, 20, 124, '2024-06-01', 50, 1, '020500', '10.301.0001.1005.0000', "
@@ -491,7 +513,8 @@ TEST_F(AnaliseTest, PastYearLiquidationsWhoseAllocationMatchesNoCommitment) {
         "CATEC_ANT2, CODUNI_MS) VALUES (32, 20, 125, '2013-03-01', 70, 1, '020500', '04.122.0002.2003.0000', "
         "'3.3.90.36.00', '3.3.90.30.00', NULL)");
     sql("INSERT INTO DESPES (PKEMP, FICHA, NEMPG, DATAE, VADEM, CODIF, CODLO_ANT, CFPRO_ANT, CATEC_ANT, "
-        "CATEC_ANT2, CODUNI_MS) VALUES (33, 21, 123, '2024-05-10', 100, 1, '020500', '04.122.0002.2003.0000', "
+        "CATEC_ANT2, CODUNI_MS) VALUES (33, 21, 123, '2024-05-10', 100, 1, '020500', "
+        "'04.122.0002.2003.0000', "
         "'3.3.90.36.00', NULL, NULL)");
     const QStringList cabeca = {
         "Atenção! Existe liquidação de restos a pagar com a Dotação Original diferente da dotação do seu "
@@ -522,22 +545,32 @@ TEST_F(AnaliseTest, PastYearLiquidationsWhoseAllocationMatchesNoCommitment) {
         {1, 123, nullptr, std::nullopt, false, {}},
         {1, 123, "  ", std::nullopt, false, {}},
         {2, 123, "OUTRA", std::nullopt, false, {}},  // another entity's
+        // In the forms the screen takes (stored before it stored one form), read as it reads them.
+        {1, 123, "04.122.0002.2003 3.3.90.36.00", std::nullopt, false, {}},
+        {1, 123, "0002.01.04.122.2003.33903600", std::nullopt, false, {}},
+        {1, 125, "04.122.0002.2003 3.3.90.30.00", QString("01"), true, {}},
         // Left out by the file.
-        {1, 123, "04.122.0002.2003 3.3.90.36.00", std::nullopt, false,
+        {1, 123, "04.122.0002.2003 3.3.90.30.00", std::nullopt, false,
          achados({"Empenho: 000123, OP: 1, Liquidação: 1, com a Dotação Original \"04.122.0002.2003 "
-                  "3.3.90.36.00\", que não é a do empenho (" + a123 + ")."})},
-        {1, 123, "0002.01.04.122.2003.33903600", std::nullopt, false,
-         achados({"Empenho: 000123, OP: 1, Liquidação: 1, com a Dotação Original "
-                  "\"0002.01.04.122.2003.33903600\", que não é a do empenho (" + a123 + ")."})},
+                  "3.3.90.30.00\", que não é a do empenho (" +
+                  a123 + ")."})},
+        {1, 123, "DOTAÇÃO 2024", std::nullopt, false,
+         achados(
+             {"Empenho: 000123, OP: 1, Liquidação: 1, com a Dotação Original \"DOTAÇÃO 2024\", que não é a "
+              "do empenho (" +
+              a123 + "). Digite-a como a tela a recebe: " + dotacao_restos::kFormato + "."})},
         {1, 123, "00020104122200333903600", QString("02"), false,
-         achados({"Empenho: 000123, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\", "
-                  "que não é a do empenho (0002.02.04.122.2003.33903600)."})},
+         achados(
+             {"Empenho: 000123, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\", "
+              "que não é a do empenho (0002.02.04.122.2003.33903600)."})},
         {1, 125, "00020104122200333903600", QString("01"), true,
-         achados({"Empenho: 000125, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\", "
-                  "que não é a do empenho (0002.01.04.122.2003.33903000)."})},
+         achados(
+             {"Empenho: 000125, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\", "
+              "que não é a do empenho (0002.01.04.122.2003.33903000)."})},
         {1, 999, "00020104122200333903600", std::nullopt, false,
-         achados({"Empenho: 000999, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\": "
-                  "a entidade não tem empenho de restos a pagar com esse número."})},
+         achados(
+             {"Empenho: 000999, OP: 1, Liquidação: 1, com a Dotação Original \"00020104122200333903600\": "
+              "a entidade não tem empenho de restos a pagar com esse número."})},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QString("%1/%2 \"%3\" unidade %4 %5")
@@ -558,6 +591,132 @@ TEST_F(AnaliseTest, PastYearLiquidationsWhoseAllocationMatchesNoCommitment) {
         EXPECT_EQ(a.Analisa_Inconsistencias("03 - MARÇO"), !c.memo.isEmpty());
         EXPECT_EQ(a.Memo, c.memo);
     }
+}
+
+// A stored value stops the run only when a file of the run would carry it: each is checked under the
+// conditions its writers select it (the files ticked, "Gerar Arquivos do Plano de Contas", "Preservar
+// Dotação Antiga" and the commitment's year) and named then, silent otherwise. Stored once, every kind:
+// carried commitments of the prefeitura with a second category of 7 digits (of 2013, 2014, 2015 and
+// 2024), with a unit of 3 digits, with a source group of 2; a chart account without a court code sent
+// in "13", one with a code sent in "13", one without a code moved by the journal in March and June;
+// the entity's consolidation number "001" (the UOC writes "01") and a CNPJ with wrong check digits;
+// a past liquidation registered on a commitment the entity does not have.
+TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
+    sql("UPDATE TABEMPRESA SET CGC = '12.345.678/0001-00', COD_TCE = '001' WHERE EMPRESA = 1");
+    sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (20, 1, 'N', '321101')");
+    // PKEMP, NEMPG, DATAE, FRG, CATEC_ANT2, CODUNI_MS
+    const char* const empenhos[] = {
+        "40, 41, '2013-05-02', '1', '3.3.90.39', 1", "41, 42, '2014-05-02', '1', '3.3.90.39', 1",
+        "42, 43, '2015-05-02', '1', '3.3.90.39', 1", "43, 44, '2024-05-02', '1', '3.3.90.39', 1",
+        "44, 45, '2024-05-02', '1', NULL, 123",      "45, 46, '2024-05-02', '12', NULL, 1",
+    };
+    for (const char* e : empenhos)
+        sql(QStringLiteral(
+                "INSERT INTO DESPES (PKEMP, NEMPG, DATAE, FRG, CATEC_ANT2, CODUNI_MS, FICHA, FRC, VADEM, "
+                "CODLO_ANT, CFPRO_ANT, CATEC_ANT) VALUES (") +
+            QString::fromLatin1(e) +
+            QStringLiteral(", 20, '01', 10, '020100', '04.122.0001.2.001.000', '3.3.90.39.00')"));
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('111110900', 'SEM CODIGO', "
+        "NULL, "
+        "'13')");
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('111110901', 'COM CODIGO', "
+        "'111110100', '13')");
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('111115101', 'BANCO', '', "
+        "'01')");
+    sql("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CHAVE, EVENTO) VALUES (2, 1, "
+        "'2025-03-10', "
+        "'111115101', 10, 'OP.1', '3.P.001')");
+    sql("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CHAVE, EVENTO) VALUES (3, 1, "
+        "'2025-06-10', "
+        "'111115101', 10, 'OP.2', '3.P.001')");
+    sql("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ, DOTACAO_ORIGINAL) VALUES (1, 999, 1, "
+        "1, "
+        "'00020104122200333903600')");
+
+    // What each stored value reads like in the memo.
+    const std::map<std::string, QString> valores = {
+        {"categoria 2013", "Empenho: 000041 (Nº Lançto. 40) - Categ. Econ."},
+        {"categoria 2014", "Empenho: 000042 (Nº Lançto. 41) - Categ. Econ."},
+        {"categoria 2015", "Empenho: 000043 (Nº Lançto. 42) - Categ. Econ."},
+        {"categoria 2024", "Empenho: 000044 (Nº Lançto. 43) - Categ. Econ."},
+        {"unidade", "Empenho: 000045 (Nº Lançto. 44) - Cod.Unidade (ANTIGA) \"123\""},
+        {"fonte", "Empenho: 000046 (Nº Lançto. 45) - FRG \"12\""},
+        {"enviado sem código", "Conta: 111110900"},
+        {"enviado", "Conta: 111110901 - COM CODIGO com o Enviado TCE \"13\""},
+        {"sem código", "Conta: 111115101 - BANCO"},
+        {"consolidação", "Num. Consolid. \""},
+        {"cnpj", "CNPJ \"12.345.678/0001-00\""},
+        {"dotação", "Empenho: 000999, OP: 1, Liquidação: 1"},
+    };
+    struct Caso {
+        const char* nome;
+        const char* mes;
+        std::vector<const char*> arquivos;  // empty: every file
+        bool plano, dotacao2012;
+        std::set<std::string> nomeados;
+    };
+    const std::vector<Caso> casos = {
+        {"todos os arquivos",
+         "03",
+         {},
+         true,
+         false,
+         {"unidade", "fonte", "enviado", "sem código", "cnpj", "dotação"}},
+        {"todos, Preservar Dotação Antiga",
+         "03",
+         {},
+         true,
+         true,
+         {"categoria 2013", "categoria 2014", "categoria 2015", "unidade", "fonte", "enviado", "sem código",
+          "cnpj", "dotação"}},
+        {"OPS, Preservar", "03", {"OPS"}, true, true, {"categoria 2013", "unidade"}},
+        {"RSP, Preservar",
+         "03",
+         {"RSP"},
+         true,
+         true,
+         {"categoria 2013", "categoria 2014", "unidade", "dotação"}},
+        {"AOP, Preservar",
+         "03",
+         {"AOP"},
+         true,
+         true,
+         {"categoria 2013", "categoria 2014", "categoria 2015", "unidade"}},
+        {"LQD", "03", {"LQD"}, true, true, {"unidade", "fonte"}},
+        {"ALQ", "03", {"ALQ"}, true, true, {"unidade"}},
+        {"EMP", "03", {"EMP"}, true, true, {}},
+        {"PCT e LNC sem Gerar Plano", "03", {"PCT", "LNC"}, false, false, {}},
+        {"PCT", "03", {"PCT"}, true, false, {"enviado"}},
+        {"LNC", "03", {"LNC"}, true, false, {"enviado", "sem código"}},
+        {"LNC em abril", "04", {"LNC"}, true, false, {"enviado"}},
+        {"LNC em julho (o primeiro semestre)", "07", {"LNC"}, true, false, {"enviado", "sem código"}},
+        {"UOC", "03", {"UOC"}, true, false, {}},
+        {"ORGAO", "03", {"ORGAO"}, true, false, {"cnpj"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AnaliseInconsistencias a(*dm_);
+        a.EmpresaGeracao = "1";
+        a.CheckGerarPlanoConta = c.plano;
+        a.CheckDotacao2012 = c.dotacao2012;
+        if (!c.arquivos.empty())
+            a.ArquivoSelecionado = [&c](const QString& codigo) {
+                return std::any_of(c.arquivos.begin(), c.arquivos.end(),
+                                   [&](const char* x) { return codigo == QLatin1String(x); });
+            };
+        EXPECT_EQ(a.Analisa_Inconsistencias(QString::fromLatin1(c.mes) + " - MÊS"), !c.nomeados.empty());
+        const QString memo = a.Memo.join(u'\n');
+        for (const auto& [nome, trecho] : valores)
+            EXPECT_EQ(memo.contains(trecho), c.nomeados.count(nome) > 0) << nome << '\n'
+                                                                         << memo.toStdString();
+    }
+    // A consolidation number past the two positions is named for the UOC.
+    sql("UPDATE TABEMPRESA SET COD_TCE = '101' WHERE EMPRESA = 1");
+    AnaliseInconsistencias a(*dm_);
+    a.EmpresaGeracao = "1";
+    a.ArquivoSelecionado = [](const QString& codigo) { return codigo == QLatin1String("UOC"); };
+    EXPECT_TRUE(a.Analisa_Inconsistencias("03 - MARÇO"));
+    EXPECT_TRUE(a.Memo.join(u'\n').contains("Num. Consolid. \"101\"")) << a.Memo.join(u'\n').toStdString();
 }
 
 TEST_F(AnaliseTest, UnitsOfMeasureGetTheCourtsCode) {

@@ -79,6 +79,78 @@ struct Empenho {
 
 }  // namespace
 
+std::vector<std::string> ConferenciaMeses::restos(int mes, int ano, const Arquivos& arquivos) {
+    std::vector<std::string> achados;
+    const QString sufixo =
+        QStringLiteral("%1%2").arg(mes, 2, 10, QChar(u'0')).arg(ano % 100, 2, 10, QChar(u'0'));
+    auto achado = [&](int linha, const QString& texto) {
+        achados.push_back((QStringLiteral("RSP") + sufixo + QStringLiteral(" linha %1: ").arg(linha) + texto)
+                              .toStdString());
+    };
+    auto arquivo = [&](const char* codigo) {
+        const auto a = arquivos.find(QString::fromLatin1(codigo));
+        return a == arquivos.end() ? QList<QByteArray>() : registros(a->second);
+    };
+    // By commitment number and date: what OPS pays (kind 3, earlier years) less what AOP annuls.
+    std::map<std::pair<QByteArray, QByteArray>, qint64> pago;
+    for (const QByteArray& l : arquivo("OPS"))
+        if (l.startsWith("10") && l.at(60) == '3')
+            pago[{c(l, 49, 54), c(l, 62, 69)}] += centavos(c(l, 78, 90));
+    for (const QByteArray& l : arquivo("AOP"))
+        if (l.startsWith("10") && l.at(71) == '3')
+            pago[{c(l, 49, 54), c(l, 73, 80)}] -= centavos(c(l, 102, 114));
+    int n = 0;
+    for (const QByteArray& l : arquivo("RSP")) {
+        ++n;
+        if (!l.startsWith("10")) continue;
+        const auto chave = std::make_pair(c(l, 49, 54), c(l, 55, 62));
+        const qint64 rsp = centavos(c(l, 139, 151));
+        const auto p = pago.find(chave);
+        const qint64 ordens = p == pago.end() ? 0 : p->second;
+        if (rsp != ordens)
+            achado(n, QStringLiteral("empenho %1 de %2 com pagamentos de %3; OPS e AOP pagam %4")
+                          .arg(t(chave.first), t(chave.second), reais(rsp), reais(ordens)));
+        if (p != pago.end()) pago.erase(p);
+    }
+    for (const auto& [chave, valor] : pago)
+        if (valor != 0)
+            achado(0, QStringLiteral("empenho %1 de %2 pago em %3 no OPS e AOP, e não está no RSP")
+                          .arg(t(chave.first), t(chave.second), reais(valor)));
+    return achados;
+}
+
+std::vector<std::string> ConferenciaMeses::lancamentos(int mes, int ano, const Arquivos& arquivos) {
+    std::vector<std::string> achados;
+    const auto a = arquivos.find(QStringLiteral("LNC"));
+    if (a == arquivos.end()) return achados;
+    const QString sufixo =
+        QStringLiteral("%1%2").arg(mes, 2, 10, QChar(u'0')).arg(ano % 100, 2, 10, QChar(u'0'));
+    int linhaEntrada = 0, n = 0;
+    qint64 debitos = 0, creditos = 0;
+    QByteArray numero;
+    auto fechaEntrada = [&] {
+        if (linhaEntrada && debitos != creditos)
+            achados.push_back((QStringLiteral("LNC") + sufixo +
+                               QStringLiteral(" linha %1: ").arg(linhaEntrada) +
+                               QStringLiteral("lançamento %1 com débitos de %2 e créditos de %3")
+                                   .arg(t(numero), reais(debitos), reais(creditos)))
+                                  .toStdString());
+    };
+    for (const QByteArray& l : registros(a->second)) {
+        ++n;
+        if (l.startsWith("10")) {
+            fechaEntrada();
+            linhaEntrada = n;
+            debitos = creditos = 0;
+            numero = c(l, 5, 17);
+        } else if (l.startsWith("11")) {
+            (l.at(48) == 'D' ? debitos : creditos) += centavos(c(l, 50, 62));
+        }
+    }
+    fechaEntrada();
+    return achados;
+}
+
 ConferenciaMeses::ConferenciaMeses(db::Connection& conexao, int empresa, int ano)
     : conexao_(conexao), empresa_(empresa), ano_(ano) {}
 
@@ -305,6 +377,7 @@ std::vector<std::string> ConferenciaMeses::confere() {
             if (l.at(71) == '2' && empenhos.count(numero))
                 empenhos[numero].pagamentoAnulado += centavos(c(l, 102, 114));
         }
+        for (const std::string& a : restos(mes, ano_, arquivos)) achados.push_back(a);
 
         n = 0;
         for (const QByteArray& l : arquivo("AEX")) {
@@ -360,6 +433,7 @@ std::vector<std::string> ConferenciaMeses::confere() {
                 empenhoDoLancamento[r.value(0).toString().toLatin1().rightJustified(13, '0')] = {
                     r.value(1).toString().toLatin1().rightJustified(6, '0'),
                     r.value(2).toString().toLatin1().rightJustified(6, '0')};
+        for (const std::string& a : lancamentos(mes, ano_, arquivos)) achados.push_back(a);
         struct Lancamento {
             int linha = 0;
             qint64 debito = 0;

@@ -28,6 +28,9 @@ class Connection;
 //   extra-budget number) and carries the amount the entry moves;
 // - per commitment, month after month: committed minus annulled never goes below zero, the net
 //   liquidated never exceeds the net committed, the net paid never exceeds the net liquidated;
+// - RSP: every commitment of an earlier year has the month's payments that OPS pays it less what
+//   AOP annuls, and every such commitment paid in the month is there;
+// - LNC: every entry's debits equal its credits;
 // - annulments of payments (AOP): every payment and money movement reversed is dated on or before
 //   its annulment, an order's movements never exceed what the order annuls, and the orders a
 //   commitment's annulment reverses never exceed what the commitment was annulled that day;
@@ -47,6 +50,11 @@ class ConferenciaMeses {
     void mes(int mes, const Arquivos& arquivos) { meses_[mes] = arquivos; }
 
     std::vector<std::string> confere();
+
+    // The RSP check alone, on one month's OPS, AOP and RSP.
+    static std::vector<std::string> restos(int mes, int ano, const Arquivos& arquivos);
+    // The LNC check alone: every entry of the month's LNC balances.
+    static std::vector<std::string> lancamentos(int mes, int ano, const Arquivos& arquivos);
 
   private:
     db::Connection& conexao_;

@@ -4,15 +4,21 @@
 // that each file can hold; then the months of each clean entity read together, as the court's
 // receiver reads them (ConferenciaMeses).
 
+#include "app/startup_checks.h"
 #include "conferencia_meses.h"
+#include "data/data_module.h"
 #include "demo_fixture.h"
+#include "export/analisa_inconsistencias.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -480,6 +486,33 @@ class DemoArquivosTest : public DemoRunFixture {
         return e;
     }
 
+    // The files `codigos` of an entity's month, with the organ and unit the window takes; they are
+    // kept in `guarda` by file code and removed from the folder.
+    Execucao mensalDe(int empresa, int mes, const QStringList& codigos, ConferenciaMeses::Arquivos& guarda) {
+        const QVariantList t =
+            umaLinha(QStringLiteral("SELECT NOME, CODAUDESP, COD_UNID FROM TABEMPRESA WHERE EMPRESA = %1")
+                         .arg(empresa));
+        const QString entidade =
+            QStringLiteral("%1 - %2").arg(empresa, 4, 10, QChar(u'0')).arg(t.value(0).toString().trimmed());
+        const Execucao e = colhe(
+            executaMensal(mes, entidade, codigos, t.value(1).toString().trimmed().rightJustified(2, u'0'),
+                          [&](OpcoesGeracao& o) {
+                              opcoesCompletas(o);
+                              o.unidade = t.value(2).toString().trimmed().rightJustified(2, u'0');
+                          }));
+        guarda.clear();
+        QDir dir(saida_ + QStringLiteral("BALANCETE"));
+        for (const QString& nome : dir.entryList({QStringLiteral("*.TXT")}, QDir::Files)) {
+            QFile f(dir.filePath(nome));
+            if (f.open(QIODevice::ReadOnly))
+                guarda[nome.left(nome.size() - 4).remove(QRegularExpression(QStringLiteral("\\d+$")))] =
+                    f.readAll();
+            f.close();
+            QFile::remove(dir.filePath(nome));
+        }
+        return e;
+    }
+
     Execucao mensal(int empresa, int mes) {
         // "Faz Registro 93 da AOC (Marcar somente p/ Prefeitura)".
         return colhe(mensalCompleto(empresa, mes, [&](OpcoesGeracao& o) { o.fazReg93 = empresa == 1; }));
@@ -752,6 +785,191 @@ TEST_F(DemoArquivosTest, EveryRunOfTheDemoFollowsTheLayoutsAndAgrees) {
           "(tipo N, 8 "
           "posições) recebeu o valor \"-2147"})
         EXPECT_TRUE(tem(trecho)) << trecho << '\n' << juntas(errosInstituto);
+}
+
+// The commitments of earlier years (RSP) are paid in each month as OPS pays them less what AOP
+// annuls, for every entity as the program runs it (its start-up fix-up gives the pension
+// institute, which has no unit, its organ code as unit, and the demo registers its past
+// liquidations with that unit). Of what the screen registers, a value left blank keeps the one
+// computed, a "Valor da Baixa" apart from the month's payments is written, as the file's rule has
+// it, and logged with both figures, and a "Dotação Original" in the functional form the screen
+// takes is matched.
+TEST_F(DemoArquivosTest, CarriedOverCommitmentsArePaidAsTheOrdersPayThem) {
+    // The fix-up runs its statements through the program's data module.
+    DM = dm_.get();
+    app::AjustaTabelas(*dm_);
+    DM = nullptr;
+    ASSERT_EQ(conexao().scalar("SELECT COD_UNID FROM TABEMPRESA WHERE EMPRESA = 4").toInt(), 9);
+    const QStringList codigos = {QStringLiteral("OPS"), QStringLiteral("AOP"), QStringLiteral("RSP")};
+    ConferenciaMeses::Arquivos arquivos;
+    auto linhasRsp = [&] {
+        QList<QByteArray> l;
+        for (const QByteArray& x : arquivos[QStringLiteral("RSP")].split('\n'))
+            if (x.startsWith("10")) l << x;
+        return l;
+    };
+    auto logRsp = [](const Execucao& e) {
+        std::string r;
+        std::istringstream in(e.todos);
+        for (std::string l; std::getline(in, l);)
+            if (l.find("| RSP") != std::string::npos) r += l + '\n';
+        return r;
+    };
+
+    // The pension institute, every month: its registered rows are found (their committed value is the
+    // one registered) and nothing is logged.
+    const QVariantList registrados =
+        conexao()
+            .queryAll("SELECT COUNT(*) FROM KAVRO_LIQRESTOS WHERE EMPRESA = 4 AND VALOR_ORIGINAL IS NOT NULL")
+            .front();
+    ASSERT_GT(registrados.value(0).toInt(), 0);
+    std::set<QByteArray> comValorRegistrado;
+    for (int mes = 1; mes <= 11; ++mes) {
+        SCOPED_TRACE(mes);
+        const Execucao e = mensalDe(4, mes, codigos, arquivos);
+        ASSERT_EQ(e.resultado, ExecucaoGeracao::Resultado::Concluido) << e.todos;
+        EXPECT_EQ(juntas(ConferenciaMeses::restos(mes, 2025, arquivos)), "");
+        EXPECT_EQ(logRsp(e), "");
+        for (const QByteArray& l : linhasRsp()) {
+            const QVariant original = conexao().scalar(
+                "SELECT CAST(VALOR_ORIGINAL * 100 AS BIGINT) FROM KAVRO_LIQRESTOS WHERE EMPRESA = 4 AND "
+                "NUMEMP = ?",
+                {l.mid(48, 6).toInt()});
+            if (original.isNull()) continue;
+            EXPECT_EQ(l.mid(112, 13).replace(",", "").toLongLong(), original.toLongLong())
+                << l.left(62).toStdString();
+            comValorRegistrado.insert(l.mid(48, 6));
+        }
+    }
+    EXPECT_EQ(int(comValorRegistrado.size()), registrados.value(0).toInt());
+
+    // The prefeitura's January: two commitments paid in the month that the screen registered, and a
+    // third registered one.
+    const Execucao antes = mensalDe(1, 1, codigos, arquivos);
+    ASSERT_EQ(antes.resultado, ExecucaoGeracao::Resultado::Concluido) << antes.todos;
+    EXPECT_EQ(juntas(ConferenciaMeses::restos(1, 2025, arquivos)), "");
+    std::vector<QByteArray> pagos;  // RSP lines
+    for (const QByteArray& l : linhasRsp())
+        if (l.mid(138, 13) != "0000000000,00" &&
+            conexao()
+                    .scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS WHERE EMPRESA = 1 AND NUMEMP = ?",
+                            {l.mid(48, 6).toInt()})
+                    .toInt() > 0)
+            pagos.push_back(l);
+    ASSERT_GE(pagos.size(), 2u);
+    const int semValores = pagos[0].mid(48, 6).toInt(), comBaixa = pagos[1].mid(48, 6).toInt();
+    // Another registered commitment (January lists them all, paid or not).
+    int funcional = 0;
+    QByteArray linhaFuncional;
+    for (const QByteArray& l : linhasRsp()) {
+        const int n = l.mid(48, 6).toInt();
+        if (n == semValores || n == comBaixa ||
+            conexao().scalar("SELECT COUNT(*) FROM KAVRO_LIQRESTOS WHERE EMPRESA = 1 AND NUMEMP = ?", {n}).toInt() == 0)
+            continue;
+        funcional = n;
+        linhaFuncional = l;
+        break;
+    }
+    ASSERT_NE(funcional, 0);
+    conexao().execute(
+        "UPDATE KAVRO_LIQRESTOS SET VALOR_ORIGINAL = NULL, VALOR_BAIXA = NULL WHERE EMPRESA = 1 AND "
+        "NUMEMP = ?",
+        {semValores});
+    conexao().execute("UPDATE KAVRO_LIQRESTOS SET VALOR_BAIXA = 1 WHERE EMPRESA = 1 AND NUMEMP = ?",
+                      {comBaixa});
+    // "0002.01.04.122.2003.33903600" stored as "04.122.0002.2003 3.3.90.36.00".
+    const QString dotacao =
+        conexao()
+            .scalar("SELECT DOTACAO_ORIGINAL FROM KAVRO_LIQRESTOS WHERE EMPRESA = 1 AND NUMEMP = ?",
+                    {funcional})
+            .toString();
+    ASSERT_EQ(dotacao.size(), 23);
+    const QString categoria = dotacao.mid(15);
+    conexao().execute("UPDATE KAVRO_LIQRESTOS SET DOTACAO_ORIGINAL = ? WHERE EMPRESA = 1 AND NUMEMP = ?",
+                      {dotacao.mid(6, 2) + u'.' + dotacao.mid(8, 3) + u'.' + dotacao.left(4) + u'.' +
+                           dotacao.mid(11, 4) + u' ' + categoria.left(1) + u'.' + categoria.mid(1, 1) + u'.' +
+                           categoria.mid(2, 2) + u'.' + categoria.mid(4, 2) + u'.' + categoria.mid(6, 2),
+                       funcional});
+
+    const Execucao depois = mensalDe(1, 1, codigos, arquivos);
+    ASSERT_EQ(depois.resultado, ExecucaoGeracao::Resultado::Concluido) << depois.todos;
+    std::map<int, QByteArray> porEmpenho;
+    for (const QByteArray& l : linhasRsp()) porEmpenho[l.mid(48, 6).toInt()] = l;
+    // Blank: the computed values, the commitment's balance carried and the month's payments.
+    const QVariant saldo = conexao().scalar(
+        "SELECT CAST(SUM(B.VADEM) * 100 AS BIGINT) FROM DESPES B INNER JOIN DESDIS C ON C.FICHA = B.FICHA "
+        "WHERE C.EMPRESA = 1 AND C.BALCO LIKE '3211%' AND B.VADEM > 0 AND B.NEMPG = ? AND B.DATAE < "
+        "'2025-01-01'",
+        {semValores});
+    EXPECT_EQ(porEmpenho[semValores].mid(112, 13).replace(",", "").toLongLong(), saldo.toLongLong());
+    EXPECT_EQ(porEmpenho[semValores].mid(138, 13), pagos[0].mid(138, 13));
+    // The functional form: the registered value, as before.
+    EXPECT_EQ(porEmpenho[funcional], linhaFuncional);
+    // The "Valor da Baixa": written, told, and the only disagreement with the orders.
+    EXPECT_EQ(porEmpenho[comBaixa].mid(138, 13), "0000000001,00");
+    const auto reais = [](QByteArray v) {
+        v = v.trimmed();
+        while (v.size() > 4 && v.startsWith('0')) v.remove(0, 1);
+        QString r = QString::fromLatin1(v);
+        for (qsizetype i = r.indexOf(u',') - 3; i > 0; i -= 3) r.insert(i, u'.');
+        return r;
+    };
+    const QString dataEmpenho = QString::fromLatin1(pagos[1].mid(54, 8));
+    const int linha = int(linhasDe(arquivos[QStringLiteral("RSP")]).indexOf(porEmpenho[comBaixa])) + 1;
+    EXPECT_EQ(logRsp(depois),
+              QStringLiteral(
+                  "ADVERTENCIA | RSP0125.TXT | Valor da Baixa | %1 | Empenho: %2 de %3/%4/%5: o Valor da "
+                  "Baixa registrado (1,00) foi escrito no lugar dos pagamentos do mês (%6).\n")
+                  .arg(linha)
+                  .arg(comBaixa, 6, 10, QChar(u'0'))
+                  .arg(dataEmpenho.left(2), dataEmpenho.mid(2, 2), dataEmpenho.mid(4))
+                  .arg(reais(pagos[1].mid(138, 13)))
+                  .toStdString());
+    const std::vector<std::string> achados = ConferenciaMeses::restos(1, 2025, arquivos);
+    ASSERT_EQ(achados.size(), 1u) << juntas(achados);
+    EXPECT_NE(
+        achados.front().find(QStringLiteral("empenho %1").arg(comBaixa, 6, 10, QChar(u'0')).toStdString()),
+        std::string::npos);
+}
+
+// An account whose court code is emptied (as the PCASP grid allows) is named by the analysis of
+// the months whose entries move it, and no pass of the entries file writes an entry that does not
+// balance: the opening entries of January, March's, and July's sum of the first half year.
+TEST_F(DemoArquivosTest, AnAccountWithoutCourtCodeIsNamedAndEveryEntryBalances) {
+    const QString conta = QStringLiteral("111115101");
+    const QString titulo =
+        conexao().scalar("SELECT TITCO FROM CONPLA_TCE WHERE BALCO = ?", {conta}).toString();
+    ASSERT_FALSE(titulo.isEmpty());
+    ConferenciaMeses::Arquivos arquivos;
+    for (const char* vazio : {"NULL", "''"}) {
+        SCOPED_TRACE(vazio);
+        conexao().execute(QStringLiteral("UPDATE CONPLA_TCE SET CODIGO_TCE = %1 WHERE BALCO = '%2'")
+                              .arg(QString::fromLatin1(vazio), conta));
+        // The account moves only in the opening entries of January, which July's sum carries too.
+        for (int mes : {1, 3, 7}) {
+            SCOPED_TRACE(mes);
+            const bool movida = mes != 3;
+            AnaliseInconsistencias analise(*dm_);
+            analise.EmpresaGeracao = QStringLiteral("1");
+            EXPECT_EQ(analise.Analisa_Inconsistencias(QStringLiteral("%1 - MÊS").arg(mes, 2, 10, QChar(u'0'))),
+                      movida);
+            const qsizetype bloco = analise.Memo.indexOf(
+                QStringLiteral("########## => PLANO DE CONTAS - Verificação das Contas sem Código TCE..."));
+            ASSERT_EQ(bloco >= 0, movida) << analise.Memo.join(u'\n').toStdString();
+            if (movida)
+                EXPECT_EQ(analise.Memo.mid(bloco + 2, 3),
+                          (QStringList{QStringLiteral("Atenção! Existem contas do PCASP sem Código TCE com "
+                                                      "lançamentos contábeis no período: o arquivo PCT não as "
+                                                      "envia, e os lançamentos do arquivo LNC as citam."),
+                                       QStringLiteral("Corrigir em Cadastros > PCASP, coluna Código TCE."),
+                                       QStringLiteral("Conta: ") + conta + QStringLiteral(" - ") + titulo}));
+
+            const Execucao e = mensalDe(1, mes, {QStringLiteral("LNC")}, arquivos);
+            ASSERT_EQ(e.resultado, ExecucaoGeracao::Resultado::Concluido) << e.todos;
+            EXPECT_EQ(arquivos[QStringLiteral("LNC")].contains(conta.toLatin1()), movida);
+            EXPECT_EQ(juntas(ConferenciaMeses::lancamentos(mes, 2025, arquivos)), "");
+        }
+    }
 }
 
 }  // namespace

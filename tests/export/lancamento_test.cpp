@@ -437,35 +437,35 @@ TEST_F(LancamentoTest, JanuaryOpensWithTheOpeningEntriesAndJulyWithTheFirstHalfY
                                        }));
 
     // July: one entry dated the first of July summing January to June by account and nature, then
-    // the month. The account with an emptied court account (411000000) stays out, as in every pass.
+    // the month. The entry takes every account it moves, as the month's entries do: an account whose
+    // court account is emptied (411000000) or never given stays in, or the entry would no longer
+    // balance (the analysis names such an account before a run).
+    const QStringList acumuladoJulho = {
+        lnc10("1", "07", "01072025", "1", "SALDO DE ABERTURA", 1),
+        lnc11("1", "100000000", "0", "D", "0000000080,00", {}, 2),
+        lnc11("1", "100000000", "0", "D", "0000005200,00", {}, 3),
+        lnc11("1", "111110100", "1", " ", "0000000000,00", {}, 4),
+        lnc11("1", "111110101", "1", "D", "0000001604,56", {}, 5),
+        lnc11("1", "211110100", "2", "C", "0000005000,00", {}, 6),
+        lnc11("1", "211110100", "2", "C", "0000000150,00", {}, 7),
+        lnc11("1", "411000000", "0", "D", "0000000050,00", {}, 8),
+        lnc11("1", "621200000", "0", "C", "0000001804,56", {}, 9),
+        lnc11("1", "621200000", "0", "D", "0000000017,50", {}, 10),
+        lnc10("200", "07", "08072025", "2", "PAGAMENTO OP 9", 11),
+        lnc11("200", "100000000", "0", "C", "0000000040,00", {}, 12),
+        lnc11("200", "211110100", "2", "D", "0000000040,00", {}, 13),
+        trailer(1034, 14),
+    };
     ASSERT_EQ(executa(7, {"LNC"}), ExecucaoGeracao::Resultado::Concluido);
-    EXPECT_EQ(linhasDe("LNC0725.TXT"), (QStringList{
-                                           lnc10("1", "07", "01072025", "1", "SALDO DE ABERTURA", 1),
-                                           lnc11("1", "100000000", "0", "D", "0000000080,00", {}, 2),
-                                           lnc11("1", "100000000", "0", "D", "0000005200,00", {}, 3),
-                                           lnc11("1", "111110100", "1", " ", "0000000000,00", {}, 4),
-                                           lnc11("1", "111110101", "1", "D", "0000001604,56", {}, 5),
-                                           lnc11("1", "211110100", "2", "C", "0000005000,00", {}, 6),
-                                           lnc11("1", "211110100", "2", "C", "0000000150,00", {}, 7),
-                                           lnc11("1", "621200000", "0", "C", "0000001804,56", {}, 8),
-                                           lnc11("1", "621200000", "0", "D", "0000000017,50", {}, 9),
-                                           lnc10("200", "07", "08072025", "2", "PAGAMENTO OP 9", 10),
-                                           lnc11("200", "100000000", "0", "C", "0000000040,00", {}, 11),
-                                           lnc11("200", "211110100", "2", "D", "0000000040,00", {}, 12),
-                                           trailer(1034, 13),
-                                       }));
-    // A court account emptied to blanks or left NULL is treated alike: only a code keeps the rows.
-    for (const char* vazio : {"NULL", "''"}) {
-        SCOPED_TRACE(vazio);
+    EXPECT_EQ(linhasDe("LNC0725.TXT"), acumuladoJulho);
+    // A court account emptied to blanks, left NULL or given: the same entry.
+    for (const char* codigo : {"NULL", "''", "'411000000'"}) {
+        SCOPED_TRACE(codigo);
         dm_->Conexao.execute(QStringLiteral("UPDATE CONPLA_TCE SET CODIGO_TCE = %1 WHERE BALCO = '411000000'")
-                                 .arg(QString::fromLatin1(vazio)));
+                                 .arg(QString::fromLatin1(codigo)));
         ASSERT_EQ(executa(7, {"LNC"}), ExecucaoGeracao::Resultado::Concluido);
-        EXPECT_EQ(linhasDe("LNC0725.TXT").filter(QStringLiteral("411000000")), QStringList());
+        EXPECT_EQ(linhasDe("LNC0725.TXT"), acumuladoJulho);
     }
-    dm_->Conexao.execute("UPDATE CONPLA_TCE SET CODIGO_TCE = '411000000' WHERE BALCO = '411000000'");
-    ASSERT_EQ(executa(7, {"LNC"}), ExecucaoGeracao::Resultado::Concluido);
-    EXPECT_EQ(linhasDe("LNC0725.TXT").filter(QStringLiteral("411000000")),
-              QStringList({lnc11("1", "411000000", "0", "D", "0000000050,00", {}, 8)}));
     dm_->Conexao.execute("UPDATE CONPLA_TCE SET CODIGO_TCE = '' WHERE BALCO = '411000000'");
 
     // Without any keyless row the cumulative entry has no number and "-" as its history.

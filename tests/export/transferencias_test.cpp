@@ -1,6 +1,7 @@
 #include "export/writers/transferencias.h"
 #include "dados_escritores.h"
 #include "data/data_module.h"
+#include "export/dotacao_restos.h"
 #include "export/escritores.h"
 #include "export/registros_cruzados.h"
 #include "writer_fixture.h"
@@ -390,13 +391,20 @@ const QString kP3 = QStringLiteral("02") + kZeros21 + QString(23, u'0') + "00002
 
 // The advertence of a registered liquidation that the file leaves out, at line `linha` of RSP0125.
 std::string advertenciaRestos(int linha, const std::string& descricao, const char* arquivo = "RSP0125.TXT") {
-    return "ADVERTENCIA | " + std::string(arquivo) + " | Dotação Original | " + std::to_string(linha) + " | " +
-           descricao +
+    return "ADVERTENCIA | " + std::string(arquivo) + " | Dotação Original | " + std::to_string(linha) +
+           " | " + descricao +
            " O arquivo leva os valores do empenho, não o Valor Original e o Valor da Baixa registrados.";
 }
-const std::string kOutra =
-    "Empenho: 000015, OP: 1, Liquidação: 1, com a Dotação Original \"OUTRA\", que não é a do empenho "
-    "(0001.03.04.122.2001.33903000).";
+std::string outra() {
+    return "Empenho: 000015, OP: 1, Liquidação: 1, com a Dotação Original \"OUTRA\", que não é a do empenho "
+           "(0001.03.04.122.2001.33903000). Digite-a como a tela a recebe: " +
+           dotacao_restos::kFormato.toStdString() + ".";
+}
+// A "Valor da Baixa" registered for commitment 7 apart from its payments of January.
+const std::string kBaixa7 =
+    "ADVERTENCIA | RSP0125.TXT | Valor da Baixa | 3 | Empenho: 000007 de 01/02/2014: o Valor da Baixa "
+    "registrado "
+    "(120,25) foi escrito no lugar dos pagamentos do mês (0,00).";
 
 QString p2(const char* categoria) {
     return QStringLiteral("02") + kZeros21 + "0002011030110053390" + QString::fromLatin1(categoria) +
@@ -416,13 +424,16 @@ TEST_F(TransferenciasTest, UnpaidCommitmentsOfJanuary) {
         std::vector<std::string> log;
     };
     const Caso casos[] = {
-        {false, p2("3900") + "0000000450,00" + "0000000450,00" + "0000000120,25", {advertenciaRestos(1, kOutra)}},
+        {false,
+         p2("3900") + "0000000450,00" + "0000000450,00" + "0000000120,25",
+         {advertenciaRestos(1, outra()), kBaixa7}},
         {true,
          p2("3600") + "0000000500,50" + "0000000500,50" + "0000000000,00",
-         {advertenciaRestos(1,
-                            "Empenho: 000007, OP: 1, Liquidação: 1, com a Dotação Original "
-                            "\"00020110301100533903900\", que não é a do empenho (0002.01.10.301.1005.33903600)."),
-          advertenciaRestos(1, kOutra)}},
+         {advertenciaRestos(
+              1,
+              "Empenho: 000007, OP: 1, Liquidação: 1, com a Dotação Original "
+              "\"00020110301100533903900\", que não é a do empenho (0002.01.10.301.1005.33903600)."),
+          advertenciaRestos(1, outra())}},
     };
     for (const Caso& caso : casos) {
         ASSERT_EQ(
@@ -442,8 +453,11 @@ TEST_F(TransferenciasTest, UnpaidCommitmentsOfJanuary) {
 }
 
 // The registered values replace the commitment's only where the stored allocation is the one the
-// file computes; a row in another form is left out with an advertence naming it, the field and the
-// screen that mends it, and the file keeps the commitment's values.
+// file computes, read as the screen takes it (the 23 digits with or without separators, or the
+// functional classification and the category); a row in another form is left out with an advertence
+// naming it, the field and the screen that mends it, and the file keeps the commitment's values. A
+// "Valor da Baixa" taken apart from the month's payments is written and told with both figures; one
+// left blank keeps the payments.
 TEST_F(TransferenciasTest, RegisteredValuesTakenOnlyForTheAllocationTheFileComputes) {
     prepara([](db::Connection& c) {
         preparaRestos(c);
@@ -451,32 +465,52 @@ TEST_F(TransferenciasTest, RegisteredValuesTakenOnlyForTheAllocationTheFileCompu
     });
     const QString registrados = "0000000450,00" + QStringLiteral("0000000450,00") + "0000000120,25";
     const QString doEmpenho = "0000000500,50" + QStringLiteral("0000000500,50") + "0000000000,00";
+    const std::string resolverDotacao = "ORDAX > Cadastros > Liq.Restos > Campo Dotação Original";
+    const std::string resolverBaixa = "ORDAX > Cadastros > Liq.Restos > Campo Valor da Baixa";
     struct Caso {
         const char* gravada;
-        QString valores;
-        bool advertencia;
+        const char* valores;  // VALOR_ORIGINAL, VALOR_BAIXA as stored
+        QString escritos;
+        std::vector<std::string> log, resolver;
     };
+    const std::string outraForma = advertenciaRestos(
+        1,
+        "Empenho: 000007, OP: 1, Liquidação: 1, com a Dotação Original \"0002.01.10.301.1005."
+        "33903600\", que não é a do empenho (0002.01.10.301.1005.33903900).");
     const Caso casos[] = {
-        {"00020110301100533903900", registrados, false},
-        {"00020110301100533903900  ", registrados, false},
-        {"0002.01.10.301.1005.33903900", doEmpenho, true},
-        {"10.301.0002.1005 3.3.90.39.00", doEmpenho, true},
+        {"00020110301100533903900", "450, 120.25", registrados, {kBaixa7}, {resolverBaixa}},
+        {"00020110301100533903900  ", "450, 120.25", registrados, {kBaixa7}, {resolverBaixa}},
+        {"0002.01.10.301.1005.33903900", "450, 120.25", registrados, {kBaixa7}, {resolverBaixa}},
+        {"10.301.0002.1005 3.3.90.39.00", "450, 120.25", registrados, {kBaixa7}, {resolverBaixa}},
+        {"00020110301100533903900",
+         "450, 0",
+         "0000000450,00" + QStringLiteral("0000000450,00") + "0000000000,00",
+         {},
+         {}},
+        {"00020110301100533903900", "NULL, NULL", doEmpenho, {}, {}},
+        {"00020110301100533903900",
+         "NULL, 120.25",
+         "0000000500,50" + QStringLiteral("0000000500,50") + "0000000120,25",
+         {kBaixa7},
+         {resolverBaixa}},
+        {"0002.01.10.301.1005.33903600", "450, 120.25", doEmpenho, {outraForma}, {resolverDotacao}},
     };
     for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.gravada);
+        SCOPED_TRACE(std::string(caso.gravada) + " " + caso.valores);
         if (!dm_->Conexao.connected()) dm_->Conexao.connect();
-        dm_->Conexao.execute("UPDATE KAVRO_LIQRESTOS SET DOTACAO_ORIGINAL = ? WHERE NUMEMP = 7",
-                             {QString::fromLatin1(caso.gravada)});
+        const QStringList valores = QString::fromLatin1(caso.valores).split(QStringLiteral(", "));
+        dm_->Conexao.execute(
+            QStringLiteral("UPDATE KAVRO_LIQRESTOS SET DOTACAO_ORIGINAL = ?, VALOR_ORIGINAL = %1, "
+                           "VALOR_BAIXA = %2 WHERE NUMEMP = 7")
+                .arg(valores[0], valores[1]),
+            {QString::fromLatin1(caso.gravada)});
         ASSERT_EQ(mensal(1, {QStringLiteral("RSP")}), ExecucaoGeracao::Resultado::Concluido);
-        EXPECT_EQ(linhas(QStringLiteral("RSP0125.TXT")).value(2), "10" + p2("3900") + caso.valores + seq(3));
-        std::vector<std::string> esperado;
-        if (caso.advertencia)
-            esperado.push_back(advertenciaRestos(1, "Empenho: 000007, OP: 1, Liquidação: 1, com a Dotação Original \"" +
-                                                        std::string(caso.gravada) +
-                                                        "\", que não é a do empenho (0002.01.10.301.1005.33903900)."));
-        EXPECT_EQ(log(), esperado);
+        EXPECT_EQ(linhas(QStringLiteral("RSP0125.TXT")).value(2), "10" + p2("3900") + caso.escritos + seq(3));
+        EXPECT_EQ(log(), caso.log);
+        std::vector<std::string> resolver;
         for (const courttest::LogRow& r : courttest::logRows(*kit_))
-            EXPECT_EQ(r.resolver, "ORDAX > Cadastros > Liq.Restos > Campo Dotação Original");
+            resolver.push_back(r.resolver.toStdString());
+        EXPECT_EQ(resolver, caso.resolver);
     }
 }
 
@@ -550,7 +584,7 @@ TEST_F(TransferenciasTest, BlankOrganIsLoggedAndTheRecordsWritten) {
         "ERRO | TRB0325.TXT | Códigos da Fonte de Recurso | 1 | O código da Fonte de Recurso "
         "não pode ser vazio. Conta: ";
     // RSP runs before TRB.
-    EXPECT_EQ(log(), (std::vector<std::string>{advertenciaRestos(1, kOutra, "RSP0325.TXT"),
+    EXPECT_EQ(log(), (std::vector<std::string>{advertenciaRestos(1, outra(), "RSP0325.TXT"),
                                                "ERRO | RSP0325.TXT" + orgao, "ERRO | TRB0325.TXT" + orgao,
                                                fonte + "\"123457\"", fonte + "\"998870\""}));
     const QStringList trb = linhas(QStringLiteral("TRB0325.TXT"));

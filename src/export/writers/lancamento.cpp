@@ -42,7 +42,9 @@ const QString kSomas = QStringLiteral(
     "CAST(COALESCE(SUM(C.credi), 0) AS NUMERIC(14,2)) AS credito ");
 const QString kTipoLancamento = QStringLiteral(
     "CASE WHEN C.ie IN (0, 1, 2, 3) THEN '1' WHEN C.ie BETWEEN 4 AND 32 THEN '2' ELSE '3' END");
-// Journal rows on accounts with a court account: every pass leaves out an emptied code alike.
+// Journal rows on accounts with a court account: an entry is written when it moves one. Its details
+// take every account it moves, as the journal balances only whole; the analysis names an account
+// without a court code before the run.
 const QString kContaTce = QStringLiteral(" AND P.Codigo_TCE IS NOT NULL AND P.Codigo_TCE <> '' ");
 
 struct EstadoLnc {
@@ -121,7 +123,7 @@ QString sqlDetalhe(const EstadoLnc& e, Passagem p, ds::ClientDataset& cab) {
             break;
         case Passagem::Acumulado:
             onde = QStringLiteral("C.UG = ") + e.ug + QStringLiteral(" AND ") + kPeriodo +
-                   QStringLiteral(" < ") + TextoSql(e.c.kit.AnoExercicio + QStringLiteral("07")) + kContaTce;
+                   QStringLiteral(" < ") + TextoSql(e.c.kit.AnoExercicio + QStringLiteral("07"));
             break;
         case Passagem::Mes:
             onde = QStringLiteral("C.Chave = ") + TextoSql(campo(cab, "CHAVE")) +

@@ -422,23 +422,39 @@ void Gera_RSP(ContextoGeracao& c) {
             dotacao_restos::Completa(campo(q, "DOTORIGP2002"), campo(q, "CODUNI_MS"), c.opcoes.unidade);
 
         const QString empenho = campo(q, "NROEMPENHO");
+        const QDate dataEmpenho = data(q, "DTEMPENHO");
         db::Decimal original = valor(q, "VLORIGINAL");
-        db::Decimal baixa = valor(q, "VLBAIXAPGTO");
-        // The screen of liquidations of processed unpaid commitments registers their own values.
+        const db::Decimal pagoNoMes = valor(q, "VLBAIXAPGTO");
+        db::Decimal baixa = pagoNoMes;
+        // The screen of liquidations of processed unpaid commitments registers their own values:
+        // the first row of the commitment whose allocation is this one, read as the screen takes
+        // it. A value left blank keeps the one computed.
         liq.close();
-        liq.setCommandText(QStringLiteral("SELECT FIRST 1 DOTACAO_ORIGINAL, VALOR_ORIGINAL, VALOR_BAIXA "
+        liq.setCommandText(QStringLiteral("SELECT DOTACAO_ORIGINAL, VALOR_ORIGINAL, VALOR_BAIXA "
                                           "FROM KAVRO_LIQRESTOS WHERE EMPRESA = ") +
                            TextoSql(k.EmpresaGeracao) + QStringLiteral(" AND NUMEMP = ") + TextoSql(empenho) +
-                           QStringLiteral(" AND DOTACAO_ORIGINAL = ") + TextoSql(dotacao) +
                            QStringLiteral(" ORDER BY NUMOP, NUMLIQ"));
         liq.open();
-        if (!liq.isEmpty()) {
-            original = valor(liq, "VALOR_ORIGINAL");
-            baixa = valor(liq, "VALOR_BAIXA");
+        for (liq.first(); !liq.eof(); liq.next()) {
+            if (!dotacao_restos::Corresponde(campo(liq, "DOTACAO_ORIGINAL"), dotacao)) continue;
+            if (!liq.fieldByName(QStringLiteral("VALOR_ORIGINAL")).isNull())
+                original = valor(liq, "VALOR_ORIGINAL");
+            if (!liq.fieldByName(QStringLiteral("VALOR_BAIXA")).isNull()) baixa = valor(liq, "VALOR_BAIXA");
+            break;
         }
         liq.close();
+        if (baixa != pagoNoMes) {
+            k.LogAdvertencia = true;
+            k.Log(
+                k.ArquivoTXT, QStringLiteral("Valor da Baixa"),
+                QStringLiteral("Empenho: %1 de %2: o Valor da Baixa registrado (%3) foi escrito no lugar dos "
+                               "pagamentos do mês (%4).")
+                    .arg(empenho.trimmed().rightJustified(6, u'0'),
+                         dataEmpenho.toString(QStringLiteral("dd/MM/yyyy")), baixa.rescaled(2).toPtBr(),
+                         pagoNoMes.rescaled(2).toPtBr()),
+                QStringLiteral("ORDAX > Cadastros > Liq.Restos > Campo Valor da Baixa"), k.SequenciaLinha);
+        }
 
-        const QDate dataEmpenho = data(q, "DTEMPENHO");
         const QString comum = k.Ret(N, orgao, 2) + k.Ret(N, QStringLiteral("0"), 21) +
                               k.Ret(CPFSemPontos, dotacao, 23) + k.Ret(N, empenho, 6) +
                               k.Ret(DSBarra, dataEmpenho, 8) + k.Ret(S, campo(q, "NOMECREDOR"), 50);
