@@ -270,7 +270,6 @@ const QString kDescricaoClasse =
 DadosTipoExtra::DadosTipoExtra(TDM& dm) : DspSub(dm.Conexao, QStringLiteral("select * from tipo_extra te")) {
     DspSub.setTableName(QStringLiteral("TIPO_EXTRA"));
     DspSub.setKeyFields({QStringLiteral("CODIGO")});
-    DspSub.setUpdateMode(ds::SqlProvider::UpdateMode::WhereKeyOnly);
     CdsSub.setProvider(&DspSub);
     CdsSub.onNewRecord = [&dm](ds::ClientDataset& d) {
         d.fieldByName(QStringLiteral("CODIGO")).setAsInteger(te::ProximoCodigo(dm));

@@ -2,6 +2,7 @@
 
 #include "controls/ev_date_edit.h"
 #include "data/error_handler.h"
+#include "motivos_recusa.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
@@ -384,6 +385,39 @@ TEST_F(CadTipoExtraTest, AClassItemsUseIsNotDeletedAndTheRefusalCountsThem) {
     EXPECT_EQ(classeDoItem(10, 1).toInt(), 1);
     EXPECT_EQ(classeDoItem(11, 1).toInt(), 3);
     EXPECT_EQ(classeDoItem(11, 2).toInt(), 3);
+}
+
+// Two workstations on one database alter class 1: the second save, made on the class as it was
+// read before the first one, is refused with the reason and keeps its edit; the first stays saved.
+TEST_F(CadTipoExtraTest, TheSecondWorkstationsSaveOfAChangedClassIsRefused) {
+    TDM dmB;
+    dmB.Conexao.connect();
+    TFrmCadTipoExtra b(dmB);
+    b.show();
+    for (TFrmCadTipoExtra* f : {form_.get(), &b}) {
+        ASSERT_TRUE(f->CdsSub.locate("CODIGO", 1));
+        f->BtnAlterar->click();
+        ASSERT_TRUE(f->emEdicao());
+    }
+    form_->Descr_Desdobra->setText("INSS SERVIDORES - A");
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+
+    b.Descr_Desdobra->setText("INSS SERVIDORES - B");
+    dialogs.clear();
+    b.BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
+    EXPECT_EQ(dialogs.last().caption, "Erro");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(b.emEdicao());
+    EXPECT_EQ(b.Descr_Desdobra->text(), "INSS SERVIDORES - B");
+    EXPECT_FALSE(dmB.Conexao.inTransaction());
+    EXPECT_EQ(owner().scalar("SELECT DESCR_DESDOBRA FROM TIPO_EXTRA WHERE CODIGO = 1").toString(),
+              "INSS SERVIDORES - A");
+    b.BtnFechar->click();  // cancelled
+    EXPECT_FALSE(b.emEdicao());
 }
 
 // ---------------------------------------------------------------------------------------------
