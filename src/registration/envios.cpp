@@ -334,6 +334,11 @@ void TFrmCadTceEnvio::BtnAlterarClick() {
         mensagem(this, envios::msg::EscolherAlteracao);
         return;
     }
+    // On the list page the row selected in the grid is the one edited, as by a double click.
+    if (PageControl->currentWidget() == TabVisualizar) {
+        abreLinhaSelecionada();
+        return;
+    }
     ds::ClientDataset& d = Dados();
     if (!d.active() || d.isEmpty()) return;
     PageControl->setTabVisible(PageControl->indexOf(TabCadastro), true);

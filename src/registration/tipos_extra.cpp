@@ -178,6 +178,42 @@ std::optional<int> DesdobramentoUsado(TDM& dm, int tipo, int subtipo, int desdob
     return r;
 }
 
+int ItensDaClasse(TDM& dm, int codigo) {
+    return leInteiro(dm,
+                     QStringLiteral("select count(*) from extra e where e.cod_tipoextra = ") + aspas(codigo))
+        .value_or(0);
+}
+
+QString MensagemClasseVinculada(int itens) {
+    const QString fichas = itens == 1
+                               ? QStringLiteral("1 ficha extra-orçamentária")
+                               : QString::number(itens) + QStringLiteral(" fichas extra-orçamentárias");
+    return QStringLiteral("Este Tipo de Lançamento está vinculado a ") + fichas +
+           QStringLiteral(" e não pode ser excluído!\n") +
+           (itens == 1 ? QStringLiteral("Desvincule a ficha") : QStringLiteral("Desvincule as fichas")) +
+           QStringLiteral(" antes de excluí-lo.");
+}
+
+ExclusaoClasse ExcluiClasse(TDM& dm, ds::ClientDataset& classes, int maxErros) {
+    db::Connection& conexao = dm.Conexao;
+    const bool propria = !conexao.inTransaction();
+    if (propria) conexao.startTransaction();
+    ExclusaoClasse r;
+    try {
+        r.itensVinculados = ItensDaClasse(dm, classes.fieldByName(QStringLiteral("CODIGO")).asInteger());
+    } catch (...) {
+        if (propria && conexao.inTransaction()) conexao.rollback();
+        throw;
+    }
+    if (r.itensVinculados > 0) {
+        // The items would be left pointing at no class, or at the next class to take its number.
+        if (propria) conexao.rollback();
+        return r;
+    }
+    r.erros = ExcluiRegistro(conexao, classes, maxErros);
+    return r;
+}
+
 bool VinculaFicha(const QString& codigo, const QString& ficha, const QString& empresa) {
     QString sql = QStringLiteral("Update extra e set e.cod_tipoExtra = ") + TextoSql(codigo) +
                   QStringLiteral(" where e.Extra = ") + TextoSql(ficha);
@@ -234,7 +270,6 @@ const QString kDescricaoClasse =
 DadosTipoExtra::DadosTipoExtra(TDM& dm) : DspSub(dm.Conexao, QStringLiteral("select * from tipo_extra te")) {
     DspSub.setTableName(QStringLiteral("TIPO_EXTRA"));
     DspSub.setKeyFields({QStringLiteral("CODIGO")});
-    DspSub.setUpdateMode(ds::SqlProvider::UpdateMode::WhereKeyOnly);
     CdsSub.setProvider(&DspSub);
     CdsSub.onNewRecord = [&dm](ds::ClientDataset& d) {
         d.fieldByName(QStringLiteral("CODIGO")).setAsInteger(te::ProximoCodigo(dm));
@@ -450,7 +485,11 @@ void TFrmCadTipoExtra::BtnExcluirClick() {
     }
     if (!ui::Dialogs::current().question(msg_registro::Atencao, msg_registro::ConfirmaExcluir, true, this))
         return;
-    if (ExcluiRegistro(dm().Conexao, CdsSub, LimiteErrosExclusao) != 0)
+    const te::ExclusaoClasse exclusao = te::ExcluiClasse(dm(), CdsSub, LimiteErrosExclusao);
+    if (exclusao.itensVinculados > 0)
+        ui::Dialogs::current().warning(msg_registro::Atencao,
+                                       te::MensagemClasseVinculada(exclusao.itensVinculados), this);
+    else if (exclusao.erros != 0)
         ui::Dialogs::current().error(msg_registro::Erro,
                                      msg_registro::ComMotivo(QStringLiteral("Erro ao Excluir o Regitro!!!")),
                                      this);

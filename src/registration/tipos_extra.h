@@ -59,6 +59,23 @@ int ProximoCodigo(TDM& dm);
 // When (tipo, subtipo, desdobramento) is already a class, the next free split of the pair.
 std::optional<int> DesdobramentoUsado(TDM& dm, int tipo, int subtipo, int desdobramento);
 
+// Extra-budget items of EXTRA linked to class `codigo`, counted now through DM.CdsAux (in the
+// transaction of dm.Conexao when one is active).
+int ItensDaClasse(TDM& dm, int codigo);
+// The refusal of deleting a class that `itens` items are linked to.
+QString MensagemClasseVinculada(int itens);
+
+// Outcome of deleting a class: the items linked to it (nothing deleted when there are any), else
+// the error count of the delete's apply.
+struct ExclusaoClasse {
+    int itensVinculados = 0;
+    int erros = 0;
+};
+// Deletes the current row of `classes` (over TIPO_EXTRA) in a transaction of dm.Conexao, unless
+// items are linked to it: they are counted in that transaction right before the delete, so a
+// link saved meanwhile by another workstation is seen. `maxErros` as for ExcluiRegistro.
+ExclusaoClasse ExcluiClasse(TDM& dm, ds::ClientDataset& classes, int maxErros);
+
 // Links the extra-budget item `ficha` (of entity `empresa`, when given) to the class `codigo`
 // through ExecutaSQL, which reports a failure itself; whether the item was written.
 bool VinculaFicha(const QString& codigo, const QString& ficha, const QString& empresa);

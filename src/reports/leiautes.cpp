@@ -240,7 +240,6 @@ void InteracaoLeiautesQt::editaLeiaute(report::Report& relatorio) {
 GerenciadorLeiautes::GerenciadorLeiautes(db::Connection& conexao, InteracaoLeiautes& interacao)
     : conexao_(conexao), interacao_(interacao), dspItem(conexao, kSqlItem) {
     dspItem.setKeyFields({QStringLiteral("PASTA"), QStringLiteral("CODIGO")});
-    dspItem.setUpdateMode(ds::SqlProvider::UpdateMode::WhereKeyOnly);
     dspItem.setTableName(QStringLiteral("RB_RELATORIOS"));
     cdsItem.setProvider(&dspItem);
     cdsItem.setCommandText(kSqlItem);

@@ -256,10 +256,11 @@ TEST_F(EnviosTest, AnOpenedRowChangesOnlyItsDate) {
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_EQ(linha(1, 2), QStringList({"14/03/2025", "8.0.0.1"}));  // the version stays
 
-    // Alterar works again on the row last opened, then the next insert opens year and month.
+    // Alterar opens the row selected in the grid (the reloaded list stands on its first row), then
+    // the next insert opens year and month.
     form_->BTNAlterar->click();
     EXPECT_TRUE(form_->emEdicao());
-    EXPECT_EQ(form_->DbMes->text(), "2");
+    EXPECT_EQ(form_->DbMes->text(), "1");
     EXPECT_FALSE(form_->DbMes->isEnabled());
     form_->BTNCANCEL->click();
     EXPECT_FALSE(form_->emEdicao());
@@ -270,6 +271,38 @@ TEST_F(EnviosTest, AnOpenedRowChangesOnlyItsDate) {
     form_->BTNCANCEL->click();
     EXPECT_EQ(total(), 4);
     EXPECT_FALSE(dm_->Conexao.inTransaction());
+}
+
+// "&Alterar" edits the row selected in the grid, not the row opened last: a row opened and cancelled
+// is left as it was, and the date typed goes to the selected month.
+TEST_F(EnviosTest, AlterarEditsTheRowSelectedInTheGrid) {
+    envio("MS", 1, 2025, 7, "2025-08-11", "8.0.0.1");
+    abre();
+    form_->ComboTipoENT->setCurrentIndex(0);
+    ASSERT_EQ(form_->cdsLista().recordCount(), 3);
+    duploClique(1);  // 2025/02
+    ASSERT_EQ(form_->DbMes->text(), "2");
+    form_->BTNCANCEL->click();
+    ASSERT_FALSE(form_->emEdicao());
+
+    // The clerk selects 2025/07 in the list and clicks Alterar.
+    QTableView* grade = form_->GradeLista;
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                      grade->visualRect(grade->model()->index(2, 0)).center());
+    ASSERT_EQ(form_->cdsLista().fieldByName("MES").asInteger(), 7);
+    form_->BTNAlterar->click();
+    ASSERT_TRUE(form_->emEdicao());
+    EXPECT_EQ(form_->PageControl->currentWidget(), form_->TabCadastro);
+    EXPECT_EQ(form_->DbMes->text(), "7");
+    EXPECT_FALSE(form_->DbMes->isEnabled());
+    EXPECT_EQ(form_->LABELEMPRESA->text(), "PREFEITURA MUNICIPAL");
+    digita(form_->DbDtEnvio, "20082025");
+    form_->BTNOk->click();
+    EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+    EXPECT_FALSE(form_->emEdicao());
+    EXPECT_EQ(linha(1, 7), QStringList({"20/08/2025", "8.0.0.1"}));
+    EXPECT_EQ(linha(1, 2), QStringList({"12/03/2025", "8.0.0.1"}));
+    EXPECT_EQ(total(), 5);
 }
 
 TEST_F(EnviosTest, TheCalendarPickIsSavedThroughTheRow) {

@@ -2,6 +2,7 @@
 
 #include "controls/ev_date_edit.h"
 #include "data/error_handler.h"
+#include "motivos_recusa.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "registration_fixture.h"
@@ -335,6 +336,88 @@ TEST_F(CadTipoExtraTest, PickerFindsClassesByDescriptionAndPositionsTheList) {
     EXPECT_EQ(form_->CdsSub.fieldByName("CODIGO").asInteger(), 2);
     EXPECT_EQ(form_->CbTipo->currentIndex(), 0);
     EXPECT_TRUE(dialogs.shown().empty());
+}
+
+// A class that items use is never deleted: the items are counted in the database when the delete
+// runs, so a link saved by another workstation after the list was read counts too. Nothing is
+// deleted and no success is told; a class no item uses is still deleted.
+TEST_F(CadTipoExtraTest, AClassItemsUseIsNotDeletedAndTheRefusalCountsThem) {
+    // Another workstation links both items 11 (of entities 1 and 2) to class 3 after the list was read.
+    owner().execute("UPDATE EXTRA SET COD_TIPOEXTRA = 3 WHERE EXTRA = 11");
+    const struct {
+        int classe;
+        QString recusa;  // empty: deleted
+    } casos[] = {
+        {1,
+         QString::fromUtf8("Este Tipo de Lançamento está vinculado a 1 ficha extra-orçamentária e não pode "
+                           "ser excluído!\nDesvincule a ficha antes de excluí-lo.")},
+        {3, QString::fromUtf8("Este Tipo de Lançamento está vinculado a 2 fichas extra-orçamentárias e não "
+                              "pode ser excluído!\nDesvincule as fichas antes de excluí-lo.")},
+        {2, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.classe);
+        ASSERT_TRUE(form_->CdsSub.locate("CODIGO", c.classe));
+        const int linhasAntes = form_->CdsSub.recordCount();
+        dialogs.clear();
+        dialogs.answer(ui::mrYes);
+        form_->BtnExcluir->click();
+        ASSERT_EQ(dialogs.count(), 2u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.shown()[0].text, "Deseja realmente Excluir o Registro?");
+        const int restantes =
+            owner().scalar("SELECT COUNT(*) FROM TIPO_EXTRA WHERE CODIGO = ?", {c.classe}).toInt();
+        if (c.recusa.isEmpty()) {
+            EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Registro Excluído com Sucesso!!!"));
+            EXPECT_EQ(restantes, 0);
+            EXPECT_EQ(form_->CdsSub.recordCount(), linhasAntes - 1);
+        } else {
+            EXPECT_EQ(dialogs.last().text, c.recusa);
+            EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+            EXPECT_EQ(dialogs.last().type, ui::DlgType::Warning);
+            EXPECT_EQ(restantes, 1);
+            EXPECT_EQ(form_->CdsSub.recordCount(), linhasAntes);
+            EXPECT_EQ(form_->CdsSub.fieldByName("CODIGO").asInteger(), c.classe);
+        }
+        EXPECT_EQ(form_->CdsSub.changeCount(), 0);
+        EXPECT_FALSE(form_->emEdicao());
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+    }
+    EXPECT_EQ(classeDoItem(10, 1).toInt(), 1);
+    EXPECT_EQ(classeDoItem(11, 1).toInt(), 3);
+    EXPECT_EQ(classeDoItem(11, 2).toInt(), 3);
+}
+
+// Two workstations on one database alter class 1: the second save, made on the class as it was
+// read before the first one, is refused with the reason and keeps its edit; the first stays saved.
+TEST_F(CadTipoExtraTest, TheSecondWorkstationsSaveOfAChangedClassIsRefused) {
+    TDM dmB;
+    dmB.Conexao.connect();
+    TFrmCadTipoExtra b(dmB);
+    b.show();
+    for (TFrmCadTipoExtra* f : {form_.get(), &b}) {
+        ASSERT_TRUE(f->CdsSub.locate("CODIGO", 1));
+        f->BtnAlterar->click();
+        ASSERT_TRUE(f->emEdicao());
+    }
+    form_->Descr_Desdobra->setText("INSS SERVIDORES - A");
+    form_->BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, "Salvo com sucesso!");
+
+    b.Descr_Desdobra->setText("INSS SERVIDORES - B");
+    dialogs.clear();
+    b.BtnConfirma->click();
+    ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+    EXPECT_EQ(dialogs.last().text, motivos::Com("Erro ao Gravar o Registro!", motivos::AlteradoPorOutro));
+    EXPECT_EQ(dialogs.last().caption, "Erro");
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(b.emEdicao());
+    EXPECT_EQ(b.Descr_Desdobra->text(), "INSS SERVIDORES - B");
+    EXPECT_FALSE(dmB.Conexao.inTransaction());
+    EXPECT_EQ(owner().scalar("SELECT DESCR_DESDOBRA FROM TIPO_EXTRA WHERE CODIGO = 1").toString(),
+              "INSS SERVIDORES - A");
+    b.BtnFechar->click();  // cancelled
+    EXPECT_FALSE(b.emEdicao());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -306,6 +306,40 @@ TEST_F(LeiautesTest, RenameAndDeleteActOnTheFirstRowOfTheName) {
     EXPECT_EQ(dialogs.last().caption, "Falha Excluir");
 }
 
+// Two workstations rename the same layout: the second rename, made on the row as it was read before
+// the first, is refused and the first name stays; read again, the row takes the second rename.
+TEST_F(LeiautesTest, ASecondWorkstationsRenameOfAChangedLayoutIsRefused) {
+    const int codigo = insere("Igual", "UM");
+    db::Connection outra(dm_->Conexao.params());
+    outra.connect();
+    InteracaoRoteirizada interacaoB;
+    GerenciadorLeiautes b(outra, interacaoB);
+    b.Formulario = gerenciador->Formulario;
+    b.Relatorio = &relatorio;
+    b.Rel_Original = &original;
+    gerenciador->PreencheRelatorios();
+    b.PreencheRelatorios();
+
+    interacao.textos = {QString("Da Estacao A")};
+    EXPECT_EQ(gerenciador->Renomear("Igual"), std::optional<QString>("Da Estacao A"));
+    interacaoB.textos = {QString("Da Estacao B")};
+    EXPECT_EQ(b.Renomear("Igual"), std::nullopt);
+    ASSERT_EQ(dialogs.count(), 1u);  // the database's refusal through the error handler
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_FALSE(outra.inTransaction());
+    auto r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].codigo, codigo);
+    EXPECT_EQ(r[0].nome, "Da Estacao A");
+
+    b.PreencheRelatorios();
+    interacaoB.textos = {QString("Da Estacao B")};
+    EXPECT_EQ(b.Renomear("Da Estacao A"), std::optional<QString>("Da Estacao B"));
+    r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].nome, "Da Estacao B");
+}
+
 TEST_F(LeiautesTest, ExportWritesTheTemplateAndImportStoresTheFileBytes) {
     insere("Rel: 1/2", "EXPORTADO");
     gerenciador->PreencheRelatorios();
