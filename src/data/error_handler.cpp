@@ -714,9 +714,9 @@ QString MotivoRecusa(long long codigo, const QString& mensagem,
             "O registro foi alterado ou excluído por outro usuário depois de lido. "
             "Leia-o de novo (feche e abra a tela) e refaça a alteração.");
     if (linhas.startsWith(QLatin1String("Too many records changed: ")))
-        return QStringLiteral("Há %1 registros diferentes com os dados deste, e só um deveria ser "
-                              "alterado; nada foi gravado. Verifique os registros repetidos e "
-                              "torne-os diferentes antes.")
+        return QStringLiteral(
+                   "Há %1 registros diferentes com os dados deste, e só um deveria ser "
+                   "alterado. Verifique os registros repetidos e torne-os diferentes antes.")
             .arg(linhas.section(QLatin1Char(' '), -1));
     static const QRegularExpression deveTerValor(QStringLiteral("Field '([^']+)' must have a value$"));
     if (const auto m = deveTerValor.match(linhas); m.hasMatch())

@@ -92,7 +92,8 @@ QString Extrai_Restricao(int Posicao, const QString& Mensagem);
 // words: what is wrong and what to change, then, after a blank line, the database's own lines when
 // they add to it (never the SQL command). `codigo` is the primary ISC code (0 for a refusal of the
 // database layer, whose Portuguese text is the reason itself); `rotulo` names a column of the table
-// as the screen shows it (unset or empty: the column's name).
+// as the screen shows it (unset or empty: the column's name). The reason is the row's alone: what
+// became of the other rows of the same save is for the caller to tell.
 QString MotivoRecusa(long long codigo, const QString& mensagem,
                      const std::function<QString(const QString& coluna)>& rotulo = {});
 // The same for a refusal raised as an exception: a value a field of a dataset refuses is told

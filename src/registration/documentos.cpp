@@ -217,13 +217,42 @@ void ConfiguraGradeEditavel(QTableView* grade, ds::DatasetTableModel* modelo) {
 }
 
 // Posts a pending edit and applies the change log with no limit on errors, in the provider's
-// own transaction (the rows written commit, the refused ones stay pending). 0 when nothing is
-// pending.
-int AplicaSemLimite(ds::ClientDataset& dados) {
-    if (!dados.active()) return 0;
+// own transaction (the rows written commit, the refused ones stay pending); `linha` names a
+// refused row as the grid shows it.
+GravacaoParcial AplicaSemLimite(ds::ClientDataset& dados,
+                                const std::function<QString(ds::ClientDataset&)>& linha) {
+    if (!dados.active()) return {};
     if (dados.state() == ds::DatasetState::Edit || dados.state() == ds::DatasetState::Insert) dados.post();
-    if (dados.changeCount() == 0) return 0;
-    return AplicaComMotivo(dados, -1);
+    return AplicaParcial(dados, linha);
+}
+
+// The text of `campo` on the current row, without blanks around it; empty for none.
+QString Texto(ds::ClientDataset& dados, const char* campo) {
+    const ds::Field* f = dados.findField(QString::fromLatin1(campo));
+    return f && !f->isNull() ? f->asString().trimmed() : QString();
+}
+
+// ", <rotulo> <valor>" for a value; nothing for none.
+QString Parte(const char* rotulo, const QString& valor) {
+    return valor.isEmpty() ? QString() : QStringLiteral(", ") + QString::fromUtf8(rotulo) + u' ' + valor;
+}
+
+// An annulled invoice as the grid shows it: "Nota 123, série A, empenho 7".
+QString NotaDaLinha(ds::ClientDataset& dados) {
+    return QStringLiteral("Nota ") + Texto(dados, "NOTA") + Parte("série", Texto(dados, "SERIE")) +
+           Parte("empenho", Texto(dados, "NEMPG"));
+}
+
+// A liquidation's document: "Empenho 7, liquidação 1, RECIBO".
+QString LiquidacaoDaLinha(ds::ClientDataset& dados) {
+    const QString doc = Texto(dados, "DOC");
+    return QStringLiteral("Empenho ") + Texto(dados, "NEMPG") + Parte("liquidação", Texto(dados, "NUMSUB")) +
+           (doc.isEmpty() ? QString() : QStringLiteral(", ") + doc);
+}
+
+// A counter: "RECIBO de 2025".
+QString ContadorDaLinha(ds::ClientDataset& dados) {
+    return Texto(dados, "TIPO_CONTROLE") + QStringLiteral(" de ") + Texto(dados, "ANO");
 }
 
 // What a clerk types into the numbers of these grids, as the court's files and the export take
@@ -489,10 +518,12 @@ void TFrmControleDocumento::btnBuscarClick() {
 void TFrmControleDocumento::BtnConfirmaClick() {
     const bool nf = notasAnuladas();
     ds::ClientDataset& dados = nf ? CdsNot : CdsLiq;
-    if (AplicaSemLimite(dados) != 0) {
+    // The rows written stay written; the box tells them apart from those refused.
+    const GravacaoParcial g = AplicaSemLimite(dados, nf ? NotaDaLinha : LiquidacaoDaLinha);
+    if (!g.recusadas.empty()) {
         ui::Dialogs::current().error(
             msg_registro::Erro,
-            msg_registro::ComMotivo(nf ? documentos::msg::ErroGravarNf : msg_registro::ErroGravar), this);
+            msg_registro::ComRecusas(nf ? documentos::msg::ErroGravarNf : msg_registro::ErroGravar, g), this);
         return;
     }
     if (dados.active()) Recarrega(dados);
@@ -540,7 +571,7 @@ TFrmControleTce::TFrmControleTce(TDM& dm, QWidget* owner) : DadosControleTce(dm)
     layout->addLayout(botoes);
     resize(640, 420);
 
-    // Refused rows stay pending; the save's one box tells the reason of the first.
+    // Refused rows stay pending; the save's one box tells each with its reason.
     CdsTce.onReconcileError = [](ds::ClientDataset&, const ds::ReconcileInfo&) {
         return ds::ReconcileAction::Skip;
     };
@@ -571,10 +602,11 @@ void TFrmControleTce::ComboTipoEntChange() {
 }
 
 void TFrmControleTce::BtnConfirmaClick() {
-    ResultadoGravacao = AplicaSemLimite(CdsTce);
+    const GravacaoParcial g = AplicaSemLimite(CdsTce, ContadorDaLinha);
+    ResultadoGravacao = int(g.recusadas.size());
     if (ResultadoGravacao != 0) {
-        ui::Dialogs::current().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar),
-                                     this);
+        ui::Dialogs::current().error(msg_registro::Erro,
+                                     msg_registro::ComRecusas(msg_registro::ErroGravar, g), this);
         return;
     }
     if (CdsTce.active()) Recarrega(CdsTce);

@@ -39,8 +39,9 @@ SeletorEntidade& EscolheEntidade();
 //     goes to the label; then the edit gets the focus when it is enabled;
 //   - with `somenteDigitos` the edit accepts only the digits 0 to 9 (and erasing);
 //   - an entity the lookup does not find empties the label, so a picker cancelled leaves no name.
-// The edit's text is what the screen saves (bind the edit to the entity field); the record form
-// refuses at the save a code that is no entity of TABEMPRESA (ConfereEntidades).
+// The edit's text is what the screen saves (bind the edit to the entity field); the record and
+// Cadastro forms refuse at the save a code that is no entity of TABEMPRESA
+// (ConfereEntidades).
 class LigacaoEntidade : public QObject {
     Q_OBJECT
   public:

@@ -13,6 +13,7 @@
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
+#include "registration/entidade.h"
 #include "registration/gravacao.h"
 
 #include <QComboBox>
@@ -301,9 +302,10 @@ bool TFrmCadastro::camposObrigatorios() {
 }
 
 void TFrmCadastro::BTNOkClick() {
-    if (!camposObrigatorios() || !validaRegistro()) return;
     ResultadoCadastro r;
     try {
+        // The entity check reads the database: a lost connection there is told as the save's.
+        if (!camposObrigatorios() || !ConfereEntidades(this) || !validaRegistro()) return;
         if (!Campos.gravaPendentes()) return;
         r = GravaCadastro(dm_->Conexao, *dados_);
     } catch (const db::DbError& e) {

@@ -27,7 +27,8 @@ class DatasetTableModel;
 // buttons Inserir, Alterar, Excluir, Ok, Cancelar, Voltar and record navigation. Saving and
 // deleting run in one protected block through one transaction (GravaCadastro / ExcluiCadastro):
 // an error rolls back and shows "ERRO ao Salvar o Registro: " / "ERRO ao Excluir o Registro: "
-// with its text.
+// with its text. "Ok" checks the required fields, then refuses a code typed in an entity edit
+// (a LigacaoEntidade) that is no entity (ConfereEntidades), then the screen's own validations.
 //
 // A screen derives from it, passing its edited dataset (parameterised by its key, provider set)
 // and its list dataset (provider set), and in its constructor:

@@ -23,6 +23,29 @@ QString msg_registro::ComMotivo(const QString& mensagem) {
     return MotivoGravacao.isEmpty() ? mensagem : mensagem + QStringLiteral("\n\n") + MotivoGravacao;
 }
 
+QString msg_registro::ComRecusas(const QString& mensagem, const GravacaoParcial& g) {
+    const qsizetype recusadas = qsizetype(g.recusadas.size());
+    if (recusadas == 0) return mensagem;
+    if (recusadas == 1 && g.gravadas == 0)
+        return mensagem + QStringLiteral("\n\n") + g.recusadas.front().motivo;
+    QString r = mensagem + QStringLiteral("\n\n");
+    if (g.gravadas == 0)
+        r += QStringLiteral(
+                 "Nenhuma das %1 alterações foi gravada; elas continuam na grade para nova tentativa:")
+                 .arg(recusadas);
+    else
+        r += (g.gravadas == 1 ? QStringLiteral("1 alteração foi gravada; ")
+                              : QStringLiteral("%1 alterações foram gravadas; ").arg(g.gravadas)) +
+             (recusadas == 1
+                  ? QStringLiteral("1 não foi gravada e continua na grade para nova tentativa:")
+                  : QStringLiteral("%1 não foram gravadas e continuam na grade para nova tentativa:")
+                        .arg(recusadas));
+    for (const GravacaoParcial::Recusa& x : g.recusadas)
+        r += QStringLiteral("\n- ") + (x.linha.isEmpty() ? QString() : x.linha + QStringLiteral(": ")) +
+             x.motivo;
+    return r;
+}
+
 namespace {
 
 bool emEdicao(const ds::ClientDataset& d) {
@@ -60,15 +83,19 @@ QString rotuloDoCampo(const ds::ClientDataset& d, const QString& coluna) {
     return {};
 }
 
+// The reason of a row the apply refused, its columns named as the user knows them.
+QString motivoDaRecusa(ds::ClientDataset& d, const ds::ReconcileInfo& info) {
+    return MotivoRecusa(info.iscCode, info.message,
+                        [&d](const QString& coluna) { return rotuloDoCampo(d, coluna); });
+}
+
 }  // namespace
 
 int AplicaComMotivo(ds::ClientDataset& d, int maxErros) {
     MotivoGravacao.clear();
     auto anterior = d.onReconcileError;
     d.onReconcileError = [&](ds::ClientDataset& ds, const ds::ReconcileInfo& info) {
-        if (MotivoGravacao.isEmpty())
-            MotivoGravacao = MotivoRecusa(info.iscCode, info.message,
-                                          [&ds](const QString& coluna) { return rotuloDoCampo(ds, coluna); });
+        if (MotivoGravacao.isEmpty()) MotivoGravacao = motivoDaRecusa(ds, info);
         return anterior ? anterior(ds, info) : ds::ReconcileAction::Skip;
     };
     int erros = 0;
@@ -80,6 +107,28 @@ int AplicaComMotivo(ds::ClientDataset& d, int maxErros) {
     }
     d.onReconcileError = anterior;
     return erros;
+}
+
+GravacaoParcial AplicaParcial(ds::ClientDataset& d, const std::function<QString(ds::ClientDataset&)>& linha) {
+    MotivoGravacao.clear();
+    GravacaoParcial g;
+    const int pendentes = d.changeCount();
+    if (pendentes == 0) return g;
+    auto anterior = d.onReconcileError;
+    d.onReconcileError = [&](ds::ClientDataset& ds, const ds::ReconcileInfo& info) {
+        g.recusadas.push_back({linha ? linha(ds) : QString(), motivoDaRecusa(ds, info)});
+        return anterior ? anterior(ds, info) : ds::ReconcileAction::Skip;
+    };
+    int erros = 0;
+    try {
+        erros = AplicaComMotivo(d, -1);
+    } catch (...) {
+        d.onReconcileError = anterior;
+        throw;
+    }
+    d.onReconcileError = anterior;
+    g.gravadas = pendentes - erros;
+    return g;
 }
 
 namespace {

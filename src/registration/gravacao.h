@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <type_traits>
+#include <vector>
 namespace ds {
 class ClientDataset;
 }
@@ -26,6 +28,9 @@ class ClientDataset;
 //   "ERRO ao Salvar o Registro: " / "ERRO ao Excluir o Registro: " followed by the error's text.
 //   A lost connection is raised (db::DbError) for the global handler, which tells it and
 //   reconnects; the change stays pending for the next try.
+//
+// Grids that keep what a save wrote (the refused rows left pending): AplicaParcial, and the box
+// ComRecusas, which tells what was saved and what was not.
 
 // Error count of the last apply of any record or grid-configuration form (and of the entity
 // settings screen): one integer for the whole program. 0 after a save with nothing pending.
@@ -41,6 +46,23 @@ extern QString MotivoGravacao;
 // MotivoGravacao. A column is named by its field's label, else by the label of the control bound
 // to it on the active screen, else by its name.
 int AplicaComMotivo(ds::ClientDataset& Dados, int maxErros);
+
+// A save that keeps what it wrote: the change log applied with no limit on errors in the provider's
+// own transaction (the connection in none), which commits the rows written; the refused ones stay
+// pending. What it saved and what it did not, each refused change named as the clerk knows its row.
+struct GravacaoParcial {
+    struct Recusa {
+        QString linha;   // the row, as `linha` of AplicaParcial names it
+        QString motivo;  // as MotivoRecusa words it
+    };
+    int gravadas = 0;
+    std::vector<Recusa> recusadas;  // in the order of the change log
+};
+// `linha` names the refused row the dataset stands on (the dataset's own reconcile handler still
+// decides each refused row). Nothing pending: nothing saved nor refused. MotivoGravacao keeps the
+// first reason.
+GravacaoParcial AplicaParcial(ds::ClientDataset& Dados,
+                              const std::function<QString(ds::ClientDataset&)>& linha);
 
 // maxErros: -1 no limit, else the apply stops once more rows than that failed.
 int GravaAlteracoes(db::Connection& Conexao, ds::ClientDataset& Dados, int maxErros);
@@ -93,4 +115,8 @@ inline const QString Erro = QStringLiteral("Erro");
 QString CampoObrigatorio(const QString& rotulo);
 // `mensagem`, then a blank line and MotivoGravacao when there is one: the box of a refused save.
 QString ComMotivo(const QString& mensagem);
+// `mensagem`, then a blank line and what a save that keeps what it wrote did: how many changes were
+// saved and each one that was not, its row and its reason, left in the grid for another try. A
+// single change refused with nothing else to save: its reason alone, as ComMotivo gives it.
+QString ComRecusas(const QString& mensagem, const GravacaoParcial& gravacao);
 }  // namespace msg_registro

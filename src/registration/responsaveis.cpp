@@ -450,6 +450,9 @@ TFrmCadResponsavel::TFrmCadResponsavel(TDM& dm, QWidget* owner)
 
     QFormLayout* f = LayoutCadastro;
     f->addRow(QStringLiteral("Entidade:"), empresa);
+    // The row's label names the entity edit (a refusal of its code names the field so).
+    if (auto* rotuloEntidade = qobject_cast<QLabel*>(f->labelForField(empresa)))
+        rotuloEntidade->setBuddy(DBEdit17);
     f->addRow(QStringLiteral("Nome do Responsável:"), DbNome);
     f->addRow(QStringLiteral("Cargo do Responsável:"), DbCargo);
     f->addRow(QStringLiteral("Tipo de Cargo:"), PanelListas1);

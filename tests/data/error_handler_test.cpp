@@ -728,13 +728,13 @@ TEST_F(ErrorHandlerTest, MotivoRecusaWordsEachRefusalForTheUser) {
     }
 
     // The refusals of the provider, of the dataset and of the database layer: the reason alone, with
-    // no English after it.
+    // no English after it and nothing said of the save's other rows (some may have been saved).
     EXPECT_EQ(MotivoRecusa(0, "Record not found or changed by another user"),
               "O registro foi alterado ou excluído por outro usuário depois de lido. Leia-o de novo (feche e "
               "abra a tela) e refaça a alteração.");
     EXPECT_EQ(MotivoRecusa(0, "Too many records changed: 2"),
-              "Há 2 registros diferentes com os dados deste, e só um deveria ser alterado; nada foi gravado. "
-              "Verifique os registros repetidos e torne-os diferentes antes.");
+              "Há 2 registros diferentes com os dados deste, e só um deveria ser alterado. Verifique os "
+              "registros repetidos e torne-os diferentes antes.");
     EXPECT_EQ(MotivoRecusa(0, "Field 'CONTA' must have a value"), "O campo CONTA deve ser preenchido.");
     EXPECT_EQ(MotivoRecusa(0, "Field value required. Field: SALDOINICIAL", [](const QString& c) {
                   return c == "SALDOINICIAL" ? QStringLiteral("Saldo Inicial") : QString();

@@ -14,6 +14,10 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <functional>
+#include <memory>
+#include <set>
+
 namespace {
 
 QStringList ordenada(QStringList l) {
@@ -581,6 +585,193 @@ TEST_F(ControleDocumentoTest, OnlyTheNumberAndFirstMonthOfACounterAreEdited) {
     EXPECT_EQ(rows[0], (QVariantList{"MS", 1, 2025, "FOLHA", 3, 250000077LL}));
     EXPECT_EQ(rows[1], (QVariantList{"MS", 1, 2025, "RECIBO", 1, 250000005LL}));
     EXPECT_EQ(rows[2], (QVariantList{"MS", 2, 2025, "RECIBO", 3, 250000009LL}));
+}
+
+// Invoices of table NOTA, which has no key, on the annulled liquidation 100/5 as the grid shows
+// them: rows equal in every column, also in those the grid does not read (VALOR,
+// NFE_CHAVE_ACESSO), are one invoice told twice and each change goes to one of them; rows that
+// differ only there cannot be told apart and are refused, never changed on another row. The rows
+// of the same save that could be written are kept and the box tells which were not, left pending
+// for another try.
+TEST_F(ControleDocumentoTest, EqualInvoicesAreChangedOneAtATimeAndAHalfMadeSaveTellsWhatWasNotSaved) {
+    const QString repetidos = QString::fromUtf8(
+        "Há 2 registros diferentes com os dados deste, e só um deveria ser alterado. Verifique os registros "
+        "repetidos e torne-os diferentes antes.");
+    const QString gravado = QString::fromUtf8("Registro NF Gravado com Sucesso!!!");
+    const QString erro = QString::fromUtf8("Erro ao Gravar o Registro da NF !");
+    struct Nota {
+        const char* nota;
+        const char* valor;
+        const char* chave;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Nota> notas;                         // added to the annulled liquidation 100/5
+        std::vector<std::pair<const char*, int>> tecla;  // number typed on the next row of that invoice
+        QString caixa;                                   // the box after "Salvar"
+        const char* banco;                               // NOTA:NUMERODOC_TCE of the rows added, read back
+        const char* corrigido;  // nullptr, or read back after the rows are made equal and saved again
+    };
+    const std::vector<Caso> casos = {
+        {"equal in every column: one changed",
+         {{"D1", "10", "K"}, {"D1", "10", "K"}},
+         {{"D1", 500}},
+         gravado,
+         "D1: D1:500",
+         nullptr},
+        {"equal in every column: both changed, one each",
+         {{"D1", "10", "K"}, {"D1", "10", "K"}},
+         {{"D1", 500}, {"D1", 600}},
+         gravado,
+         "D1:500 D1:600",
+         nullptr},
+        {"differing only in VALOR",
+         {{"D1", "10", "K"}, {"D1", "20", "K"}},
+         {{"D1", 500}},
+         erro + "\n\n" + repetidos,
+         "D1: D1:",
+         "D1: D1:500"},
+        {"differing only in the access key",
+         {{"D1", "10", "K"}, {"D1", "10", "L"}},
+         {{"D1", 500}},
+         erro + "\n\n" + repetidos,
+         "D1: D1:",
+         "D1: D1:500"},
+        {"three saved, one refused",
+         {{"A1", "1", "K"}, {"B2", "1", "K"}, {"C3", "1", "K"}, {"D1", "10", "K"}, {"D1", "20", "K"}},
+         {{"A1", 111}, {"B2", 222}, {"C3", 333}, {"D1", 444}},
+         erro +
+             QString::fromUtf8("\n\n3 alterações foram gravadas; 1 não foi gravada e continua na grade para "
+                               "nova tentativa:\n- Nota D1, série X, empenho 7: ") +
+             repetidos,
+         "A1:111 B2:222 C3:333 D1: D1:",
+         "A1:111 B2:222 C3:333 D1: D1:444"},
+    };
+    const auto banco = [this] {
+        QStringList r;
+        for (const auto& l : owner().queryAll("SELECT NOTA, NUMERODOC_TCE FROM NOTA WHERE NOTA <> '123' AND "
+                                              "NUMSUB = 5 ORDER BY NOTA, NUMERODOC_TCE NULLS FIRST"))
+            r << l[0].toString() + ":" + (l[1].isNull() ? QString() : l[1].toString());
+        return r.join(' ');
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const Nota& n : c.notas)
+            owner().execute(
+                "INSERT INTO NOTA (PKEMP, NUMSUB, NOTA, SERIE, DTLAN, VALOR, NFE_CHAVE_ACESSO) "
+                "VALUES (100, 5, ?, 'X', '2025-03-15', ?, ?)",
+                {QString::fromLatin1(n.nota), QString::fromLatin1(n.valor), QString::fromLatin1(n.chave)});
+        TFrmControleDocumento form(*dm_);
+        form.show();
+        escolhe(form.ComboTipoEnt, "0001");
+        escolhe(form.ComboTipoDoc, "NF ANULADA");
+        escolhe(form.ComboMes, "03");
+        form.btnBuscar->click();
+        QAbstractItemModel* modelo = form.Grade->model();
+        ASSERT_EQ(modelo->rowCount(), int(c.notas.size()) + 1);
+        const int colNota = coluna(form.Grade, "NOTA");
+        const int colNumero = coluna(form.Grade, "NUMERODOC_TCE");
+        std::set<int> digitadas;
+        for (const auto& [nota, numero] : c.tecla) {
+            int linha = 0;
+            while (linha < modelo->rowCount() &&
+                   (modelo->index(linha, colNota).data().toString() != nota || digitadas.count(linha)))
+                ++linha;
+            ASSERT_LT(linha, modelo->rowCount()) << nota;
+            digitadas.insert(linha);
+            ASSERT_TRUE(modelo->setData(modelo->index(linha, colNumero), numero));
+        }
+        dialogs.clear();
+        form.BtnConfirma->click();
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().text, c.caixa);
+        const bool recusado = c.caixa != gravado;
+        EXPECT_EQ(dialogs.last().type, recusado ? ui::DlgType::Error : ui::DlgType::Information);
+        EXPECT_EQ(banco(), c.banco);
+        // The refused change stays in the grid, typed, for another try.
+        EXPECT_EQ(form.CdsNot.changeCount(), recusado ? 1 : 0);
+        if (c.corrigido) {
+            owner().execute("UPDATE NOTA SET VALOR = 10, NFE_CHAVE_ACESSO = 'K' WHERE NOTA = 'D1'");
+            dialogs.clear();
+            form.BtnConfirma->click();
+            ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+            EXPECT_EQ(dialogs.last().text, gravado);
+            EXPECT_EQ(banco(), c.corrigido);
+            EXPECT_EQ(form.CdsNot.changeCount(), 0);
+        }
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+        owner().execute("DELETE FROM NOTA WHERE NOTA <> '123'");
+    }
+}
+
+// The other grids that keep what a save wrote name each row not saved as the clerk knows it: a
+// liquidation by its commitment, number and document, a counter by its kind and year.
+TEST_F(ControleDocumentoTest, AHalfMadeSaveOfDocumentsOrCountersNamesTheRowNotSaved) {
+    contadores();
+    const QString caixa = QString::fromUtf8(
+                              "Erro ao Gravar o Registro!\n\n1 alteração foi gravada; 1 não foi gravada e "
+                              "continua na grade para nova "
+                              "tentativa:\n- %1: ") +
+                          motivos::AlteradoPorOutro;
+    struct Caso {
+        const char* nome;
+        std::function<std::unique_ptr<QDialog>(TDM&)> abre;  // shown, the rows loaded
+        std::function<QTableView*(QDialog&)> grade;
+        const char* campo;
+        const char* outroUsuario;  // changes the second row behind the screen's back
+        const char* linha;         // the refused row, as the box names it
+        const char* banco;         // what the two rows hold afterwards
+    };
+    const Caso casos[] = {
+        {"liquidations",
+         [](TDM& dm) {
+             auto f = std::make_unique<TFrmControleDocumento>(dm);
+             f->show();
+             escolhe(f->ComboTipoEnt, "0001");
+             escolhe(f->ComboTipoDoc, "RECIBO");
+             escolhe(f->ComboMes, "03");
+             f->btnBuscar->click();
+             return std::unique_ptr<QDialog>(std::move(f));
+         },
+         [](QDialog& d) { return static_cast<TFrmControleDocumento&>(d).Grade; }, "NUMERODOC",
+         "UPDATE VIEWLIQ SET SERIEDOC = 'Z' WHERE PKEMP = 110 AND NUMSUB = 1",
+         "Empenho 6, liquidação 1, CONTRATO",
+         "SELECT NUMERODOC FROM VIEWLIQ WHERE (PKEMP = 100 AND NUMSUB = 1) OR PKEMP = 110 ORDER BY PKEMP"},
+        {"counters",
+         [](TDM& dm) {
+             auto f = std::make_unique<TFrmControleTce>(dm);
+             f->show();
+             escolhe(f->ComboTipoEnt, "0001");
+             return std::unique_ptr<QDialog>(std::move(f));
+         },
+         [](QDialog& d) { return static_cast<TFrmControleTce&>(d).DBGrid1; }, "CONTROLE",
+         "UPDATE TCE_CONTROLE SET MES_INICIO = 2 WHERE EMPRESA = 1 AND TIPO_CONTROLE = 'RECIBO'",
+         "RECIBO de 2025", "SELECT CONTROLE FROM TCE_CONTROLE WHERE EMPRESA = 1 ORDER BY TIPO_CONTROLE"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto form = c.abre(*dm_);
+        QTableView* grade = c.grade(*form);
+        QAbstractItemModel* modelo = grade->model();
+        ASSERT_GE(modelo->rowCount(), 2);
+        const auto lidos = owner().queryAll(c.banco);
+        ASSERT_EQ(lidos.size(), 2u);
+        ASSERT_TRUE(modelo->setData(modelo->index(0, coluna(grade, c.campo)), 11));
+        ASSERT_TRUE(modelo->setData(modelo->index(1, coluna(grade, c.campo)), 22));
+        owner().execute(c.outroUsuario);
+        dialogs.clear();
+        ResultadoGravacao = 0;
+        form->findChild<QPushButton*>("BtnConfirma")->click();
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(dialogs.last().text, caixa.arg(QString::fromUtf8(c.linha)));
+        EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+        const auto rows = owner().queryAll(c.banco);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].value(0).toLongLong(), 11LL);
+        EXPECT_EQ(rows[1].value(0).toString(), lidos[1].value(0).toString());
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+    }
+    EXPECT_EQ(ResultadoGravacao, 1);  // the counters' screen keeps its refusals
 }
 
 // ---- liquidation date check

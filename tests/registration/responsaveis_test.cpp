@@ -739,6 +739,68 @@ TEST_F(ResponsaveisTest, AnUnknownEntityOpensThePicker) {
     EXPECT_EQ(resp(1)["EMPRESA"], "1");
 }
 
+// An entity code typed in, its picker cancelled, that is no entity is refused at "Ok" with the box
+// of the record forms naming the field: nothing saved, the form in edit mode with the focus on the
+// entity. A person saved under such a code would reach no entity's court file. An entity's code
+// saves.
+TEST_F(ResponsaveisTest, OkRefusesAnEntityCodeThatIsNoEntity) {
+    insere(7, 1, "ANA", "", "GESTOR");
+    EscolheEntidade() = [](QWidget*) -> std::optional<EntidadeEscolhida> { return std::nullopt; };
+    auto& f = abre();
+    struct Caso {
+        const char* digitado;
+        bool altera;  // changes ANA's row instead of inserting one
+        bool grava;
+    };
+    const Caso casos[] = {
+        {"99", false, false}, {"0", false, false}, {"99", true, false}, {"2", false, true}, {"2", true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + (c.altera ? " altered" : " inserted"));
+        const int antes = total();
+        QString codigo = "7";
+        if (c.altera) {
+            f.PageControl->setCurrentWidget(f.TabVisualizar);
+            ASSERT_TRUE(f.Lista().locate("CODIGO", 7));
+            f.BTNAlterar->click();
+            f.DBEdit17->clear();
+        } else {
+            f.BTNInserir->click();
+            codigo = f.CodResp->text();
+            QTest::keyClicks(f.DbNome, "rui");
+            QTest::keyClicks(f.DBEdit9, kCpfValido);
+            f.CbTipoRelat->setCurrentText("CONTADOR");
+        }
+        ASSERT_TRUE(f.emEdicao());
+        QTest::keyClicks(f.DBEdit17, c.digitado);
+        f.DBEdit17Exit();
+        dialogs.clear();
+        f.BTNOk->click();
+        if (c.grava) {
+            EXPECT_TRUE(dialogs.shown().empty()) << textosMostrados().join('|').toStdString();
+            EXPECT_FALSE(f.emEdicao());
+            EXPECT_EQ(total(), antes + (c.altera ? 0 : 1));
+            EXPECT_EQ(resp(codigo.toInt())["EMPRESA"], c.digitado);
+            continue;
+        }
+        ASSERT_EQ(dialogs.count(), 1u) << textosMostrados().join('|').toStdString();
+        EXPECT_EQ(
+            dialogs.last().text,
+            QString::fromUtf8("O campo \"Entidade\" não aceita \"%1\": não há entidade com esse código; "
+                              "digite o código de uma entidade cadastrada ou escolha-a com o botão ao lado.")
+                .arg(c.digitado));
+        EXPECT_EQ(dialogs.last().caption, QString::fromUtf8("Atenção"));
+        EXPECT_TRUE(f.emEdicao());
+        EXPECT_EQ(f.focusWidget(), f.DBEdit17);
+        EXPECT_EQ(f.LabelEmpresa->text(), "");
+        EXPECT_EQ(total(), antes);
+        EXPECT_EQ(resp(7)["EMPRESA"], "1");
+        EXPECT_EQ(owner().scalar("SELECT COUNT(*) FROM RESPONSAVEIS WHERE EMPRESA NOT IN (1, 2)").toInt(), 0);
+        EXPECT_FALSE(dm_->Conexao.inTransaction());
+        f.BTNCANCEL->click();
+    }
+}
+
 TEST_F(ResponsaveisTest, TheMainWindowOpensTheScreen) {
     ASSERT_TRUE(app::RegistroTelas::instancia().existe("TFrmCadResponsavel"));
     std::unique_ptr<QWidget> tela(app::RegistroTelas::instancia().cria("TFrmCadResponsavel", nullptr));

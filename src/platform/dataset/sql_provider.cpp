@@ -121,8 +121,9 @@ struct Target {
 // Reads the rows the WHERE of `sql` finds and keeps those equal in every byte to the row read
 // (`old`, in the columns the WHERE compares): others that the database takes for equal (blanks at
 // the end, another case under a case-blind collation, an instant within the same millisecond) are
-// not the row. Rows equal in every column of a table (none a blob, every one read) are one row
-// told twice: any of them is it. A view may hide what tells its rows apart: none is chosen there.
+// not the row. Rows equal in every column of a table, those the dataset did not read included, are
+// one row told twice: any of them is it. Rows that differ in a column the dataset did not read, or
+// that a blob may tell apart, are not; nor are a view's, which may hide what tells them apart.
 Target target(db::Connection& conn, const db::RelationInfo& relation, const QString& table, const QString& sql,
               const QVariantList& params, qsizetype setCount, const std::vector<QVariant>& old,
               const std::vector<ApplyColumn>& cols, bool byKey) {
@@ -135,16 +136,15 @@ Target target(db::Connection& conn, const db::RelationInfo& relation, const QStr
         compared.push_back(int(select.size()));
         select << c.column;
     }
-    // Every column of a table, exactly: instants as text, which keeps their tenths of a millisecond.
+    // Every column of a table, read or not, exactly: instants as text, which keeps their tenths of a
+    // millisecond. A blob is not compared, so a table with one never has rows told twice.
     const int wholeFrom = int(select.size());
     bool whole = isTable;
     for (const db::RelationInfo::Column& c : relation.columns) {
-        // A blob is not compared, and a column the dataset did not read may tell two rows apart.
-        const bool read = std::any_of(cols.begin(), cols.end(), [&](const ApplyColumn& a) {
-            return a.column.trimmed().compare(c.name, Qt::CaseInsensitive) == 0;
-        });
-        if (c.blob() || !read) whole = false;
-        if (c.blob()) continue;
+        if (c.blob()) {
+            whole = false;
+            continue;
+        }
         select << (c.temporal() ? QStringLiteral("CAST(") + c.name + QStringLiteral(" AS VARCHAR(40))") : c.name);
     }
 

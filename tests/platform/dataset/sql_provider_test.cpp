@@ -177,9 +177,9 @@ TEST_F(ProviderTest, ARowChangedUnderneathFailsAndTheOthersApply) {
     EXPECT_EQ(conn().scalar("SELECT EMPRESA FROM RESPONSAVEIS WHERE CODIGO = 2").toInt(), 99);
 }
 
-// Rows equal in every column of a table without a key: deleting or changing one of them touches
-// exactly one. A WHERE that cannot tell every column (a column not read, a blob) touching more rows
-// is still refused, and nothing changes.
+// Rows equal in every column of a table without a key, those the dataset did not read included:
+// deleting or changing one of them touches exactly one. Rows that differ in a column not read, or
+// that hold a blob, touching more rows are still refused, and nothing changes.
 TEST_F(ProviderTest, OneOfIdenticalRowsIsDeletedOrChangedAloneAndDistinctRowsAreRefused) {
     struct Caso {
         const char* nome;
@@ -197,6 +197,13 @@ TEST_F(ProviderTest, OneOfIdenticalRowsIsDeletedOrChangedAloneAndDistinctRowsAre
          "(1, NULL, NULL);(1, NULL, NULL)", "SELECT * FROM DUP", true, 1, 0},
         {"a column not read", "A INTEGER, B VARCHAR(10), C DATE",
          "(1, 'X', '2025-01-02');(1, 'Y', '2025-01-02')", "SELECT A, C FROM DUP", false, 2, 1},
+        {"a column not read, equal in both, changed", "A INTEGER, B VARCHAR(10), C DATE",
+         "(1, 'X', '2025-01-02');(1, 'X', '2025-01-02')", "SELECT A, C FROM DUP", true, 1, 0},
+        {"columns not read, equal in both, deleted", "A INTEGER, B NUMERIC(15,2), C TIMESTAMP",
+         "(1, 10.25, '2025-01-02 10:00:00.1234');(1, 10.25, '2025-01-02 10:00:00.1234')", "SELECT A FROM DUP",
+         false, 1, 0},
+        {"a column not read differs in its tenths of a millisecond", "A INTEGER, C TIMESTAMP",
+         "(1, '2025-01-02 10:00:00.1230');(1, '2025-01-02 10:00:00.1234')", "SELECT A FROM DUP", true, 2, 1},
         {"a blob differs", "A INTEGER, B VARCHAR(10), C BLOB SUB_TYPE TEXT",
          "(1, 'X', 'um');(1, 'X', 'dois')", "SELECT * FROM DUP", false, 2, 1},
         {"a blob, even when equal", "A INTEGER, B VARCHAR(10), C BLOB SUB_TYPE TEXT",
