@@ -655,6 +655,14 @@ bool TrataErro(const QString& Mensagem) {
         processEvents();
         spoke = blockedDatabaseRule(Mensagem) == RuleOutcome::Shown;
     }
+    // The dataset provider's own refusals (a row changed by another workstation since it was read),
+    // in the user's words rather than its English.
+    const QString propria = Mensagem.trimmed();
+    if (!spoke && (propria == QLatin1String("Record not found or changed by another user") ||
+                   propria.startsWith(QLatin1String("Too many records changed: ")))) {
+        errorBox(QStringLiteral("Ocorreram Problemas...") + CR + MotivoRecusa(0, propria));
+        spoke = true;
+    }
     if (!spoke) {
         errorBox(QStringLiteral("Ocorreram Problemas...") + CR + Mensagem);
         spoke = true;

@@ -47,10 +47,6 @@ namespace importacoes {
 
 namespace {
 
-QString texto(const std::exception& e) {
-    return QString::fromUtf8(e.what());
-}
-
 // A whole number of the file or of an input field (blanks around allowed, a sign in front).
 // Every character is checked: the text itself may go into a statement.
 qint64 numero(const QString& t) {

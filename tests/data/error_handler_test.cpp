@@ -282,6 +282,14 @@ TEST_F(ErrorHandlerTest, TrataErroRulesAreNotExclusive) {
 
     EXPECT_TRUE(TrataErro("algo inesperado"));
     expectBoxes({{"Erro", "Ocorreram Problemas..." + CR + "algo inesperado", DlgType::Error}});
+
+    // The dataset provider's own refusals are told in the user's words.
+    EXPECT_TRUE(TrataErro("Record not found or changed by another user"));
+    expectBoxes({{"Erro",
+                  "Ocorreram Problemas..." + CR +
+                      "O registro foi alterado ou excluído por outro usuário depois de lido. Leia-o de novo "
+                      "(feche e abra a tela) e refaça a alteração.",
+                  DlgType::Error}});
 }
 
 TEST_F(ErrorHandlerTest, DiscountDetailRuleReadsTheSuiteParameters) {

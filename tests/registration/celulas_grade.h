@@ -32,6 +32,8 @@ inline void digitaCelulas(QTableView* grade, int linha, const std::vector<Celula
         const QVariant antes = celula.data();
         EXPECT_EQ(bool(modelo->flags(celula) & Qt::ItemIsEditable), c.editavel);
         EXPECT_EQ(modelo->setData(celula, QString::fromUtf8(c.digitado)), c.editavel);
-        if (!c.editavel) EXPECT_EQ(celula.data(), antes);
+        if (!c.editavel) {
+            EXPECT_EQ(celula.data(), antes);
+        }
     }
 }

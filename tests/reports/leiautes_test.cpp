@@ -326,6 +326,8 @@ TEST_F(LeiautesTest, ASecondWorkstationsRenameOfAChangedLayoutIsRefused) {
     EXPECT_EQ(b.Renomear("Igual"), std::nullopt);
     ASSERT_EQ(dialogs.count(), 1u);  // the database's refusal through the error handler
     EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8("alterado ou excluído por outro usuário")))
+        << dialogs.last().text.toStdString();
     EXPECT_FALSE(outra.inTransaction());
     auto r = linhas();
     ASSERT_EQ(r.size(), 1u);
