@@ -956,13 +956,14 @@ TEST_F(DemoArquivosTest, AnAccountWithoutCourtCodeIsNamedAndEveryEntryBalances) 
             const qsizetype bloco = analise.Memo.indexOf(
                 QStringLiteral("########## => PLANO DE CONTAS - Verificação das Contas sem Código TCE..."));
             ASSERT_EQ(bloco >= 0, movida) << analise.Memo.join(u'\n').toStdString();
-            if (movida)
+            if (movida) {
                 EXPECT_EQ(analise.Memo.mid(bloco + 2, 3),
                           (QStringList{QStringLiteral("Atenção! Existem contas do PCASP sem Código TCE com "
                                                       "lançamentos contábeis no período: o arquivo PCT não as "
                                                       "envia, e os lançamentos do arquivo LNC as citam."),
                                        QStringLiteral("Corrigir em Cadastros > PCASP, coluna Código TCE."),
                                        QStringLiteral("Conta: ") + conta + QStringLiteral(" - ") + titulo}));
+            }
 
             const Execucao e = mensalDe(1, mes, {QStringLiteral("LNC")}, arquivos);
             ASSERT_EQ(e.resultado, ExecucaoGeracao::Resultado::Concluido) << e.todos;

@@ -545,9 +545,11 @@ TEST_F(EscritorTest, AControlCharacterInATextIsWrittenAsABlank) {
     const QByteArray primeira = linhas.first();
     ASSERT_EQ(primeira.size(), 414);  // 413 and the CR
     EXPECT_EQ(primeira.mid(147, 50), QByteArray("PREFEITO MUNICIPAL") + QByteArray(32, ' '));
-    for (qsizetype i = 0; i + 2 < bytes.size(); ++i)
-        if (static_cast<unsigned char>(bytes[i]) < 0x20)
+    for (qsizetype i = 0; i + 2 < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x20) {
             EXPECT_TRUE(bytes.mid(i, 2) == "\r\n" || (bytes[i] == '\n' && bytes[i - 1] == '\r')) << i;
+        }
+    }
 }
 
 TEST_F(EscritorTest, UntickedFilesAreNotCreated) {

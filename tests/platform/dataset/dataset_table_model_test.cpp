@@ -131,7 +131,9 @@ TEST(DatasetTableModel, OnlyTheFieldsTheScreenNamesTakeEdits) {
         EXPECT_EQ(d->changeCount(), c.aceita ? 1 : 0);
         EXPECT_EQ(d->state(), DatasetState::Browse);
         EXPECT_EQ(failed.count(), 0);
-        if (!c.aceita) EXPECT_EQ(d->valueAt(1, m.fieldIndexOfColumn(coluna)), antes);
+        if (!c.aceita) {
+            EXPECT_EQ(d->valueAt(1, m.fieldIndexOfColumn(coluna)), antes);
+        }
     }
 }
 

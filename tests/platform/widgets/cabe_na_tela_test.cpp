@@ -147,8 +147,9 @@ TEST(CabeNaTela, EveryWindowFitsItsScreenWithEveryButtonReached) {
         EXPECT_EQ(testsupport::ForaDaTela(w.get(), tela()).join('\n').toStdString(), "");
         EXPECT_EQ(ui::RolagemDe(w.get()) != nullptr, c.rola);
         // What the program hid stays hidden; what it showed, shown.
-        if (auto* oculto = w->findChild<QWidget*>(QStringLiteral("oculto")))
+        if (auto* oculto = w->findChild<QWidget*>(QStringLiteral("oculto"))) {
             EXPECT_FALSE(oculto->isVisible());
+        }
         for (QPushButton* b : w->findChildren<QPushButton*>()) {
             EXPECT_TRUE(b->isVisibleTo(w.get()));
             if (c.emVista && b->text() == QLatin1String(c.emVista)) {
