@@ -396,8 +396,7 @@ void AnaliseInconsistencias::fichasExtra() {
         if (semClasse)
             l << QStringLiteral(
                 "==> Ficha vinculada a um tipo que não existe: abra Menu Configurações - Ficha Extra, clique "
-                "2 "
-                "vezes na ficha e vincule a ela um Tipo de Lançamento existente");
+                "2 vezes na ficha e vincule a ela um Tipo de Lançamento existente");
         achou_ = true;
         fecha(l);
     }
@@ -600,10 +599,7 @@ bool Analisa_Inconsistencias(ContextoGeracao& contexto) {
     analise.CheckDotacao2012 = contexto.opcoes.dotacao2012;
     analise.CheckGerarPlanoConta = contexto.opcoes.gerarPlanoConta;
     analise.ArquivoSelecionado = [&contexto](const QString& codigo) {
-        const QStringList itens = contexto.kit.view().itensArquivos();
-        for (int i = 0; i < itens.size(); ++i)
-            if (itens[i].left(3) == codigo.left(3)) return contexto.kit.view().itemMarcado(i);
-        return false;
+        return contexto.kit.ArquivoMarcado(codigo).value_or(false);
     };
     analise.processaEventos = [&contexto] { contexto.kit.view().processaEventos(); };
     if (!analise.Analisa_Inconsistencias(contexto.kit.MesReferencia)) return false;

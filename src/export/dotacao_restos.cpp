@@ -180,13 +180,9 @@ DotacaoDigitada LeDotacaoDigitada(ds::ClientDataset& aux, const QString& empresa
                            "número %2; confira o empenho ou deixe a dotação em branco")
                 .arg(empresa.trimmed(), empenho.trimmed())};
 
-    const QString digitado = semSeparadores(texto);
-    for (const QString& c : candidatas) {
-        if (digitado.size() == kTamanho && digitado == comoNoArquivo(c)) return {c, QString()};
-        const QString s = semSeparadores(c);
-        if (digitado.size() == kTamanhoFuncional && s.size() == kTamanho && digitado == funcional(s))
-            return {c, QString()};
-    }
+    // Read as the RSP file reads the stored value.
+    for (const QString& c : candidatas)
+        if (Corresponde(texto, c)) return {c, QString()};
     QStringList legiveis;
     for (const QString& c : candidatas) legiveis << Legivel(c);
     return {std::nullopt,

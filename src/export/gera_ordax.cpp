@@ -93,11 +93,16 @@ QString GeraOrdax::caminhoArquivoAtual() const {
     return PastaArquivos + NomeArquivo + QStringLiteral(".TXT");
 }
 
-bool GeraOrdax::Arquivo_Selecionado() {
-    const QString codigo = SoLetras(NomeArquivo);
+std::optional<bool> GeraOrdax::ArquivoMarcado(const QString& codigo) {
     const QStringList itens = view_.itensArquivos();
     for (int i = 0; i < itens.size(); ++i)
         if (itens[i].left(3) == codigo.left(3)) return view_.itemMarcado(i);
+    return std::nullopt;
+}
+
+bool GeraOrdax::Arquivo_Selecionado() {
+    const QString codigo = SoLetras(NomeArquivo);
+    if (const std::optional<bool> marcado = ArquivoMarcado(codigo)) return *marcado;
     view_.mensagem(QStringLiteral("Arquivo não Listado. Nome: ") + NomeArquivo + QStringLiteral(" (") +
                    codigo + QStringLiteral(")"));
     return false;

@@ -127,6 +127,9 @@ class GeraOrdax {
     // ---- record kit
     bool Criar_Arquivo();
     bool Arquivo_Selecionado();
+    // Whether the file list ticks the file of `codigo` ("LNC", "ORGAO": its first three letters);
+    // nullopt when the list does not hold it.
+    std::optional<bool> ArquivoMarcado(const QString& codigo);
     // One formatted field. A value that does not fit its width is written as it comes out and
     // logged as an error of the current file; so is an "N" or "CPFSemPontos" value that still
     // holds a character other than a digit, logged when the line that carries it is written.

@@ -853,11 +853,12 @@ class Run : public ReportContext, public PageBandSource {
         return e.kind == ElementKind::Memo || e.kind == ElementKind::FieldMemo;
     }
 
-    // A wrapped line wider than its element holds a number kept whole.
+    // A wrapped line wider than its element holds a number kept whole (only such lines are measured).
     void markWider(Laid& l) const {
         const ElementDef& e = *l.e;
         for (const QString& line : l.lines)
-            if (s_.measurer.textWidth(line, e.font) > e.width - 2 * kTextPad + kEps) l.wider = true;
+            if (isNumberText(line) && s_.measurer.textWidth(line, e.font) > e.width - 2 * kTextPad + kEps)
+                l.wider = true;
     }
 
     // A text of the data never loses a character: too wide for its element it wraps, more lines
