@@ -9,6 +9,7 @@
 #include "data/data_module.h"
 #include "data/error_handler.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/dataset/filter_expression.h"
 #include "platform/db/db_error.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
@@ -269,8 +270,16 @@ void TFrmCadastro::BTNAlterarClick() {
 }
 
 void TFrmCadastro::BTNExcluirClick() {
-    if (PageControl->currentWidget() == TabVisualizar) GradeListaDblClick();
+    const bool daLista = PageControl->currentWidget() == TabVisualizar;
+    if (daLista) GradeListaDblClick();
     if (!dados_->active() || dados_->isEmpty()) return;
+    // The row deleted is the one the list showed: one another workstation changed since the list
+    // was read is not deleted on the clerk's old view of it.
+    if (daLista && !listaMostraORegistro()) {
+        erro(this, msg_registro::ErroExcluirCadastro +
+                       MotivoRecusa(0, QStringLiteral("Record not found or changed by another user")));
+        return;
+    }
     ResultadoCadastro r;
     try {
         r = ExcluiCadastro(dm_->Conexao, *dados_);
@@ -286,6 +295,20 @@ void TFrmCadastro::BTNExcluirClick() {
     if (!MensagemExclusao.isEmpty()) ui::Dialogs::current().information(QString(), MensagemExclusao, this);
     modoNavegacao();
     RecarregaLista();
+}
+
+bool TFrmCadastro::listaMostraORegistro() const {
+    for (const ds::FieldDef& d : lista_->fieldDefs()) {
+        if (d.kind != ds::FieldKind::Data || d.origin.isEmpty()) continue;
+        const ds::FieldDef* igual = nullptr;
+        for (const ds::FieldDef& e : dados_->fieldDefs())
+            if (e.kind == ds::FieldKind::Data && e.origin.compare(d.origin, Qt::CaseInsensitive) == 0) igual = &e;
+        if (!igual) continue;
+        const QVariant v = lista_->fieldByName(d.name).value();
+        const QVariant w = dados_->fieldByName(igual->name).value();
+        if (v.isValid() != w.isValid() || ds::compareValues(v, w, false) != 0) return false;
+    }
+    return true;
 }
 
 bool TFrmCadastro::camposObrigatorios() {

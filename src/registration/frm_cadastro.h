@@ -132,6 +132,9 @@ class TFrmCadastro : public QDialog {
         bool data;
     };
     bool camposObrigatorios();
+    // Whether the list's current row still shows what the loaded record holds (the columns both
+    // read from the same table column).
+    bool listaMostraORegistro() const;
     void habilitaPaineis(bool sim);
     void alternaModo(bool edicao);
     TDM* dm_;
