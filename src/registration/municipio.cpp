@@ -7,6 +7,7 @@
 #include "common/routines.h"
 #include "common/sql_filters.h"
 #include "data/data_module.h"
+#include "data/error_handler.h"
 #include "data/suite_settings.h"
 #include "data/version_routines.h"
 #include "export/codigos_tce.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,6 +152,11 @@ void DefineCampos(ClientDataset& Lista) {
     Lista.addField(FieldDef::make(QStringLiteral("Orgao"), FieldType::String, 250));
     Lista.addField(FieldDef::make(QStringLiteral("CodTipoOrgao"), FieldType::Integer));
     Lista.addField(FieldDef::make(QStringLiteral("TipoOrgao"), FieldType::String, 250));
+}
+
+QByteArray ConteudoTipoOrgao(const QString& PastaDados) {
+    QFile f(caminhoTipoOrgao(PastaDados));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void GravaTipoOrgao(ClientDataset& Lista, const QString& PastaDados) {
@@ -439,6 +446,7 @@ void TFrmMunicipio::CarregaOrgaos() {
     } catch (const tabelas_tce::ErroTabelaTce& e) {
         ui::Dialogs::current().warning(TituloDoTipo(ui::DlgType::Warning), e.message(), this);
     }
+    arquivoLido_ = om::ConteudoTipoOrgao(pastaDados());
     Campos.atualiza();
 }
 
@@ -447,8 +455,21 @@ void TFrmMunicipio::GravaTipoOrgao() {
 }
 
 bool TFrmMunicipio::gravaArquivo() {
+    // The list is written whole: over a file another workstation saved since this screen read it,
+    // it would undo that save.
+    if (om::ConteudoTipoOrgao(pastaDados()) != arquivoLido_) {
+        ui::Dialogs::current().error(
+            msg_registro::Erro,
+            msg_registro::ErroGravar + QStringLiteral("\n\n") +
+                MotivoRecusa(0, QStringLiteral("Record not found or changed by another user")),
+            this);
+        CarregaOrgaos();
+        fecharComo(kFechar);
+        return false;
+    }
     try {
         GravaTipoOrgao();
+        arquivoLido_ = om::ConteudoTipoOrgao(pastaDados());
         return true;
     } catch (const ds::DatasetError& e) {
         // Nothing written (a text of the list that the file cannot hold, or the file's own

@@ -53,6 +53,9 @@ void DefineCampos(ds::ClientDataset& Lista);
 // Merges the change log and writes the whole list to TIPO_ORGAO.XML of PastaDados (XML).
 void GravaTipoOrgao(ds::ClientDataset& Lista, const QString& PastaDados);
 
+// The bytes of TIPO_ORGAO.XML as they stand on the disk (empty when missing or unreadable).
+QByteArray ConteudoTipoOrgao(const QString& PastaDados);
+
 // Loads the organ list of municipality CodMunic into Lista: from TIPO_ORGAO.XML, created empty
 // when missing; a file holding any row of another municipality is emptied and, like an empty
 // one, seeded from the court table's organs of CodMunic and saved. Lista ends filtered on
@@ -124,4 +127,6 @@ class TFrmMunicipio : public DadosMunicipio, public TFrmRegistro {
 
     QString pastaDados_, pastaTabelas_;
     bool mudandoMunicipio_ = false;
+    // TIPO_ORGAO.XML as this screen last read or wrote it.
+    QByteArray arquivoLido_;
 };

@@ -3,6 +3,7 @@
 // with the reason, the first one's values stay, nothing else changes, and no box speaks of success.
 #include "app/screen_registry.h"
 #include "data/error_handler.h"
+#include "data/suite_settings.h"
 #include "demo_fixture.h"
 #include "motivos_recusa.h"
 #include "platform/dataset/dataset_table_model.h"
@@ -141,7 +142,8 @@ struct Tela {
     const char* classe;              // in the screen registry; else `cria` makes it
     QString campo;                   // the field edited: an edit's name, a bound field or a grid's column field
     QString textoA, textoB;          // what each workstation types there
-    QString tabela;                  // the table the screen saves into, read back whole
+    QString tabela;                  // the table the screen saves into, read back whole; a file of the
+                                     // data folder when it ends in ".XML"
     QStringList dados = {};          // rows the demo lacks, added before either workstation reads
     std::function<void(QWidget&)> prepara = {};  // choices made before the rows show
     int linha = 0, outraLinha = 1;   // rows of the list acted on (-1 the last); none: no second row
@@ -223,6 +225,7 @@ class DuasEstacoes : public DemoFixture, public ::testing::WithParamInterface<Te
         demo::Options o;
         o.year = 2025;
         testsupport::copiaDemo(banco(), o);
+        tabelas_tce::GravaTipoOrgao(base() + "ARQ2025/");
         for (const QString& sql : GetParam().dados) owner().execute(sql);
         for (Estacao* e : {&a_, &b_}) e->dm->Conexao.connect();
     }
@@ -316,6 +319,10 @@ class DuasEstacoes : public DemoFixture, public ::testing::WithParamInterface<Te
 
     // The table the screen saves into, every row and column as text, in one order.
     QStringList tabela() {
+        if (GetParam().tabela.endsWith(QLatin1String(".XML"))) {
+            QFile f(QDir(Retorna_Caminho(QStringLiteral("D"))).filePath(GetParam().tabela));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'>') : QStringList();
+        }
         QStringList linhas;
         for (const QVariantList& r : owner().queryAll("SELECT * FROM " + GetParam().tabela)) {
             QStringList cols;
@@ -422,6 +429,7 @@ TEST_P(DuasEstacoes, ASecondSaveOnWhatItReadBeforeIsRefused) {
 
 const Tela kTelas[] = {
     {"Responsaveis", "TFrmCadResponsavel", "DbNome", "MARIA DA ESTACAO A", "MARIA DA ESTACAO B", "RESPONSAVEIS"},
+    {"MunicipioOrgao", "TFrmMunicipio", "DbOrgao", "ORGAO DA ESTACAO A", "ORGAO DA ESTACAO B", "TIPO_ORGAO.XML"},
     {"AlterarOrgaoUnidade", "TFrmAltOrgUnid", "DbJustificativa", "JUSTIFICATIVA A", "JUSTIFICATIVA B",
      "KAVRO_ALT_ORGAO",
      {"UPDATE KAVRO_ALT_ORGAO SET EMPRESA = 1 WHERE ID = 2",
