@@ -348,12 +348,13 @@ QString ConsistenciaFontes::Atribuicoes() const {
     return r;
 }
 
-void ConsistenciaFontes::executa(const QString& sql) {
+qint64 ConsistenciaFontes::executa(const QString& sql) {
     ds::ClientDataset& aux = dm_.CdsAux;
     aux.close();
     aux.setCommandText(sql);
-    aux.execute();
+    const qint64 linhas = aux.execute();
     aux.close();
+    return linhas;
 }
 
 void ConsistenciaFontes::garanteCodigoVinculo(const QString& grupo) {
@@ -370,12 +371,16 @@ void ConsistenciaFontes::garanteCodigoVinculo(const QString& grupo) {
 }
 
 bool ConsistenciaFontes::Corrige() {
-    // Every row is written, also those the search edit hides now.
+    // Every row is written, also those the search edit hides now, in one transaction.
     const bool filtrada = lista_.filtered();
     lista_.disableControls();
     lista_.setFiltered(false);
+    db::Connection& conexao = dm_.Conexao;
+    const bool propria = !conexao.inTransaction();
+    if (propria) conexao.startTransaction();
     auto restaura = [&] {
         dm_.CdsAux.close();
+        if (propria && conexao.inTransaction()) conexao.rollback();
         lista_.setFiltered(filtrada);
         lista_.first();
         lista_.enableControls();
@@ -396,35 +401,62 @@ bool ConsistenciaFontes::Corrige() {
         }
         const QString tipo = valor(lista_, QStringLiteral("Tipo"));
         const QString ficha = TextoSql(valor(lista_, QStringLiteral("Ficha")));
+        // The table the check read the source from is written only while it still holds the source
+        // read: a correction another workstation saved since is not undone.
+        const QStringList lida = valor(lista_, QStringLiteral("FonteRecurso")).split(u'.');
+        const QString comoLida = QStringLiteral(" AND COALESCE(FONGRUPO, '') = ") + TextoSql(lida.value(0)) +
+                                 QStringLiteral(" AND COALESCE(FONCODIGO, '') = ") + TextoSql(lida.value(1)) +
+                                 QStringLiteral(" AND COALESCE(VINGRUPO, '') = ") + TextoSql(lida.value(2));
         QStringList comandos;
+        int daLeitura = 0;  // the command on the table read
         QString falha;
         if (tipo == kBanco) {
             comandos << QStringLiteral("UPDATE DESCON SET ") + atribuicoes +
-                            QStringLiteral(" WHERE Conta = ") + ficha;
+                            QStringLiteral(" WHERE Conta = ") + ficha + comoLida;
             falha = QStringLiteral("Erro na atualização da Fonte de Recurso na Conta Banco.");
         } else if (tipo == kDespesa) {
             for (const char* tabela : {"DESDIS", "DESORC"})
                 comandos << QStringLiteral("UPDATE ") + QString::fromLatin1(tabela) +
                                 QStringLiteral(" SET ") + atribuicoes + QStringLiteral(" WHERE FICHA = ") +
-                                ficha;
+                                ficha + (comandos.isEmpty() ? comoLida : QString());
             falha = QStringLiteral("Erro na atualização da Fonte de Recurso na Despesa.");
         } else if (tipo == kReceita) {
-            for (const char* tabela : {"RECORC", "RECDIS"})
+            for (const char* tabela : {"RECDIS", "RECORC"})
                 comandos << QStringLiteral("UPDATE ") + QString::fromLatin1(tabela) +
                                 QStringLiteral(" SET ") + atribuicoes + QStringLiteral(" WHERE FICHA = ") +
-                                ficha;
+                                ficha + (comandos.isEmpty() ? comoLida : QString());
             falha = QStringLiteral("Erro na atualização da Fonte de Recurso na Receita.");
         }
-        for (const QString& sql : comandos) {
+        for (int i = 0; i < comandos.size(); ++i) {
+            qint64 linhas = 0;
             try {
-                executa(sql);
+                linhas = executa(comandos[i]);
             } catch (const std::exception& e) {
                 restaura();
                 ui::Dialogs::current().error(msg_registro::Atencao,
                                              falha + u'\n' + QStringLiteral("Erro: ") + texto(e), parent_);
                 return false;
             }
+            if (i == daLeitura && linhas == 0) {
+                const QString nome = tipo + u' ' + valor(lista_, QStringLiteral("Ficha"));
+                restaura();
+                ui::Dialogs::current().error(
+                    msg_registro::Erro,
+                    msg_registro::ErroGravar + QStringLiteral("\n\n") + nome + QStringLiteral(": ") +
+                        MotivoRecusa(0, QStringLiteral("Record not found or changed by another user")) +
+                        QStringLiteral("\nNada foi gravado; a lista mostra as fontes como estão agora."),
+                    parent_);
+                Verifica();
+                return false;
+            }
         }
+    }
+    try {
+        if (propria) conexao.commit();
+    } catch (const std::exception& e) {
+        restaura();
+        AppException(e);
+        return false;
     }
     restaura();
     ui::Dialogs::current().information(msg_registro::Atencao, QStringLiteral("Atualização Efetuada!"),

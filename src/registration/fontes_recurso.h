@@ -95,7 +95,7 @@ class ConsistenciaFontes {
                     bool erroEspecif, bool erroDetalhe, bool erroCatec, const QString& erro,
                     const AvaliacaoReceita* criterios);
     void garanteCodigoVinculo(const QString& grupo);
-    void executa(const QString& sql);
+    qint64 executa(const QString& sql);  // the rows the statement changed
 
     TDM& dm_;
     ds::ClientDataset& lista_;

@@ -14,6 +14,7 @@
 #include "registration/frm_cadastro.h"
 #include "registration/frm_configuracao_grade.h"
 #include "registration/frm_registro.h"
+#include "registration/licitacoes_cad.h"
 #include "registration/plano_contas.h"
 #include "registration/receitas_alteracoes.h"
 #include "registration/tipos_extra.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -75,6 +77,7 @@ Controles ControlesDe(QWidget& tela) {
     if (auto* e = dynamic_cast<TFrmEntidade*>(&tela)) return {e->DBGrid1, e->BtnAlterar, e->BtnConfirma, nullptr};
     if (auto* d = dynamic_cast<TFrmControleDocumento*>(&tela)) return {d->Grade, nullptr, d->BtnConfirma, nullptr};
     if (auto* t = dynamic_cast<TFrmControleTce*>(&tela)) return {t->DBGrid1, nullptr, t->BtnConfirma, nullptr};
+    if (auto* l = dynamic_cast<TFrmCompletarLicitacao*>(&tela)) return {l->DBGrid1, l->BtnAlterar, l->BtnConfirma, nullptr};
     return {};
 }
 
@@ -150,6 +153,8 @@ struct Tela {
     std::function<QWidget*(TDM&)> cria = {};
     // What a workstation types when the screen offers the values (textoA and textoB empty).
     std::function<QString(QWidget&, int estacao)> oferecido = {};
+    // How the field takes the text when no edit takes typing (a picker): the text it showed before.
+    std::function<QString(QWidget&, const QString& texto)> edita = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const Tela& t) {
@@ -262,6 +267,7 @@ class DuasEstacoes : public DemoFixture, public ::testing::WithParamInterface<Te
         if (c.alterar) {
             c.alterar->click();
             processa();
+            if (t.edita) return t.edita(*e.tela, texto);
             QWidget* edit = EditDe(*e.tela, t.campo);
             if (!edit) {
                 ADD_FAILURE() << "nenhum campo " << t.campo.toStdString();
@@ -495,6 +501,26 @@ const Tela kTelas[] = {
          auto& f = static_cast<TFrmDotacao&>(t);
          EXPECT_TRUE(EscolheComLinhas(t, {f.ComboEntidade, f.ComboMes}));
      }},
+    // The bid of a commitment, from the bid picker.
+    {"LicitacaoNoEmpenho", "TFrmCompletarLicitacao", "", "000012025", "000022025", "DESPES", {},
+     [](QWidget& t) {
+         auto& f = static_cast<TFrmCompletarLicitacao&>(t);
+         EXPECT_TRUE(EscolheComLinhas(t, {f.ComboTipoENT, f.ComboMes}));
+     },
+     0, 1, {}, {},
+     [](QWidget& t, const QString& processo) {
+         auto& f = static_cast<TFrmCompletarLicitacao&>(t);
+         const QString antes = f.EdProcLic->text();
+         EscolheLicitacaoEmpenho() = [processo](QWidget*) {
+             return std::optional<licitacao_empenho::LicitacaoEscolhida>(
+                 licitacao_empenho::LicitacaoEscolhida{processo.left(5).toInt(), processo, processo.left(5), "PREGAO"});
+         };
+         f.sbPesq_Licitacao->click();
+         processa();
+         return antes;
+     }},
+    // A wrong funding source corrected through the group picker (F2).
+    {"FonteRecurso", "TFrmConfigFonteRecurso", "FonteGrupo", "1", "2", "DESCON", {}, {}, 0, kNenhuma},
     {"Pcasp", "TFrmPcasp", "ENVIADO_TCE", "05", "06", "CONPLA_TCE"},
     {"CategEconRestos", "TFrmCatec2012", "FRG", "1", "3", "DESPES", {}, {}, 0, kNenhuma},
     {"ConfigReceitas", "TFrmConfigReceita", "COD_MS", "11125002", "11125003", "RECDIS"},
