@@ -1,6 +1,7 @@
 #include "export/frm_gera_ordax.h"
 #include "app/windows/aguarde_vista.h"
 #include "data/data_module.h"
+#include "export/analisa_inconsistencias.h"
 #include "export/parametros_kavro.h"
 #include "export/registros_cruzados.h"
 #include "intrusos.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -172,6 +174,76 @@ TEST_F(FormTest, ConfirmRunsAndRemembersTheChoices) {
     delete form_;
     TFrmGeraOrdax& g = abre();
     EXPECT_EQ(g.edtLocal->text(), saida_);
+}
+
+// The run's analysis reads the window's choices: an account whose court code is no court account
+// (carried by PCT and LNC) and a January entry on an account without a code (carried by LNC) stop
+// the run only with "Gerar Arquivos do Plano de Contas" ticked and the files that carry them ticked
+// in the list; otherwise the month is generated.
+TEST_F(FormTest, TheChartFindingsStopTheRunOnlyWithTheChartFilesChosen) {
+    if (!dm_->Conexao.connected()) dm_->Conexao.connect();
+    dm_->Conexao.execute(
+        "INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) "
+        "VALUES ('111110100', 'CAIXA', '1111', '01')");
+    dm_->Conexao.execute("INSERT INTO CONPLA_TCE (BALCO, TITCO) VALUES ('111110200', 'BANCOS')");
+    dm_->Conexao.execute(
+        "INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, EVENTO) "
+        "VALUES (1, 1, '2025-01-15', '111110200', '3.R.001')");
+
+    // The analysis among the window's steps, its window a record of what it would show.
+    EtapasGeracao& etapas = TFrmGeraOrdax::EtapasPadrao();
+    const EtapasGeracao etapasAntes = etapas;
+    const MostraJanelaAnaliseFn janelaAntes = MostraJanelaAnalise();
+    const auto restaura = qScopeGuard([&] {
+        etapas = etapasAntes;
+        MostraJanelaAnalise() = janelaAntes;
+    });
+    etapas.Analisa_Inconsistencias = [](ContextoGeracao& c) { return Analisa_Inconsistencias(c); };
+    QStringList mostradas;
+    MostraJanelaAnalise() = [&mostradas](const QStringList& l) { mostradas << l; };
+
+    const QString codigo = "########## => PLANO DE CONTAS - Verificação do Código TCE...";
+    const QString semCodigo = "########## => PLANO DE CONTAS - Verificação das Contas sem Código TCE...";
+    const struct {
+        const char* nome;
+        bool planoContas;
+        QStringList desmarcados;
+        QStringList blocos;  // the headings shown; none: the run goes on
+    } casos[] = {
+        {"box and files ticked", true, {}, {codigo, semCodigo}},
+        {"box unticked", false, {}, {}},
+        {"LNC unticked", true, {"LNC"}, {codigo}},
+        {"PCT and LNC unticked", true, {"PCT", "LNC"}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        delete form_;
+        mostradas.clear();
+        dialogs_.clear();
+        TFrmGeraOrdax& f = abre();
+        f.sb->click();
+        ASSERT_EQ(f.ComboMes->currentText(), "01 - JANEIRO");
+        if (f.CheckGerarPlanoConta->isChecked() != c.planoContas) f.CheckGerarPlanoConta->click();
+        for (const QString& arquivo : c.desmarcados) {
+            QListWidgetItem* item = f.CheckTXT->findItems(arquivo, Qt::MatchStartsWith).value(0);
+            ASSERT_NE(item, nullptr);
+            item->setCheckState(Qt::Unchecked);
+        }
+        f.BtnConfirma->click();
+
+        QStringList blocos;
+        for (const QString& l : mostradas)
+            if (l.startsWith("##########")) blocos << l;
+        EXPECT_EQ(blocos, c.blocos);
+        if (c.blocos.isEmpty()) {
+            ASSERT_GT(dialogs_.count(), 0u);
+            EXPECT_EQ(dialogs_.last().text, "Arquivos Gerados com Sucesso!");
+            EXPECT_EQ(f.lstArqs->topLevelItemCount(), 1);
+        } else {
+            EXPECT_EQ(f.lstArqs->topLevelItemCount(), 0);
+        }
+        EXPECT_TRUE(f.BtnConfirma->isEnabled());
+    }
 }
 
 TEST_F(FormTest, AFilterListThatIsNotNumbersIsRefused) {

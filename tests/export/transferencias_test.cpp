@@ -406,9 +406,12 @@ const std::string kBaixa7 =
     "registrado "
     "(120,25) foi escrito no lugar dos pagamentos do mês (0,00).";
 
+// P2's record from the organ to the creditor, with the allocation as the file writes it.
+QString p2Dotacao(const QString& dotacao) {
+    return QStringLiteral("02") + kZeros21 + dotacao + "000007" + "01022014" + nome("JOSÉ DA SILVA");
+}
 QString p2(const char* categoria) {
-    return QStringLiteral("02") + kZeros21 + "0002011030110053390" + QString::fromLatin1(categoria) +
-           "000007" + "01022014" + nome("JOSÉ DA SILVA");
+    return p2Dotacao("0002011030110053390" + QString::fromLatin1(categoria));
 }
 const QString kP8 = QStringLiteral("02") + kZeros21 + "00010304122200131901100" + "000030" + "15072015" +
                     nome("JOSÉ DA SILVA");
@@ -453,11 +456,11 @@ TEST_F(TransferenciasTest, UnpaidCommitmentsOfJanuary) {
 }
 
 // The registered values replace the commitment's only where the stored allocation is the one the
-// file computes, read as the screen takes it (the 23 digits with or without separators, or the
-// functional classification and the category); a row in another form is left out with an advertence
-// naming it, the field and the screen that mends it, and the file keeps the commitment's values. A
-// "Valor da Baixa" taken apart from the month's payments is written and told with both figures; one
-// left blank keeps the payments.
+// file computes, read as the screen takes it (the 23 digits with or without separators, zero-padded
+// as the file writes a shorter allocation, or the functional classification and the category); a row
+// in another form is left out with an advertence naming it, the field and the screen that mends it,
+// and the file keeps the commitment's values. A "Valor da Baixa" taken apart from the month's
+// payments is written and told with both figures; one left blank keeps the month's payments.
 TEST_F(TransferenciasTest, RegisteredValuesTakenOnlyForTheAllocationTheFileComputes) {
     prepara([](db::Connection& c) {
         preparaRestos(c);
@@ -472,6 +475,9 @@ TEST_F(TransferenciasTest, RegisteredValuesTakenOnlyForTheAllocationTheFileCompu
         const char* valores;  // VALOR_ORIGINAL, VALOR_BAIXA as stored
         QString escritos;
         std::vector<std::string> log, resolver;
+        const char* categoria = "3.3.90.39.00";           // P2's CATEC_ANT
+        const char* dotacao = "00020110301100533903900";  // as the file writes it
+        const char* pagoNoMes = nullptr;                  // a payment of P2 in January
     };
     const std::string outraForma = advertenciaRestos(
         1,
@@ -494,6 +500,23 @@ TEST_F(TransferenciasTest, RegisteredValuesTakenOnlyForTheAllocationTheFileCompu
          {kBaixa7},
          {resolverBaixa}},
         {"0002.01.10.301.1005.33903600", "450, 120.25", doEmpenho, {outraForma}, {resolverDotacao}},
+        // A category of six digits: the allocation has 21, the file's 23 zero-padded.
+        {"00000201103011005339039",
+         "450, 120.25",
+         registrados,
+         {kBaixa7},
+         {resolverBaixa},
+         "3.3.90.39",
+         "00000201103011005339039"},
+        // A blank "Valor da Baixa" of a commitment paid in the month: the payments are written.
+        {"00020110301100533903900",
+         "450, NULL",
+         "0000000450,00" + QStringLiteral("0000000450,00") + "0000000035,00",
+         {},
+         {},
+         "3.3.90.39.00",
+         "00020110301100533903900",
+         "35"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(std::string(caso.gravada) + " " + caso.valores);
@@ -504,8 +527,16 @@ TEST_F(TransferenciasTest, RegisteredValuesTakenOnlyForTheAllocationTheFileCompu
                            "VALOR_BAIXA = %2 WHERE NUMEMP = 7")
                 .arg(valores[0], valores[1]),
             {QString::fromLatin1(caso.gravada)});
+        dm_->Conexao.execute(QStringLiteral("UPDATE DESPES SET CATEC_ANT = ? WHERE PKEMP = 2"),
+                             {QString::fromLatin1(caso.categoria)});
+        dm_->Conexao.execute(QStringLiteral("DELETE FROM RATEIO_PAGAMENTO WHERE ID = 6"));
+        if (caso.pagoNoMes)
+            dm_->Conexao.execute(QStringLiteral("INSERT INTO RATEIO_PAGAMENTO (ID, EMPRESA, PKEMP, NEMPG, "
+                                                "DTLAN, VALOR) VALUES (6, 1, 2, 7, '2025-01-15', %1)")
+                                     .arg(QString::fromLatin1(caso.pagoNoMes)));
         ASSERT_EQ(mensal(1, {QStringLiteral("RSP")}), ExecucaoGeracao::Resultado::Concluido);
-        EXPECT_EQ(linhas(QStringLiteral("RSP0125.TXT")).value(2), "10" + p2("3900") + caso.escritos + seq(3));
+        EXPECT_EQ(linhas(QStringLiteral("RSP0125.TXT")).value(2),
+                  "10" + p2Dotacao(QString::fromLatin1(caso.dotacao)) + caso.escritos + seq(3));
         EXPECT_EQ(log(), caso.log);
         std::vector<std::string> resolver;
         for (const courttest::LogRow& r : courttest::logRows(*kit_))
