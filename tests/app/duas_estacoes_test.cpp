@@ -18,6 +18,7 @@
 #include "registration/plano_contas.h"
 #include "registration/receitas_alteracoes.h"
 #include "registration/tipos_extra.h"
+#include "reports/digitacao.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -155,6 +156,8 @@ struct Tela {
     std::function<QString(QWidget&, int estacao)> oferecido = {};
     // How the field takes the text when no edit takes typing (a picker): the text it showed before.
     std::function<QString(QWidget&, const QString& texto)> edita = {};
+    // An annex form that fills a row of an entity and month by itself: that entity and month.
+    QString entidadePreenchida = {}, mesPreenchido = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const Tela& t) {
@@ -355,6 +358,7 @@ class DuasEstacoes : public DemoFixture, public ::testing::WithParamInterface<Te
     }
 
     void roda(Caso caso);
+    void preenche();
 
     QString textoDe(Estacao& e, int estacao) {
         const Tela& t = GetParam();
@@ -427,10 +431,42 @@ void DuasEstacoes::roda(Caso caso) {
     EXPECT_EQ(depoisDeB, depoisDeA);
 }
 
+// "Preencher Valores Automaticamente" on rows read before another workstation typed the row of that
+// entity and month: the fill rewrites that row, never adds a second one.
+void DuasEstacoes::preenche() {
+    SCOPED_TRACE("Preenchimento");
+    const Tela& t = GetParam();
+    ASSERT_NO_FATAL_FAILURE(recomeca());
+    const QString daLinha = " FROM " + t.tabela + " WHERE ENTIDADE = " + t.entidadePreenchida + " AND MES = '" +
+                            t.mesPreenchido + "'";
+    owner().execute("DELETE" + daLinha);
+    ASSERT_NO_FATAL_FAILURE(abre(b_));
+    ASSERT_NO_FATAL_FAILURE(abre(a_));
+    auto comEntidadeEMes = [&](Estacao& e) {
+        usa(e);
+        auto& f = dynamic_cast<TFrmDigAnexo&>(*e.tela);
+        f.BtnIncluir->click();
+        processa();
+        Digita(f.DBEdit2, t.entidadePreenchida);
+        Digita(f.DBEdit1, t.mesPreenchido);
+        return &f;
+    };
+    TFrmDigAnexo* a = comEntidadeEMes(a_);
+    Digita(EditDe(*a, t.campo), t.textoA);
+    grava(a_);
+    ASSERT_EQ(owner().scalar("SELECT COUNT(*)" + daLinha).toInt(), 1) << a_.caixas.textos().join('\n').toStdString();
+
+    TFrmDigAnexo* b = comEntidadeEMes(b_);
+    b->findChild<QAbstractButton*>(QStringLiteral("BtnPreencheAuto"))->click();
+    processa();
+    EXPECT_EQ(owner().scalar("SELECT COUNT(*)" + daLinha).toInt(), 1) << b_.caixas.textos().join('\n').toStdString();
+}
+
 TEST_P(DuasEstacoes, ASecondSaveOnWhatItReadBeforeIsRefused) {
     for (Caso c : {Caso::AmbosAlteramUmaLinha, Caso::AlteramLinhasDiferentes, Caso::UmExcluiOutroGrava,
                    Caso::UmAlteraOutroExclui, Caso::ListaLidaAntes})
         roda(c);
+    if (!GetParam().entidadePreenchida.isEmpty()) preenche();
 }
 
 const Tela kTelas[] = {
@@ -449,8 +485,8 @@ const Tela kTelas[] = {
      {"UPDATE PUBLICLIC SET TIPOPUBL = 'Jornal Regional'"}},
     {"ControleDeEnvios", "TFrmCadTceEnvio", "DbDtEnvio", "15022025", "16022025", "TCE_ENVIO", {},
      [](QWidget& t) { static_cast<TFrmCadTceEnvio&>(t).ComboTipoENT->setCurrentIndex(0); }},
-    {"AnexoVII", "TFrmDigVII", "EdtED_VALOR1", "1,11", "2,22", "NIVRA_ANX_VII"},
-    {"AnexoVIII", "TFrmDigVIII", "EdtED_VALOR1", "1,11", "2,22", "NIVRA_ANX_VIII"},
+    {"AnexoVII", "TFrmDigVII", "EdtED_VALOR1", "1,11", "2,22", "NIVRA_ANX_VII", {}, {}, 0, 1, {}, {}, {}, "1", "05"},
+    {"AnexoVIII", "TFrmDigVIII", "EdtED_VALOR1", "1,11", "2,22", "NIVRA_ANX_VIII", {}, {}, 0, 1, {}, {}, {}, "1", "05"},
     {"AnexoXXIV", "TFrmDigXXIV", "EdtFINALIDADE", "FINALIDADE A", "FINALIDADE B", "NIVRA_ANX_XXIV",
      {"INSERT INTO NIVRA_ANX_XXIV (CODIGO, ENTIDADE, DATA, LEI, TIPOBENEFICIO, SEGMENTO, FINALIDADE, VIGENCIA, "
       "VALOR) SELECT MAX(CODIGO) + 1, 1, '2025-04-01', 'LEI 1.300/2025', 'ISENCAO', 'COMERCIO', 'EMPREGO', "
@@ -461,7 +497,7 @@ const Tela kTelas[] = {
     {"AnexoXXIX", "TFrmDigXXIX", "EdtRESPONSAVEL", "RESPONSAVEL A", "RESPONSAVEL B", "NIVRA_ANX_XXIX"},
     {"AnexoXXX", "TFrmDigXXX", "EdtMOTIVO", "MOTIVO A", "MOTIVO B", "NIVRA_ANX_XXX"},
     {"AnexoXXXI", "TFrmDigXXXI", "EdtVALOR_SERV_PRF", "1,11", "2,22", "KAVRO_ANX_XXXI"},
-    {"AnexoXXXII", "TFrmDigXXXII", "EdtVL_PROV", "1,11", "2,22", "NIVRA_ANX_XXXII"},
+    {"AnexoXXXII", "TFrmDigXXXII", "EdtVL_PROV", "1,11", "2,22", "NIVRA_ANX_XXXII", {}, {}, 0, 1, {}, {}, {}, "4", "05"},
     {"AnexoXXXIII", "TFrmDigXXXIII", "EdtVL_PREF", "1,11", "2,22", "NIVRA_ANX_XXXIII"},
     {"AnexoXXXIV", "TFrmDigXXXIV", "EdtAL_PATRONAL", "11,00", "12,00", "NIVRA_ANX_XXXIV"},
     {"ConfiguracoesDaEntidade", "TFrmEntidade", "DbFone", "3333-1111", "3333-2222", "TABEMPRESA"},
