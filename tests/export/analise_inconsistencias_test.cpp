@@ -719,6 +719,79 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
     EXPECT_TRUE(a.Memo.join(u'\n').contains("Num. Consolid. \"101\"")) << a.Memo.join(u'\n').toStdString();
 }
 
+// The block of journal lines on accounts the chart does not hold, with its lines.
+QStringList lancamentosForaDoPlano(const QStringList& linhas) {
+    return linhas.isEmpty()
+               ? QStringList()
+               : QStringList{QString(),
+                             H + "PLANO DE CONTAS - Verificação dos Lançamentos em Contas fora do PCASP...",
+                             QString(),
+                             "Atenção! Existem lançamentos contábeis no período em contas que não estão no "
+                             "PCASP: o arquivo LNC os deixa de fora, e os seus lançamentos ficam sem esses "
+                             "valores.",
+                             "Corrigir em Cadastros > PCASP, cadastrando a conta, ou no lançamento da "
+                             "contabilidade (Contas > Diário / Razão)."} +
+                     linhas + QStringList{QString()};
+}
+
+// A journal line on an account the chart does not hold is left out by the entries file's join, and
+// its entry loses the line's amount: each line the month's LNC would carry is named with its account,
+// entry, date and value. The period is the file's: the month; in January also the opening lines
+// (no key, no event) of any date; in July January to June with July's own. Lines after the period,
+// of another entity or on accounts of the chart are not named, nor any when the run writes no LNC
+// or does not generate the entries.
+TEST_F(AnaliseTest, JournalLinesOnAccountsTheChartLacksAreNamedInTheirPeriod) {
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('111110100', 'CAIXA', "
+        "'111110100', '01')");
+    sql("UPDATE CONDIA_TCE SET BALCO = '111110100'");
+    // SEQUENCIA, UG, DATAE, BALCO, DEBIT, CREDI, CHAVE, EVENTO
+    const char* const linhas[] = {
+        "337, 1, '2025-07-15', '999990000', 72705.60, 0, 'OP.9', '3.P.001'",
+        "338, 1, '2025-07-15', '111110100', 0, 72705.60, 'OP.9', '3.P.001'",  // on the chart
+        "340, 1, '2025-02-14', '999990001', 0, 1500, NULL, NULL",             // an opening line
+        "341, 1, '2025-03-10', '999990000', -10, 0, 'OP.1', '3.P.001'",
+        "342, 1, '2025-03-11', NULL, 0, 0, 'OP.1', '3.P.001'",  // without an account
+        "343, 1, '2025-09-01', '999990000', 5, 0, 'OP.5', '3.P.001'",
+        "344, 2, '2025-03-10', '999990000', 7, 0, 'OP.1', '3.P.001'",  // the câmara's
+    };
+    for (const char* l : linhas)
+        sql(QStringLiteral(
+                "INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CREDI, CHAVE, EVENTO) "
+                "VALUES (") +
+            QString::fromLatin1(l) + u')');
+    const QString l337 = "Conta: 999990000 - Lançamento: 337 - Data: 15/07/2025 - Débito: 72.705,60";
+    const QString l340 = "Conta: 999990001 - Lançamento: 340 - Data: 14/02/2025 - Crédito: 1.500,00";
+    const QString l341 = "Conta: 999990000 - Lançamento: 341 - Data: 10/03/2025 - Débito: -10,00";
+    const QString l342 = "Conta: (em branco) - Lançamento: 342 - Data: 11/03/2025 - Valor: 0,00";
+    const QString l343 = "Conta: 999990000 - Lançamento: 343 - Data: 01/09/2025 - Débito: 5,00";
+    struct Caso {
+        const char* nome;
+        const char* mes;
+        bool lnc, plano;
+        QStringList nomeadas;
+    };
+    const Caso casos[] = {
+        {"março", "03", true, true, {l342, l341}},
+        {"janeiro: a abertura de fevereiro", "01", true, true, {l340}},
+        {"fevereiro", "02", true, true, {l340}},
+        {"abril", "04", true, true, {}},
+        {"julho: janeiro a julho", "07", true, true, {l342, l341, l337, l340}},
+        {"setembro", "09", true, true, {l343}},
+        {"julho sem o LNC", "07", false, true, {}},
+        {"julho sem Gerar Arquivos do Plano de Contas", "07", true, false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AnaliseInconsistencias a(*dm_);
+        a.EmpresaGeracao = "1";
+        a.CheckGerarPlanoConta = c.plano;
+        const bool lnc = c.lnc;
+        a.ArquivoSelecionado = [lnc](const QString& codigo) { return lnc || codigo != QLatin1String("LNC"); };
+        EXPECT_EQ(a.Analisa_Inconsistencias(QString::fromLatin1(c.mes) + " - MÊS"), !c.nomeadas.isEmpty());
+        EXPECT_EQ(a.Memo, lancamentosForaDoPlano(c.nomeadas));
+    }
+}
+
 TEST_F(AnaliseTest, UnitsOfMeasureGetTheCourtsCode) {
     struct Case {
         const char* descricao;
@@ -820,6 +893,28 @@ TEST_F(RunAnaliseTest, FindingsShowTheAnalysisWindowAndStopTheRun) {
                     {"Atenção! Não foi realizado nenhum fechamento mensal nesta Entidade. Acione em Contas > "
                      "Diário / Razão"}));
     EXPECT_TRUE(janela_.confirmar);
+}
+
+// A month whose entries file would leave out a journal line stops with the line named; with the
+// account registered in the PCASP the run goes on.
+TEST_F(RunAnaliseTest, AJournalLineOnAnAccountTheChartLacksStopsTheRun) {
+    janela_.itens = {"LNC   - LNC"};
+    janela_.marcados = {true};
+    opcoes_.itensMarcados = 1;
+    opcoes_.gerarPlanoConta = true;
+    sql("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CHAVE, EVENTO) VALUES (337, 1, "
+        "'2025-03-14', '999990000', 72705.60, 'OP.9', '3.P.001')");
+    janela_.confirmar = false;
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Parado);
+    EXPECT_EQ(mostradas_, lancamentosForaDoPlano(
+                              {"Conta: 999990000 - Lançamento: 337 - Data: 14/03/2025 - Débito: 72.705,60"}));
+    EXPECT_TRUE(janela_.confirmar);
+
+    mostradas_.clear();
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('999990000', 'BANCO', "
+        "'111110100', '01')");
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_TRUE(mostradas_.isEmpty()) << mostradas_.join(u'\n').toStdString();
 }
 
 TEST_F(RunAnaliseTest, ConfigurationFaultsStopTheRunBeforeTheAnalysis) {
