@@ -598,9 +598,11 @@ TEST_F(AnaliseTest, PastYearLiquidationsWhoseAllocationMatchesNoCommitment) {
 // Dotação Antiga" and the commitment's year) and named then, silent otherwise. Stored once, every kind:
 // carried commitments of the prefeitura with a second category of 7 digits (of 2013, 2014, 2015 and
 // 2024), with a unit of 3 digits, with a source group of 2; a chart account without a court code sent
-// in "13", one with a code sent in "13", one without a code moved by the journal in March and June;
-// the entity's consolidation number "001" (the UOC writes "01") and a CNPJ with wrong check digits;
-// a past liquidation registered on a commitment the entity does not have.
+// in "13", one with a code sent in "13", one without a code moved by the journal in March and June,
+// one without a code moved only by an opening line dated in February; the entity's consolidation
+// number "001" (the UOC writes "01") and a CNPJ with wrong check digits; its accountant's CRC of
+// more than 11 characters and outsourced firm's CNPJ with wrong check digits; a past liquidation
+// registered on a commitment the entity does not have.
 TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
     sql("UPDATE TABEMPRESA SET CGC = '12.345.678/0001-00', COD_TCE = '001' WHERE EMPRESA = 1");
     sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (20, 1, 'N', '321101')");
@@ -629,9 +631,15 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
     sql("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CHAVE, EVENTO) VALUES (3, 1, "
         "'2025-06-10', "
         "'111115101', 10, 'OP.2', '3.P.001')");
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('111115102', 'ABERTURA', "
+        "NULL, '01')");
+    sql("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CHAVE, EVENTO) VALUES (4, 1, "
+        "'2025-02-14', '111115102', 10, NULL, NULL)");
     sql("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ, DOTACAO_ORIGINAL) VALUES (1, 999, 1, "
         "1, "
         "'00020104122200333903600')");
+    sql("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, TIPO_RELAT, NOME, CRC, CNPJ_EMPRESA_TERC) VALUES (1, 1, "
+        "'CONTADOR', 'PAULO', 'CRC-MS 012345/O-8 XY', '11.222.333/0001-80')");
 
     // What each stored value reads like in the memo.
     const std::map<std::string, QString> valores = {
@@ -644,8 +652,11 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
         {"enviado sem código", "Conta: 111110900"},
         {"enviado", "Conta: 111110901 - COM CODIGO com o Enviado TCE \"13\""},
         {"sem código", "Conta: 111115101 - BANCO"},
+        {"abertura sem código", "Conta: 111115102 - ABERTURA"},
         {"consolidação", "Num. Consolid. \""},
         {"cnpj", "CNPJ \"12.345.678/0001-00\""},
+        {"crc", "CRC/OAB \"CRC-MS 012345/O-8 XY\""},
+        {"terceirizada", "CNPJ da Empresa Terceirizada \"11.222.333/0001-80\""},
         {"dotação", "Empenho: 000999, OP: 1, Liquidação: 1"},
     };
     struct Caso {
@@ -661,14 +672,14 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
          {},
          true,
          false,
-         {"unidade", "fonte", "enviado", "sem código", "cnpj", "dotação"}},
+         {"unidade", "fonte", "enviado", "sem código", "cnpj", "crc", "terceirizada", "dotação"}},
         {"todos, Preservar Dotação Antiga",
          "03",
          {},
          true,
          true,
          {"categoria 2013", "categoria 2014", "categoria 2015", "unidade", "fonte", "enviado", "sem código",
-          "cnpj", "dotação"}},
+          "cnpj", "crc", "terceirizada", "dotação"}},
         {"OPS, Preservar", "03", {"OPS"}, true, true, {"categoria 2013", "unidade"}},
         {"RSP, Preservar",
          "03",
@@ -689,8 +700,19 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
         {"PCT", "03", {"PCT"}, true, false, {"enviado"}},
         {"LNC", "03", {"LNC"}, true, false, {"enviado", "sem código"}},
         {"LNC em abril", "04", {"LNC"}, true, false, {"enviado"}},
-        {"LNC em julho (o primeiro semestre)", "07", {"LNC"}, true, false, {"enviado", "sem código"}},
-        {"UOC", "03", {"UOC"}, true, false, {}},
+        {"LNC em janeiro (as linhas de abertura, de qualquer data)",
+         "01",
+         {"LNC"},
+         true,
+         false,
+         {"enviado", "abertura sem código"}},
+        {"LNC em julho (o primeiro semestre)",
+         "07",
+         {"LNC"},
+         true,
+         false,
+         {"enviado", "sem código", "abertura sem código"}},
+        {"UOC", "03", {"UOC"}, true, false, {"crc", "terceirizada"}},
         {"ORGAO", "03", {"ORGAO"}, true, false, {"cnpj"}},
     };
     for (const Caso& c : casos) {
@@ -710,13 +732,19 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
             EXPECT_EQ(memo.contains(trecho), c.nomeados.count(nome) > 0) << nome << '\n'
                                                                          << memo.toStdString();
     }
-    // A consolidation number past the two positions is named for the UOC.
-    sql("UPDATE TABEMPRESA SET COD_TCE = '101' WHERE EMPRESA = 1");
-    AnaliseInconsistencias a(*dm_);
-    a.EmpresaGeracao = "1";
-    a.ArquivoSelecionado = [](const QString& codigo) { return codigo == QLatin1String("UOC"); };
-    EXPECT_TRUE(a.Analisa_Inconsistencias("03 - MARÇO"));
-    EXPECT_TRUE(a.Memo.join(u'\n').contains("Num. Consolid. \"101\"")) << a.Memo.join(u'\n').toStdString();
+    // A consolidation number past the two positions is named for the UOC; a run without it, whose
+    // ORGAO reads the same row of the entity, goes on.
+    sql("UPDATE TABEMPRESA SET CGC = '11.222.333/0001-81', COD_TCE = '101' WHERE EMPRESA = 1");
+    for (const QString arquivo : {QStringLiteral("UOC"), QStringLiteral("ORGAO")}) {
+        SCOPED_TRACE(arquivo.toStdString());
+        const bool uoc = arquivo == QLatin1String("UOC");
+        AnaliseInconsistencias a(*dm_);
+        a.EmpresaGeracao = "1";
+        a.ArquivoSelecionado = [&](const QString& codigo) { return codigo == arquivo; };
+        EXPECT_EQ(a.Analisa_Inconsistencias("03 - MARÇO"), uoc);
+        EXPECT_EQ(a.Memo.join(u'\n').contains("Num. Consolid. \"101\""), uoc)
+            << a.Memo.join(u'\n').toStdString();
+    }
 }
 
 // The block of journal lines on accounts the chart does not hold, with its lines.
