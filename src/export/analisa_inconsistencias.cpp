@@ -161,6 +161,8 @@ bool AnaliseInconsistencias::Analisa_Inconsistencias(const QString& Mes) {
     pausa();
     contasSemCodigo();
     pausa();
+    lancamentosSemConta();
+    pausa();
     fechamento();
     pausa();
 

@@ -63,10 +63,11 @@ class AnaliseInconsistencias {
     void fonteDespesas();
     // Values stored outside the domain the court files give them (typed before the screens checked
     // them, or written by the suite's other modules), each named with the screen that mends it.
-    void dominioPlanoContas();  // analise_dominio_contas.cpp
-    void dominioCodigos();      // analise_dominio_codigos.cpp
-    void dominioRestos();       // analise_dominio_restos.cpp
-    void contasSemCodigo();     // analise_dominio_contas.cpp
+    void dominioPlanoContas();   // analise_dominio_contas.cpp
+    void dominioCodigos();       // analise_dominio_codigos.cpp
+    void dominioRestos();        // analise_dominio_restos.cpp
+    void contasSemCodigo();      // analise_dominio_contas.cpp
+    void lancamentosSemConta();  // analise_dominio_contas.cpp
     bool gera(const char* codigo) const;
     void fechamento();
 

@@ -12,6 +12,22 @@ namespace {
 const QString kCabecalhoContas = QStringLiteral("########## => ");
 const QString kAspas = QStringLiteral("\"");
 
+// The journal rows (C) the run's LNC carries: the month's; in January also the opening entries
+// (no key, no event) of any date; in July the sums of January to June with the month's own. The
+// month as a range of days, which the index on the entity and the date serves.
+QString periodoLnc(const QString& mm) {
+    const QString exercicio = QStringLiteral("(SELECT MEXER FROM CADCLI)");
+    if (mm == QLatin1String("'07'"))
+        return QStringLiteral("C.DATAE < CAST(") + exercicio + QStringLiteral(" || '-08-01' AS DATE)");
+    const QString inicio = QStringLiteral("CAST(") + exercicio + QStringLiteral(" || '-' || ") + mm +
+                           QStringLiteral(" || '-01' AS DATE)");
+    const QString mes = QStringLiteral("C.DATAE >= ") + inicio +
+                        QStringLiteral(" AND C.DATAE < DATEADD(1 MONTH TO ") + inicio + u')';
+    if (mm == QLatin1String("'01'"))
+        return u'(' + mes + QStringLiteral(") OR (C.CHAVE IS NULL AND C.EVENTO IS NULL)");
+    return mes;
+}
+
 }  // namespace
 
 // Stored values of the plan of accounts (PCASP screen) that the court files would leave out,
@@ -74,17 +90,10 @@ void AnaliseInconsistencias::dominioPlanoContas() {
 // the court does not have (and, left out, would no longer balance).
 void AnaliseInconsistencias::contasSemCodigo() {
     if (!CheckGerarPlanoConta || !gera("LNC")) return;
-    const QString exercicio = QStringLiteral("(SELECT MEXER FROM CADCLI)");
-    QString periodo = QStringLiteral("EXTRACT(YEAR FROM C.DATAE) = ") + exercicio +
-                      QStringLiteral(" AND EXTRACT(MONTH FROM C.DATAE) = ") + MM_;
-    if (MM_ == QLatin1String("'01'"))  // the opening entries, of any date
-        periodo = u'(' + periodo + QStringLiteral(") OR (C.CHAVE IS NULL AND C.EVENTO IS NULL)");
-    else if (MM_ == QLatin1String("'07'"))  // the sums of January to June, and July's own
-        periodo = QStringLiteral("C.DATAE < CAST(") + exercicio + QStringLiteral(" || '-08-01' AS DATE)");
     abre(QStringLiteral(
              "SELECT P.BALCO, P.TITCO FROM CONPLA_TCE P WHERE COALESCE(TRIM(P.CODIGO_TCE), '') = '' "
              "AND EXISTS (SELECT 1 FROM CONDIA_TCE C WHERE C.BALCO = P.BALCO AND C.UG = ") +
-         E_ + QStringLiteral(" AND (") + periodo + QStringLiteral(")) ORDER BY P.BALCO"));
+         E_ + QStringLiteral(" AND (") + periodoLnc(MM_) + QStringLiteral(")) ORDER BY P.BALCO"));
     QStringList l{
         kCabecalhoContas + QStringLiteral("PLANO DE CONTAS - Verificação das Contas sem Código TCE..."),
         QString(),
@@ -94,6 +103,48 @@ void AnaliseInconsistencias::contasSemCodigo() {
     ds::ClientDataset& a = dm_.CdsAux;
     for (a.first(); !a.eof(); a.next())
         l << QStringLiteral("Conta: ") + campo("BALCO") + QStringLiteral(" - ") + campo("TITCO");
+    dm_.CdsAux.close();
+    if (l.size() <= 4) return;
+    achou_ = true;
+    Mostra_Analise(l);
+}
+
+// Journal lines of the entity on accounts the chart does not hold (the suite's tables have no key
+// between them): the LNC joins the chart and leaves such a line out, so its entry no longer carries
+// the line's amount.
+void AnaliseInconsistencias::lancamentosSemConta() {
+    if (!CheckGerarPlanoConta || !gera("LNC")) return;
+    abre(QStringLiteral(
+             "SELECT C.BALCO, C.SEQUENCIA, C.DATAE, C.DEBIT, C.CREDI FROM CONDIA_TCE C WHERE C.UG = ") +
+         E_ + QStringLiteral(" AND (") + periodoLnc(MM_) +
+         QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM CONPLA_TCE P WHERE P.BALCO = C.BALCO) "
+                        "ORDER BY C.BALCO, C.DATAE, C.SEQUENCIA"));
+    QStringList l{
+        kCabecalhoContas +
+            QStringLiteral("PLANO DE CONTAS - Verificação dos Lançamentos em Contas fora do PCASP..."),
+        QString(),
+        QStringLiteral(
+            "Atenção! Existem lançamentos contábeis no período em contas que não estão no PCASP: o "
+            "arquivo LNC os deixa de fora, e os seus lançamentos ficam sem esses valores."),
+        QStringLiteral(
+            "Corrigir em Cadastros > PCASP, cadastrando a conta, ou no lançamento da contabilidade "
+            "(Contas > Diário / Razão).")};
+    ds::ClientDataset& a = dm_.CdsAux;
+    const db::Decimal zero;
+    for (a.first(); !a.eof(); a.next()) {
+        const QString conta = campo("BALCO");
+        QString linha =
+            QStringLiteral("Conta: ") + (EstaVazio(conta) ? QStringLiteral("(em branco)") : conta) +
+            QStringLiteral(" - Lançamento: ") + campo("SEQUENCIA") + QStringLiteral(" - Data: ") +
+            a.fieldByName(QStringLiteral("DATAE")).asDate().toString(QStringLiteral("dd/MM/yyyy"));
+        const db::Decimal debito = a.fieldByName(QStringLiteral("DEBIT")).asDecimal();
+        const db::Decimal credito = a.fieldByName(QStringLiteral("CREDI")).asDecimal();
+        if (debito != zero) linha += QStringLiteral(" - Débito: ") + debito.rounded(2).toPtBr();
+        if (credito != zero) linha += QStringLiteral(" - Crédito: ") + credito.rounded(2).toPtBr();
+        if (debito == zero && credito == zero)
+            linha += QStringLiteral(" - Valor: ") + zero.rounded(2).toPtBr();
+        l << linha;
+    }
     dm_.CdsAux.close();
     if (l.size() <= 4) return;
     achou_ = true;

@@ -598,9 +598,11 @@ TEST_F(AnaliseTest, PastYearLiquidationsWhoseAllocationMatchesNoCommitment) {
 // Dotação Antiga" and the commitment's year) and named then, silent otherwise. Stored once, every kind:
 // carried commitments of the prefeitura with a second category of 7 digits (of 2013, 2014, 2015 and
 // 2024), with a unit of 3 digits, with a source group of 2; a chart account without a court code sent
-// in "13", one with a code sent in "13", one without a code moved by the journal in March and June;
-// the entity's consolidation number "001" (the UOC writes "01") and a CNPJ with wrong check digits;
-// a past liquidation registered on a commitment the entity does not have.
+// in "13", one with a code sent in "13", one without a code moved by the journal in March and June,
+// one without a code moved only by an opening line dated in February; the entity's consolidation
+// number "001" (the UOC writes "01") and a CNPJ with wrong check digits; its accountant's CRC of
+// more than 11 characters and outsourced firm's CNPJ with wrong check digits; a past liquidation
+// registered on a commitment the entity does not have.
 TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
     sql("UPDATE TABEMPRESA SET CGC = '12.345.678/0001-00', COD_TCE = '001' WHERE EMPRESA = 1");
     sql("INSERT INTO DESDIS (FICHA, EMPRESA, EXTRA, BALCO) VALUES (20, 1, 'N', '321101')");
@@ -629,9 +631,15 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
     sql("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CHAVE, EVENTO) VALUES (3, 1, "
         "'2025-06-10', "
         "'111115101', 10, 'OP.2', '3.P.001')");
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('111115102', 'ABERTURA', "
+        "NULL, '01')");
+    sql("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CHAVE, EVENTO) VALUES (4, 1, "
+        "'2025-02-14', '111115102', 10, NULL, NULL)");
     sql("INSERT INTO KAVRO_LIQRESTOS (EMPRESA, NUMEMP, NUMOP, NUMLIQ, DOTACAO_ORIGINAL) VALUES (1, 999, 1, "
         "1, "
         "'00020104122200333903600')");
+    sql("INSERT INTO RESPONSAVEIS (CODIGO, EMPRESA, TIPO_RELAT, NOME, CRC, CNPJ_EMPRESA_TERC) VALUES (1, 1, "
+        "'CONTADOR', 'PAULO', 'CRC-MS 012345/O-8 XY', '11.222.333/0001-80')");
 
     // What each stored value reads like in the memo.
     const std::map<std::string, QString> valores = {
@@ -644,8 +652,11 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
         {"enviado sem código", "Conta: 111110900"},
         {"enviado", "Conta: 111110901 - COM CODIGO com o Enviado TCE \"13\""},
         {"sem código", "Conta: 111115101 - BANCO"},
+        {"abertura sem código", "Conta: 111115102 - ABERTURA"},
         {"consolidação", "Num. Consolid. \""},
         {"cnpj", "CNPJ \"12.345.678/0001-00\""},
+        {"crc", "CRC/OAB \"CRC-MS 012345/O-8 XY\""},
+        {"terceirizada", "CNPJ da Empresa Terceirizada \"11.222.333/0001-80\""},
         {"dotação", "Empenho: 000999, OP: 1, Liquidação: 1"},
     };
     struct Caso {
@@ -661,14 +672,14 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
          {},
          true,
          false,
-         {"unidade", "fonte", "enviado", "sem código", "cnpj", "dotação"}},
+         {"unidade", "fonte", "enviado", "sem código", "cnpj", "crc", "terceirizada", "dotação"}},
         {"todos, Preservar Dotação Antiga",
          "03",
          {},
          true,
          true,
          {"categoria 2013", "categoria 2014", "categoria 2015", "unidade", "fonte", "enviado", "sem código",
-          "cnpj", "dotação"}},
+          "cnpj", "crc", "terceirizada", "dotação"}},
         {"OPS, Preservar", "03", {"OPS"}, true, true, {"categoria 2013", "unidade"}},
         {"RSP, Preservar",
          "03",
@@ -689,8 +700,19 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
         {"PCT", "03", {"PCT"}, true, false, {"enviado"}},
         {"LNC", "03", {"LNC"}, true, false, {"enviado", "sem código"}},
         {"LNC em abril", "04", {"LNC"}, true, false, {"enviado"}},
-        {"LNC em julho (o primeiro semestre)", "07", {"LNC"}, true, false, {"enviado", "sem código"}},
-        {"UOC", "03", {"UOC"}, true, false, {}},
+        {"LNC em janeiro (as linhas de abertura, de qualquer data)",
+         "01",
+         {"LNC"},
+         true,
+         false,
+         {"enviado", "abertura sem código"}},
+        {"LNC em julho (o primeiro semestre)",
+         "07",
+         {"LNC"},
+         true,
+         false,
+         {"enviado", "sem código", "abertura sem código"}},
+        {"UOC", "03", {"UOC"}, true, false, {"crc", "terceirizada"}},
         {"ORGAO", "03", {"ORGAO"}, true, false, {"cnpj"}},
     };
     for (const Caso& c : casos) {
@@ -710,13 +732,92 @@ TEST_F(AnaliseTest, StoredValuesStopTheRunOnlyWhereItsFilesCarryThem) {
             EXPECT_EQ(memo.contains(trecho), c.nomeados.count(nome) > 0) << nome << '\n'
                                                                          << memo.toStdString();
     }
-    // A consolidation number past the two positions is named for the UOC.
-    sql("UPDATE TABEMPRESA SET COD_TCE = '101' WHERE EMPRESA = 1");
-    AnaliseInconsistencias a(*dm_);
-    a.EmpresaGeracao = "1";
-    a.ArquivoSelecionado = [](const QString& codigo) { return codigo == QLatin1String("UOC"); };
-    EXPECT_TRUE(a.Analisa_Inconsistencias("03 - MARÇO"));
-    EXPECT_TRUE(a.Memo.join(u'\n').contains("Num. Consolid. \"101\"")) << a.Memo.join(u'\n').toStdString();
+    // A consolidation number past the two positions is named for the UOC; a run without it, whose
+    // ORGAO reads the same row of the entity, goes on.
+    sql("UPDATE TABEMPRESA SET CGC = '11.222.333/0001-81', COD_TCE = '101' WHERE EMPRESA = 1");
+    for (const QString arquivo : {QStringLiteral("UOC"), QStringLiteral("ORGAO")}) {
+        SCOPED_TRACE(arquivo.toStdString());
+        const bool uoc = arquivo == QLatin1String("UOC");
+        AnaliseInconsistencias a(*dm_);
+        a.EmpresaGeracao = "1";
+        a.ArquivoSelecionado = [&](const QString& codigo) { return codigo == arquivo; };
+        EXPECT_EQ(a.Analisa_Inconsistencias("03 - MARÇO"), uoc);
+        EXPECT_EQ(a.Memo.join(u'\n').contains("Num. Consolid. \"101\""), uoc)
+            << a.Memo.join(u'\n').toStdString();
+    }
+}
+
+// The block of journal lines on accounts the chart does not hold, with its lines.
+QStringList lancamentosForaDoPlano(const QStringList& linhas) {
+    return linhas.isEmpty()
+               ? QStringList()
+               : QStringList{QString(),
+                             H + "PLANO DE CONTAS - Verificação dos Lançamentos em Contas fora do PCASP...",
+                             QString(),
+                             "Atenção! Existem lançamentos contábeis no período em contas que não estão no "
+                             "PCASP: o arquivo LNC os deixa de fora, e os seus lançamentos ficam sem esses "
+                             "valores.",
+                             "Corrigir em Cadastros > PCASP, cadastrando a conta, ou no lançamento da "
+                             "contabilidade (Contas > Diário / Razão)."} +
+                     linhas + QStringList{QString()};
+}
+
+// A journal line on an account the chart does not hold is left out by the entries file's join, and
+// its entry loses the line's amount: each line the month's LNC would carry is named with its account,
+// entry, date and value. The period is the file's: the month; in January also the opening lines
+// (no key, no event) of any date; in July January to June with July's own. Lines after the period,
+// of another entity or on accounts of the chart are not named, nor any when the run writes no LNC
+// or does not generate the entries.
+TEST_F(AnaliseTest, JournalLinesOnAccountsTheChartLacksAreNamedInTheirPeriod) {
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('111110100', 'CAIXA', "
+        "'111110100', '01')");
+    sql("UPDATE CONDIA_TCE SET BALCO = '111110100'");
+    // SEQUENCIA, UG, DATAE, BALCO, DEBIT, CREDI, CHAVE, EVENTO
+    const char* const linhas[] = {
+        "337, 1, '2025-07-15', '999990000', 72705.60, 0, 'OP.9', '3.P.001'",
+        "338, 1, '2025-07-15', '111110100', 0, 72705.60, 'OP.9', '3.P.001'",  // on the chart
+        "340, 1, '2025-02-14', '999990001', 0, 1500, NULL, NULL",             // an opening line
+        "341, 1, '2025-03-10', '999990000', -10, 0, 'OP.1', '3.P.001'",
+        "342, 1, '2025-03-11', NULL, 0, 0, 'OP.1', '3.P.001'",  // without an account
+        "343, 1, '2025-09-01', '999990000', 5, 0, 'OP.5', '3.P.001'",
+        "344, 2, '2025-03-10', '999990000', 7, 0, 'OP.1', '3.P.001'",  // the câmara's
+    };
+    for (const char* l : linhas)
+        sql(QStringLiteral(
+                "INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CREDI, CHAVE, EVENTO) "
+                "VALUES (") +
+            QString::fromLatin1(l) + u')');
+    const QString l337 = "Conta: 999990000 - Lançamento: 337 - Data: 15/07/2025 - Débito: 72.705,60";
+    const QString l340 = "Conta: 999990001 - Lançamento: 340 - Data: 14/02/2025 - Crédito: 1.500,00";
+    const QString l341 = "Conta: 999990000 - Lançamento: 341 - Data: 10/03/2025 - Débito: -10,00";
+    const QString l342 = "Conta: (em branco) - Lançamento: 342 - Data: 11/03/2025 - Valor: 0,00";
+    const QString l343 = "Conta: 999990000 - Lançamento: 343 - Data: 01/09/2025 - Débito: 5,00";
+    struct Caso {
+        const char* nome;
+        const char* mes;
+        bool lnc, plano;
+        QStringList nomeadas;
+    };
+    const Caso casos[] = {
+        {"março", "03", true, true, {l342, l341}},
+        {"janeiro: a abertura de fevereiro", "01", true, true, {l340}},
+        {"fevereiro", "02", true, true, {l340}},
+        {"abril", "04", true, true, {}},
+        {"julho: janeiro a julho", "07", true, true, {l342, l341, l337, l340}},
+        {"setembro", "09", true, true, {l343}},
+        {"julho sem o LNC", "07", false, true, {}},
+        {"julho sem Gerar Arquivos do Plano de Contas", "07", true, false, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AnaliseInconsistencias a(*dm_);
+        a.EmpresaGeracao = "1";
+        a.CheckGerarPlanoConta = c.plano;
+        const bool lnc = c.lnc;
+        a.ArquivoSelecionado = [lnc](const QString& codigo) { return lnc || codigo != QLatin1String("LNC"); };
+        EXPECT_EQ(a.Analisa_Inconsistencias(QString::fromLatin1(c.mes) + " - MÊS"), !c.nomeadas.isEmpty());
+        EXPECT_EQ(a.Memo, lancamentosForaDoPlano(c.nomeadas));
+    }
 }
 
 TEST_F(AnaliseTest, UnitsOfMeasureGetTheCourtsCode) {
@@ -820,6 +921,28 @@ TEST_F(RunAnaliseTest, FindingsShowTheAnalysisWindowAndStopTheRun) {
                     {"Atenção! Não foi realizado nenhum fechamento mensal nesta Entidade. Acione em Contas > "
                      "Diário / Razão"}));
     EXPECT_TRUE(janela_.confirmar);
+}
+
+// A month whose entries file would leave out a journal line stops with the line named; with the
+// account registered in the PCASP the run goes on.
+TEST_F(RunAnaliseTest, AJournalLineOnAnAccountTheChartLacksStopsTheRun) {
+    janela_.itens = {"LNC   - LNC"};
+    janela_.marcados = {true};
+    opcoes_.itensMarcados = 1;
+    opcoes_.gerarPlanoConta = true;
+    sql("INSERT INTO CONDIA_TCE (SEQUENCIA, UG, DATAE, BALCO, DEBIT, CHAVE, EVENTO) VALUES (337, 1, "
+        "'2025-03-14', '999990000', 72705.60, 'OP.9', '3.P.001')");
+    janela_.confirmar = false;
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Parado);
+    EXPECT_EQ(mostradas_, lancamentosForaDoPlano(
+                              {"Conta: 999990000 - Lançamento: 337 - Data: 14/03/2025 - Débito: 72.705,60"}));
+    EXPECT_TRUE(janela_.confirmar);
+
+    mostradas_.clear();
+    sql("INSERT INTO CONPLA_TCE (BALCO, TITCO, CODIGO_TCE, ENVIADO_TCE) VALUES ('999990000', 'BANCO', "
+        "'111110100', '01')");
+    EXPECT_EQ(run_->BtnConfirmaClick(opcoes_), ExecucaoGeracao::Resultado::Concluido);
+    EXPECT_TRUE(mostradas_.isEmpty()) << mostradas_.join(u'\n').toStdString();
 }
 
 TEST_F(RunAnaliseTest, ConfigurationFaultsStopTheRunBeforeTheAnalysis) {

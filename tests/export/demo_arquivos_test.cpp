@@ -973,4 +973,50 @@ TEST_F(DemoArquivosTest, AnAccountWithoutCourtCodeIsNamedAndEveryEntryBalances) 
     }
 }
 
+// The prefeitura's July debit of 72.705,60 (journal entry 337) moved to an account the chart does
+// not hold, as the suite's tables allow: the entries file's join leaves the line out and its July
+// entry no longer balances. The analysis of July names the line with its account, entry, date and
+// value; August's, whose entries file does not carry it, names nothing.
+TEST_F(DemoArquivosTest, AJournalLineOnAnAccountTheChartLacksIsNamedByTheAnalysisOfItsMonth) {
+    const QString conta = QStringLiteral("999999999");
+    ASSERT_EQ(conexao().scalar("SELECT COUNT(*) FROM CONPLA_TCE WHERE BALCO = ?", {conta}).toInt(), 0);
+    const QVariantList linha = umaLinha(QStringLiteral(
+        "SELECT UG, DATAE, CAST(DEBIT * 100 AS BIGINT) FROM CONDIA_TCE WHERE SEQUENCIA = 337"));
+    ASSERT_EQ(linha.size(), 3);
+    ASSERT_EQ(linha[0].toInt(), 1);
+    const QDate data = linha[1].toDate();
+    ASSERT_EQ(data.month(), 7);
+    ASSERT_EQ(linha[2].toLongLong(), 7270560);
+    conexao().execute(QStringLiteral("UPDATE CONDIA_TCE SET BALCO = ? WHERE SEQUENCIA = 337"), {conta});
+
+    for (int mes : {7, 8}) {
+        SCOPED_TRACE(mes);
+        AnaliseInconsistencias analise(*dm_);
+        analise.EmpresaGeracao = QStringLiteral("1");
+        EXPECT_EQ(analise.Analisa_Inconsistencias(QStringLiteral("%1 - MÊS").arg(mes, 2, 10, QChar(u'0'))),
+                  mes == 7);
+        // The block's heading, what is wrong, where to correct it, and the line alone.
+        const QString nomeada = QStringLiteral("Conta: 999999999 - Lançamento: 337 - Data: ") +
+                                data.toString(QStringLiteral("dd/MM/yyyy")) +
+                                QStringLiteral(" - Débito: 72.705,60");
+        EXPECT_EQ(analise.Memo.size(), mes == 7 ? 7 : 0) << analise.Memo.join(u'\n').toStdString();
+        EXPECT_EQ(analise.Memo.contains(nomeada), mes == 7) << analise.Memo.join(u'\n').toStdString();
+    }
+
+    // Written all the same, the July file's entry is short of the line's debit.
+    ConferenciaMeses::Arquivos arquivos;
+    const Execucao e = mensalDe(1, 7, {QStringLiteral("LNC")}, arquivos);
+    ASSERT_EQ(e.resultado, ExecucaoGeracao::Resultado::Concluido) << e.todos;
+    const std::vector<std::string> achados = ConferenciaMeses::lancamentos(7, 2025, arquivos);
+    ASSERT_EQ(achados.size(), 1u) << juntas(achados);
+    const QRegularExpressionMatch somas =
+        QRegularExpression(QStringLiteral("com débitos de (\\d+),(\\d\\d) e créditos de (\\d+),(\\d\\d)$"))
+            .match(QString::fromStdString(achados.front()));
+    ASSERT_TRUE(somas.hasMatch()) << achados.front();
+    const auto centavos = [&](int reais) {
+        return somas.captured(reais).toLongLong() * 100 + somas.captured(reais + 1).toLongLong();
+    };
+    EXPECT_EQ(centavos(3) - centavos(1), 7270560) << achados.front();
+}
+
 }  // namespace
