@@ -14,6 +14,7 @@
 #include "export/tabelas_tce.h"
 #include "platform/dataset/dataset_table_model.h"
 #include "platform/db/win1252.h"
+#include "platform/system/pasta_compartilhada.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
@@ -155,8 +156,10 @@ void DefineCampos(ClientDataset& Lista) {
 }
 
 QByteArray ConteudoTipoOrgao(const QString& PastaDados) {
-    QFile f(caminhoTipoOrgao(PastaDados));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // As the list is read: only a regular file, never through a link nor waiting on a pipe.
+    QByteArray dados;
+    if (compartilhada::le(caminhoTipoOrgao(PastaDados), tabelas_tce::kTamanhoMaximo, dados) != 0) return {};
+    return dados;
 }
 
 void GravaTipoOrgao(ClientDataset& Lista, const QString& PastaDados) {

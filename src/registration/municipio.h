@@ -53,7 +53,8 @@ void DefineCampos(ds::ClientDataset& Lista);
 // Merges the change log and writes the whole list to TIPO_ORGAO.XML of PastaDados (XML).
 void GravaTipoOrgao(ds::ClientDataset& Lista, const QString& PastaDados);
 
-// The bytes of TIPO_ORGAO.XML as they stand on the disk (empty when missing or unreadable).
+// The bytes of TIPO_ORGAO.XML as they stand on the disk (empty when missing or not a regular file
+// that can be read).
 QByteArray ConteudoTipoOrgao(const QString& PastaDados);
 
 // Loads the organ list of municipality CodMunic into Lista: from TIPO_ORGAO.XML, created empty

@@ -356,7 +356,8 @@ TEST_F(FontesRecursoTest, ConfirmarWithoutPicksAndAFailingUpdate) {
     EXPECT_EQ(textosMostrados(), QStringList{"Atualização Efetuada!"});
     EXPECT_EQ(linhas(), antes);
 
-    // DESORC refuses updates: expense 10 stays half written, expense 11 is not written.
+    // DESORC refuses updates: the corrections are one transaction, so neither expense is written,
+    // DESDIS included.
     owner().execute("CREATE EXCEPTION E_TESTE_FONTE 'recusado'");
     owner().execute(
         "CREATE TRIGGER T_TESTE_FONTE FOR DESORC BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE_FONTE; END");
@@ -377,7 +378,7 @@ TEST_F(FontesRecursoTest, ConfirmarWithoutPicksAndAFailingUpdate) {
     EXPECT_TRUE(
         dialogs.shown()[1].text.startsWith("Erro na atualização da Fonte de Recurso na Despesa.\nErro: "))
         << dialogs.shown()[1].text.toStdString();
-    EXPECT_EQ(fonte("DESDIS", "FICHA", 10), "1.00.002.001");
+    EXPECT_EQ(fonte("DESDIS", "FICHA", 10), "3.00.002.001");
     EXPECT_EQ(fonte("DESORC", "FICHA", 10), "3.00.002.001");
     EXPECT_EQ(fonte("DESDIS", "FICHA", 11), "1.00.018.001");
     // Not rebuilt: the picks stay in the list.
