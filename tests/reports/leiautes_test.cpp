@@ -342,6 +342,62 @@ TEST_F(LeiautesTest, ASecondWorkstationsRenameOfAChangedLayoutIsRefused) {
     EXPECT_EQ(r[0].nome, "Da Estacao B");
 }
 
+// Two workstations redesign the same layout: the designer's save changes the layout alone, and the
+// second one, made over the layout as it was before the first, is refused with the reason; the
+// first design stays and nothing is left for the second station's next action to replay.
+TEST_F(LeiautesTest, ASecondWorkstationsDesignOfAChangedLayoutIsRefused) {
+    insere("Igual", "UM");
+    db::Connection outra(dm_->Conexao.params());
+    outra.connect();
+    InteracaoRoteirizada interacaoB;
+    GerenciadorLeiautes b(outra, interacaoB);
+    b.Formulario = gerenciador->Formulario;
+    report::Report relatorioB(definicao("EMBUTIDO"));
+    b.Relatorio = &relatorioB;
+    b.Rel_Original = &original;
+    gerenciador->PreencheRelatorios();
+    b.PreencheRelatorios();
+    const double modificado = linhas()[0].modificado;
+
+    interacao.editor = [](report::Report& r) { r.setDefinition(definicao("DA ESTACAO A")); };
+    dialogs.answer(ui::mrYes);
+    gerenciador->Alterar("Igual");
+    interacaoB.editor = [](report::Report& r) { r.setDefinition(definicao("DA ESTACAO B")); };
+    dialogs.answer(ui::mrYes);
+    b.Alterar("Igual");
+
+    ASSERT_EQ(dialogs.count(), 3u);  // the two questions and the refusal
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8("alterado ou excluído por outro usuário")))
+        << dialogs.last().text.toStdString();
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("sucesso")) << t.toStdString();
+    EXPECT_FALSE(outra.inTransaction());
+    auto r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[0].leiaute))), "DA ESTACAO A");
+    EXPECT_EQ(r[0].modificado, modificado);  // still the creation time
+    EXPECT_EQ(b.cdsItem.changeCount(), 0);
+
+    // Read again (as the refusal did), the second station's design is saved over the first.
+    dialogs.answer(ui::mrYes);
+    b.Alterar("Igual");
+    EXPECT_EQ(dialogs.count(), 4u);
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(linhas()[0].leiaute))), "DA ESTACAO B");
+
+    // A delete of a layout the other station redesigned since the read is refused too.
+    b.PreencheRelatorios();
+    gerenciador->PreencheRelatorios();
+    interacao.editor = [](report::Report& r) { r.setDefinition(definicao("DE NOVO A")); };
+    dialogs.answer(ui::mrYes);
+    gerenciador->Alterar("Igual");
+    dialogs.answer(ui::mrYes);
+    EXPECT_FALSE(b.Excluir("Igual"));
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[0].leiaute))), "DE NOVO A");
+}
+
 TEST_F(LeiautesTest, ExportWritesTheTemplateAndImportStoresTheFileBytes) {
     insere("Rel: 1/2", "EXPORTADO");
     gerenciador->PreencheRelatorios();
@@ -424,19 +480,37 @@ TEST_F(LeiautesTest, PadraoKeepsOneDefaultAndOriginalClearsIt) {
     EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Informações salvas com sucesso!"));
 }
 
+// A refused apply rolls back and leaves nothing pending: the next action is saved alone. Ok names a
+// change of its own that is refused.
 TEST_F(LeiautesTest, FailedApplyRollsBackAndOkNamesIt) {
     // The test database refuses the name "Falha".
     owner().execute(
-        "CREATE TRIGGER RECUSA_FALHA FOR RB_RELATORIOS BEFORE INSERT AS BEGIN "
+        "CREATE TRIGGER RECUSA_FALHA FOR RB_RELATORIOS BEFORE INSERT OR UPDATE AS BEGIN "
         "IF (NEW.NOME = 'Falha') THEN NEW.TIPO = NULL; END");
     gerenciador->PreencheRelatorios();
     interacao.textos = {QString("Falha")};
     gerenciador->NovoRelatorio();
     EXPECT_TRUE(linhas().empty());
     EXPECT_FALSE(dm_->Conexao.inTransaction());
-    EXPECT_GE(dialogs.count(), 1u);  // the database's message through the error handler
+    const std::size_t caixas = dialogs.count();
+    EXPECT_GE(caixas, 1u);  // the database's message through the error handler
+    EXPECT_EQ(gerenciador->cdsItem.changeCount(), 0);
+
+    interacao.textos = {QString("Boa")};
+    gerenciador->NovoRelatorio();
+    ASSERT_EQ(linhas().size(), 1u);
+    EXPECT_EQ(linhas()[0].nome, "Boa");
+    EXPECT_EQ(dialogs.count(), caixas);
+    EXPECT_EQ(nomesDaLista(), QStringList{"Boa|N"});
+
+    gerenciador->cdsItem.first();
+    gerenciador->cdsItem.edit();
+    gerenciador->cdsItem.fieldByName("NOME").setAsString("Falha");
+    gerenciador->cdsItem.post();
     gerenciador->Ok();
     EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Ocorreu algum erro! O layout não foi salvo!"));
+    EXPECT_EQ(linhas()[0].nome, "Boa");
+    EXPECT_EQ(gerenciador->cdsItem.changeCount(), 0);
 }
 
 // ---- loading the default layout
@@ -595,6 +669,91 @@ TEST_F(GerenciadorTelaTest, FormListsPreviewsAndActsOnTheSelectedItem) {
     EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[1].leiaute))), "ORIGINAL");
     // The managed report holds the layout loaded last.
     EXPECT_EQ(tituloDe(relatorio), "ORIGINAL");
+}
+
+// Another workstation renamed a layout after this window read it: the window's rename is refused, and
+// the refused change is dropped and the list read again, so the window's next action is saved for
+// itself and not rolled back with a replay of the refused rename.
+TEST_F(GerenciadorTelaTest, AfterARefusalTheWindowsNextActionIsItsOwn) {
+    struct Caso {
+        const char* acao;
+        std::function<void(TFRelatorio&)> faz;
+        std::function<void()> confere;  // the database after the action
+    };
+    const std::vector<Caso> casos = {
+        {"Copiar",
+         [&](TFRelatorio& form) {
+             interacao.textos = {QString("Copia")};
+             form.Copiar1->trigger();
+         },
+         [&] {
+             const auto r = linhas();
+             ASSERT_EQ(r.size(), 2u);
+             EXPECT_EQ(r[0].nome, "Da Estacao A");
+             EXPECT_EQ(r[1].nome, "Copia");
+             EXPECT_EQ(r[1].leiaute, r[0].leiaute);
+         }},
+        {"Padrão", [&](TFRelatorio& form) { form.BtnPadrao->click(); },
+         [&] {
+             const auto r = linhas();
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].nome, "Da Estacao A");
+             EXPECT_EQ(r[0].padrao, "S");
+         }},
+        {"Alterar",
+         [&](TFRelatorio& form) {
+             interacao.editor = [](report::Report& rel) { rel.setDefinition(definicao("ALTERADO")); };
+             dialogs.answer(ui::mrYes);
+             form.BtnAlterar->click();
+         },
+         [&] {
+             const auto r = linhas();
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].nome, "Da Estacao A");
+             EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[0].leiaute))), "ALTERADO");
+         }},
+    };
+    db::Connection outra(dm_->Conexao.params());
+    outra.connect();
+    InteracaoRoteirizada interacaoA;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.acao);
+        owner().execute("DELETE FROM RB_RELATORIOS");
+        insere("Igual", "UM");
+        dialogs.clear();
+        roteiro = [&](TFRelatorio& form) {
+            GerenciadorLeiautes a(outra, interacaoA);
+            a.Formulario = gerenciador->Formulario;
+            a.Relatorio = &relatorio;
+            a.Rel_Original = &original;
+            a.PreencheRelatorios();
+            interacaoA.textos = {QString("Da Estacao A")};
+            ASSERT_EQ(a.Renomear("Igual"), std::optional<QString>("Da Estacao A"));
+
+            form.selecionaItem("Igual");
+            interacao.textos = {QString("Da Janela")};
+            form.Renomear1->trigger();
+            ASSERT_EQ(dialogs.count(), 1u);
+            EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8("alterado ou excluído por outro usuário")))
+                << dialogs.last().text.toStdString();
+            // The list as stored now, nothing selected, nothing pending.
+            ASSERT_EQ(form.lvRelatorios->topLevelItemCount(), 1);
+            EXPECT_EQ(form.lvRelatorios->topLevelItem(0)->text(0), "Da Estacao A");
+            EXPECT_EQ(form.itemSelecionado(), "");
+            EXPECT_EQ(form.gerenciador().cdsItem.changeCount(), 0);
+
+            form.selecionaItem("Da Estacao A");
+            const std::size_t antes = dialogs.count();
+            c.faz(form);
+            for (std::size_t i = antes; i < dialogs.count(); ++i)
+                EXPECT_NE(dialogs.shown()[i].type, ui::DlgType::Error) << dialogs.shown()[i].text.toStdString();
+            form.BtnOK->click();
+            EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Informações salvas com sucesso!"));
+            form.btnSair->click();
+        };
+        dmRelatorios().AbreGerenciador("TFrmListaEmpenhos", "", relatorio, original);
+        c.confere();
+    }
 }
 
 // Selecting a stored layout that cannot be read: the application's exception handler tells the
