@@ -473,8 +473,11 @@ bool GerenciadorLeiautes::CarregarDeArquivo() {
     if (!f.open(QIODevice::ReadOnly))
         throw report::ReportError(("Cannot open " + arquivo + ": " + f.errorString()).toStdString());
     const QByteArray bytes = f.readAll();
-    // A file the engine cannot read is refused before anything is stored.
-    poeLeiaute(*Relatorio, report::loadTemplate(bytes));
+    // A file the engine cannot read, or one naming a field the report's data lacks, is refused
+    // before anything is stored.
+    report::ReportDef leiaute = report::loadTemplate(bytes);
+    report::checkFields(leiaute, Relatorio->pipelines());
+    poeLeiaute(*Relatorio, std::move(leiaute));
     cdsItem.append();
     preencheNovo(*nome);
     cdsItem.fieldByName(QStringLiteral("LAYOUT")).setValue(bytes);

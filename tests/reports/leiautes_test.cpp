@@ -8,6 +8,7 @@
 #include "platform/report/report_designer.h"
 #include "platform/report/report_template.h"
 #include "relatorios_fixture.h"
+#include "reports/galeria.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -454,6 +456,81 @@ TEST_F(LeiautesTest, ExportWritesTheTemplateAndImportStoresTheFileBytes) {
     QFile::remove(emp);
 }
 
+// A layout made for other data (another report's, an older one) names a field this report's data
+// does not have: "Carregar de Arquivo" refuses it, naming the element and the field, and stores
+// nothing; one already stored is refused when it prints. A layout of this data is stored.
+TEST_F(LeiautesTest, ALayoutNamingAFieldTheDataLacksIsRefused) {
+    report::MemoryPipeline dados({"NOME", "VALOR"});
+    dados.appendRow({"a", QVariant::fromValue(db::Decimal::fromText(u"1732997.34"))});
+    relatorio.setPipeline("dados", &dados);
+    auto leiaute = [](const QString& campoTotal, const QString& campoDetalhe) {
+        report::ReportDef d = definicao("IMPORTADO");
+        d.pipeline = "dados";
+        d.variables.push_back({"TotalGeral", report::VariableKind::Sum, {}, campoTotal, {}, false, {}});
+        report::ElementDef valor;
+        valor.kind = report::ElementKind::Field;
+        valor.name = "ppDBText3";
+        valor.field = campoDetalhe;
+        valor.displayFormat = "#,0.00;-#,0.00";
+        valor.width = 30;
+        valor.height = 4;
+        d.addBand(report::BandKind::Detail, 5).elements.push_back(valor);
+        report::ElementDef total = valor;
+        total.kind = report::ElementKind::Variable;
+        total.name = "ppTotalGeral";
+        total.variable = "TotalGeral";
+        d.addBand(report::BandKind::Summary, 5).elements.push_back(total);
+        return report::saveTemplate(d);
+    };
+    const QString rtm = pasta() + "leiautes_campos.RTM";
+    auto grava = [&](const QByteArray& bytes) {
+        QFile f(rtm);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    gerenciador->PreencheRelatorios();
+    const std::vector<std::pair<QByteArray, QString>> recusados = {
+        {leiaute("VALOR", "VL_EMPENHO"), R"(Campo "VL_EMPENHO" do elemento "ppDBText3" não existe em "dados")"},
+        {leiaute("VL_EMPENHO", "VALOR"), R"(Campo "VL_EMPENHO" do total "TotalGeral" não existe em "dados")"},
+    };
+    for (const auto& [bytes, recusa] : recusados) {
+        grava(bytes);
+        interacao.arquivos = {rtm};
+        interacao.textos = {QString("De outro relatorio")};
+        try {
+            gerenciador->CarregarDeArquivo();
+            ADD_FAILURE() << "stored";
+        } catch (const report::ReportError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), recusa);
+        }
+        EXPECT_TRUE(linhas().empty());
+        EXPECT_EQ(gerenciador->cdsItem.changeCount(), 0);
+        EXPECT_EQ(tituloDe(relatorio), "EMBUTIDO");
+    }
+
+    grava(leiaute("VALOR", "VALOR"));
+    interacao.arquivos = {rtm};
+    interacao.textos = {QString("Deste relatorio")};
+    EXPECT_TRUE(gerenciador->CarregarDeArquivo());
+    ASSERT_EQ(linhas().size(), 1u);
+    EXPECT_EQ(relatorio.generate().texts(0).count("1.732.997,34"), 2) << relatorio.generate().texts(0).join('|').toStdString();
+
+    // Stored before the check (or by another program), made the default: refused when it prints.
+    {
+        db::Statement st(owner(), "UPDATE RB_RELATORIOS SET PADRAO = 'S', LAYOUT = :LAYOUT");
+        st.bind("LAYOUT", leiaute("VL_EMPENHO", "VALOR"));
+        st.execute();
+    }
+    dmRelatorios().CarregaLayoutPadrao({&relatorio}, "TFrmListaEmpenhos", relatorio);
+    try {
+        relatorio.generate();
+        ADD_FAILURE() << "printed";
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), R"(Campo "VL_EMPENHO" do total "TotalGeral" não existe em "dados")");
+    }
+    QFile::remove(rtm);
+}
+
 TEST_F(LeiautesTest, PadraoKeepsOneDefaultAndOriginalClearsIt) {
     insere("A", "a", "S");
     insere("B", "b");
@@ -835,6 +912,62 @@ TEST_F(LeiautesTest, AlterarOnAnUnreadableLayoutNeverOpensTheDesigner) {
             << e.what();
     }
     EXPECT_EQ(interacao.edicoes, 0);
+}
+
+// ---- the built-in layouts against their data
+
+class LeiautesEmbutidosTest : public RelatorioFixture {
+  protected:
+    void SetUp() override {
+        RelatorioFixture::SetUp();
+        if (HasFatalFailure()) return;
+        conectaDemo();
+    }
+};
+
+// Every report of the gallery (the dispatcher's lists, the parameterised reports, the special funds),
+// built and printed as the program does on the demo: none names a field its data lacks, which the
+// print would refuse.
+TEST_F(LeiautesEmbutidosTest, EveryBuiltInLayoutHasTheFieldsItPrints) {
+    QTemporaryDir pasta;
+    const std::vector<galeria::ItemGaleria> itens = galeria::Imprime(*dm_, pasta.path(), 3);
+    ASSERT_GT(itens.size(), 50u);
+    int impressos = 0;
+    for (const galeria::ItemGaleria& item : itens) {
+        impressos += !item.arquivos.isEmpty();
+        for (const QString& m : item.mensagens)
+            EXPECT_FALSE(m.contains(QString::fromUtf8("Campo \"")) && m.contains(QString::fromUtf8("não existe")))
+                << item.legenda.toStdString() << ": " << m.toStdString();
+    }
+    EXPECT_GT(impressos, 50);
+}
+
+// The commitments listing's layout changes with its choices: each grouping option (the supplier's has
+// no name field) and each kind of listing prints with the fields its statement brings.
+TEST_F(LeiautesEmbutidosTest, TheCommitmentsListingHasTheFieldsOfEveryChoice) {
+    std::vector<SelecaoEmpenhos> selecoes;
+    for (const OpcaoAgrupamento& o : OpcoesAgrupamento()) {
+        SelecaoEmpenhos s;
+        s.agrupamento = {o.legenda, "Entidade", "", "", "", ""};
+        s.discriminacao = true;
+        selecoes.push_back(s);
+    }
+    for (TipoListagem tipo : {TipoListagem::Liquidado, TipoListagem::Pago}) {
+        SelecaoEmpenhos s;
+        s.tipo = tipo;
+        s.agrupamento = {"Unidade", QString::fromUtf8("Função"), "Programa", "Elemento", "Fonte Grupo", "CPF"};
+        selecoes.push_back(s);
+    }
+    for (const SelecaoEmpenhos& s : selecoes) {
+        SCOPED_TRACE(s.agrupamento.front().toStdString() + " " + std::to_string(int(s.tipo)));
+        CapturaRelatorios captura(*dm_);
+        ListagemEmpenhos listagem(*dm_);
+        try {
+            EXPECT_EQ(listagem.Executa(s), ListagemEmpenhos::Resultado::Impresso);
+        } catch (const report::ReportError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 // A picture of the designer on the commitments listing's built-in layout, for a look; written only
