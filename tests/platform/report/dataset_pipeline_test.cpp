@@ -376,7 +376,9 @@ TEST_F(DatasetPipelineTest, LayoutNamingAFieldItsDataLacksIsRefused) {
         try {
             const PageModel m = generate(def);
             EXPECT_TRUE(c.recusa.isEmpty()) << "printed";
-            if (dados.active()) EXPECT_EQ(textsOf(m, "total"), QStringList{"1.334,80"});
+            if (dados.active()) {
+                EXPECT_EQ(textsOf(m, "total"), QStringList{"1.334,80"});
+            }
         } catch (const ReportError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), c.recusa);
         }
