@@ -241,6 +241,9 @@ GerenciadorLeiautes::GerenciadorLeiautes(db::Connection& conexao, InteracaoLeiau
     : conexao_(conexao), interacao_(interacao), dspItem(conexao, kSqlItem) {
     dspItem.setKeyFields({QStringLiteral("PASTA"), QStringLiteral("CODIGO")});
     dspItem.setTableName(QStringLiteral("RB_RELATORIOS"));
+    // The designer's save changes LAYOUT alone: compared too, another workstation's layout saved
+    // since the read is never overwritten.
+    dspItem.setCompareBlobs(true);
     cdsItem.setProvider(&dspItem);
     cdsItem.setCommandText(kSqlItem);
     cdsItem.onNewRecord = [](ds::ClientDataset& d) {
@@ -331,6 +334,7 @@ bool GerenciadorLeiautes::Aplica() {
         erros = cdsItem.applyUpdates(-1);
     } catch (...) {
         if (propria && conexao_.inTransaction()) conexao_.rollback();
+        cdsItem.cancelUpdates();
         throw;
     }
     if (erros == 0) {
@@ -338,6 +342,9 @@ bool GerenciadorLeiautes::Aplica() {
         return true;
     }
     if (propria && conexao_.inTransaction()) conexao_.rollback();
+    cdsItem.cancelUpdates();
+    PreencheRelatorios();
+    if (aoReler) aoReler();
     return false;
 }
 
@@ -466,8 +473,11 @@ bool GerenciadorLeiautes::CarregarDeArquivo() {
     if (!f.open(QIODevice::ReadOnly))
         throw report::ReportError(("Cannot open " + arquivo + ": " + f.errorString()).toStdString());
     const QByteArray bytes = f.readAll();
-    // A file the engine cannot read is refused before anything is stored.
-    poeLeiaute(*Relatorio, report::loadTemplate(bytes));
+    // A file the engine cannot read, or one naming a field the report's data lacks, is refused
+    // before anything is stored.
+    report::ReportDef leiaute = report::loadTemplate(bytes);
+    report::checkFields(leiaute, Relatorio->pipelines());
+    poeLeiaute(*Relatorio, std::move(leiaute));
     cdsItem.append();
     preencheNovo(*nome);
     cdsItem.fieldByName(QStringLiteral("LAYOUT")).setValue(bytes);
@@ -527,6 +537,7 @@ TFRelatorio::TFRelatorio(QWidget* parent) : QDialog(parent) {
     interacaoQt_ = std::make_unique<InteracaoLeiautesQt>(this);
     interacao_ = interacaoQt_.get();
     gerenciador_ = std::make_unique<GerenciadorLeiautes>(DM->Conexao, *interacao_);
+    gerenciador_->aoReler = [this] { relido(); };
 
     auto* principal = new QHBoxLayout(this);
     auto* esquerda = new QVBoxLayout;
@@ -671,6 +682,7 @@ void TFRelatorio::setInteracao(InteracaoLeiautes* interacao) {
     novo->Formulario = anterior->Formulario;
     novo->Relatorio = anterior->Relatorio;
     novo->Rel_Original = anterior->Rel_Original;
+    novo->aoReler = [this] { relido(); };
     gerenciador_ = std::move(novo);
 }
 
@@ -688,11 +700,21 @@ void TFRelatorio::PreencheRelatorios() {
     gerenciador_->Formulario = Formulario;
     gerenciador_->Relatorio = Relatorio;
     gerenciador_->Rel_Original = Rel_Original;
+    gerenciador_->PreencheRelatorios();
+    mostraItens();
+}
+
+void TFRelatorio::mostraItens() {
     const QSignalBlocker bloqueio(lvRelatorios);
     lvRelatorios->clear();
-    for (const ItemLeiaute& i : gerenciador_->PreencheRelatorios())
+    for (const ItemLeiaute& i : gerenciador_->itens())
         lvRelatorios->addTopLevelItem(new QTreeWidgetItem(QStringList{i.nome, i.dataHora, i.padrao}));
     lvRelatorios->setCurrentItem(nullptr);
+}
+
+void TFRelatorio::relido() {
+    mostraItens();
+    visualiza();
 }
 
 QString TFRelatorio::itemSelecionado() const {

@@ -149,8 +149,13 @@ class GerenciadorLeiautes {
     bool Original();
     void Ok();
 
-    // Applies the change log in a transaction; true after a commit.
+    // Applies the change log in a transaction; true after a commit. A refused change is not kept
+    // for the next action to replay: the log is dropped and the rows are read again (the
+    // reconcile handler has told the reason).
     bool Aplica();
+
+    // Told after a refusal has read the rows again, so the window rebuilds its list from itens().
+    std::function<void()> aoReler;
 
   private:
     std::optional<QString> pedeNome();
@@ -213,6 +218,10 @@ class TFRelatorio : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // The list as the manager read it last.
+    void mostraItens();
+    // After a refused change: the rows read again, nothing selected.
+    void relido();
     void visualiza();
     void Abilita();
     void Desabilita();

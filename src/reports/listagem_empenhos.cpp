@@ -487,7 +487,7 @@ report::ReportDef DefinicaoListagemEmpenhos() {
         h.elements.push_back(cod);
         ElementDef nome =
             elemento(ElementKind::FieldMemo, n.nome, kXNomeGrupo, 0, kLargura - 30 - kXNomeGrupo, 4);
-        nome.field = campos[i] + QStringLiteral("NOME");
+        nome.field = QStringLiteral("N") + campos[i];  // the lookup of the code's name
         nome.font.size = 7;
         nome.font.bold = true;
         nome.stretch = true;
@@ -583,11 +583,11 @@ void ConfiguraGrupos(report::ReportDef& def, const std::array<QString, 6>& campo
         cab->visible = true;
         g->field = campos[i];
         cod.field = campos[i];
-        nome.field = campos[i] + QStringLiteral("NOME");
-        desc.text = legendas[i];
-        // The supplier's code is its name with its number, and its name field does not exist: the
-        // code takes the blank name's room.
+        // The supplier's code is its name with its number, and it has no name field: the name
+        // prints blank and the code takes its room.
         const bool semNome = campos[i] == QLatin1String("FORNECEDORNOME");
+        nome.field = semNome ? QString() : campos[i] + QStringLiteral("NOME");
+        desc.text = legendas[i];
         cod.width = (semNome ? nome.x + nome.width : nome.x - 0.5) - cod.x;
     }
 }

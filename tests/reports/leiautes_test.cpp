@@ -8,6 +8,7 @@
 #include "platform/report/report_designer.h"
 #include "platform/report/report_template.h"
 #include "relatorios_fixture.h"
+#include "reports/galeria.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -342,6 +344,62 @@ TEST_F(LeiautesTest, ASecondWorkstationsRenameOfAChangedLayoutIsRefused) {
     EXPECT_EQ(r[0].nome, "Da Estacao B");
 }
 
+// Two workstations redesign the same layout: the designer's save changes the layout alone, and the
+// second one, made over the layout as it was before the first, is refused with the reason; the
+// first design stays and nothing is left for the second station's next action to replay.
+TEST_F(LeiautesTest, ASecondWorkstationsDesignOfAChangedLayoutIsRefused) {
+    insere("Igual", "UM");
+    db::Connection outra(dm_->Conexao.params());
+    outra.connect();
+    InteracaoRoteirizada interacaoB;
+    GerenciadorLeiautes b(outra, interacaoB);
+    b.Formulario = gerenciador->Formulario;
+    report::Report relatorioB(definicao("EMBUTIDO"));
+    b.Relatorio = &relatorioB;
+    b.Rel_Original = &original;
+    gerenciador->PreencheRelatorios();
+    b.PreencheRelatorios();
+    const double modificado = linhas()[0].modificado;
+
+    interacao.editor = [](report::Report& r) { r.setDefinition(definicao("DA ESTACAO A")); };
+    dialogs.answer(ui::mrYes);
+    gerenciador->Alterar("Igual");
+    interacaoB.editor = [](report::Report& r) { r.setDefinition(definicao("DA ESTACAO B")); };
+    dialogs.answer(ui::mrYes);
+    b.Alterar("Igual");
+
+    ASSERT_EQ(dialogs.count(), 3u);  // the two questions and the refusal
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8("alterado ou excluído por outro usuário")))
+        << dialogs.last().text.toStdString();
+    for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains("sucesso")) << t.toStdString();
+    EXPECT_FALSE(outra.inTransaction());
+    auto r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[0].leiaute))), "DA ESTACAO A");
+    EXPECT_EQ(r[0].modificado, modificado);  // still the creation time
+    EXPECT_EQ(b.cdsItem.changeCount(), 0);
+
+    // Read again (as the refusal did), the second station's design is saved over the first.
+    dialogs.answer(ui::mrYes);
+    b.Alterar("Igual");
+    EXPECT_EQ(dialogs.count(), 4u);
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(linhas()[0].leiaute))), "DA ESTACAO B");
+
+    // A delete of a layout the other station redesigned since the read is refused too.
+    b.PreencheRelatorios();
+    gerenciador->PreencheRelatorios();
+    interacao.editor = [](report::Report& r) { r.setDefinition(definicao("DE NOVO A")); };
+    dialogs.answer(ui::mrYes);
+    gerenciador->Alterar("Igual");
+    dialogs.answer(ui::mrYes);
+    EXPECT_FALSE(b.Excluir("Igual"));
+    EXPECT_EQ(dialogs.last().type, ui::DlgType::Error);
+    r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[0].leiaute))), "DE NOVO A");
+}
+
 TEST_F(LeiautesTest, ExportWritesTheTemplateAndImportStoresTheFileBytes) {
     insere("Rel: 1/2", "EXPORTADO");
     gerenciador->PreencheRelatorios();
@@ -398,6 +456,81 @@ TEST_F(LeiautesTest, ExportWritesTheTemplateAndImportStoresTheFileBytes) {
     QFile::remove(emp);
 }
 
+// A layout made for other data (another report's, an older one) names a field this report's data
+// does not have: "Carregar de Arquivo" refuses it, naming the element and the field, and stores
+// nothing; one already stored is refused when it prints. A layout of this data is stored.
+TEST_F(LeiautesTest, ALayoutNamingAFieldTheDataLacksIsRefused) {
+    report::MemoryPipeline dados({"NOME", "VALOR"});
+    dados.appendRow({"a", QVariant::fromValue(db::Decimal::fromText(u"1732997.34"))});
+    relatorio.setPipeline("dados", &dados);
+    auto leiaute = [](const QString& campoTotal, const QString& campoDetalhe) {
+        report::ReportDef d = definicao("IMPORTADO");
+        d.pipeline = "dados";
+        d.variables.push_back({"TotalGeral", report::VariableKind::Sum, {}, campoTotal, {}, false, {}});
+        report::ElementDef valor;
+        valor.kind = report::ElementKind::Field;
+        valor.name = "ppDBText3";
+        valor.field = campoDetalhe;
+        valor.displayFormat = "#,0.00;-#,0.00";
+        valor.width = 30;
+        valor.height = 4;
+        d.addBand(report::BandKind::Detail, 5).elements.push_back(valor);
+        report::ElementDef total = valor;
+        total.kind = report::ElementKind::Variable;
+        total.name = "ppTotalGeral";
+        total.variable = "TotalGeral";
+        d.addBand(report::BandKind::Summary, 5).elements.push_back(total);
+        return report::saveTemplate(d);
+    };
+    const QString rtm = pasta() + "leiautes_campos.RTM";
+    auto grava = [&](const QByteArray& bytes) {
+        QFile f(rtm);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    gerenciador->PreencheRelatorios();
+    const std::vector<std::pair<QByteArray, QString>> recusados = {
+        {leiaute("VALOR", "VL_EMPENHO"), R"(Campo "VL_EMPENHO" do elemento "ppDBText3" não existe em "dados")"},
+        {leiaute("VL_EMPENHO", "VALOR"), R"(Campo "VL_EMPENHO" do total "TotalGeral" não existe em "dados")"},
+    };
+    for (const auto& [bytes, recusa] : recusados) {
+        grava(bytes);
+        interacao.arquivos = {rtm};
+        interacao.textos = {QString("De outro relatorio")};
+        try {
+            gerenciador->CarregarDeArquivo();
+            ADD_FAILURE() << "stored";
+        } catch (const report::ReportError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), recusa);
+        }
+        EXPECT_TRUE(linhas().empty());
+        EXPECT_EQ(gerenciador->cdsItem.changeCount(), 0);
+        EXPECT_EQ(tituloDe(relatorio), "EMBUTIDO");
+    }
+
+    grava(leiaute("VALOR", "VALOR"));
+    interacao.arquivos = {rtm};
+    interacao.textos = {QString("Deste relatorio")};
+    EXPECT_TRUE(gerenciador->CarregarDeArquivo());
+    ASSERT_EQ(linhas().size(), 1u);
+    EXPECT_EQ(relatorio.generate().texts(0).count("1.732.997,34"), 2) << relatorio.generate().texts(0).join('|').toStdString();
+
+    // Stored before the check (or by another program), made the default: refused when it prints.
+    {
+        db::Statement st(owner(), "UPDATE RB_RELATORIOS SET PADRAO = 'S', LAYOUT = :LAYOUT");
+        st.bind("LAYOUT", leiaute("VL_EMPENHO", "VALOR"));
+        st.execute();
+    }
+    dmRelatorios().CarregaLayoutPadrao({&relatorio}, "TFrmListaEmpenhos", relatorio);
+    try {
+        relatorio.generate();
+        ADD_FAILURE() << "printed";
+    } catch (const report::ReportError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), R"(Campo "VL_EMPENHO" do total "TotalGeral" não existe em "dados")");
+    }
+    QFile::remove(rtm);
+}
+
 TEST_F(LeiautesTest, PadraoKeepsOneDefaultAndOriginalClearsIt) {
     insere("A", "a", "S");
     insere("B", "b");
@@ -424,19 +557,37 @@ TEST_F(LeiautesTest, PadraoKeepsOneDefaultAndOriginalClearsIt) {
     EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Informações salvas com sucesso!"));
 }
 
+// A refused apply rolls back and leaves nothing pending: the next action is saved alone. Ok names a
+// change of its own that is refused.
 TEST_F(LeiautesTest, FailedApplyRollsBackAndOkNamesIt) {
     // The test database refuses the name "Falha".
     owner().execute(
-        "CREATE TRIGGER RECUSA_FALHA FOR RB_RELATORIOS BEFORE INSERT AS BEGIN "
+        "CREATE TRIGGER RECUSA_FALHA FOR RB_RELATORIOS BEFORE INSERT OR UPDATE AS BEGIN "
         "IF (NEW.NOME = 'Falha') THEN NEW.TIPO = NULL; END");
     gerenciador->PreencheRelatorios();
     interacao.textos = {QString("Falha")};
     gerenciador->NovoRelatorio();
     EXPECT_TRUE(linhas().empty());
     EXPECT_FALSE(dm_->Conexao.inTransaction());
-    EXPECT_GE(dialogs.count(), 1u);  // the database's message through the error handler
+    const std::size_t caixas = dialogs.count();
+    EXPECT_GE(caixas, 1u);  // the database's message through the error handler
+    EXPECT_EQ(gerenciador->cdsItem.changeCount(), 0);
+
+    interacao.textos = {QString("Boa")};
+    gerenciador->NovoRelatorio();
+    ASSERT_EQ(linhas().size(), 1u);
+    EXPECT_EQ(linhas()[0].nome, "Boa");
+    EXPECT_EQ(dialogs.count(), caixas);
+    EXPECT_EQ(nomesDaLista(), QStringList{"Boa|N"});
+
+    gerenciador->cdsItem.first();
+    gerenciador->cdsItem.edit();
+    gerenciador->cdsItem.fieldByName("NOME").setAsString("Falha");
+    gerenciador->cdsItem.post();
     gerenciador->Ok();
     EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Ocorreu algum erro! O layout não foi salvo!"));
+    EXPECT_EQ(linhas()[0].nome, "Boa");
+    EXPECT_EQ(gerenciador->cdsItem.changeCount(), 0);
 }
 
 // ---- loading the default layout
@@ -597,6 +748,91 @@ TEST_F(GerenciadorTelaTest, FormListsPreviewsAndActsOnTheSelectedItem) {
     EXPECT_EQ(tituloDe(relatorio), "ORIGINAL");
 }
 
+// Another workstation renamed a layout after this window read it: the window's rename is refused, and
+// the refused change is dropped and the list read again, so the window's next action is saved for
+// itself and not rolled back with a replay of the refused rename.
+TEST_F(GerenciadorTelaTest, AfterARefusalTheWindowsNextActionIsItsOwn) {
+    struct Caso {
+        const char* acao;
+        std::function<void(TFRelatorio&)> faz;
+        std::function<void()> confere;  // the database after the action
+    };
+    const std::vector<Caso> casos = {
+        {"Copiar",
+         [&](TFRelatorio& form) {
+             interacao.textos = {QString("Copia")};
+             form.Copiar1->trigger();
+         },
+         [&] {
+             const auto r = linhas();
+             ASSERT_EQ(r.size(), 2u);
+             EXPECT_EQ(r[0].nome, "Da Estacao A");
+             EXPECT_EQ(r[1].nome, "Copia");
+             EXPECT_EQ(r[1].leiaute, r[0].leiaute);
+         }},
+        {"Padrão", [&](TFRelatorio& form) { form.BtnPadrao->click(); },
+         [&] {
+             const auto r = linhas();
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].nome, "Da Estacao A");
+             EXPECT_EQ(r[0].padrao, "S");
+         }},
+        {"Alterar",
+         [&](TFRelatorio& form) {
+             interacao.editor = [](report::Report& rel) { rel.setDefinition(definicao("ALTERADO")); };
+             dialogs.answer(ui::mrYes);
+             form.BtnAlterar->click();
+         },
+         [&] {
+             const auto r = linhas();
+             ASSERT_EQ(r.size(), 1u);
+             EXPECT_EQ(r[0].nome, "Da Estacao A");
+             EXPECT_EQ(tituloDe(report::Report(report::loadTemplate(r[0].leiaute))), "ALTERADO");
+         }},
+    };
+    db::Connection outra(dm_->Conexao.params());
+    outra.connect();
+    InteracaoRoteirizada interacaoA;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.acao);
+        owner().execute("DELETE FROM RB_RELATORIOS");
+        insere("Igual", "UM");
+        dialogs.clear();
+        roteiro = [&](TFRelatorio& form) {
+            GerenciadorLeiautes a(outra, interacaoA);
+            a.Formulario = gerenciador->Formulario;
+            a.Relatorio = &relatorio;
+            a.Rel_Original = &original;
+            a.PreencheRelatorios();
+            interacaoA.textos = {QString("Da Estacao A")};
+            ASSERT_EQ(a.Renomear("Igual"), std::optional<QString>("Da Estacao A"));
+
+            form.selecionaItem("Igual");
+            interacao.textos = {QString("Da Janela")};
+            form.Renomear1->trigger();
+            ASSERT_EQ(dialogs.count(), 1u);
+            EXPECT_TRUE(dialogs.last().text.contains(QString::fromUtf8("alterado ou excluído por outro usuário")))
+                << dialogs.last().text.toStdString();
+            // The list as stored now, nothing selected, nothing pending.
+            ASSERT_EQ(form.lvRelatorios->topLevelItemCount(), 1);
+            EXPECT_EQ(form.lvRelatorios->topLevelItem(0)->text(0), "Da Estacao A");
+            EXPECT_EQ(form.itemSelecionado(), "");
+            EXPECT_EQ(form.gerenciador().cdsItem.changeCount(), 0);
+
+            form.selecionaItem("Da Estacao A");
+            const std::size_t antes = dialogs.count();
+            c.faz(form);
+            for (std::size_t i = antes; i < dialogs.count(); ++i)
+                EXPECT_NE(dialogs.shown()[i].type, ui::DlgType::Error) << dialogs.shown()[i].text.toStdString();
+            form.BtnOK->click();
+            EXPECT_EQ(dialogs.last().text, QString::fromUtf8("Informações salvas com sucesso!"));
+            form.btnSair->click();
+        };
+        dmRelatorios().AbreGerenciador("TFrmListaEmpenhos", "", relatorio, original);
+        c.confere();
+    }
+}
+
 // Selecting a stored layout that cannot be read: the application's exception handler tells the
 // error; the preview stays empty and the status bar does not take the error's text.
 TEST_F(GerenciadorTelaTest, UnreadableLayoutGoesToTheExceptionHandler) {
@@ -676,6 +912,62 @@ TEST_F(LeiautesTest, AlterarOnAnUnreadableLayoutNeverOpensTheDesigner) {
             << e.what();
     }
     EXPECT_EQ(interacao.edicoes, 0);
+}
+
+// ---- the built-in layouts against their data
+
+class LeiautesEmbutidosTest : public RelatorioFixture {
+  protected:
+    void SetUp() override {
+        RelatorioFixture::SetUp();
+        if (HasFatalFailure()) return;
+        conectaDemo();
+    }
+};
+
+// Every report of the gallery (the dispatcher's lists, the parameterised reports, the special funds),
+// built and printed as the program does on the demo: none names a field its data lacks, which the
+// print would refuse.
+TEST_F(LeiautesEmbutidosTest, EveryBuiltInLayoutHasTheFieldsItPrints) {
+    QTemporaryDir pasta;
+    const std::vector<galeria::ItemGaleria> itens = galeria::Imprime(*dm_, pasta.path(), 3);
+    ASSERT_GT(itens.size(), 50u);
+    int impressos = 0;
+    for (const galeria::ItemGaleria& item : itens) {
+        impressos += !item.arquivos.isEmpty();
+        for (const QString& m : item.mensagens)
+            EXPECT_FALSE(m.contains(QString::fromUtf8("Campo \"")) && m.contains(QString::fromUtf8("não existe")))
+                << item.legenda.toStdString() << ": " << m.toStdString();
+    }
+    EXPECT_GT(impressos, 50);
+}
+
+// The commitments listing's layout changes with its choices: each grouping option (the supplier's has
+// no name field) and each kind of listing prints with the fields its statement brings.
+TEST_F(LeiautesEmbutidosTest, TheCommitmentsListingHasTheFieldsOfEveryChoice) {
+    std::vector<SelecaoEmpenhos> selecoes;
+    for (const OpcaoAgrupamento& o : OpcoesAgrupamento()) {
+        SelecaoEmpenhos s;
+        s.agrupamento = {o.legenda, "Entidade", "", "", "", ""};
+        s.discriminacao = true;
+        selecoes.push_back(s);
+    }
+    for (TipoListagem tipo : {TipoListagem::Liquidado, TipoListagem::Pago}) {
+        SelecaoEmpenhos s;
+        s.tipo = tipo;
+        s.agrupamento = {"Unidade", QString::fromUtf8("Função"), "Programa", "Elemento", "Fonte Grupo", "CPF"};
+        selecoes.push_back(s);
+    }
+    for (const SelecaoEmpenhos& s : selecoes) {
+        SCOPED_TRACE(s.agrupamento.front().toStdString() + " " + std::to_string(int(s.tipo)));
+        CapturaRelatorios captura(*dm_);
+        ListagemEmpenhos listagem(*dm_);
+        try {
+            EXPECT_EQ(listagem.Executa(s), ListagemEmpenhos::Resultado::Impresso);
+        } catch (const report::ReportError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 // A picture of the designer on the commitments listing's built-in layout, for a look; written only

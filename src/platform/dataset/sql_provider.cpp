@@ -386,7 +386,7 @@ int SqlProvider::applyUpdates(ClientDataset& ds, int maxErrors) {
         } else {
             continue;
         }
-        const bool comparable = d.type != FieldType::Memo && d.type != FieldType::Blob;
+        const bool comparable = compareBlobs_ || (d.type != FieldType::Memo && d.type != FieldType::Blob);
         cols.push_back({int(i), column, d.inKey, comparable});
     }
     bool anyKey = std::any_of(cols.begin(), cols.end(), [](const Col& c) { return c.key; });

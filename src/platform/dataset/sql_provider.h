@@ -28,6 +28,9 @@ class SqlProvider {
     const QString& sql() const { return sql_; }
     void setUpdateMode(UpdateMode m) { mode_ = m; }
     UpdateMode updateMode() const { return mode_; }
+    // WhereAll compares blob columns too, by content: a change of a blob alone made by another
+    // since the read is then refused. Off by default: blobs are not compared.
+    void setCompareBlobs(bool on) { compareBlobs_ = on; }
     // Dataset fields that identify a row; empty: the table's primary key.
     void setKeyFields(const QStringList& fields) { keyFields_ = fields; }
     // Table that receives the updates; empty: the relation of the fetched columns.
@@ -55,6 +58,7 @@ class SqlProvider {
     db::Connection& conn_;
     QString sql_;
     UpdateMode mode_ = UpdateMode::WhereAll;
+    bool compareBlobs_ = false;
     QStringList keyFields_;
     QString table_;
 };

@@ -31,6 +31,11 @@ QStringList DatasetPipeline::fieldNames() const {
     return names;
 }
 
+bool DatasetPipeline::fieldsKnown() const {
+    ds::ClientDataset* d = dataset();
+    return d && d->active();
+}
+
 QVariant DatasetPipeline::value(const QString& fieldName) const {
     ds::ClientDataset* d = dataset();
     if (!d || !d->active()) return {};

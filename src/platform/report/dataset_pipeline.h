@@ -53,6 +53,8 @@ class DatasetPipeline : public Pipeline {
     int recordCount() const override;
     QVariant value(const QString& fieldName) const override;
     QStringList fieldNames() const override;
+    // Only an open dataset: a closed one may lack the columns its next opening brings.
+    bool fieldsKnown() const override;
 
   private:
     ds::ClientDataset* dataset_ = nullptr;

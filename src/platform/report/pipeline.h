@@ -24,6 +24,8 @@ class Pipeline {
     virtual QVariant value(const QString& fieldName) const = 0;
     // Names of the fields the pipeline offers (the designer's field list); empty when unknown.
     virtual QStringList fieldNames() const { return {}; }
+    // Whether fieldNames() holds every field a row has, so a layout is checked against it.
+    virtual bool fieldsKnown() const { return !fieldNames().isEmpty(); }
 };
 
 // Rows held in memory; used for one-row pipelines, tests and report work sets.

@@ -412,6 +412,47 @@ struct Shared {
     QString date, time;
 };
 
+// A field an element prints or a total adds must be one its pipeline has: any other reads empty on
+// every row. A pipeline that cannot tell its fields yet (a closed dataset) is taken at its word.
+void checkField(const QString& owner, const QString& pipeline, const QString& field,
+                const PipelineSet& pipelines) {
+    if (field.isEmpty()) return;
+    if (const Pipeline* p = pipeline.isEmpty() ? nullptr : pipelines.value(pipeline, nullptr)) {
+        if (!p->fieldsKnown()) return;
+        const QStringList names = p->fieldNames();
+        if (std::any_of(names.begin(), names.end(),
+                        [&](const QString& n) { return n.compare(field, Qt::CaseInsensitive) == 0; }))
+            return;
+    }
+    const QString where = pipeline.isEmpty() ? QStringLiteral(": o relatório não tem dados")
+                                             : QStringLiteral(" em \"%1\"").arg(pipeline);
+    throw ReportError(QStringLiteral("Campo \"%1\" %2 não existe%3").arg(field, owner, where).toStdString());
+}
+
+// What the definition hides when the print starts is not judged: it prints only if a handler shows it.
+void checkElementFields(const std::vector<ElementDef>& elements, const QString& reportPipeline,
+                        const PipelineSet& pipelines, bool subReports) {
+    for (const ElementDef& e : elements) {
+        if (!e.visible) continue;
+        if (e.kind == ElementKind::Field || e.kind == ElementKind::FieldMemo || e.kind == ElementKind::FieldImage)
+            checkField(QStringLiteral("do elemento \"%1\"").arg(e.name),
+                       e.pipeline.isEmpty() ? reportPipeline : e.pipeline, e.field, pipelines);
+        checkElementFields(e.children, reportPipeline, pipelines, subReports);
+        if (subReports && e.kind == ElementKind::SubReport)
+            for (const ReportDef& sub : e.subReport) checkFields(sub, pipelines);
+    }
+}
+
+// The fields of one report's elements and totals; those of its sub-reports when asked.
+void checkReportFields(const ReportDef& def, const PipelineSet& pipelines, bool subReports) {
+    for (const BandDef& b : def.bands)
+        if (b.visible) checkElementFields(b.elements, def.pipeline, pipelines, subReports);
+    for (const VariableDef& v : def.variables)
+        if (v.kind != VariableKind::Calc)
+            checkField(QStringLiteral("do total \"%1\"").arg(v.name),
+                       v.pipeline.isEmpty() ? def.pipeline : v.pipeline, v.field, pipelines);
+}
+
 QVariant comparable(const QVariant& v) {
     if (auto d = toDecimal(v)) return d->normalized().toString();
     return v;
@@ -515,6 +556,11 @@ class Run : public ReportContext, public PageBandSource {
         xOffset_ = xOffset;
         Paginator& pg = s_.paginator;
         fire(def_.beforePrint);
+        // Once the report's own preparation has opened its data.
+        if (!fieldsChecked_) {
+            checkReportFields(def_, s_.pipelines, false);
+            fieldsChecked_ = true;
+        }
         resetAll();
         if (hasLookAhead()) lookAheadPass();
         resetAll();
@@ -1097,6 +1143,7 @@ class Run : public ReportContext, public PageBandSource {
     const ElementDef* link_ = nullptr;
     Pipeline* pipe_ = nullptr;
     Mode mode_ = Mode::Main;
+    bool fieldsChecked_ = false;
     double xOffset_ = 0;
     QHash<QString, ElementDef*> elements_;
     QHash<QString, BandDef*> bands_;
@@ -1115,6 +1162,10 @@ class Run : public ReportContext, public PageBandSource {
 };
 
 }  // namespace
+
+void checkFields(const ReportDef& def, const PipelineSet& pipelines) {
+    checkReportFields(def, pipelines, true);
+}
 
 ReportGenerator::ReportGenerator(const ReportDef& def, const PipelineSet& pipelines,
                                  const HandlerRegistry& handlers, const TextMeasurer& measurer)

@@ -14,6 +14,12 @@ struct GenerateOptions {
     QDateTime printTime;          // print date and time; invalid = now
 };
 
+// Checks that every field an element prints or a total adds is one its pipeline has, in the
+// report and its sub-reports; a pipeline that cannot tell its fields yet is not checked. Throws
+// ReportError naming the element (or total) and the field. Generation checks each report so
+// before its first band, once its before-print event has run.
+void checkFields(const ReportDef& def, const PipelineSet& pipelines);
+
 // Walks the pipelines of a ReportDef and lays its bands out into pages (millimetres).
 // Groups, keep-together, new page per group, look-ahead totals (a first pass over the data),
 // stretching memos split across pages, child and section sub-reports, page n of m.
@@ -22,7 +28,8 @@ class ReportGenerator {
   public:
     ReportGenerator(const ReportDef& def, const PipelineSet& pipelines, const HandlerRegistry& handlers,
                     const TextMeasurer& measurer);
-    // Throws ReportError for unbound handler names or unknown pipelines.
+    // Throws ReportError for unbound handler names, unknown pipelines and groups, and fields
+    // their pipelines lack.
     PageModel generate(const GenerateOptions& options = {});
 
   private:

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
 using namespace report;
 using namespace reporttest;
 using ds::ClientDataset;
@@ -246,6 +250,139 @@ TEST_F(DatasetPipelineTest, NestedRowsFeedAChildPerMasterRow) {
     contratos.close();
     EXPECT_EQ(filhos.dataset(), nullptr);
     EXPECT_TRUE(filhos.eof());
+}
+
+// A layout that names a field its data lacks would print that column empty and its totals zero on
+// every row: it is refused, naming the element (or total) and the field, by the generation and by
+// the check a stored layout passes when it is loaded. Field names are matched as the pipelines read
+// them (case-blind; calculated and lookup fields count); a dataset still closed is not judged,
+// unless the report's own preparation opens it.
+TEST_F(DatasetPipelineTest, LayoutNamingAFieldItsDataLacksIsRefused) {
+    DatasetPipeline areas(grupos);
+    pipelines.insert("areas", &areas);
+    ClientDataset tardio("CdsTardio");
+    tardio.addField(FieldDef::make("X", FieldType::Integer));
+    DatasetPipeline pipeTardio(tardio);
+    pipelines.insert("tardio", &pipeTardio);
+
+    auto elemento = [](ReportDef& def, const QString& nome) -> ElementDef& {
+        for (BandDef& b : def.bands)
+            for (ElementDef& e : b.elements)
+                if (e.name == nome) return e;
+        throw std::logic_error("no element");
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(ReportDef&)> altera;
+        QString recusa;         // the generation's message; empty: it prints
+        bool tambemAoCarregar;  // the load check refuses it too
+    };
+    const std::vector<Caso> casos = {
+        {"built as the data is", [](ReportDef&) {}, {}, false},
+        {"another case of the name", [&](ReportDef& d) { elemento(d, "valor").field = "valor"; }, {}, false},
+        {"hidden when the print starts",
+         [](ReportDef& d) {
+             ElementDef oculto = field("oculto", "NAO_HA", 0, 0);
+             oculto.visible = false;
+             d.bands[0].elements.push_back(oculto);
+             BandDef& titulo = d.addBand(BandKind::Title, 5);
+             titulo.visible = false;
+             titulo.elements.push_back(field("titulo", "TITULO_ANTIGO", 0, 0));
+         },
+         {},
+         false},
+        {"detail field",
+         [&](ReportDef& d) { elemento(d, "valor").field = "VALOR_LIQUIDO"; },
+         R"(Campo "VALOR_LIQUIDO" do elemento "valor" não existe em "dados")",
+         true},
+        {"memo of the summary",
+         [&](ReportDef& d) {
+             ElementDef& e = elemento(d, "ultimo");
+             e.kind = ElementKind::FieldMemo;
+             e.field = "HISTORICO";
+         },
+         R"(Campo "HISTORICO" do elemento "ultimo" não existe em "dados")",
+         true},
+        {"sum",
+         [](ReportDef& d) { d.variables[0].field = "VLR"; },
+         R"(Campo "VLR" do total "soma" não existe em "dados")",
+         true},
+        {"pipeline the report does not have",
+         [&](ReportDef& d) { elemento(d, "area").pipeline = "Cabecalho"; },
+         R"(Campo "AREA" do elemento "area" não existe em "Cabecalho")",
+         true},
+        {"report without data",
+         [](ReportDef& d) {
+             d.pipeline.clear();
+             d.variables.clear();
+             d.bands.pop_back();
+         },
+         R"(Campo "NOME" do elemento "nome" não existe: o relatório não tem dados)",
+         true},
+        {"inside a region",
+         [](ReportDef& d) {
+             ElementDef regiao;
+             regiao.kind = ElementKind::Region;
+             regiao.name = "regiao";
+             regiao.children.push_back(field("dentro", "CODIGO", 0, 0));
+             d.bands[0].elements.push_back(regiao);
+         },
+         R"(Campo "CODIGO" do elemento "dentro" não existe em "dados")",
+         true},
+        {"child sub-report",
+         [](ReportDef& d) {
+             ReportDef filho;
+             filho.pipeline = "areas";
+             filho.addBand(BandKind::Detail, 4).elements.push_back(field("descr", "DESCRICAO_AREA", 0, 0));
+             ElementDef sub;
+             sub.kind = ElementKind::SubReport;
+             sub.subReport.push_back(filho);
+             d.bands[1].elements.push_back(sub);
+         },
+         R"(Campo "DESCRICAO_AREA" do elemento "descr" não existe em "areas")",
+         true},
+        {"dataset opened by the report's preparation",
+         [&](ReportDef& d) {
+             ElementDef e = field("tardio", "Y", 0, 10);
+             e.pipeline = "tardio";
+             d.bands[1].elements.push_back(e);
+             d.beforePrint = "abre";
+             handlers.bind("abre", [&](EventArgs&) {
+                 if (!tardio.active()) tardio.createDataSet();
+             });
+         },
+         R"(Campo "Y" do elemento "tardio" não existe em "tardio")",
+         false},
+        {"closed dataset", [&](ReportDef& d) {
+             elemento(d, "valor").field = "VALOR_LIQUIDO";
+             dados.close();
+         },
+         {}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ReportDef def = listing();
+        c.altera(def);
+        if (c.tambemAoCarregar) {
+            try {
+                checkFields(def, pipelines);
+                ADD_FAILURE() << "loaded";
+            } catch (const ReportError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), c.recusa);
+            }
+        } else {
+            EXPECT_NO_THROW(checkFields(def, pipelines));
+        }
+        try {
+            const PageModel m = generate(def);
+            EXPECT_TRUE(c.recusa.isEmpty()) << "printed";
+            if (dados.active()) {
+                EXPECT_EQ(textsOf(m, "total"), QStringList{"1.334,80"});
+            }
+        } catch (const ReportError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.recusa);
+        }
+    }
 }
 
 }  // namespace
