@@ -119,7 +119,9 @@ TFrmCadTceEnvio::TFrmCadTceEnvio(TDM& dm, QWidget* owner)
     : TceEnvioDatasets(dm), TFrmCadastro(dm, dm.CdsTceEnvio, TceEnvioDatasets::cdsLista, owner) {
     setObjectName(QStringLiteral("FrmCadTceEnvio"));
     setWindowTitle(QStringLiteral("Controle de Envios ao TCE"));
-    dm.provider(dm.CdsTceEnvio).setUpdateMode(ds::SqlProvider::UpdateMode::WhereKeyOnly);
+    // A change or delete finds the row as it was read: a date another workstation saved since
+    // makes the save refused with the reason, never overwritten.
+    dm.provider(dm.CdsTceEnvio).setUpdateMode(ds::SqlProvider::UpdateMode::WhereAll);
 
     SqlLista = envios::SqlLista;
     OrderByLista = envios::OrderByLista;
