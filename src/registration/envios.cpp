@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "data/version_routines.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/dataset/filter_expression.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
@@ -119,7 +120,9 @@ TFrmCadTceEnvio::TFrmCadTceEnvio(TDM& dm, QWidget* owner)
     : TceEnvioDatasets(dm), TFrmCadastro(dm, dm.CdsTceEnvio, TceEnvioDatasets::cdsLista, owner) {
     setObjectName(QStringLiteral("FrmCadTceEnvio"));
     setWindowTitle(QStringLiteral("Controle de Envios ao TCE"));
-    dm.provider(dm.CdsTceEnvio).setUpdateMode(ds::SqlProvider::UpdateMode::WhereKeyOnly);
+    // A change or delete finds the row as it was read: a date another workstation saved since
+    // makes the save refused with the reason, never overwritten.
+    dm.provider(dm.CdsTceEnvio).setUpdateMode(ds::SqlProvider::UpdateMode::WhereAll);
 
     SqlLista = envios::SqlLista;
     OrderByLista = envios::OrderByLista;
@@ -355,10 +358,20 @@ void TFrmCadTceEnvio::BtnExcluirClick() {
     // Only a row of the list is ever deleted: with an empty list nothing is, even when the edited
     // dataset still holds the row of an earlier insert (possibly of another entity).
     if (!abreLinhaSelecionada()) return;
+    ds::ClientDataset& d = Dados();
+    // Nor a row another workstation changed since the list was read: the clerk chose it as listed.
+    if (!listaMostraLinha()) {
+        if (d.state() != ds::DatasetState::Browse) d.cancel();
+        modoNavegacao();
+        sincronizaTela();
+        ui::Dialogs::current().message(msg_registro::Atencao,
+                                       msg_registro::ErroExcluirCadastro + MotivoAlteradoPorOutro(),
+                                       ui::DlgType::Error, ui::mbOK, ui::mrNone, this);
+        return;
+    }
     const int resposta =
         ui::Dialogs::current().message(envios::msg::TituloExclusao, envios::msg::ConfirmaExclusao,
                                        ui::DlgType::Information, ui::mbYesNo, ui::mrNone, this);
-    ds::ClientDataset& d = Dados();
     if (resposta != ui::mrYes) {
         if (d.state() != ds::DatasetState::Browse) d.cancel();
         modoNavegacao();
@@ -377,6 +390,18 @@ void TFrmCadTceEnvio::BtnExcluirClick() {
     modoNavegacao();
     sincronizaTela();
     Pesquisa();
+}
+
+bool TFrmCadTceEnvio::listaMostraLinha() {
+    ds::ClientDataset& lista = Lista();
+    ds::ClientDataset& d = Dados();
+    for (const ds::FieldDef& f : d.fieldDefs()) {
+        if (f.kind != ds::FieldKind::Data || !lista.findField(f.name)) continue;
+        const QVariant v = lista.fieldByName(f.name).value();
+        const QVariant w = d.fieldByName(f.name).value();
+        if (v.isValid() != w.isValid() || ds::compareValues(v, w, false) != 0) return false;
+    }
+    return true;
 }
 
 bool TFrmCadTceEnvio::validaRegistro() {

@@ -91,6 +91,10 @@ QString motivoDaRecusa(ds::ClientDataset& d, const ds::ReconcileInfo& info) {
 
 }  // namespace
 
+QString MotivoAlteradoPorOutro() {
+    return MotivoRecusa(0, QStringLiteral("Record not found or changed by another user"));
+}
+
 int AplicaComMotivo(ds::ClientDataset& d, int maxErros) {
     MotivoGravacao.clear();
     auto anterior = d.onReconcileError;

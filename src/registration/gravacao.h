@@ -41,6 +41,10 @@ extern int ResultadoGravacao;
 // that nothing refused.
 extern QString MotivoGravacao;
 
+// The reason of a save refused because a row it read was changed or deleted by another
+// workstation since: the provider's own refusal, as MotivoRecusa words it.
+QString MotivoAlteradoPorOutro();
+
 // Applies the change log of `Dados` as ClientDataset::applyUpdates does (the dataset's own
 // reconcile handler still decides each refused row) and keeps the reason of the first refusal in
 // MotivoGravacao. A column is named by its field's label, else by the label of the control bound

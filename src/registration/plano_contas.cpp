@@ -217,11 +217,26 @@ QString ComandoFontes(const QString& Tipo) {
            parte(QStringLiteral("DESDIS"), QStringLiteral("D")) + QStringLiteral("order by 1,2");
 }
 
-void GravaMapeamento(TDM& dm, const QString& Tipo, ds::ClientDataset& Fontes) {
+QStringList LeMapeamento(TDM& dm, const QString& Tipo) {
+    QStringList r;
+    for (const QVariantList& linha :
+         dm.Conexao.queryAll(QStringLiteral("SELECT FONGRUPO, FONCODIGO, VINCULO FROM CADVINCULO_FR_BG_MS "
+                                            "WHERE BALANCO = ? ORDER BY FONGRUPO, FONCODIGO"),
+                             {Tipo}))
+        r << linha[0].toString() + QLatin1Char('/') + linha[1].toString() +
+                 (linha[2].isNull() ? QString() : QLatin1Char('=') + linha[2].toString());
+    return r;
+}
+
+bool GravaMapeamento(TDM& dm, const QString& Tipo, ds::ClientDataset& Fontes, const QStringList& Lido) {
     db::Connection& conexao = dm.Conexao;
     ds::ClientDataset& aux = dm.CdsAux;
     if (!conexao.inTransaction()) conexao.startTransaction();
     try {
+        if (LeMapeamento(dm, Tipo) != Lido) {
+            conexao.rollback();
+            return false;
+        }
         aux.close();
         aux.params().clear();
         aux.setCommandText(QStringLiteral("DELETE FROM CADVINCULO_FR_BG_MS WHERE BALANCO = '") + Tipo +
@@ -241,6 +256,7 @@ void GravaMapeamento(TDM& dm, const QString& Tipo, ds::ClientDataset& Fontes) {
         aux.params().clear();
         Fontes.close();
         conexao.commit();
+        return true;
     } catch (...) {
         aux.params().clear();
         if (conexao.inTransaction()) conexao.rollback();
@@ -531,6 +547,8 @@ void TFrmConfigVinculo::ComboTipoBalancoChange() {
     const QString tipo = ComboTipoBalanco->currentText();
     linhas_ = balanco_fontes::Linhas(tipo);
     SqlBase = balanco_fontes::ComandoFontes(tipo);
+    // Read before the grid: a save made in between makes this save refused, never lost.
+    lido_ = balanco_fontes::LeMapeamento(dm(), tipo);
     ComboChange();
 }
 
@@ -540,7 +558,11 @@ void TFrmConfigVinculo::BtnConfirmaClick() {
         ComboTipoBalanco->setFocus();
         return;
     }
-    balanco_fontes::GravaMapeamento(dm(), ComboTipoBalanco->currentText(), CdsFonte);
+    if (!balanco_fontes::GravaMapeamento(dm(), ComboTipoBalanco->currentText(), CdsFonte, lido_)) {
+        MotivoGravacao = MotivoAlteradoPorOutro();
+        caixas().error(msg_registro::Erro, msg_registro::ComMotivo(msg_registro::ErroGravar), this);
+        return;
+    }
     fechaHabilitado(BtnFechar);
     caixas().information(QString(), MensagemSucesso, this);
     ComboTipoBalancoChange();

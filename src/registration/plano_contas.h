@@ -74,11 +74,19 @@ const QStringList& Linhas(const QString& Tipo);
 // The distinct funding sources of the budget revenue and expense items with their line for Tipo.
 QString ComandoFontes(const QString& Tipo);
 
+// The stored mapping of Tipo, one "group/code=line" per row of CADVINCULO_FR_BG_MS in key order
+// (a null line as "group/code" alone), read now on dm.Conexao (in its transaction when one is
+// active).
+QStringList LeMapeamento(TDM& dm, const QString& Tipo);
+
 // Replaces the whole mapping of Tipo by the rows of Fontes (FONGRUPO, FONCODIGO, VINCULO), through
 // DM.CdsAux in one transaction on DM.Conexao (started unless one is active, committed at the
-// end). A row without a line is written with an empty one. Any failure rolls the transaction
-// back, so the type keeps its previous mapping, and raises.
-void GravaMapeamento(TDM& dm, const QString& Tipo, ds::ClientDataset& Fontes);
+// end), provided the stored mapping read first in that transaction is still `Lido` (LeMapeamento
+// before the grid was loaded); otherwise another workstation saved the type meanwhile: the
+// transaction is rolled back, nothing changes and Fontes is left as it is; false. A row without a
+// line is written with an empty one. Any failure rolls the transaction back, so the type keeps
+// its previous mapping, and raises.
+bool GravaMapeamento(TDM& dm, const QString& Tipo, ds::ClientDataset& Fontes, const QStringList& Lido);
 
 }  // namespace balanco_fontes
 
@@ -144,7 +152,8 @@ class TFrmConfigVinculo : public DadosConfigVinculo, public TFrmConfiguracaoGrad
 
     void ComboTipoBalancoChange();
     // Raises on a failing statement (global handler); the table is then as before. Before a type
-    // is chosen it asks for one in a box and saves nothing.
+    // is chosen it asks for one in a box and saves nothing. A mapping saved by another workstation
+    // since the grid was loaded is refused in a box with the reason; the grid keeps what was typed.
     void BtnConfirmaClick();
     // The lines the line column offers now.
     const QStringList& linhasOferecidas() const { return linhas_; }
@@ -155,4 +164,5 @@ class TFrmConfigVinculo : public DadosConfigVinculo, public TFrmConfiguracaoGrad
 
   private:
     QStringList linhas_;
+    QStringList lido_;  // the stored mapping of the chosen type, read right before the grid
 };

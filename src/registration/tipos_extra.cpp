@@ -6,9 +6,10 @@
 #include "common/routines.h"
 #include "common/sql_filters.h"
 #include "data/data_module.h"
-#include "data/sql_routines.h"
 #include "data/version_routines.h"
 #include "platform/dataset/dataset_table_model.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
@@ -31,6 +32,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace tipos_extra {
 
@@ -194,13 +197,58 @@ QString MensagemClasseVinculada(int itens) {
            QStringLiteral(" antes de excluí-lo.");
 }
 
+namespace {
+
+const QString kCodigo = QStringLiteral("CODIGO");
+
+// The columns of a class that a link finds as the list read them.
+const QStringList& colunasClasse() {
+    static const QStringList colunas{QStringLiteral("CODTIPO"),        QStringLiteral("CODSUBTIPO"),
+                                     QStringLiteral("CODDESDSUBTIPO"), QStringLiteral("DESCR_SUBTIPO"),
+                                     QStringLiteral("DESCR_DESDOBRA"), QStringLiteral("EMPRESA")};
+    return colunas;
+}
+
+// Locks the class row in the connection's transaction, so that a concurrent delete or link of
+// it waits for this transaction (or this one for it); its values, none when it is gone.
+std::optional<QVariantList> travaClasse(db::Connection& conexao, const QVariant& codigo) {
+    const auto linhas = conexao.queryAll(QStringLiteral("SELECT ") + colunasClasse().join(QLatin1Char(',')) +
+                                             QStringLiteral(" FROM TIPO_EXTRA WHERE CODIGO = ? WITH LOCK"),
+                                         {codigo});
+    if (linhas.empty()) return std::nullopt;
+    return linhas.front();
+}
+
+bool nulo(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+// Whether the stored class has the values of the current row of `classes`.
+bool comoLida(const QVariantList& gravada, ds::ClientDataset& classes) {
+    for (qsizetype i = 0; i < colunasClasse().size(); ++i) {
+        const QVariant lida = classes.fieldByName(colunasClasse()[i]).value();
+        const QVariant agora = gravada.value(i);
+        if (nulo(lida) != nulo(agora) || (!nulo(lida) && lida.toString() != agora.toString())) return false;
+    }
+    return true;
+}
+
+// A lock the database refused because another transaction changed or deleted the row.
+bool conflito(const db::DbError& e) {
+    return e.hasCode(335544451) || e.hasCode(335544336) || e.hasCode(335544345);
+}
+
+}  // namespace
+
 ExclusaoClasse ExcluiClasse(TDM& dm, ds::ClientDataset& classes, int maxErros) {
     db::Connection& conexao = dm.Conexao;
     const bool propria = !conexao.inTransaction();
     if (propria) conexao.startTransaction();
     ExclusaoClasse r;
     try {
-        r.itensVinculados = ItensDaClasse(dm, classes.fieldByName(QStringLiteral("CODIGO")).asInteger());
+        // A link of the class in progress on another workstation finishes (and is counted) first.
+        travaClasse(conexao, classes.fieldByName(kCodigo).value());
+        r.itensVinculados = ItensDaClasse(dm, classes.fieldByName(kCodigo).asInteger());
     } catch (...) {
         if (propria && conexao.inTransaction()) conexao.rollback();
         throw;
@@ -214,12 +262,57 @@ ExclusaoClasse ExcluiClasse(TDM& dm, ds::ClientDataset& classes, int maxErros) {
     return r;
 }
 
-bool VinculaFicha(const QString& codigo, const QString& ficha, const QString& empresa) {
+Vinculo VinculaFicha(TDM& dm, ds::ClientDataset& classes, const QString& ficha, const QString& empresa,
+                     const QVariant& classeLida) {
+    db::Connection& conexao = dm.Conexao;
+    const QString codigo = classes.fieldByName(kCodigo).asString();
     QString sql = QStringLiteral("Update extra e set e.cod_tipoExtra = ") + TextoSql(codigo) +
                   QStringLiteral(" where e.Extra = ") + TextoSql(ficha);
     // An item number repeats across entities: only the chosen entity's item is linked.
     if (!EstaVazio(empresa)) sql += QStringLiteral(" and e.Empresa = ") + TextoSql(empresa.trimmed());
-    return ExecutaSQL(sql);
+    sql += nulo(classeLida) ? QStringLiteral(" and e.cod_tipoExtra is null")
+                            : QStringLiteral(" and e.cod_tipoExtra = ") + TextoSql(classeLida.toString());
+    const bool propria = !conexao.inTransaction();
+    if (propria) conexao.startTransaction();
+    auto desfaz = [&] {
+        if (propria && conexao.inTransaction()) conexao.rollback();
+    };
+    try {
+        std::optional<QVariantList> gravada;
+        try {
+            gravada = travaClasse(conexao, classes.fieldByName(kCodigo).value());
+        } catch (const db::DbError& e) {
+            if (!conflito(e)) throw;
+        }
+        if (!gravada || !comoLida(*gravada, classes)) {
+            desfaz();
+            return Vinculo::ClasseMudou;
+        }
+        if (conexao.execute(sql) == 0) {
+            desfaz();
+            return Vinculo::FichaMudou;
+        }
+        if (propria) conexao.commit();
+        return Vinculo::Gravado;
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+}
+
+QString MensagemVinculoRecusado(ds::ClientDataset& classes, const QString& ficha) {
+    auto texto = [&classes](const char* campo) {
+        const ds::Field& f = classes.fieldByName(QString::fromLatin1(campo));
+        return f.isNull() ? QString() : f.asString().trimmed();
+    };
+    QString descricao = texto("DESCR_SUBTIPO");
+    if (!texto("DESCR_DESDOBRA").isEmpty()) descricao += QStringLiteral(" - ") + texto("DESCR_DESDOBRA");
+    return QStringLiteral("Não foi possível vincular a Ficha Extra \"") + ficha +
+           QStringLiteral("\" ao Tipo de Lançamento ") + texto("CODIGO") + QStringLiteral(" (Tipo ") +
+           tres(texto("CODTIPO")).right(2) + QStringLiteral(", SubTipo ") + tres(texto("CODSUBTIPO")) +
+           QStringLiteral(", Desdobramento ") + tres(texto("CODDESDSUBTIPO")) +
+           (descricao.isEmpty() ? QString() : QStringLiteral(": ") + descricao) + QStringLiteral(").\n\n") +
+           MotivoAlteradoPorOutro();
 }
 
 }  // namespace tipos_extra
@@ -231,6 +324,9 @@ namespace te = tipos_extra;
 const QString kFechar = QStringLiteral("Fecha&r");
 const QString kCancelar = QStringLiteral("Cancela&r");
 const QString kInformacao = QStringLiteral("Informação");
+// A link the database could not write.
+const QString kErroVinculo =
+    QStringLiteral("Erro no processo de gravação do registro.") + u'\r' + QStringLiteral("Tente Novamente!");
 
 // A message without icon under the program's title.
 void mensagemSimples(const QString& texto, QWidget* pai) {
@@ -631,8 +727,19 @@ void TFrmCadTipoExtra::DBGrid1DblClick() {
                                        this);
         return;
     }
-    // A failure was reported by ExecutaSQL: no success follows, and the screen stays open.
-    if (!te::VinculaFicha(codigo, Ficha, Empresa)) return;
+    // A failure or a refusal is told and the screen stays open; no success follows.
+    te::Vinculo vinculo = te::Vinculo::Gravado;
+    try {
+        vinculo = te::VinculaFicha(dm(), CdsSub, Ficha, Empresa, ClasseDaFicha);
+    } catch (const std::exception&) {
+        ui::Dialogs::current().message(msg_registro::Atencao, kErroVinculo, ui::DlgType::Error, ui::mbOK,
+                                       ui::mrNone, this);
+        return;
+    }
+    if (vinculo != te::Vinculo::Gravado) {
+        ui::Dialogs::current().error(msg_registro::Erro, te::MensagemVinculoRecusado(CdsSub, Ficha), this);
+        return;
+    }
     mensagemSimples(
         QStringLiteral("Gravação na Ficha Extra \"") + Ficha + QStringLiteral("\" efetuada com Sucesso!"),
         this);
@@ -798,6 +905,7 @@ void TFrmExtraConfig::DbgExtraDblClick() {
         classes.ModoVinculo();
         classes.Ficha = extra.toString();
         classes.Empresa = empresa.toString();
+        classes.ClasseDaFicha = CdsExtra.fieldByName(QStringLiteral("CODIGO")).value();
         ExecutaModal(classes);
     }
     ComboChange();

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -72,13 +73,25 @@ struct ExclusaoClasse {
     int erros = 0;
 };
 // Deletes the current row of `classes` (over TIPO_EXTRA) in a transaction of dm.Conexao, unless
-// items are linked to it: they are counted in that transaction right before the delete, so a
-// link saved meanwhile by another workstation is seen. `maxErros` as for ExcluiRegistro.
+// items are linked to it: the class row is locked first and the items counted in that transaction
+// right before the delete, so a link saved meanwhile by another workstation is seen and one in
+// progress waits for the delete (or the delete for it). `maxErros` as for ExcluiRegistro.
 ExclusaoClasse ExcluiClasse(TDM& dm, ds::ClientDataset& classes, int maxErros);
 
-// Links the extra-budget item `ficha` (of entity `empresa`, when given) to the class `codigo`
-// through ExecutaSQL, which reports a failure itself; whether the item was written.
-bool VinculaFicha(const QString& codigo, const QString& ficha, const QString& empresa);
+// Outcome of linking an item to a class.
+enum class Vinculo {
+    Gravado,
+    ClasseMudou,  // the class was deleted or changed by another workstation since it was read
+    FichaMudou,   // the item was deleted, or linked to another class, since it was read
+};
+// Links the extra-budget item `ficha` (of entity `empresa`, when given) to the class on the
+// current row of `classes`, in one transaction of dm.Conexao: the class row is locked and must
+// still be as `classes` read it, and the item must still have `classeLida` (null: none), else
+// nothing is written. A database error rolls back and raises.
+Vinculo VinculaFicha(TDM& dm, ds::ClientDataset& classes, const QString& ficha, const QString& empresa,
+                     const QVariant& classeLida);
+// The box of a refused link: the item and the class as the list showed it, then the reason.
+QString MensagemVinculoRecusado(ds::ClientDataset& classes, const QString& ficha);
 
 }  // namespace tipos_extra
 
@@ -99,6 +112,8 @@ class TFrmCadTipoExtra : public DadosTipoExtra, public TFrmRegistro {
     // The item to link, and its entity (empty: the item's number alone).
     QString Ficha;
     QString Empresa;
+    // The item's class as its list read it (null: none); the link writes over nothing else.
+    QVariant ClasseDaFicha;
 
     QComboBox* CbTipo = nullptr;
     QLineEdit* SubTipo = nullptr;

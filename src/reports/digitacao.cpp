@@ -98,20 +98,39 @@ void editaLinha(ds::ClientDataset& d, const QString& e, const QString& mes, cons
     d.fieldByName(QStringLiteral("ANO")).setAsString(ano);
 }
 
-// Applies the change log in a transaction of the connection (its own unless one is active) and
-// commits; the rows refused.
-int aplica(TDM& dm, ds::ClientDataset& d, int maxErros) {
-    const bool propria = !dm.Conexao.inTransaction();
-    if (propria) dm.Conexao.startTransaction();
-    int erros = 0;
+// Runs a filling of `anexo` for the entities `lista` in one transaction of the connection (its
+// own unless one is active). The entities are locked first, so that the same filling on another
+// workstation waits for this one, and the annex rows are read again in it: a row of an entity and
+// month that was typed or filled elsewhere since the form read its list is rewritten, never added
+// again. Then `preenche` posts the rows and the change log is applied (up to `maxErros`
+// refusals); it is committed only when nothing was refused, else rolled back: a filling writes
+// all its rows or none. A failure rolls back, drops what the filling posted and raises.
+digitacao::ResultadoPreenchimento emTransacao(TDM& dm, ds::ClientDataset& anexo, const QStringList& lista,
+                                              int maxErros, const std::function<void()>& preenche) {
+    db::Connection& conexao = dm.Conexao;
+    if (!conexao.inTransaction()) conexao.startTransaction();
+    digitacao::ResultadoPreenchimento r;
     try {
-        if (d.changeCount() > 0) erros = AplicaComMotivo(d, maxErros);
+        for (const QString& e : lista)
+            conexao.queryAll(QStringLiteral("SELECT EMPRESA FROM TABEMPRESA WHERE EMPRESA = ? WITH LOCK"),
+                             {StrToInt(e)});
+        anexo.close();
+        anexo.open();
+        preenche();
+        if (anexo.changeCount() > 0) r.recusados = AplicaComMotivo(anexo, maxErros);
     } catch (...) {
-        if (propria && dm.Conexao.inTransaction()) dm.Conexao.rollback();
+        if (anexo.active()) {
+            if (anexo.state() != ds::DatasetState::Browse) anexo.cancel();
+            anexo.cancelUpdates();
+        }
+        if (conexao.inTransaction()) conexao.rollback();
         throw;
     }
-    if (dm.Conexao.inTransaction()) dm.Conexao.commit();
-    return erros;
+    if (r.recusados == 0)
+        conexao.commit();
+    else
+        conexao.rollback();
+    return r;
 }
 
 struct CategoriaAnexo {
@@ -170,78 +189,78 @@ ResultadoPreenchimento MontaDadosAnexos(TDM& dm, const QString& TipoAnexo, const
     const QString Q2 = ultimoDia(PM, PY) + QStringLiteral(".") + PM + QStringLiteral(".") + PY;
 
     const QStringList lista = entidades(dm, Entidade);
-    for (const QString& E : lista) {
-        for (const CategoriaAnexo& c : kCategorias) {
-            const QString C = QString::fromLatin1(c.nome);
-            const QString prefixo = C.left(2);
-            for (int passo = 1; passo <= 2; ++passo) {
-                const QString F = QString::fromLatin1(passo == 1 ? c.filtro1 : c.filtro2);
-                const QString A = passo == 1 ? QStringLiteral(
-                                                   "  AND COALESCE(DESPES.CATEC,DESPES.CATEC_ANT) "
-                                                   "CONTAINING '") +
-                                                   conta + QStringLiteral("' ")
-                                             : QString::fromLatin1(c.extra2);
-                const int base = passo == 1 ? 1 : 5;
-                const QString coluna =
-                    prefixo + QStringLiteral("_VALOR") + QString::number(base) + QStringLiteral(" ");
-                const QString sql =
-                    QStringLiteral("SELECT   '") + C + QStringLiteral("' AS DESCRICAO, ") +
-                    QStringLiteral("  COALESCE((") + QStringLiteral("    SELECT ") + coluna +
-                    QStringLiteral("    FROM ") + QStringLiteral("      NIVRA_ANX_") + tipo.left(4) +
-                    QStringLiteral(" T ") + QStringLiteral("    WHERE ") +
-                    QStringLiteral("      ENTIDADE = ") + E + QStringLiteral("      AND MES = ") +
-                    TextoSql(PM) + QStringLiteral(" ") + QStringLiteral("      AND ANO = ") + TextoSql(PY) +
-                    QStringLiteral(" ") + QStringLiteral("  ), 0) AS VALORMESANTES, ") +
-                    QStringLiteral("  Coalesce((") + QStringLiteral("    SELECT ") +
-                    QStringLiteral("      COALESCE(SUM(V.VADEM) - SUM(V.VAPAG), 0) AS VALORANTES ") +
-                    QStringLiteral("    FROM ") + QStringLiteral("      VIEWLIQ AS V ") +
-                    QStringLiteral("      INNER JOIN DESPES ON DESPES.PKEMP = V.PKEMP ") +
-                    QStringLiteral("      INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA ") +
-                    QStringLiteral("    WHERE ") + QStringLiteral("      DESDIS.EMPRESA = ") + E +
-                    QStringLiteral("      AND V.DATAE >= ") + TextoSql(Q1) + QStringLiteral(" ") +
-                    QStringLiteral("      AND V.DATAE <= ") + TextoSql(Q2) + QStringLiteral(" ") + F + A +
-                    QStringLiteral("  ),0) AS VALORANTES, ") +
-                    QStringLiteral("  Coalesce(Sum(V.VADEM),0) AS VALORLIQUI, ") +
-                    QStringLiteral("  Coalesce(Sum(V.VAPAG),0) AS VALORPAGOS,  ") +
-                    QStringLiteral("  Coalesce(SUM(V.VADEM) - SUM(V.VAPAG),0) AS VALORPAGAR ") +
-                    QStringLiteral("from ") + QStringLiteral("  VIEWLIQ AS V ") +
-                    QStringLiteral("  INNER JOIN DESPES ON DESPES.PKEMP = V.PKEMP ") +
-                    QStringLiteral("  INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA ") +
-                    QStringLiteral("where ") + QStringLiteral("  DESDIS.EMPRESA = ") + E +
-                    QStringLiteral(" ") + QStringLiteral("  and V.DATAE >= ") + TextoSql(P1) +
-                    QStringLiteral(" ") + QStringLiteral("  and V.DATAE <= ") + TextoSql(P2) +
-                    QStringLiteral(" ") + F + A;
-                abreAux(dm, sql);
-                if (!anexo.active()) anexo.open();
-                for (dm.CdsAux.first(); !dm.CdsAux.eof(); dm.CdsAux.next()) {
-                    auto valor = [&](const char* campo) {
-                        return NuloParaZero(dm.CdsAux.fieldByName(QString::fromLatin1(campo)).value());
-                    };
-                    editaLinha(anexo, E, MM, Y);
-                    const db::Decimal antes = valor("VALORANTES");
-                    const db::Decimal saldoAnterior = !antes.isZero() ? antes : valor("VALORMESANTES");
-                    const db::Decimal saldo = valor("VALORPAGAR") + saldoAnterior;
-                    const QString descricao =
-                        RetiraEspacos(dm.CdsAux.fieldByName(QStringLiteral("DESCRICAO")).asString());
-                    for (const CategoriaAnexo& alvo : kCategorias) {
-                        if (descricao != QString::fromLatin1(alvo.nome)) continue;
-                        const QString p = QString::fromLatin1(alvo.nome).left(2) + QStringLiteral("_VALOR");
-                        auto define = [&](int n, const db::Decimal& v) {
-                            anexo.fieldByName(p + QString::number(base + n)).setAsDecimal(v);
+    const ResultadoPreenchimento r = emTransacao(dm, anexo, lista, -1, [&] {
+        for (const QString& E : lista) {
+            for (const CategoriaAnexo& c : kCategorias) {
+                const QString C = QString::fromLatin1(c.nome);
+                const QString prefixo = C.left(2);
+                for (int passo = 1; passo <= 2; ++passo) {
+                    const QString F = QString::fromLatin1(passo == 1 ? c.filtro1 : c.filtro2);
+                    const QString A = passo == 1 ? QStringLiteral(
+                                                       "  AND COALESCE(DESPES.CATEC,DESPES.CATEC_ANT) "
+                                                       "CONTAINING '") +
+                                                       conta + QStringLiteral("' ")
+                                                 : QString::fromLatin1(c.extra2);
+                    const int base = passo == 1 ? 1 : 5;
+                    const QString coluna =
+                        prefixo + QStringLiteral("_VALOR") + QString::number(base) + QStringLiteral(" ");
+                    const QString sql =
+                        QStringLiteral("SELECT   '") + C + QStringLiteral("' AS DESCRICAO, ") +
+                        QStringLiteral("  COALESCE((") + QStringLiteral("    SELECT ") + coluna +
+                        QStringLiteral("    FROM ") + QStringLiteral("      NIVRA_ANX_") + tipo.left(4) +
+                        QStringLiteral(" T ") + QStringLiteral("    WHERE ") +
+                        QStringLiteral("      ENTIDADE = ") + E + QStringLiteral("      AND MES = ") +
+                        TextoSql(PM) + QStringLiteral(" ") + QStringLiteral("      AND ANO = ") +
+                        TextoSql(PY) + QStringLiteral(" ") + QStringLiteral("  ), 0) AS VALORMESANTES, ") +
+                        QStringLiteral("  Coalesce((") + QStringLiteral("    SELECT ") +
+                        QStringLiteral("      COALESCE(SUM(V.VADEM) - SUM(V.VAPAG), 0) AS VALORANTES ") +
+                        QStringLiteral("    FROM ") + QStringLiteral("      VIEWLIQ AS V ") +
+                        QStringLiteral("      INNER JOIN DESPES ON DESPES.PKEMP = V.PKEMP ") +
+                        QStringLiteral("      INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA ") +
+                        QStringLiteral("    WHERE ") + QStringLiteral("      DESDIS.EMPRESA = ") + E +
+                        QStringLiteral("      AND V.DATAE >= ") + TextoSql(Q1) + QStringLiteral(" ") +
+                        QStringLiteral("      AND V.DATAE <= ") + TextoSql(Q2) + QStringLiteral(" ") + F + A +
+                        QStringLiteral("  ),0) AS VALORANTES, ") +
+                        QStringLiteral("  Coalesce(Sum(V.VADEM),0) AS VALORLIQUI, ") +
+                        QStringLiteral("  Coalesce(Sum(V.VAPAG),0) AS VALORPAGOS,  ") +
+                        QStringLiteral("  Coalesce(SUM(V.VADEM) - SUM(V.VAPAG),0) AS VALORPAGAR ") +
+                        QStringLiteral("from ") + QStringLiteral("  VIEWLIQ AS V ") +
+                        QStringLiteral("  INNER JOIN DESPES ON DESPES.PKEMP = V.PKEMP ") +
+                        QStringLiteral("  INNER JOIN DESDIS ON DESDIS.FICHA = DESPES.FICHA ") +
+                        QStringLiteral("where ") + QStringLiteral("  DESDIS.EMPRESA = ") + E +
+                        QStringLiteral(" ") + QStringLiteral("  and V.DATAE >= ") + TextoSql(P1) +
+                        QStringLiteral(" ") + QStringLiteral("  and V.DATAE <= ") + TextoSql(P2) +
+                        QStringLiteral(" ") + F + A;
+                    abreAux(dm, sql);
+                    if (!anexo.active()) anexo.open();
+                    for (dm.CdsAux.first(); !dm.CdsAux.eof(); dm.CdsAux.next()) {
+                        auto valor = [&](const char* campo) {
+                            return NuloParaZero(dm.CdsAux.fieldByName(QString::fromLatin1(campo)).value());
                         };
-                        define(0, saldoAnterior);
-                        define(1, valor("VALORLIQUI"));
-                        define(2, valor("VALORPAGOS"));
-                        define(3, saldo);
+                        editaLinha(anexo, E, MM, Y);
+                        const db::Decimal antes = valor("VALORANTES");
+                        const db::Decimal saldoAnterior = !antes.isZero() ? antes : valor("VALORMESANTES");
+                        const db::Decimal saldo = valor("VALORPAGAR") + saldoAnterior;
+                        const QString descricao =
+                            RetiraEspacos(dm.CdsAux.fieldByName(QStringLiteral("DESCRICAO")).asString());
+                        for (const CategoriaAnexo& alvo : kCategorias) {
+                            if (descricao != QString::fromLatin1(alvo.nome)) continue;
+                            const QString p =
+                                QString::fromLatin1(alvo.nome).left(2) + QStringLiteral("_VALOR");
+                            auto define = [&](int n, const db::Decimal& v) {
+                                anexo.fieldByName(p + QString::number(base + n)).setAsDecimal(v);
+                            };
+                            define(0, saldoAnterior);
+                            define(1, valor("VALORLIQUI"));
+                            define(2, valor("VALORPAGOS"));
+                            define(3, saldo);
+                        }
+                        anexo.post();
                     }
-                    anexo.post();
                 }
             }
         }
-    }
-    if (!anexo.active()) anexo.open();
-    ResultadoPreenchimento r;
-    r.recusados = aplica(dm, anexo, -1);
+    });
     dm.CdsVIII.close();
     dm.CdsVII.close();
     dm.CdsAux.close();
@@ -265,25 +284,26 @@ ResultadoPreenchimento PreencheAutomaticoXXXII(TDM& dm, const QString& Entidade,
         {"VL_DAPL", "  AND (DP.CATEC LIKE '%9.9.99.99%') "},
     };
     ds::ClientDataset& anexo = dm.CdsXXXII;
-    for (const QString& e : entidades(dm, Entidade)) {
-        for (const auto& k : kValores) {
-            abreAux(dm, QStringLiteral(
+    const QStringList lista = entidades(dm, Entidade);
+    const ResultadoPreenchimento r = emTransacao(dm, anexo, lista, 1, [&] {
+        for (const QString& e : lista) {
+            for (const auto& k : kValores) {
+                abreAux(dm,
+                        QStringLiteral(
                             "SELECT   Coalesce(Sum(V.VADEM),0) AS VALOR from   VIEWLIQ AS V   INNER JOIN "
                             "DESPES DP ON DP.PKEMP = V.PKEMP   INNER JOIN DESDIS DD ON DD.FICHA = DP.FICHA "
                             "where   DD.EMPRESA = ") +
                             e + QStringLiteral(" ") + QStringLiteral("  and V.DATAE >= ") +
                             TextoSql(primeiro) + QStringLiteral(" ") + QStringLiteral("  and V.DATAE <= ") +
                             TextoSql(ultimo) + QStringLiteral(" ") + QString::fromLatin1(k.condicao));
-            if (!anexo.active()) anexo.open();
-            editaLinha(anexo, e, MM, Y);
-            anexo.fieldByName(QString::fromLatin1(k.coluna))
-                .setAsDecimal(NuloParaZero(dm.CdsAux.fieldByName(QStringLiteral("VALOR")).value()));
-            anexo.post();
+                if (!anexo.active()) anexo.open();
+                editaLinha(anexo, e, MM, Y);
+                anexo.fieldByName(QString::fromLatin1(k.coluna))
+                    .setAsDecimal(NuloParaZero(dm.CdsAux.fieldByName(QStringLiteral("VALOR")).value()));
+                anexo.post();
+            }
         }
-    }
-    if (!anexo.active()) anexo.open();
-    ResultadoPreenchimento r;
-    r.recusados = aplica(dm, anexo, 1);
+    });
     anexo.close();
     dm.CdsAux.close();
     return r;

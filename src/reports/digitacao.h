@@ -34,7 +34,9 @@ QString MensagemPreenchimento(const QString& Entidade, const QString& Mes);
 //   O campo "Mês" não aceita "13": digite um mês de 01 a 12, como 05.
 QString RecusaMes(const QString& texto);
 
-// Outcome of an automatic filling: the rows the database refused (0: all written).
+// Outcome of an automatic filling: the rows the database refused (0: all written; otherwise none
+// was). A filling runs in one transaction that reads the annex rows again, so one entity and month
+// never get a second row from it, and writes all its rows or none.
 struct ResultadoPreenchimento {
     int recusados = 0;
 };
@@ -43,9 +45,9 @@ struct ResultadoPreenchimento {
 // regime, 3.1.90.13): computes, for the entity (every entity of TABEMPRESA when empty) and the
 // month ("3" or "03") of the fiscal year, the whole annex row from the liquidations and payments
 // of VIEWLIQ and the previous month, writes it through DM.CdsVII / DM.CdsVIII (an existing row of
-// that entity, month and year is rewritten) and applies it. The entity must be a number (only
-// digits); otherwise ConversionError and nothing runs. A database error raises and leaves nothing
-// applied. The annex dataset is closed at the end.
+// that entity, month and year, as stored when the filling runs, is rewritten) and applies it.
+// The entity must be a number (only digits); otherwise ConversionError and nothing runs. A
+// database error raises and leaves nothing applied. The annex dataset is closed at the end.
 ResultadoPreenchimento MontaDadosAnexos(TDM& dm, const QString& TipoAnexo, const QString& Entidade,
                                         const QString& Mes);
 
