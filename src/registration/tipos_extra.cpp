@@ -159,7 +159,10 @@ int ProximoDesdobramento(TDM& dm, int tipo, int subtipo) {
 }
 
 int ProximoCodigo(TDM& dm) {
-    return leInteiro(dm, QStringLiteral("Select Max(Coalesce(te.codigo,0))+1 as codigo from tipo_extra te "))
+    // A code an item still names is never handed out again: the class deleted under it stays
+    // unknown to the item instead of becoming one nobody chose for it.
+    return leInteiro(dm, QStringLiteral("Select Coalesce(Max(c), 0) + 1 as codigo from (Select Max(codigo) as c "
+                                        "from tipo_extra union all Select Max(cod_tipoextra) from extra) "))
         .value_or(1);
 }
 

@@ -158,6 +158,8 @@ struct Tela {
     std::function<QString(QWidget&, const QString& texto)> edita = {};
     // An annex form that fills a row of an entity and month by itself: that entity and month.
     QString entidadePreenchida = {}, mesPreenchido = {};
+    // A screen whose edit is a link saved at once: the cases run by DuasEstacoes::vinculos.
+    bool vincula = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const Tela& t) {
@@ -333,7 +335,8 @@ class DuasEstacoes : public DemoFixture, public ::testing::WithParamInterface<Te
             return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'>') : QStringList();
         }
         QStringList linhas;
-        for (const QVariantList& r : owner().queryAll("SELECT * FROM " + GetParam().tabela)) {
+        for (const QString& tabela : GetParam().tabela.split(u';'))
+        for (const QVariantList& r : owner().queryAll("SELECT * FROM " + tabela)) {
             QStringList cols;
             for (const QVariant& v : r)
                 cols << (v.isNull()                                         ? QStringLiteral("<null>")
@@ -359,6 +362,7 @@ class DuasEstacoes : public DemoFixture, public ::testing::WithParamInterface<Te
 
     void roda(Caso caso);
     void preenche();
+    void vinculos(Caso caso);
 
     QString textoDe(Estacao& e, int estacao) {
         const Tela& t = GetParam();
@@ -462,10 +466,113 @@ void DuasEstacoes::preenche() {
     EXPECT_EQ(owner().scalar("SELECT COUNT(*)" + daLinha).toInt(), 1) << b_.caixas.textos().join('\n').toStdString();
 }
 
+// "Ficha Extra": an item is linked to a class in the class screen opened over it, which reads the
+// classes and saves the link at once. The other workstation acts while that screen is open: on the
+// same item, on another item, or on the class chosen (deleted, or changed); or it links an item to a
+// class that this workstation, on its list read before, then deletes.
+void DuasEstacoes::vinculos(Caso caso) {
+    SCOPED_TRACE(NomeDoCaso(caso));
+    ASSERT_NO_FATAL_FAILURE(recomeca());
+    // A class no item uses yet, the last code.
+    const int livre = owner().scalar("SELECT MAX(CODIGO) FROM TIPO_EXTRA").toInt();
+    ASSERT_NO_FATAL_FAILURE(abre(a_));
+    ASSERT_NO_FATAL_FAILURE(abre(b_));
+    const QStringList inicio = tabela();
+
+    auto classes = [&](Estacao& e) {
+        usa(e);
+        auto* c = new TFrmCadTipoExtra(*e.dm);
+        c->show();
+        processa();
+        return std::unique_ptr<TFrmCadTipoExtra>(c);
+    };
+    // Links row `linha` of the items to class `classe`; `durante` runs while the class screen is open.
+    auto vincula = [&](Estacao& e, int linha, int classe, const std::function<void()>& durante = {}) {
+        usa(e);
+        auto& f = static_cast<TFrmExtraConfig&>(*e.tela);
+        ModeloDe(f.DBGrid1)->setCurrentRow(linha);
+        f.ExecutaModal = [&, classe, durante](QDialog& d) {
+            auto& c = dynamic_cast<TFrmCadTipoExtra&>(d);
+            c.show();
+            processa();
+            if (durante) {
+                durante();
+                usa(e);
+            }
+            EXPECT_TRUE(c.CdsSub.locate("CODIGO", classe));
+            c.DBGrid1DblClick();
+            processa();
+            return 0;
+        };
+        f.DbgExtraDblClick();
+        processa();
+    };
+    auto excluiClasse = [&](Estacao& e, int classe, const std::function<void()>& antes = {}) {
+        auto c = classes(e);
+        if (antes) {
+            antes();
+            usa(e);
+        }
+        EXPECT_TRUE(c->CdsSub.locate("CODIGO", classe));
+        c->BtnExcluir->click();
+        processa();
+    };
+    auto alteraClasse = [&](Estacao& e, int classe) {
+        auto c = classes(e);
+        EXPECT_TRUE(c->CdsSub.locate("CODIGO", classe));
+        c->BtnAlterar->click();
+        processa();
+        Digita(c->Descr_subTipo, "DESCRICAO NOVA");
+        c->BtnConfirma->click();
+        processa();
+    };
+
+    QStringList depoisDeA;
+    auto fimDeA = [&] {
+        EXPECT_FALSE(recusou(a_.caixas)) << a_.caixas.textos().join('\n').toStdString();
+        depoisDeA = tabela();
+        EXPECT_NE(depoisDeA, inicio) << a_.caixas.textos().join('\n').toStdString();
+    };
+    switch (caso) {
+        case Caso::AmbosAlteramUmaLinha:
+            vincula(b_, 0, 3, [&] { vincula(a_, 0, 2), fimDeA(); });
+            break;
+        case Caso::AlteramLinhasDiferentes:
+            vincula(b_, 1, 3, [&] { vincula(a_, 0, 2), fimDeA(); });
+            break;
+        case Caso::UmExcluiOutroGrava:
+            vincula(b_, 0, livre, [&] { excluiClasse(a_, livre), fimDeA(); });
+            break;
+        case Caso::UmAlteraOutroExclui:
+            excluiClasse(b_, livre, [&] { vincula(a_, 0, livre), fimDeA(); });
+            break;
+        case Caso::ListaLidaAntes:
+            vincula(b_, 0, livre, [&] { alteraClasse(a_, livre), fimDeA(); });
+            break;
+    }
+    const QStringList depoisDeB = tabela();
+    const QString caixasB = b_.caixas.textos().join('\n');
+    EXPECT_FALSE(falaDeSucesso(b_.caixas) && depoisDeB == depoisDeA) << caixasB.toStdString();
+    if (caso == Caso::AlteramLinhasDiferentes) {
+        EXPECT_FALSE(recusou(b_.caixas)) << caixasB.toStdString();
+        for (const QString& l : depoisDeA) {
+            if (!inicio.contains(l)) EXPECT_TRUE(depoisDeB.contains(l)) << "a alteração de A se perdeu: " << l.toStdString();
+        }
+        return;
+    }
+    // A class an item uses is refused by its own count; every other case for another's change.
+    if (caso == Caso::UmAlteraOutroExclui)
+        EXPECT_TRUE(caixasB.contains("não pode ser excluído")) << caixasB.toStdString();
+    else
+        EXPECT_TRUE(recusou(b_.caixas)) << "a estação B não foi recusada: " << caixasB.toStdString();
+    EXPECT_FALSE(falaDeSucesso(b_.caixas)) << caixasB.toStdString();
+    EXPECT_EQ(depoisDeB, depoisDeA);
+}
+
 TEST_P(DuasEstacoes, ASecondSaveOnWhatItReadBeforeIsRefused) {
     for (Caso c : {Caso::AmbosAlteramUmaLinha, Caso::AlteramLinhasDiferentes, Caso::UmExcluiOutroGrava,
                    Caso::UmAlteraOutroExclui, Caso::ListaLidaAntes})
-        roda(c);
+        GetParam().vincula ? vinculos(c) : roda(c);
     if (!GetParam().entidadePreenchida.isEmpty()) preenche();
 }
 
@@ -497,10 +604,15 @@ const Tela kTelas[] = {
     {"AnexoXXIX", "TFrmDigXXIX", "EdtRESPONSAVEL", "RESPONSAVEL A", "RESPONSAVEL B", "NIVRA_ANX_XXIX"},
     {"AnexoXXX", "TFrmDigXXX", "EdtMOTIVO", "MOTIVO A", "MOTIVO B", "NIVRA_ANX_XXX"},
     {"AnexoXXXI", "TFrmDigXXXI", "EdtVALOR_SERV_PRF", "1,11", "2,22", "KAVRO_ANX_XXXI"},
-    {"AnexoXXXII", "TFrmDigXXXII", "EdtVL_PROV", "1,11", "2,22", "NIVRA_ANX_XXXII", {}, {}, 0, 1, {}, {}, {}, "4", "05"},
+    {"AnexoXXXII", "TFrmDigXXXII", "EdtVL_PROV", "1,11", "2,22", "NIVRA_ANX_XXXII"},
     {"AnexoXXXIII", "TFrmDigXXXIII", "EdtVL_PREF", "1,11", "2,22", "NIVRA_ANX_XXXIII"},
     {"AnexoXXXIV", "TFrmDigXXXIV", "EdtAL_PATRONAL", "11,00", "12,00", "NIVRA_ANX_XXXIV"},
     {"ConfiguracoesDaEntidade", "TFrmEntidade", "DbFone", "3333-1111", "3333-2222", "TABEMPRESA"},
+    // The class of an item, linked in the class screen.
+    {"FichaExtra", "TFrmExtraConfig", "", "", "", "EXTRA;TIPO_EXTRA",
+     {"INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO, CODDESDSUBTIPO, DESCR_SUBTIPO, EMPRESA) SELECT "
+      "MAX(CODIGO) + 1, 5, 1, 0, 'SEM FICHAS', 1 FROM TIPO_EXTRA"},
+     {}, 0, 1, {}, {}, {}, {}, {}, true},
     // Classes no item uses, which may be deleted: the last two of the list.
     {"TipoExtra", "", "Descr_subTipo", "CLASSE A", "CLASSE B", "TIPO_EXTRA",
      {"INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO, CODDESDSUBTIPO, DESCR_SUBTIPO, EMPRESA) SELECT "

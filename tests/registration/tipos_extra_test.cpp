@@ -305,10 +305,15 @@ TEST_F(CadTipoExtraTest, FecharCancelsFirstAndDeleteHasItsOwnTexts) {
     EXPECT_EQ(dialogs.shown()[1].text, "Não existem registros para excluir!!!");
     EXPECT_EQ(dialogs.shown()[1].type, ui::DlgType::Information);
 
-    // On an empty table the first class is numbered 1 and its sub-type proposed as 1.
+    // On an empty table the first class takes the number after the highest an item still names
+    // (item 10 names the deleted class 1), never that one; its sub-type is proposed as 1.
+    form_->BtnIncluir->click();
+    EXPECT_EQ(form_->CdsSub.fieldByName("CODIGO").asInteger(), 2);
+    EXPECT_EQ(form_->SubTipo->text(), "1");
+    form_->BtnFechar->click();
+    owner().execute("UPDATE EXTRA SET COD_TIPOEXTRA = NULL");
     form_->BtnIncluir->click();
     EXPECT_EQ(form_->CdsSub.fieldByName("CODIGO").asInteger(), 1);
-    EXPECT_EQ(form_->SubTipo->text(), "1");
 
     form_->BtnFechar->click();
     form_->BtnFechar->click();
