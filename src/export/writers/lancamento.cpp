@@ -44,7 +44,8 @@ const QString kTipoLancamento = QStringLiteral(
     "CASE WHEN C.ie IN (0, 1, 2, 3) THEN '1' WHEN C.ie BETWEEN 4 AND 32 THEN '2' ELSE '3' END");
 // Journal rows on accounts with a court account: an entry is written when it moves one. Its details
 // take every account it moves, as the journal balances only whole; the analysis names an account
-// without a court code before the run.
+// without a court code, and a journal line on an account the chart lacks (which the join drops),
+// before the run.
 const QString kContaTce = QStringLiteral(" AND P.Codigo_TCE IS NOT NULL AND P.Codigo_TCE <> '' ");
 
 struct EstadoLnc {
