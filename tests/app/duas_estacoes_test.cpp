@@ -18,7 +18,11 @@
 #include "registration/plano_contas.h"
 #include "registration/receitas_alteracoes.h"
 #include "registration/tipos_extra.h"
+#include "platform/db/statement.h"
+#include "platform/report/report.h"
+#include "platform/report/report_template.h"
 #include "reports/digitacao.h"
+#include "reports/leiautes.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -32,6 +36,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <deque>
 #include <functional>
 #include <map>
 
@@ -160,6 +165,8 @@ struct Tela {
     QString entidadePreenchida = {}, mesPreenchido = {};
     // A screen whose edit is a link saved at once: the cases run by DuasEstacoes::vinculos.
     bool vincula = false;
+    // The stored-layout manager: the cases run by DuasEstacoes::leiautes.
+    bool leiautes = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const Tela& t) {
@@ -363,6 +370,7 @@ class DuasEstacoes : public DemoFixture, public ::testing::WithParamInterface<Te
     void roda(Caso caso);
     void preenche();
     void vinculos(Caso caso);
+    void leiautes(Caso caso);
 
     QString textoDe(Estacao& e, int estacao) {
         const Tela& t = GetParam();
@@ -569,10 +577,138 @@ void DuasEstacoes::vinculos(Caso caso) {
     EXPECT_EQ(depoisDeB, depoisDeA);
 }
 
+// A report of one title, as the layout manager stores and edits it.
+report::ReportDef Leiaute(const QString& titulo) {
+    report::ReportDef d;
+    d.name = QStringLiteral("Relatorio");
+    report::ElementDef e;
+    e.name = QStringLiteral("Titulo");
+    e.text = titulo;
+    e.width = 100;
+    e.height = 5;
+    d.addBand(report::BandKind::Title, 10).elements.push_back(e);
+    return d;
+}
+
+// Names typed at the manager's prompts and the designer's work, in the order asked.
+class InteracaoDaEstacao : public InteracaoLeiautes {
+  public:
+    std::deque<QString> nomes;
+    QString titulo;  // what the designer leaves the layout saying
+    std::optional<QString> pedeTexto(const QString&, const QString&, const QString&) override {
+        if (nomes.empty()) return std::nullopt;
+        QString n = nomes.front();
+        nomes.pop_front();
+        return n;
+    }
+    QString arquivoParaSalvar(const QString&, const QString&) override { return {}; }
+    QString arquivoParaAbrir(const QString&) override { return {}; }
+    void editaLeiaute(report::Report& r) override { r.setDefinition(Leiaute(titulo)); }
+};
+
+// The stored-layout manager of the commitments listing, two layouts of its pair: renamed, deleted
+// or designed again by each workstation on the list its window read.
+void DuasEstacoes::leiautes(Caso caso) {
+    SCOPED_TRACE(NomeDoCaso(caso));
+    ASSERT_NO_FATAL_FAILURE(recomeca());
+    for (const char* nome : {"Layout 1", "Layout 2"}) {
+        db::Statement st(owner(),
+                         "INSERT INTO RB_RELATORIOS (PASTA, CODIGO, NOME, FORMULARIO, COMPONENTE, LAYOUT, PADRAO, "
+                         "TIPO, MODIFICADO) VALUES (0, 0, :NOME, 'TFRMLISTAEMPENHOS', 'RELATORIO', :LAYOUT, 'N', 1, "
+                         "46000.5)");
+        st.bind("NOME", QString::fromLatin1(nome));
+        st.bind("LAYOUT", report::saveTemplate(Leiaute(QString::fromLatin1(nome))));
+        st.execute();
+    }
+    const QStringList inicio = tabela();
+    report::Report relatorioA(Leiaute("ORIGINAL")), relatorioB(Leiaute("ORIGINAL"));
+    InteracaoDaEstacao interacaoA, interacaoB;
+    auto janela = [&](Estacao& e, report::Report& r, InteracaoDaEstacao& i) {
+        usa(e);
+        auto* f = new TFRelatorio;
+        f->Formulario = QStringLiteral("TFRMLISTAEMPENHOS");
+        f->Relatorio = &r;
+        f->Rel_Original = &r;
+        f->setInteracao(&i);
+        f->show();
+        processa();
+        e.tela = f;
+        return f;
+    };
+    TFRelatorio* a = janela(a_, relatorioA, interacaoA);
+    TFRelatorio* b = janela(b_, relatorioB, interacaoB);
+    auto renomeia = [&](Estacao& e, TFRelatorio* f, InteracaoDaEstacao& i, const QString& de, const QString& para) {
+        usa(e);
+        f->selecionaItem(de);
+        i.nomes = {para};
+        f->Renomear1->trigger();
+        processa();
+    };
+    auto exclui = [&](Estacao& e, TFRelatorio* f, const QString& nome) {
+        usa(e);
+        f->selecionaItem(nome);
+        f->BtnExcluir->click();
+        processa();
+    };
+    auto desenha = [&](Estacao& e, TFRelatorio* f, InteracaoDaEstacao& i, const QString& nome, const QString& titulo) {
+        usa(e);
+        f->selecionaItem(nome);
+        i.titulo = titulo;
+        f->BtnAlterar->click();
+        processa();
+    };
+    switch (caso) {
+        case Caso::AmbosAlteramUmaLinha:
+            renomeia(a_, a, interacaoA, "Layout 1", "Da Estacao A");
+            break;
+        case Caso::AlteramLinhasDiferentes:
+            renomeia(a_, a, interacaoA, "Layout 1", "Da Estacao A");
+            break;
+        case Caso::UmExcluiOutroGrava:
+            exclui(a_, a, "Layout 1");
+            break;
+        case Caso::UmAlteraOutroExclui:
+        case Caso::ListaLidaAntes:
+            desenha(a_, a, interacaoA, "Layout 1", "DESENHO DA ESTACAO A");
+            break;
+    }
+    EXPECT_FALSE(recusou(a_.caixas)) << a_.caixas.textos().join('\n').toStdString();
+    const QStringList depoisDeA = tabela();
+    ASSERT_NE(depoisDeA, inicio) << a_.caixas.textos().join('\n').toStdString();
+    switch (caso) {
+        case Caso::AmbosAlteramUmaLinha:
+        case Caso::UmExcluiOutroGrava:
+            renomeia(b_, b, interacaoB, "Layout 1", "Da Estacao B");
+            break;
+        case Caso::AlteramLinhasDiferentes:
+            renomeia(b_, b, interacaoB, "Layout 2", "Da Estacao B");
+            break;
+        case Caso::UmAlteraOutroExclui:
+            exclui(b_, b, "Layout 1");
+            break;
+        case Caso::ListaLidaAntes:
+            desenha(b_, b, interacaoB, "Layout 1", "DESENHO DA ESTACAO B");
+            break;
+    }
+    const QStringList depoisDeB = tabela();
+    const QString caixasB = b_.caixas.textos().join('\n');
+    if (caso == Caso::AlteramLinhasDiferentes) {
+        EXPECT_FALSE(recusou(b_.caixas)) << caixasB.toStdString();
+        for (const QString& l : depoisDeA) {
+            if (!inicio.contains(l)) EXPECT_TRUE(depoisDeB.contains(l)) << "a alteração de A se perdeu: " << l.toStdString();
+        }
+        EXPECT_NE(depoisDeB, depoisDeA);
+        return;
+    }
+    EXPECT_TRUE(recusou(b_.caixas)) << "a estação B não foi recusada: " << caixasB.toStdString();
+    EXPECT_FALSE(falaDeSucesso(b_.caixas)) << caixasB.toStdString();
+    EXPECT_EQ(depoisDeB, depoisDeA);
+}
+
 TEST_P(DuasEstacoes, ASecondSaveOnWhatItReadBeforeIsRefused) {
     for (Caso c : {Caso::AmbosAlteramUmaLinha, Caso::AlteramLinhasDiferentes, Caso::UmExcluiOutroGrava,
                    Caso::UmAlteraOutroExclui, Caso::ListaLidaAntes})
-        GetParam().vincula ? vinculos(c) : roda(c);
+        GetParam().vincula ? vinculos(c) : GetParam().leiautes ? leiautes(c) : roda(c);
     if (!GetParam().entidadePreenchida.isEmpty()) preenche();
 }
 
@@ -613,6 +749,8 @@ const Tela kTelas[] = {
      {"INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO, CODDESDSUBTIPO, DESCR_SUBTIPO, EMPRESA) SELECT "
       "MAX(CODIGO) + 1, 5, 1, 0, 'SEM FICHAS', 1 FROM TIPO_EXTRA"},
      {}, 0, 1, {}, {}, {}, {}, {}, true},
+    // The stored-layout manager of the commitments listing.
+    {"GerenciadorDeLeiautes", "", "", "", "", "RB_RELATORIOS", {}, {}, 0, 1, {}, {}, {}, {}, {}, false, true},
     // Classes no item uses, which may be deleted: the last two of the list.
     {"TipoExtra", "", "Descr_subTipo", "CLASSE A", "CLASSE B", "TIPO_EXTRA",
      {"INSERT INTO TIPO_EXTRA (CODIGO, CODTIPO, CODSUBTIPO, CODDESDSUBTIPO, DESCR_SUBTIPO, EMPRESA) SELECT "
