@@ -5,7 +5,6 @@
 #include "data/data_module.h"
 #include "data/version_routines.h"
 #include "platform/dataset/dataset_table_model.h"
-#include "platform/dataset/filter_expression.h"
 #include "platform/widgets/dialogs.h"
 #include "registration/aparencia_grade.h"
 #include "registration/comum_telas.h"
@@ -360,7 +359,7 @@ void TFrmCadTceEnvio::BtnExcluirClick() {
     if (!abreLinhaSelecionada()) return;
     ds::ClientDataset& d = Dados();
     // Nor a row another workstation changed since the list was read: the clerk chose it as listed.
-    if (!listaMostraLinha()) {
+    if (!listaMostraORegistro()) {
         if (d.state() != ds::DatasetState::Browse) d.cancel();
         modoNavegacao();
         sincronizaTela();
@@ -390,18 +389,6 @@ void TFrmCadTceEnvio::BtnExcluirClick() {
     modoNavegacao();
     sincronizaTela();
     Pesquisa();
-}
-
-bool TFrmCadTceEnvio::listaMostraLinha() {
-    ds::ClientDataset& lista = Lista();
-    ds::ClientDataset& d = Dados();
-    for (const ds::FieldDef& f : d.fieldDefs()) {
-        if (f.kind != ds::FieldKind::Data || !lista.findField(f.name)) continue;
-        const QVariant v = lista.fieldByName(f.name).value();
-        const QVariant w = d.fieldByName(f.name).value();
-        if (v.isValid() != w.isValid() || ds::compareValues(v, w, false) != 0) return false;
-    }
-    return true;
 }
 
 bool TFrmCadTceEnvio::validaRegistro() {

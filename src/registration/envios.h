@@ -128,8 +128,6 @@ class TFrmCadTceEnvio : private TceEnvioDatasets, public TFrmCadastro {
     void sincronizaTela();
     void entraEdicao();
     bool abreLinhaSelecionada();
-    // Whether the opened send still holds what the list shows of it.
-    bool listaMostraLinha();
 
     QString uf_;
     QString ano_;

@@ -443,7 +443,7 @@ bool ConsistenciaFontes::Corrige() {
                 ui::Dialogs::current().error(
                     msg_registro::Erro,
                     msg_registro::ErroGravar + QStringLiteral("\n\n") + nome + QStringLiteral(": ") +
-                        MotivoRecusa(0, QStringLiteral("Record not found or changed by another user")) +
+                        MotivoAlteradoPorOutro() +
                         QStringLiteral("\nNada foi gravado; a lista mostra as fontes como estão agora."),
                     parent_);
                 Verifica();

@@ -277,7 +277,7 @@ void TFrmCadastro::BTNExcluirClick() {
     // was read is not deleted on the clerk's old view of it.
     if (daLista && !listaMostraORegistro()) {
         erro(this, msg_registro::ErroExcluirCadastro +
-                       MotivoRecusa(0, QStringLiteral("Record not found or changed by another user")));
+                       MotivoAlteradoPorOutro());
         return;
     }
     ResultadoCadastro r;

@@ -122,6 +122,10 @@ class TFrmCadastro : public QDialog {
     void modoNavegacao();
     void modoEdicao();
     void carregaLinha();
+    // Whether the list's current row still shows what the loaded record holds (the columns both
+    // read from the same table column).
+    bool listaMostraORegistro() const;
+
     TDM& dm() const { return *dm_; }
 
   private:
@@ -132,9 +136,6 @@ class TFrmCadastro : public QDialog {
         bool data;
     };
     bool camposObrigatorios();
-    // Whether the list's current row still shows what the loaded record holds (the columns both
-    // read from the same table column).
-    bool listaMostraORegistro() const;
     void habilitaPaineis(bool sim);
     void alternaModo(bool edicao);
     TDM* dm_;

@@ -33,6 +33,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace orgaos_municipio {
 
 namespace {
@@ -155,11 +157,13 @@ void DefineCampos(ClientDataset& Lista) {
     Lista.addField(FieldDef::make(QStringLiteral("TipoOrgao"), FieldType::String, 250));
 }
 
-QByteArray ConteudoTipoOrgao(const QString& PastaDados) {
+QByteArray ConteudoTipoOrgao(const QString& PastaDados, int* Erro) {
     // As the list is read: only a regular file, never through a link nor waiting on a pipe.
     QByteArray dados;
-    if (compartilhada::le(caminhoTipoOrgao(PastaDados), tabelas_tce::kTamanhoMaximo, dados) != 0) return {};
-    return dados;
+    int erro = compartilhada::le(caminhoTipoOrgao(PastaDados), tabelas_tce::kTamanhoMaximo, dados);
+    if (erro == ENOENT) erro = 0;
+    if (Erro) *Erro = erro;
+    return erro == 0 ? dados : QByteArray();
 }
 
 void GravaTipoOrgao(ClientDataset& Lista, const QString& PastaDados) {
@@ -460,12 +464,20 @@ void TFrmMunicipio::GravaTipoOrgao() {
 bool TFrmMunicipio::gravaArquivo() {
     // The list is written whole: over a file another workstation saved since this screen read it,
     // it would undo that save.
-    if (om::ConteudoTipoOrgao(pastaDados()) != arquivoLido_) {
+    int erro = 0;
+    const QByteArray agora = om::ConteudoTipoOrgao(pastaDados(), &erro);
+    if (erro != 0) {
+        // What the file holds now cannot be told: nothing is written over it.
+        ui::Dialogs::current().error(msg_registro::Erro,
+                                     msg_registro::ErroGravar + QStringLiteral("\n\n") + tabelas_tce::kTipoOrgao +
+                                         QStringLiteral(": ") +
+                                         compartilhada::motivoLeitura(erro, tabelas_tce::kTamanhoMaximo),
+                                     this);
+        return false;
+    }
+    if (agora != arquivoLido_) {
         ui::Dialogs::current().error(
-            msg_registro::Erro,
-            msg_registro::ErroGravar + QStringLiteral("\n\n") +
-                MotivoRecusa(0, QStringLiteral("Record not found or changed by another user")),
-            this);
+            msg_registro::Erro, msg_registro::ErroGravar + QStringLiteral("\n\n") + MotivoAlteradoPorOutro(), this);
         CarregaOrgaos();
         fecharComo(kFechar);
         return false;

@@ -53,9 +53,9 @@ void DefineCampos(ds::ClientDataset& Lista);
 // Merges the change log and writes the whole list to TIPO_ORGAO.XML of PastaDados (XML).
 void GravaTipoOrgao(ds::ClientDataset& Lista, const QString& PastaDados);
 
-// The bytes of TIPO_ORGAO.XML as they stand on the disk (empty when missing or not a regular file
-// that can be read).
-QByteArray ConteudoTipoOrgao(const QString& PastaDados);
+// The bytes of TIPO_ORGAO.XML as they stand on the disk (empty when missing). A file that is not
+// a regular one or cannot be read gives nothing, its error in Erro (0 otherwise).
+QByteArray ConteudoTipoOrgao(const QString& PastaDados, int* Erro = nullptr);
 
 // Loads the organ list of municipality CodMunic into Lista: from TIPO_ORGAO.XML, created empty
 // when missing; a file holding any row of another municipality is emptied and, like an empty
